@@ -1,0 +1,44 @@
+// The user hotkeys, the line-break hotkey, and the window procedure that dispatches them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "completion/typing_machine.h"
+#include "core/state.h"
+#include "keyboard/key_poller.h"
+#include "output/synthetic_keys.h"
+#include "platform/desktop.h"
+#include "settings/menu_model.h"
+#include "ui/candidate_list.h"
+
+namespace tlw {
+
+// Actions that live in parts built on top of the registry.
+struct HotkeyActions {
+  std::function<void()> onOff;          // mnuOffChange
+  std::function<void()> startExchange;  // wrap paste
+};
+
+class HotkeyRegistry : public WindowProc {
+ public:
+  HotkeyRegistry(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, CandidateList& list,
+                 TypingMachine& typing, KeyPoller& poller, SyntheticKeys& keys);
+  void setActions(HotkeyActions actions);
+
+  void setHotkey();
+  void deleteHotkey();
+  void changeHotKey(std::int16_t index, std::int32_t preHotkeyIndex, std::int16_t hotkeyIndex);
+  void setBRHotkey();
+  void deleteBRHotkey();
+  // Wrap-paste hotkey alone, for the menu item that switches it.
+  void setExchangeHotkey();
+  void deleteExchangeHotkey();
+
+  void subclassWindow(WindowHandle window);
+  void unsubclassWindow(WindowHandle window);
+  std::intptr_t windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                           std::intptr_t lParam) override;
+};
+
+}  // namespace tlw

@@ -1,0 +1,255 @@
+// The desktop as the program sees it: every operation the core needs from Windows and from a
+// window toolkit, behind one interface. The Win32 implementation (src/platform/win32/) forwards
+// each call to the Windows function of the same purpose; the simulated desktop (tests/sim/)
+// stands in for Windows in tests. No Windows type appears here: handles are opaque integers.
+//
+// Adding an operation: declare it here as a pure virtual, implement it in both desktops.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tlw {
+
+// Opaque handle of a top-level or child window; 0 means none.
+enum class WindowHandle : std::uintptr_t { None = 0 };
+
+// Token for a window procedure that was replaced (the previous procedure); 0 means none.
+enum class WindowProcToken : std::uintptr_t { None = 0 };
+
+struct Point {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Rect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  std::int32_t width() const { return right - left; }
+  std::int32_t height() const { return bottom - top; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Size {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+// A monitor in virtual-screen pixels: its full rectangle and its work area.
+struct MonitorInfo {
+  Rect bounds;
+  Rect work;
+};
+
+// Window messages the core handles by number (their Windows values).
+namespace msg {
+inline constexpr std::uint32_t Hotkey = 0x0312;     // WM_HOTKEY, wParam = hotkey id
+inline constexpr std::uint32_t MouseMove = 0x0200;  // tray callback message number
+inline constexpr std::uint32_t LButtonUp = 0x0202;  // 514
+inline constexpr std::uint32_t RButtonUp = 0x0205;  // 517
+}  // namespace msg
+
+// keybd_event flags.
+namespace keyflag {
+inline constexpr std::uint32_t ExtendedKey = 0x0001;
+inline constexpr std::uint32_t KeyUp = 0x0002;
+}  // namespace keyflag
+
+// Standard clipboard formats used by name in the core.
+namespace clipfmt {
+inline constexpr std::uint32_t Text = 1;          // CF_TEXT
+inline constexpr std::uint32_t UnicodeText = 13;  // CF_UNICODETEXT
+}  // namespace clipfmt
+
+enum class MessageBoxIcon { None, Warning };
+enum class MessageBoxButtons { Ok, YesNo };
+enum class MessageBoxResult { Ok, Yes, No };
+
+// One key-down event as observed by the low-level keyboard hook, in the order it happened,
+// with the modifier state at that moment.
+struct KeyEvent {
+  std::uint8_t vk = 0;
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// A pop-up menu as the core describes it; the desktop shows it as a real menu.
+struct MenuEntry {
+  int id = 0;                  // command id returned when chosen (0 for sub-menus, separators)
+  std::u16string caption;      // "-" is a separator line
+  bool checked = false;
+  bool enabled = true;
+  bool visible = true;
+  bool radio = false;          // shown with a radio bullet when checked
+  std::vector<MenuEntry> children;  // non-empty: a sub-menu
+};
+
+// What the hotkey dialog shows and what the user set in it.
+struct HotkeyDialogView {
+  std::u16string caption;                 // window caption
+  std::u16string label;                   // Label1
+  std::vector<std::u16string> checkLabels;  // Check1..Check4
+  std::vector<std::u16string> comboRows;  // Combo1 rows, in order
+  int comboSelection = 0;                 // selected row
+  std::u16string changeLabel;             // Command1
+  std::u16string cancelLabel;             // Command2
+};
+
+struct HotkeyDialogInput {
+  bool checks[4] = {false, false, false, false};
+  int comboSelection = -1;  // -1: the edited text matches no row
+};
+
+// Timers call back into the core.
+class TimerCallback {
+ public:
+  virtual ~TimerCallback() = default;
+  virtual void onTimer(int timerId) = 0;
+};
+
+// A window procedure installed in front of the program's main window procedure.
+class WindowProc {
+ public:
+  virtual ~WindowProc() = default;
+  virtual std::intptr_t windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) = 0;
+};
+
+// Toolkit events of the program's own windows, delivered on the user-interface thread.
+class DesktopEvents {
+ public:
+  virtual ~DesktopEvents() = default;
+  virtual void onTrayEvent(std::uint32_t mouseMessage) = 0;  // low word of the callback lParam
+  virtual void onListDoubleClick() = 0;
+  virtual void onListResized() = 0;                          // the user resized the list window
+  virtual void onPopupClicked() = 0;
+  virtual void onDialogCommand(int button) = 0;              // 1 = change, 2 = cancel / close
+  virtual void onCloseRequested() = 0;                       // close request or session end
+  virtual void onTaskbarCreated() = 0;                       // the shell has a new task bar
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+
+  // --- Program ---
+  virtual void setEventSink(DesktopEvents* sink) = 0;
+  // Folder of the executable, as given by the system (no trailing separator guaranteed).
+  virtual std::u16string programFolder() = 0;
+  virtual char16_t pathSeparator() = 0;
+  // Whole file content, or nullopt when it is missing or cannot be read.
+  virtual std::optional<std::string> readFile(const std::u16string& path) = 0;
+  // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).
+  virtual std::u16string ansiToUnicode(const std::string& bytes) = 0;
+  // False when another copy of the program is already running.
+  virtual bool acquireSingleInstance() = 0;
+  // Milliseconds since some fixed point (monotonic).
+  virtual std::uint64_t tickCount() = 0;
+  // Diagnostic log line (test mode); no-op when logging is off.
+  virtual void log(const std::string& utf8Line) = 0;
+
+  // --- Message loop and timers ---
+  virtual void doEvents() = 0;  // let pending messages run once
+  virtual int runMessageLoop() = 0;
+  virtual void quit(int exitCode) = 0;
+  virtual int createTimer(TimerCallback* callback) = 0;  // disabled, interval 0
+  virtual void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) = 0;
+
+  // --- Message boxes ---
+  virtual MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title,
+                                      MessageBoxIcon icon, MessageBoxButtons buttons) = 0;
+
+  // --- Keyboard ---
+  virtual std::int16_t getAsyncKeyState(int vk) = 0;
+  // Sends one synthetic key event; the program's own events carry a marker that the key hook
+  // recognises.
+  virtual void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) = 0;
+  virtual std::uint32_t mapVirtualKey(std::uint32_t vk) = 0;  // map type 0: vk to scan code
+  // Low-level key observation: starts the hook; false when not available.
+  virtual bool startKeyHook() = 0;
+  virtual void stopKeyHook() = 0;
+  // Next observed key-down of the user (not the program's own events), oldest first.
+  virtual bool nextKeyEvent(KeyEvent& out) = 0;
+
+  // --- Foreign windows, focus, caret ---
+  virtual WindowHandle getForegroundWindow() = 0;
+  virtual bool setForegroundWindow(WindowHandle window) = 0;
+  virtual std::uint32_t getWindowThreadProcessId(WindowHandle window) = 0;
+  virtual std::uint32_t getCurrentThreadId() = 0;
+  virtual bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) = 0;
+  virtual WindowHandle getFocus() = 0;
+  virtual bool getCaretPos(Point& out) = 0;  // client pixels of the focus window
+  virtual bool getWindowRect(WindowHandle window, Rect& out) = 0;  // screen pixels
+  virtual std::u16string getClassName(WindowHandle window) = 0;
+  virtual bool getCursorPos(Point& out) = 0;
+  virtual std::u16string getWindowText(WindowHandle window) = 0;
+  virtual void setWindowText(WindowHandle window, const std::u16string& text) = 0;
+  virtual bool isWindow(WindowHandle window) = 0;
+
+  // --- Screen ---
+  virtual bool getWorkArea(Rect& out) = 0;  // primary work area, pixels
+  virtual MonitorInfo monitorFromPoint(Point p) = 0;  // nearest monitor, virtual-screen pixels
+  virtual Size screenSize() = 0;  // primary screen, pixels
+  virtual double twipsPerPixelX() = 0;
+  virtual double twipsPerPixelY() = 0;
+
+  // --- Clipboard ---
+  virtual bool openClipboard() = 0;
+  virtual bool closeClipboard() = 0;
+  virtual bool emptyClipboard() = 0;
+  virtual std::vector<std::uint32_t> enumClipboardFormats() = 0;  // clipboard must be open
+  // Bytes of a format held in global memory; nullopt when absent or not copyable.
+  virtual std::optional<std::string> getClipboardData(std::uint32_t format) = 0;
+  virtual bool setClipboardData(std::uint32_t format, const std::string& bytes) = 0;
+  virtual std::uint32_t registerClipboardFormat(const std::u16string& name) = 0;
+  virtual std::uint32_t getClipboardSequenceNumber() = 0;
+
+  // --- Atoms, hotkeys, window procedure ---
+  virtual std::uint16_t globalAddAtom(const std::string& name) = 0;
+  virtual void globalDeleteAtom(std::uint16_t atom) = 0;
+  virtual bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) = 0;
+  virtual bool unregisterHotKey(WindowHandle window, int id) = 0;
+  virtual WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) = 0;  // returns previous
+  virtual void restoreWindowProc(WindowHandle window, WindowProcToken previous) = 0;
+  virtual std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
+                                       std::uintptr_t wParam, std::intptr_t lParam) = 0;
+
+  // --- The program's windows ---
+  // The main window is the candidate list; the popup is the description box.
+  virtual WindowHandle mainWindow() = 0;
+  virtual WindowHandle popupWindow() = 0;
+  virtual bool getProgramWindowRect(WindowHandle window, Rect& out) = 0;  // outer, screen pixels
+  virtual void moveProgramWindow(WindowHandle window, const Rect& pixels) = 0;
+  virtual void showProgramWindow(WindowHandle window, bool visible) = 0;  // never activates
+  virtual bool isProgramWindowVisible(WindowHandle window) = 0;
+  virtual void setTopmost(WindowHandle window) = 0;
+  // List box of the main window.
+  virtual void setListRows(const std::vector<std::u16string>& rows) = 0;
+  virtual void setListSelection(int row) = 0;
+  virtual int getListSelection() = 0;
+  virtual void resizeListBox(const Rect& pixelsInClient) = 0;
+  // Label of the popup; returns the label's size in pixels for that text.
+  virtual Size setPopupLabel(const std::u16string& text) = 0;
+
+  // --- Shell ---
+  virtual bool addTrayIcon(WindowHandle window, const std::u16string& tip) = 0;
+  virtual void deleteTrayIcon() = 0;
+  // Shows a pop-up menu at a screen point; returns the chosen entry's id, 0 when dismissed.
+  virtual int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) = 0;
+
+  // --- Hotkey dialog (non-modal) ---
+  virtual void showHotkeyDialog(const HotkeyDialogView& view) = 0;  // creates or brings it up
+  virtual void setHotkeyDialogLabel(const std::u16string& text) = 0;
+  virtual HotkeyDialogInput readHotkeyDialog() = 0;
+  virtual void closeHotkeyDialog() = 0;
+  virtual bool isHotkeyDialogOpen() = 0;
+};
+
+}  // namespace tlw

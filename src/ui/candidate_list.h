@@ -1,0 +1,63 @@
+// The candidate list window: filling, accepting, showing at the caret, the navigation hotkeys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "output/clipboard_inserter.h"
+#include "platform/desktop.h"
+#include "settings/menu_model.h"
+#include "ui/caret_locator.h"
+#include "ui/description_popup.h"
+#include "ui/twips.h"
+
+namespace tlw {
+
+class CandidateList {
+ public:
+  CandidateList(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, DescriptionPopup& popup,
+                CaretLocator& locator, ClipboardInserter& clipboard);
+
+  void showList();
+  void form_visible(bool flag);
+  void forcedShowList();
+  bool isVisible() const;
+
+  void listMoveUp();
+  void listMoveDown();
+  void listMoveRollup();
+  void listMoveRollDown();
+
+  // Index in the active dictionary of the entry the selected row names (0 when none).
+  std::int16_t getCorrespondIndex(std::int16_t tagIndex) const;
+  std::u16string selectedRowText() const;
+  const std::vector<std::u16string>& rows() const { return rows_; }
+
+  // The user resized the window; keeps the list box filling it.
+  void onResize();
+  // Size in pixels, as the settings file stores it.
+  void setSizePixels(std::int32_t width, std::int32_t height);
+  Size sizePixels() const;
+  TwipsRect bounds() const;
+
+  // Navigation hotkey ids, valid while the list is shown.
+  std::uint16_t upHotkeyId = 0;
+  std::uint16_t downHotkeyId = 0;
+  std::uint16_t rollUpHotkeyId = 0;
+  std::uint16_t rollDownHotkeyId = 0;
+  std::uint16_t returnHotkeyId = 0;
+  std::uint16_t tabHotkeyId = 0;
+
+ private:
+  Desktop& desktop_;
+  CompletionState& state_;
+  const SettingsMenu& menu_;
+  DescriptionPopup& popup_;
+  CaretLocator& locator_;
+  ClipboardInserter& clipboard_;
+  std::vector<std::u16string> rows_;
+};
+
+}  // namespace tlw
