@@ -150,6 +150,11 @@ class Desktop {
   virtual std::u16string ansiToUnicode(const std::string& bytes) = 0;
   // False when another copy of the program is already running.
   virtual bool acquireSingleInstance() = 0;
+  // Initialization-file calls (GetPrivateProfileIntA / WritePrivateProfileStringA semantics).
+  virtual int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                                   const std::u16string& path) = 0;
+  virtual bool writePrivateProfileString(const std::string& section, const std::string& key,
+                                         const std::string& value, const std::u16string& path) = 0;
   // Milliseconds since some fixed point (monotonic).
   virtual std::uint64_t tickCount() = 0;
   // Diagnostic log line (test mode); no-op when logging is off.

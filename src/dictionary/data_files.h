@@ -1,0 +1,38 @@
+// Reading the three dictionary files and insert.dat, and decoding the escapes of data texts.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/state.h"
+#include "dictionary/insert_data.h"
+#include "dictionary/tag_data.h"
+#include "platform/desktop.h"
+#include "settings/menu_model.h"
+
+namespace tlw {
+
+// Backslash-n to CR LF, two backslashes to one.
+std::u16string makeLinefeed(const std::u16string& source);
+
+// Data-file bytes to text: UTF-8 after a byte-order mark, otherwise the system code page.
+std::u16string decodeDataFile(const std::string& bytes, const std::function<std::u16string(const std::string&)>& ansi);
+
+// Parses one dictionary file's text into dict; the fault's message, or nullopt on success.
+// nullopt bytes means the file is missing or cannot be opened.
+std::optional<std::u16string> parseTagDataFile(const std::optional<std::u16string>& text, TagDataList& dict);
+
+// Parses insert.dat's text into data; the fault's message, or nullopt on success.
+std::optional<std::u16string> parseInsertData(const std::optional<std::u16string>& text, InsertData& data);
+
+// Path of a file in the program's folder.
+std::u16string programFilePath(Desktop& desktop, const std::u16string& fileName);
+
+// Reads HTML.dat, CSS.dat and Attribute.dat; on a fault shows its message and returns false.
+bool readTagData(Desktop& desktop, CompletionState& state);
+
+// Reads insert.dat; on a fault shows its message and unchecks and disables mnuTagInsert.
+void readInsertData(Desktop& desktop, InsertData& data, SettingsMenu& menu);
+
+}  // namespace tlw
