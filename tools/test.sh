@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Sets up and runs every test: native unit and simulated-desktop tests (ASan+UBSan), the fuzzers
+# for a bounded time, the data generator's check, the Windows build and the end-to-end tests under Wine.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+
+bash tools/setup.sh || exit 1
+
+passed=0
+failed=0
+failed_steps=()
+step() {
+  local name=$1
+  shift
+  echo "=== $name"
+  local t0=$SECONDS
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "=== $name: ok ($((SECONDS - t0)) s)"
+  else
+    failed=$((failed + 1))
+    failed_steps+=("$name")
+    echo "=== $name: FAILED ($((SECONDS - t0)) s)"
+  fi
+}
+
+native() {
+  cmake -S "$ROOT" -B "$ROOT/build/native" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
+    cmake --build "$ROOT/build/native" &&
+    ctest --test-dir "$ROOT/build/native" --output-on-failure -j "$(nproc)"
+}
+
+data() {
+  (cd "$ROOT/tools/datagen" && npm ci --no-audit --no-fund --loglevel=error && npm test)
+}
+
+step "native tests" native
+step "fuzzers" bash tools/run-fuzzers.sh
+step "data generator" data
+step "windows build" bash tools/build-windows.sh
+step "end-to-end under wine" bash tests/e2e/run-all.sh
+
+echo "test steps: $passed passed, $failed failed"
+[ "$failed" -eq 0 ] || { echo "failed steps: ${failed_steps[*]}"; exit 1; }
