@@ -23,7 +23,7 @@ class CandidateList {
   void showList();
   void form_visible(bool flag);
   void forcedShowList();
-  bool isVisible() const;
+  bool isVisible() const { return visible_; }
 
   void listMoveUp();
   void listMoveDown();
@@ -40,7 +40,11 @@ class CandidateList {
   // Size in pixels, as the settings file stores it.
   void setSizePixels(std::int32_t width, std::int32_t height);
   Size sizePixels() const;
-  TwipsRect bounds() const;
+  TwipsRect bounds() const { return bounds_; }
+  // Height of the list box (twips), which sets the page of Page Up and Page Down.
+  std::int32_t listBoxHeight() const { return listBoxHeight_; }
+  // Rows that Page Up / Page Down move by.
+  std::int32_t pageSize() const;
 
   // Navigation hotkey ids, valid while the list is shown.
   std::uint16_t upHotkeyId = 0;
@@ -50,7 +54,16 @@ class CandidateList {
   std::uint16_t returnHotkeyId = 0;
   std::uint16_t tabHotkeyId = 0;
 
+  static constexpr std::int32_t kDesignWidth = 2085;   // twips
+  static constexpr std::int32_t kDesignHeight = 2250;  // twips
+
  private:
+  void moveTo(std::int32_t left, std::int32_t top);
+  void pushGeometry();
+  void fitListBox();
+  int selectedIndex() const;
+  void selectAndDescribe(int row);
+
   Desktop& desktop_;
   CompletionState& state_;
   const SettingsMenu& menu_;
@@ -58,6 +71,10 @@ class CandidateList {
   CaretLocator& locator_;
   ClipboardInserter& clipboard_;
   std::vector<std::u16string> rows_;
+  TwipsRect bounds_{0, 0, kDesignWidth, kDesignHeight};
+  std::int32_t listBoxHeight_ = kDesignHeight;
+  bool visible_ = false;
+  bool geometryPushed_ = false;
 };
 
 }  // namespace tlw

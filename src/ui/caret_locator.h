@@ -8,6 +8,12 @@
 
 namespace tlw {
 
+// How far the description popup may reach (twips): its far edge, less 200, stays within these.
+struct PopupLimits {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
 class CaretLocator {
  public:
   CaretLocator(Desktop& desktop, const SettingsMenu& menu);
@@ -20,16 +26,26 @@ class CaretLocator {
   void setdY(std::int32_t Y);
   std::int32_t getdX() const { return dX; }
   std::int32_t getdY() const { return dY; }
+  // Limits for the popup on the monitor that holds the last located point; on the monitor at the
+  // origin (or before any point was located) the measured workAreaLimitX / workAreaLimitY.
+  PopupLimits popupLimits() const;
+
   std::int32_t listPosX = 0;  // twips
   std::int32_t listPosY = 0;  // twips
   std::int32_t workAreaLimitX = 0;  // twips
   std::int32_t workAreaLimitY = 0;  // twips
 
  private:
+  void locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips);
+  void locateAtPointer();
+
   Desktop& desktop_;
   const SettingsMenu& menu_;
   std::int32_t dX = 0;
   std::int32_t dY = 0;
+  // Caret or pointer, screen pixels, behind the last computed position.
+  bool located_ = false;
+  Point lastPoint_;
 };
 
 }  // namespace tlw

@@ -9,25 +9,38 @@
 
 namespace tlw {
 
+class CandidateList;
 class CaretLocator;
 
 class DescriptionPopup {
  public:
   DescriptionPopup(Desktop& desktop, const CaretLocator& locator);
 
+  // The list window the box is placed against (the list attaches itself).
+  void attachList(const CandidateList& list) { list_ = &list; }
+
   // Decodes the escapes of str (written back into str), shows it in the label, sizes the box.
   void setText(std::u16string& str);
   // Places the box next to the list window and shows it; false or an empty caption hides it.
   void form2_visible(bool flag);
-  bool isVisible() const;
+  bool isVisible() const { return visible_; }
   void hide();  // hides the box directly
   const std::u16string& caption() const { return caption_; }
-  TwipsRect bounds() const;  // current place and size, twips
+  TwipsRect bounds() const { return bounds_; }  // current place and size, twips
+
+  static constexpr std::int32_t kDesignWidth = 3270;   // twips
+  static constexpr std::int32_t kDesignHeight = 2175;  // twips
 
  private:
+  TwipsRect listBounds() const;
+  void pushGeometry();
+
   Desktop& desktop_;
   const CaretLocator& locator_;
+  const CandidateList* list_ = nullptr;
   std::u16string caption_;
+  TwipsRect bounds_{0, 0, kDesignWidth, kDesignHeight};
+  bool visible_ = false;
 };
 
 }  // namespace tlw

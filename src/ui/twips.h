@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/desktop.h"
+
 namespace tlw {
 
 inline std::int32_t pixelsToTwips(double pixels, double twipsPerPixel) {
@@ -20,6 +22,24 @@ struct TwipsRect {
   std::int32_t top = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
+  friend bool operator==(const TwipsRect&, const TwipsRect&) = default;
 };
+
+// The window rectangle in pixels; the size is converted on its own so that it does not vary
+// with the position.
+inline Rect toPixels(const TwipsRect& r, double twipsPerPixelX, double twipsPerPixelY) {
+  const std::int32_t left = twipsToPixels(r.left, twipsPerPixelX);
+  const std::int32_t top = twipsToPixels(r.top, twipsPerPixelY);
+  return {left, top, left + twipsToPixels(r.width, twipsPerPixelX), top + twipsToPixels(r.height, twipsPerPixelY)};
+}
+
+inline Rect toPixels(const TwipsRect& r, Desktop& desktop) {
+  return toPixels(r, desktop.twipsPerPixelX(), desktop.twipsPerPixelY());
+}
+
+inline TwipsRect toTwips(const Rect& r, double twipsPerPixelX, double twipsPerPixelY) {
+  return {pixelsToTwips(r.left, twipsPerPixelX), pixelsToTwips(r.top, twipsPerPixelY),
+          pixelsToTwips(r.width(), twipsPerPixelX), pixelsToTwips(r.height(), twipsPerPixelY)};
+}
 
 }  // namespace tlw

@@ -1,0 +1,114 @@
+#include "ui/caret_locator.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ui/twips.h"
+
+namespace tlw {
+
+namespace {
+constexpr std::int32_t kLimitMargin = 200;        // twips
+constexpr std::int32_t kFallbackLimitX = 800;     // twips
+constexpr std::int32_t kFallbackLimitY = 600;     // twips
+constexpr std::int32_t kCaretGap = 20;            // px below the caret's top
+constexpr std::int32_t kTextEditorCorrection = 85;  // px: that editor reports its caret too high
+constexpr std::int32_t kAboveCaret = 300;         // twips
+constexpr std::int32_t kPointerOffsetX = 55;      // px
+constexpr std::int32_t kPointerOffsetY = 10;      // px
+constexpr std::int32_t kMaxCorrection = 50;       // px
+constexpr std::size_t kClassNameChars = 127;      // a 128-character buffer with its NUL
+
+// Class name as the 128-character buffer holds it, with every space removed.
+std::u16string normalisedClassName(const std::u16string& raw) {
+  std::u16string name = raw.substr(0, raw.find(u'\0'));
+  if (name.size() > kClassNameChars) name.resize(kClassNameChars);
+  name.erase(std::remove(name.begin(), name.end(), u' '), name.end());
+  return name;
+}
+}  // namespace
+
+CaretLocator::CaretLocator(Desktop& desktop, const SettingsMenu& menu) : desktop_(desktop), menu_(menu) {}
+
+void CaretLocator::measureWorkArea() {
+  dX = 0;
+  dY = 0;
+  Rect work;
+  if (desktop_.getWorkArea(work)) {
+    workAreaLimitX = pixelsToTwips(work.width(), desktop_.twipsPerPixelX()) - kLimitMargin;
+    workAreaLimitY = pixelsToTwips(work.height(), desktop_.twipsPerPixelY()) - kLimitMargin;
+    return;
+  }
+  desktop_.messageBox(u"画面領域の取得に失敗しました", u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  workAreaLimitX = kFallbackLimitX;
+  workAreaLimitY = kFallbackLimitY;
+}
+
+void CaretLocator::setdX(std::int32_t X) {
+  if (std::abs(X) <= kMaxCorrection) dX = X;
+}
+
+void CaretLocator::setdY(std::int32_t Y) {
+  if (std::abs(Y) <= kMaxCorrection) dY = Y;
+}
+
+void CaretLocator::setCaretPosition(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
+  if (menu_.mnuListCaretPosition.checked)
+    locateAtCaret(listWidthTwips, listHeightTwips);
+  else
+    locateAtPointer();
+}
+
+void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
+  const WindowHandle foreground = desktop_.getForegroundWindow();
+  const std::uint32_t foreignThread = desktop_.getWindowThreadProcessId(foreground);
+  const std::uint32_t ownThread = desktop_.getCurrentThreadId();
+  Point caret;
+  Rect rect;
+  WindowHandle focus = WindowHandle::None;
+  if (desktop_.attachThreadInput(ownThread, foreignThread, true)) {
+    focus = desktop_.getFocus();
+    if (!desktop_.getCaretPos(caret)) caret = Point{};
+    if (!desktop_.getWindowRect(focus, rect)) rect = Rect{};
+    desktop_.attachThreadInput(ownThread, foreignThread, false);
+  }
+  // A caret at the client origin is what windows without a caret report: keep the old place.
+  if (caret.x == 0 && caret.y == 0) return;
+
+  if (normalisedClassName(desktop_.getClassName(focus)) == u"TextEditorWindow") caret.y += kTextEditorCorrection;
+
+  const double fx = desktop_.twipsPerPixelX();
+  const double fy = desktop_.twipsPerPixelY();
+  listPosX = pixelsToTwips(rect.left + caret.x + dX, fx);
+  listPosY = pixelsToTwips(rect.top + caret.y + kCaretGap + dY, fy);
+
+  // The edges are those of the monitor the caret is on, so a caret on a second monitor keeps
+  // the list beside it; for the primary monitor at the origin this is the full screen.
+  lastPoint_ = Point{rect.left + caret.x, rect.top + caret.y};
+  located_ = true;
+  const MonitorInfo monitor = desktop_.monitorFromPoint(lastPoint_);
+  const std::int32_t rightEdge = pixelsToTwips(monitor.bounds.right, fx);
+  const std::int32_t bottomEdge = pixelsToTwips(monitor.bounds.bottom, fy);
+  if (listWidthTwips + listPosX > rightEdge) listPosX = rightEdge - listWidthTwips;
+  // No room below: open upwards, ending at the caret's top.
+  if (listHeightTwips + listPosY > bottomEdge) listPosY = listPosY - kAboveCaret - listHeightTwips;
+}
+
+void CaretLocator::locateAtPointer() {
+  Point pointer;
+  if (!desktop_.getCursorPos(pointer)) return;
+  listPosX = pixelsToTwips(pointer.x - kPointerOffsetX + dX, desktop_.twipsPerPixelX());
+  listPosY = pixelsToTwips(pointer.y + kPointerOffsetY + dY, desktop_.twipsPerPixelY());
+  lastPoint_ = pointer;
+  located_ = true;
+}
+
+PopupLimits CaretLocator::popupLimits() const {
+  if (!located_) return {workAreaLimitX, workAreaLimitY};
+  const MonitorInfo monitor = desktop_.monitorFromPoint(lastPoint_);
+  if (monitor.bounds.left == 0 && monitor.bounds.top == 0) return {workAreaLimitX, workAreaLimitY};
+  return {pixelsToTwips(monitor.work.right, desktop_.twipsPerPixelX()) - kLimitMargin,
+          pixelsToTwips(monitor.work.bottom, desktop_.twipsPerPixelY()) - kLimitMargin};
+}
+
+}  // namespace tlw
