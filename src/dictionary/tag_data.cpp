@@ -1,5 +1,7 @@
 #include "dictionary/tag_data.h"
 
+#include <cstdint>
+
 namespace tlw {
 
 namespace {
@@ -9,6 +11,9 @@ const std::u16string kEmpty;
 TagData::TagData() : rows(1) {}
 
 void TagData::setTagData(const std::u16string& name, const std::u16string& account, const std::u16string& other) {
+  // Rows are addressed by int16: a row past 32767 could never be read back, and counting on
+  // would wrap the index negative.
+  if (lastRow == INT16_MAX) return;
   ++lastRow;
   if (rows.size() <= static_cast<std::size_t>(lastRow)) rows.resize(static_cast<std::size_t>(lastRow) + 1);
   rows[static_cast<std::size_t>(lastRow)] = {name, account, other};
@@ -35,8 +40,9 @@ void TagData::changeTagName(std::int16_t index, const std::u16string& name) {
 }
 
 void TagDataList::setTagLength(std::int16_t arrayLength) {
-  lastElement = arrayLength;
-  elements.assign(arrayLength < 0 ? 0 : static_cast<std::size_t>(arrayLength) + 1, TagData());
+  // Below -1 is taken as -1 (empty), so that a later addNewElement starts at index 0.
+  lastElement = arrayLength < -1 ? std::int16_t{-1} : arrayLength;
+  elements.assign(static_cast<std::size_t>(lastElement + 1), TagData());
 }
 
 void TagDataList::setElement(const std::u16string& name, const std::u16string& account, const std::u16string& other) {
@@ -86,6 +92,7 @@ void TagDataList::changeName(std::int16_t elementIndex, std::int16_t attributeIn
 
 void TagDataList::addNewElement(const std::u16string& name, const std::u16string& account,
                                 const std::u16string& other) {
+  if (lastElement == INT16_MAX) return;
   ++lastElement;
   if (elements.size() <= static_cast<std::size_t>(lastElement))
     elements.resize(static_cast<std::size_t>(lastElement) + 1);

@@ -19,7 +19,10 @@ class TagData {
   std::int16_t getArrayLength() const { return lastRow; }
   void changeTagData(std::int16_t index, const std::u16string& name, const std::u16string& account,
                      const std::u16string& other);
-  void decrementArrayLength() { --lastRow; }
+  // Never below -1: there is no row before "no row".
+  void decrementArrayLength() {
+    if (lastRow >= 0) --lastRow;
+  }
   void changeTagName(std::int16_t index, const std::u16string& name);
 
  private:
@@ -40,7 +43,10 @@ class TagDataList {
   // Read without copying; the hot paths (filtering on every keystroke) use this.
   const std::u16string& data(std::int16_t elementIndex, std::int16_t attributeIndex, std::int16_t column) const;
   std::int16_t getElementLength() const { return lastElement; }
-  void decrementElementLength() { --lastElement; }
+  // Never below -1, as for the rows.
+  void decrementElementLength() {
+    if (lastElement >= 0) --lastElement;
+  }
   void decrementAttributeLength(std::int16_t elementIndex);
   void changeName(std::int16_t elementIndex, std::int16_t attributeIndex, const std::u16string& name);
   void addNewElement(const std::u16string& name, const std::u16string& account, const std::u16string& other);
