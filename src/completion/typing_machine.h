@@ -23,6 +23,20 @@ class TypingMachine {
   void setMode(std::int16_t modeIndex);
 
  private:
+  void listHiddenSpell(const std::u16string& s);
+  void listShownSpell(const std::u16string& s);
+  void closeStep();
+  void decideStep();
+  // Pastes out (when not empty) and empties it.
+  void paste(std::u16string& out);
+  void pasteAndMoveLeft(std::u16string& out, std::size_t lefts);
+  // The close text pasted behind a chosen candidate that ends its tag; k extra Left presses.
+  void closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption);
+  void hideListAndPopup();
+  // End of style-sheet or attribute completion: the parked element is open again.
+  void returnToElementMode();
+  std::u16string closeText(std::int16_t element) const;
+
   CompletionState& state_;
   const SettingsMenu& menu_;
   CandidateList& list_;

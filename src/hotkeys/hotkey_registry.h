@@ -39,6 +39,32 @@ class HotkeyRegistry : public WindowProc {
   void unsubclassWindow(WindowHandle window);
   std::intptr_t windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                            std::intptr_t lParam) override;
+
+  // Hotkey ids (global atoms); 0 while the hotkey is not registered.
+  std::uint16_t cssHotkeyId = 0;
+  std::uint16_t attributeHotkeyId = 0;
+  std::uint16_t onOffHotkeyId = 0;
+  std::uint16_t brHotkeyId = 0;
+  std::uint16_t exchangeHotkeyId = 0;
+  bool hotkeyDispatchBusy() const { return busy_; }
+
+ private:
+  void addHotkey(std::uint16_t& id, const char* atomName, std::uint32_t modifiers, std::uint32_t vk);
+  void removeHotkey(std::uint16_t& id);
+  void dispatch(std::uintptr_t wParam);
+  // Keeps the foreign window out of its menu bar after an Alt hotkey.
+  void maskAltRelease(std::int32_t modifiers);
+
+  Desktop& desktop_;
+  CompletionState& state_;
+  const SettingsMenu& menu_;
+  CandidateList& list_;
+  TypingMachine& typing_;
+  KeyPoller& poller_;
+  SyntheticKeys& keys_;
+  HotkeyActions actions_;
+  WindowProcToken previousWndProc_ = WindowProcToken::None;
+  bool busy_ = false;
 };
 
 }  // namespace tlw

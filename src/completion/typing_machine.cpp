@@ -1,0 +1,370 @@
+#include "completion/typing_machine.h"
+
+#include <algorithm>
+
+#include "dictionary/data_files.h"
+
+namespace tlw {
+
+namespace {
+
+// The close text of the comment entry, stored with its escapes: line break, "<!--", two line
+// breaks, "-->".
+const std::u16string kCommentTemplate = u"\\n<!--\\n\\n-->";
+const std::u16string kCommentEntry = u"!---->";
+const std::u16string kStyleEntry = u"style=\"\"";
+const std::u16string kStyleEntryUpper = u"STYLE=\"\"";
+const std::u16string kClosedStyleEntry = u"style=\"\">";
+const std::u16string kClosedStyleEntryUpper = u"STYLE=\"\">";
+
+bool endsWith(const std::u16string& text, const std::u16string& ending) {
+  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+bool isOneOf(const std::u16string& s, std::initializer_list<const char16_t*> words) {
+  return std::any_of(words.begin(), words.end(), [&s](const char16_t* w) { return s == w; });
+}
+
+std::int16_t leftCount(std::size_t n) {
+  return static_cast<std::int16_t>(std::min<std::size_t>(n, INT16_MAX));
+}
+
+}  // namespace
+
+TypingMachine::TypingMachine(CompletionState& state, const SettingsMenu& menu, CandidateList& list,
+                             DescriptionPopup& popup, KeyPoller& poller, ClipboardInserter& clipboard,
+                             SyntheticKeys& keys)
+    : state_(state), menu_(menu), list_(list), popup_(popup), poller_(poller), clipboard_(clipboard), keys_(keys) {}
+
+void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
+  // A copy: the caller may hand in a field that the steps below change.
+  std::u16string s = pushedSpell;
+  if (!list_.isVisible()) {
+    // With no list to move, the arrows only tell that the caret left the typed text.
+    if (s == u"↑") s = u"up";
+    else if (s == u"↓") s = u"down";
+    else if (s == u"→") s = u"right";
+    else if (s == u"←") s = u"left";
+  }
+
+  if (s == u"Esc") {
+    state_.preClosePasteData.clear();
+    hideListAndPopup();
+    if (state_.completionMode != ModeElement) {
+      state_.inTag = false;
+      if (!state_.typedText.empty()) {
+        state_.typedText.clear();
+      } else {
+        returnToElementMode();
+      }
+    } else if (!state_.typedText.empty()) {
+      state_.typedText.clear();
+    } else {
+      state_.currentElement = -1;
+      state_.inTag = false;
+    }
+    // Falls through: the list is hidden now, so "Esc" joins the typed text and blocks matching.
+  }
+
+  if (s == u">") {
+    closeStep();
+    return;
+  }
+
+  if (!list_.isVisible()) {
+    listHiddenSpell(s);
+  } else {
+    listShownSpell(s);
+  }
+}
+
+void TypingMachine::listHiddenSpell(const std::u16string& s) {
+  state_.placeListAtCaret = true;
+  if (isOneOf(s, {u"up", u"down", u"btab", u"pageup", u"pagedown", u"return", u"home", u"end", u"tab"})) {
+    state_.typedText.clear();
+  } else if (s == u"right" || s == u"left") {
+    // The caret moved inside the word: what follows can no longer be matched.
+    state_.typedText += u'*';
+  } else if (s == u"<") {
+    if (state_.completionMode == ModeElement) {
+      state_.typedText.clear();
+      state_.currentElement = -1;
+      // A new name starts fresh: an exact match left from an abandoned name must not accept
+      // the first candidate of this one at its first showing.
+      state_.exactMatchText.clear();
+      if (!menu_.MnuOff.checked) {
+        state_.inTag = true;
+        list_.showList();
+      }
+    } else {
+      state_.typedText += u'<';
+      list_.showList();
+    }
+  } else if (s == u"backspace") {
+    if (!state_.typedText.empty()) {
+      state_.typedText.pop_back();
+      if (state_.completionMode != ModeElement || state_.inTag) list_.showList();
+    } else if (state_.completionMode != ModeElement) {
+      // Backspacing out of style-sheet or attribute completion ends it the way Esc does, so a
+      // property index never stays behind in element completion.
+      returnToElementMode();
+    }
+  } else if (s == u" ") {
+    if (state_.completionMode != ModeElement) {
+      state_.typedText += u' ';
+    } else if (state_.currentElement != -1) {
+      if (state_.tagLists[ModeElement].getAttributeLength(state_.currentElement) > 0) {
+        state_.typedText.clear();
+        list_.showList();
+      }
+    } else if (state_.inTag) {
+      state_.typedText.clear();
+    }
+  } else {
+    state_.typedText += s;
+  }
+}
+
+void TypingMachine::listShownSpell(const std::u16string& s) {
+  state_.placeListAtCaret = false;
+  // The navigation hotkeys move the list; the poller's copy of those keys means nothing here.
+  if (isOneOf(s, {u"↑", u"↓", u"pageup", u"pagedown", u"tab", u"return"})) return;
+  if (s == u"decide") {
+    decideStep();
+    return;
+  }
+  if (s == u"backspace") {
+    if (state_.typedText.empty()) {
+      hideListAndPopup();
+      state_.inTag = false;
+      if (state_.completionMode == ModeAttribute) {
+        state_.completionMode = ModeElement;
+        state_.currentElement = -1;
+        state_.savedElement = -1;
+      }
+      return;
+    }
+    state_.typedText.pop_back();
+    state_.exactMatchText.clear();
+    list_.showList();
+    return;
+  }
+  if (s == u"/" && state_.typedText.empty() && state_.completionMode == ModeElement &&
+      state_.currentElement == -1) {
+    // "</": an end tag, for which nothing is offered.
+    state_.inTag = false;
+    hideListAndPopup();
+    state_.typedText = u"/";
+    return;
+  }
+  state_.typedText += s;
+  list_.showList();
+}
+
+void TypingMachine::setMode(std::int16_t modeIndex) {
+  if (modeIndex == ModeStyleSheet || modeIndex == ModeAttribute) {
+    if (state_.completionMode == ModeElement) {
+      // Park what is open, also "nothing": an element parked long ago must not come back.
+      state_.savedElement = state_.currentElement;
+      if (state_.currentElement != -1) {
+        state_.currentElement = -1;
+        state_.typedText.clear();
+      }
+    } else if (state_.completionMode == ModeStyleSheet && modeIndex == ModeAttribute) {
+      // A property open in style-sheet completion is not an element: it must not be parked,
+      // or the end of attribute completion would open it as one. The parked element stays.
+      state_.currentElement = -1;
+    }
+    poller_.addPreSpell(modeIndex == ModeStyleSheet ? state_.cssHotkeyKey : state_.attributeHotkeyKey);
+    state_.completionMode = modeIndex;
+  } else if (modeIndex == ModeElement && state_.completionMode != ModeElement) {
+    returnToElementMode();
+  }
+}
+
+void TypingMachine::returnToElementMode() {
+  state_.currentElement = state_.savedElement;
+  state_.savedElement = -1;
+  state_.completionMode = ModeElement;
+}
+
+void TypingMachine::hideListAndPopup() {
+  list_.form_visible(false);
+  popup_.form2_visible(false);
+}
+
+std::u16string TypingMachine::closeText(std::int16_t element) const {
+  return state_.tagLists[ModeElement].getData(element, 0, 2);
+}
+
+void TypingMachine::paste(std::u16string& out) {
+  if (out.empty()) return;
+  // Emptied before the paste: the paste lets messages run, and a nested step must not see it.
+  std::u16string text;
+  text.swap(out);
+  clipboard_.clipInsert(text);
+}
+
+void TypingMachine::pasteAndMoveLeft(std::u16string& out, std::size_t lefts) {
+  paste(out);
+  keys_.pushLeftKey(leftCount(lefts));
+}
+
+void TypingMachine::closeStep() {
+  std::u16string out;
+  state_.inTag = false;
+  if (!state_.preClosePasteData.empty() && state_.completionMode == ModeElement) {
+    out.swap(state_.preClosePasteData);
+  }
+
+  if (state_.currentElement != -1 || state_.completionMode != ModeElement) {
+    if (state_.completionMode == ModeAttribute) {
+      // ">" inside an attribute list is just typed; the tag is not ended here.
+      state_.savedElement = -1;
+      state_.currentElement = -1;
+      state_.typedText += u'>';
+      return;
+    }
+    if (state_.completionMode == ModeStyleSheet) {
+      state_.currentElement = state_.savedElement;
+      state_.completionMode = ModeElement;
+    }
+    state_.savedElement = -1;
+    std::u16string r;
+    if (state_.currentElement != -1 && menu_.mnuCloseTag.checked) r = closeText(state_.currentElement);
+    if (r == kCommentTemplate) {
+      out += makeLinefeed(r);
+      // Back over "-->" and one line break: onto the empty line inside the comment.
+      pasteAndMoveLeft(out, 4);
+    } else if (!r.empty()) {
+      out += r;
+      pasteAndMoveLeft(out, r.size());
+    }
+    state_.typedText.clear();
+  } else {
+    // The name was typed in full without being chosen from the list.
+    if (!menu_.MnuOff.checked && menu_.mnuCloseTag.checked) {
+      if (!state_.exactMatchText.empty()) {
+        std::u16string r = closeText(list_.getCorrespondIndex(-1));
+        if (!r.empty()) {
+          out += r;
+          pasteAndMoveLeft(out, r.size());
+        }
+      } else if (!state_.typedText.empty()) {
+        const TagDataList& dict = state_.tagLists[ModeElement];
+        for (std::int16_t e = 0; e <= dict.getElementLength(); ++e) {
+          if (dict.data(e, 0, 0) == state_.typedText) {
+            std::u16string r = closeText(e);
+            out += r;
+            pasteAndMoveLeft(out, r.size());
+            break;
+          }
+        }
+      }
+    }
+    state_.typedText.clear();
+    state_.exactMatchText.clear();
+    state_.savedElement = -1;
+  }
+
+  state_.currentElement = -1;
+  hideListAndPopup();
+  // A pre-close text with no close text behind it.
+  paste(out);
+}
+
+void TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption) {
+  std::u16string r;
+  if (state_.completionMode == ModeElement) {
+    if (!state_.preClosePasteData.empty()) {
+      out += state_.preClosePasteData;
+      state_.preClosePasteData.clear();
+    }
+    if (!honourCloseTagOption || menu_.mnuCloseTag.checked) {
+      std::int16_t element = state_.currentElement != -1 ? state_.currentElement : list_.getCorrespondIndex(-1);
+      r = closeText(element);
+    }
+  }
+  out += r;
+  pasteAndMoveLeft(out, r.size() + static_cast<std::size_t>(k));
+}
+
+void TypingMachine::decideStep() {
+  std::u16string row = list_.selectedRowText();
+  list_.form_visible(false);
+
+  std::u16string rest;
+  if (state_.typedText.size() < row.size()) rest = row.substr(state_.typedText.size());
+  rest = makeLinefeed(rest);
+  state_.typedText = row;
+  std::u16string out = rest;
+
+  // After an ending that closes the tag: back to idle element typing.
+  auto finishClosed = [this] {
+    state_.inTag = false;
+    state_.savedElement = -1;
+    state_.currentElement = -1;
+    state_.exactMatchText.clear();
+    state_.typedText.clear();
+    popup_.form2_visible(false);
+  };
+
+  if (row == kCommentEntry) {
+    // Back over "-->": the caret lands inside the comment.
+    pasteAndMoveLeft(out, 3);
+    if (!state_.preClosePasteData.empty()) {
+      std::u16string pre;
+      pre.swap(state_.preClosePasteData);
+      clipboard_.clipInsert(pre);
+    }
+    state_.inTag = false;
+    state_.typedText.clear();
+    state_.exactMatchText.clear();
+    state_.savedElement = -1;
+    hideListAndPopup();
+    return;
+  }
+
+  if (row == kStyleEntry || row == kStyleEntryUpper) {
+    pasteAndMoveLeft(out, 1);
+    // Only an element is parked; in the other modes the element parked earlier stays parked.
+    if (state_.completionMode == ModeElement) state_.savedElement = state_.currentElement;
+    state_.completionMode = ModeStyleSheet;
+    state_.placeListAtCaret = true;
+    state_.currentElement = -1;
+    state_.exactMatchText.clear();
+    state_.typedText.clear();
+  } else if (endsWith(rest, state_.quotePair)) {
+    pasteAndMoveLeft(out, 1);
+  } else if (endsWith(rest, u":;")) {
+    pasteAndMoveLeft(out, 1);
+  } else if (endsWith(rest, u": ;")) {
+    pasteAndMoveLeft(out, 1);
+  } else if (endsWith(rest, u":\">")) {
+    closingInsertion(out, 2, false);
+    finishClosed();
+    return;
+  } else if (endsWith(rest, u"\"\">")) {
+    closingInsertion(out, 2, false);
+    if (row == kClosedStyleEntry || row == kClosedStyleEntryUpper) {
+      state_.completionMode = ModeStyleSheet;
+      state_.placeListAtCaret = true;
+      state_.savedElement = -1;
+      state_.currentElement = -1;
+      state_.exactMatchText.clear();
+      state_.typedText.clear();
+    } else {
+      finishClosed();
+      return;
+    }
+  } else if (endsWith(rest, u">")) {
+    closingInsertion(out, 0, true);
+    finishClosed();
+    return;
+  }
+
+  paste(out);
+  list_.showList();
+}
+
+}  // namespace tlw
