@@ -1,0 +1,611 @@
+// A simulated Windows desktop for tests: a virtual clock, a message queue, a physical keyboard,
+// global hotkeys, a clipboard, a foreign edit-control editor, and the program's own windows.
+// Everything is deterministic: time moves only through advance().
+//
+// Misuse that real Windows would reject (a clipboard call while it is closed, an unknown atom,
+// a list selection out of range ...) is answered as Windows would and also recorded in faults(),
+// so whole-program tests can assert that the program never made such a call.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/desktop.h"
+
+namespace tlw::sim {
+
+// Virtual-key codes used by tests.
+namespace vk {
+inline constexpr std::uint8_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
+                              Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38,
+                              Right = 39, Down = 40, Insert = 45, Delete = 46, LWin = 91, RWin = 92, Apps = 93,
+                              LShift = 0xA0, RShift = 0xA1, LControl = 0xA2, RControl = 0xA3, LMenu = 0xA4,
+                              RMenu = 0xA5, Oem1 = 186, OemPlus = 187, OemComma = 188, OemMinus = 189,
+                              OemPeriod = 190, Oem2 = 191, Oem3 = 192, Oem4 = 219, Oem5 = 220, Oem6 = 221,
+                              Oem7 = 222, Oem102 = 226, Packet = 0xFF;
+}  // namespace vk
+
+// Modifier masks of RegisterHotKey.
+namespace mod {
+inline constexpr std::uint32_t Alt = 1, Ctrl = 2, Shift = 4, Win = 8;
+}  // namespace mod
+
+// Clipboard formats beyond the two in desktop.h.
+namespace cf {
+inline constexpr std::uint32_t Bitmap = 2, OemText = 7, Palette = 9, Locale = 16, EnhMetafile = 14, Dib = 8;
+}  // namespace cf
+
+// The key that types a character on the Japanese 106/109 layout.
+struct KeyStroke {
+  std::uint8_t vk = 0;
+  bool shift = false;
+  friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
+};
+// nullopt for characters the layout cannot type (typeText throws for them).
+std::optional<KeyStroke> keyForChar(char16_t c);
+// The character a key gives in an edit control (Shift state as given); nullopt for other keys.
+std::optional<char16_t> charForKey(std::uint8_t vk, bool shift);
+
+// Code page 932 conversions, as Windows does them: unmappable characters become "?" on the way
+// out; undecodable bytes become U+30FB on the way in.
+std::string toCp932(const std::u16string& text);
+std::u16string fromCp932(const std::string& bytes);
+// Clipboard byte forms of text: zero-terminated.
+std::string unicodeTextBytes(const std::u16string& text);         // UTF-16LE + 2 zero bytes
+std::u16string textFromUnicodeBytes(const std::string& bytes);  // up to the first zero character
+
+// One keybd_event call of the program.
+struct SentKey {
+  std::uint8_t vk = 0;
+  std::uint8_t scan = 0;
+  std::uint32_t flags = 0;
+  bool down() const { return (flags & keyflag::KeyUp) == 0; }
+  friend bool operator==(const SentKey&, const SentKey&) = default;
+};
+
+// One key event as the foreign editor received it (after hotkeys swallowed theirs).
+struct ReceivedKey {
+  std::uint8_t vk = 0;  // generic code: 16/17/18 for either side's Shift/Ctrl/Alt
+  bool down = true;
+  bool synthetic = false;
+  std::uint64_t handledAt = 0;  // virtual time the editor handled it
+};
+
+struct MessageBoxRecord {
+  std::u16string text;
+  std::u16string title;
+  MessageBoxIcon icon = MessageBoxIcon::None;
+  MessageBoxButtons buttons = MessageBoxButtons::Ok;
+  MessageBoxResult answer = MessageBoxResult::Ok;
+};
+
+struct MenuRecord {
+  WindowHandle owner = WindowHandle::None;
+  std::vector<MenuEntry> entries;
+  Point at;
+  int chosen = 0;
+};
+// Answer of a scripted pop-up menu; runs while the menu is open and returns the chosen id.
+using MenuAnswer = std::function<int(const MenuRecord&)>;
+
+struct HotkeyRecord {
+  WindowHandle window = WindowHandle::None;  // None when held by another program
+  int id = 0;
+  std::uint32_t modifiers = 0;
+  std::uint32_t vk = 0;
+  bool otherProgram = false;
+};
+
+struct AtomRecord {
+  std::uint16_t atom = 0;
+  std::string name;
+  int references = 0;
+};
+
+struct PostedMessage {
+  WindowHandle window = WindowHandle::None;
+  std::uint32_t message = 0;
+  std::uintptr_t wParam = 0;
+  std::intptr_t lParam = 0;
+};
+
+class SimDesktop;
+
+// A plain Windows edit control in a top-level window of a foreign program.
+class SimEditor {
+ public:
+  static constexpr int kCharWidth = 8;    // px per character
+  static constexpr int kLineHeight = 16;  // px per line
+  static constexpr int kMarginX = 4;      // px left of column 0
+  static constexpr int kMarginY = 2;      // px above line 0
+
+  WindowHandle handle() const { return window_; }      // top-level window
+  WindowHandle focusHandle() const { return focus_; }  // the edit child that has the focus
+
+  // Buffer: line breaks are CR LF. setText converts lone "\n" to CR LF and puts the caret at the end.
+  const std::u16string& text() const { return text_; }
+  std::u16string textLf() const;  // text with CR LF shown as "\n", for readable assertions
+  void setText(const std::u16string& text);
+  std::size_t caret() const { return caret_; }
+  std::size_t anchor() const { return anchor_; }
+  void setCaret(std::size_t index);                    // clears the selection
+  void select(std::size_t anchor, std::size_t caret);  // caret is the moving end
+  bool hasSelection() const { return anchor_ != caret_; }
+  std::u16string selectedText() const;
+  // The text with "|" at the caret (and "[" "]" around a selection), line breaks as "\n".
+  std::u16string textWithCaret() const;
+  int caretLine() const;    // 0-based
+  int caretColumn() const;  // 0-based, characters since the line start
+  Point caretClientPos() const;  // client pixels of the focus child
+
+  // Window properties.
+  const std::u16string& title() const { return title_; }
+  void setTitle(const std::u16string& title) { title_ = title; }
+  const std::u16string& className() const { return focusClass_; }    // of the focus child
+  void setClassName(const std::u16string& name) { focusClass_ = name; }
+  const std::u16string& windowClassName() const { return windowClass_; }  // of the top-level window
+  void setWindowClassName(const std::u16string& name) { windowClass_ = name; }
+  const Rect& rect() const { return rect_; }  // top-level window, screen pixels
+  void setRect(const Rect& r) { rect_ = r; }
+  Rect focusRect() const;  // outer rectangle of the edit child: the window minus a caption and frame
+  std::uint32_t threadId() const { return threadId_; }
+  // Events are handled this many ms after they were sent (0: at once).
+  void setInputDelay(std::uint32_t ms) { inputDelay_ = ms; }
+  std::uint32_t inputDelay() const { return inputDelay_; }
+  std::size_t pendingInput() const { return pending_.size(); }
+  // When false, the editor has no caret (GetCaretPos gives 0, 0).
+  void setHasCaret(bool has) { hasCaret_ = has; }
+
+  // Menu state of the window (Alt alone activates the menu bar).
+  bool inMenuMode() const { return menuMode_ != MenuMode::None; }
+  bool editMenuOpen() const { return menuMode_ == MenuMode::EditMenu; }
+
+  // What the editor received, in order; and how many times it pasted.
+  const std::vector<ReceivedKey>& received() const { return received_; }
+  void clearReceived() { received_.clear(); }
+  int pasteCount() const { return pasteCount_; }
+  // Characters that went to the menu instead of the text.
+  const std::u16string& menuSwallowed() const { return menuSwallowed_; }
+
+ private:
+  friend class SimDesktop;
+  enum class MenuMode { None, MenuBar, EditMenu };
+  struct Pending {
+    std::uint8_t vk;
+    bool down;
+    bool synthetic;
+    std::uint64_t due;
+  };
+
+  SimEditor(SimDesktop& desktop, WindowHandle window, WindowHandle focus, std::uint32_t thread);
+  void receive(std::uint8_t vk, bool down, bool synthetic);  // queued or handled now
+  void runDue();                                            // handles events due by now
+  void handle(std::uint8_t vk, bool down, bool synthetic);
+  void keyDown(std::uint8_t vk);
+  void insert(const std::u16string& s);
+  void eraseSelection();
+  void moveTo(std::size_t index, bool extend);
+  void paste();
+  void copy();
+  std::size_t lineStart(std::size_t index) const;
+  std::size_t lineEnd(std::size_t index) const;
+
+  SimDesktop& desktop_;
+  WindowHandle window_;
+  WindowHandle focus_;
+  std::uint32_t threadId_;
+  std::u16string text_;
+  std::size_t caret_ = 0;
+  std::size_t anchor_ = 0;
+  std::u16string title_ = u"無題 - メモ帳";
+  std::u16string focusClass_ = u"Edit";
+  std::u16string windowClass_ = u"Notepad";
+  Rect rect_{100, 100, 740, 580};
+  std::uint32_t inputDelay_ = 0;
+  bool hasCaret_ = true;
+  bool destroyed_ = false;
+  std::deque<Pending> pending_;
+  bool handling_ = false;
+  bool keys_[256] = {};  // the editor thread's own key state, from the events it handled
+  MenuMode menuMode_ = MenuMode::None;
+  bool altAlone_ = false;  // Alt is down and no other key came since it went down
+  std::vector<ReceivedKey> received_;
+  int pasteCount_ = 0;
+  std::u16string menuSwallowed_;
+};
+
+class SimDesktop : public Desktop {
+ public:
+  // programFolder: a real directory (UTF-8 path) holding the data files.
+  explicit SimDesktop(std::string programFolder = ".");
+  ~SimDesktop() override;
+  SimDesktop(const SimDesktop&) = delete;
+  SimDesktop& operator=(const SimDesktop&) = delete;
+
+  // ===== Test controls =====
+
+  // --- Clock ---
+  std::uint64_t now() const { return now_; }
+  // Moves time 1 ms at a time; each step handles due editor input, posted messages, then timers.
+  void advance(std::uint64_t ms);
+  // Advances until pred() holds (checked before each step); false when maxMs passed without it.
+  bool advanceUntil(const std::function<bool()>& pred, std::uint64_t maxMs);
+
+  // --- Physical keyboard (the user's keys) ---
+  void pressKey(std::uint8_t vk);    // 16/17/18 press the left-hand key
+  void releaseKey(std::uint8_t vk);
+  void tap(std::uint8_t vk, std::uint32_t holdMs = 30);
+  // Holds the modifiers (e.g. {vk::Control, vk::Shift}), taps vk, releases them in reverse.
+  void chord(std::initializer_list<std::uint8_t> modifiers, std::uint8_t vk, std::uint32_t holdMs = 30);
+  // Types each character on the JIS layout, with Shift around shifted ones; "\n" is Enter, "\t" Tab.
+  // Throws std::invalid_argument for a character the layout cannot type.
+  void typeText(const std::u16string& text, std::uint32_t holdMs = 30, std::uint32_t gapMs = 40);
+  bool isKeyDown(std::uint8_t vk) const;  // the async state's high bit, without clearing anything
+  // Opt-in auto-repeat of the last key held down (first repeat after delayMs, then every rateMs).
+  void setAutoRepeat(bool on, std::uint32_t delayMs = 500, std::uint32_t rateMs = 33);
+  // A key event injected by another program: reaches the hook, the async state and the editor.
+  void injectKeyFromOtherProgram(std::uint8_t vk, bool down = true);
+  // The mouse pointer (screen pixels).
+  void setCursorPos(Point p) { cursor_ = p; }
+
+  // --- Synthetic keys of the program ---
+  const std::vector<SentKey>& sentKeys() const { return sentKeys_; }
+  void clearSentKeys() { sentKeys_.clear(); }
+
+  // --- Key hook ---
+  void setKeyHookAvailable(bool available) { hookAvailable_ = available; }
+  bool keyHookRunning() const { return hookRunning_; }
+
+  // --- Hotkeys and atoms ---
+  // Another program registers this combination first; false when it is already taken.
+  bool takeHotkeyByOtherProgram(std::uint32_t modifiers, std::uint32_t vk);
+  void releaseHotkeyOfOtherProgram(std::uint32_t modifiers, std::uint32_t vk);
+  std::vector<HotkeyRecord> hotkeys() const;  // registered by the program (not other programs)
+  std::optional<HotkeyRecord> findHotkey(std::uint32_t modifiers, std::uint32_t vk) const;
+  std::vector<AtomRecord> atoms() const;  // live atoms
+  std::optional<std::uint16_t> findAtom(const std::string& name) const;
+  std::string atomName(std::uint16_t atom) const;  // "" when not live
+
+  // --- Messages and window procedures ---
+  void postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+  std::size_t queuedMessages() const { return queue_.size(); }
+  // Messages that reached the end of a window's procedure chain (the default procedure).
+  const std::vector<PostedMessage>& defaultProcMessages() const { return defaultProcMessages_; }
+  // Sends a message through the window's current procedure chain now.
+  std::intptr_t sendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam = 0,
+                            std::intptr_t lParam = 0);
+  bool windowProcReplaced(WindowHandle window) const;
+
+  // --- Timers ---
+  bool timerEnabled(int timerId) const;
+  std::uint32_t timerInterval(int timerId) const;
+  int timerFireCount(int timerId) const;
+  std::size_t timerCount() const { return timers_.size(); }
+
+  // --- Foreign windows ---
+  // The first editor exists from the start and is in the foreground.
+  SimEditor& editor() { return *editors_.front(); }
+  SimEditor& editor(WindowHandle window);  // throws std::out_of_range for an unknown handle
+  SimEditor& addEditor(const std::u16string& title = u"無題 - メモ帳");
+  // The user brings a window to the front (an editor or None for the desktop).
+  void userActivates(WindowHandle window) { foreground_ = window; }
+  SimEditor* foregroundEditor();
+  void setAttachThreadInputFails(bool fails) { attachFails_ = fails; }
+  void setSetForegroundFails(bool fails) { setForegroundFails_ = fails; }
+  bool threadAttached() const { return !attached_.empty(); }
+  // A window that no longer exists (isWindow false, operations fail).
+  void destroyEditor(WindowHandle window);
+
+  // --- Clipboard ---
+  void holdClipboardOpen(bool held) { clipboardHeld_ = held; }
+  bool clipboardOpenByProgram() const { return clipboardOpen_; }
+  void userCopies(const std::u16string& text);  // another program puts CF_UNICODETEXT
+  // Another program puts raw bytes in a format (replacing everything when replace is true).
+  void putClipboard(std::uint32_t format, const std::string& bytes, bool replace = true);
+  void setNonMemoryFormat(std::uint32_t format);  // e.g. cf::Bitmap: present, but no bytes
+  // The clipboard's text as an editor would paste it; nullopt when there is no text.
+  std::optional<std::u16string> clipboardText() const;
+  std::vector<std::uint32_t> clipboardFormats() const;  // stored formats, in the order they were set
+  std::optional<std::string> clipboardBytes(std::uint32_t format) const;  // stored bytes, no synthesis
+  std::uint32_t clipboardSequence() const { return clipSequence_; }
+
+  // --- Screen ---
+  void setMonitors(const std::vector<MonitorInfo>& monitors);  // the first is the primary
+  void setWorkAreaFails(bool fails) { workAreaFails_ = fails; }
+  void setTwipsPerPixel(double x, double y) { twipsX_ = x, twipsY_ = y; }
+
+  // --- Program windows ---
+  Rect programWindowRect(WindowHandle window) const;
+  bool isTopmost(WindowHandle window) const;
+  const std::vector<std::u16string>& listRows() const { return listRows_; }
+  int listSelection() const { return listSelection_; }
+  Rect listBoxRect() const { return listBox_; }
+  void clickListRow(int row);        // single click: the selection only
+  void doubleClickListRow(int row);  // selection, then onListDoubleClick
+  void userResizesList(std::int32_t width, std::int32_t height);  // outer size, pixels; onListResized
+  const std::u16string& popupLabel() const { return popupLabel_; }
+  void clickPopup();
+
+  // --- Message boxes ---
+  const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
+  void clearMessageBoxes() { messageBoxes_.clear(); }
+  void answerNextMessageBox(MessageBoxResult result) { messageBoxAnswers_.push_back(result); }
+
+  // --- Pop-up menus ---
+  const std::vector<MenuRecord>& menus() const { return menus_; }
+  void clearMenus() { menus_.clear(); }
+  void answerNextMenu(int id);
+  // Chooses the visible, enabled entry with this caption (searched through sub-menus);
+  // throws std::logic_error when the open menu has none.
+  void answerNextMenuByCaption(const std::u16string& caption);
+  void answerNextMenuWith(MenuAnswer answer);
+  // Id of the first entry with this caption in a menu tree, incl. sub-menus.
+  static std::optional<int> findMenuId(const std::vector<MenuEntry>& entries, const std::u16string& caption);
+  static const MenuEntry* findMenuEntry(const std::vector<MenuEntry>& entries, const std::u16string& caption);
+
+  // --- Tray icon ---
+  bool trayIconPresent() const { return trayPresent_; }
+  const std::u16string& trayTip() const { return trayTip_; }
+  WindowHandle trayWindow() const { return trayWindow_; }
+  void setTrayAddFails(bool fails) { trayAddFails_ = fails; }
+  void trayEvent(std::uint32_t mouseMessage);  // the user acts on the icon
+  void taskbarCreated();                       // the shell restarted: icons are gone
+
+  // --- Hotkey dialog ---
+  int dialogShowCount() const { return dialogShowCount_; }
+  const HotkeyDialogView& dialogView() const { return dialogView_; }
+  const std::u16string& dialogLabel() const { return dialogLabel_; }
+  void setDialogCheck(int index, bool checked);  // 0..3
+  void setDialogComboSelection(int row);         // -1: edited text matches no row
+  void clickDialog(int button);                  // 1 change, 2 cancel / close box
+
+  // --- Program ---
+  void requestClose();  // the user or the session asks the program to close
+  void setAnotherInstanceRunning(bool running) { anotherInstance_ = running; }
+  const std::vector<std::string>& logLines() const { return logLines_; }
+  bool hasLogLine(const std::string& line) const;
+  bool quitCalled() const { return quitCode_.has_value(); }
+  std::optional<int> quitCode() const { return quitCode_; }
+  const std::vector<std::string>& faults() const { return faults_; }
+  void clearFaults() { faults_.clear(); }
+  std::string programFolderUtf8() const { return folder_; }
+
+  // ===== Desktop =====
+  void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
+  std::u16string programFolder() override;
+  char16_t pathSeparator() override { return u'/'; }
+  std::optional<std::string> readFile(const std::u16string& path) override;
+  std::u16string ansiToUnicode(const std::string& bytes) override;
+  bool acquireSingleInstance() override;
+  int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                           const std::u16string& path) override;
+  bool writePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                                 const std::u16string& path) override;
+  std::uint64_t tickCount() override { return now_; }
+  void log(const std::string& utf8Line) override { logLines_.push_back(utf8Line); }
+
+  void doEvents() override;
+  int runMessageLoop() override;  // advances until quit, at most ten virtual minutes
+  void quit(int exitCode) override;
+  int createTimer(TimerCallback* callback) override;
+  void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+
+  MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+                              MessageBoxButtons buttons) override;
+
+  std::int16_t getAsyncKeyState(int vk) override;
+  void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) override;
+  std::uint32_t mapVirtualKey(std::uint32_t vk) override;
+  bool startKeyHook() override;
+  void stopKeyHook() override;
+  bool nextKeyEvent(KeyEvent& out) override;
+
+  WindowHandle getForegroundWindow() override { return foreground_; }
+  bool setForegroundWindow(WindowHandle window) override;
+  std::uint32_t getWindowThreadProcessId(WindowHandle window) override;
+  std::uint32_t getCurrentThreadId() override { return kOwnThread; }
+  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
+  WindowHandle getFocus() override;
+  bool getCaretPos(Point& out) override;
+  bool getWindowRect(WindowHandle window, Rect& out) override;
+  std::u16string getClassName(WindowHandle window) override;
+  bool getCursorPos(Point& out) override;
+  std::u16string getWindowText(WindowHandle window) override;
+  void setWindowText(WindowHandle window, const std::u16string& text) override;
+  bool isWindow(WindowHandle window) override;
+
+  bool getWorkArea(Rect& out) override;
+  MonitorInfo monitorFromPoint(Point p) override;
+  Size screenSize() override;
+  double twipsPerPixelX() override { return twipsX_; }
+  double twipsPerPixelY() override { return twipsY_; }
+
+  bool openClipboard() override;
+  bool closeClipboard() override;
+  bool emptyClipboard() override;
+  std::vector<std::uint32_t> enumClipboardFormats() override;
+  std::optional<std::string> getClipboardData(std::uint32_t format) override;
+  bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
+  std::uint32_t registerClipboardFormat(const std::u16string& name) override;
+  std::uint32_t getClipboardSequenceNumber() override { return clipSequence_; }
+
+  std::uint16_t globalAddAtom(const std::string& name) override;
+  void globalDeleteAtom(std::uint16_t atom) override;
+  bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) override;
+  bool unregisterHotKey(WindowHandle window, int id) override;
+  WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) override;
+  void restoreWindowProc(WindowHandle window, WindowProcToken previous) override;
+  std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
+                               std::uintptr_t wParam, std::intptr_t lParam) override;
+
+  WindowHandle mainWindow() override { return kMainWindow; }
+  WindowHandle popupWindow() override { return kPopupWindow; }
+  bool getProgramWindowRect(WindowHandle window, Rect& out) override;
+  void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
+  void showProgramWindow(WindowHandle window, bool visible) override;
+  bool isProgramWindowVisible(WindowHandle window) override;
+  void setTopmost(WindowHandle window) override;
+  void setListRows(const std::vector<std::u16string>& rows) override;
+  void setListSelection(int row) override;
+  int getListSelection() override { return listSelection_; }
+  void resizeListBox(const Rect& pixelsInClient) override { listBox_ = pixelsInClient; }
+  Size setPopupLabel(const std::u16string& text) override;
+
+  bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
+  void deleteTrayIcon() override;
+  int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
+
+  void showHotkeyDialog(const HotkeyDialogView& view) override;
+  void setHotkeyDialogLabel(const std::u16string& text) override { dialogLabel_ = text; }
+  HotkeyDialogInput readHotkeyDialog() override;
+  void closeHotkeyDialog() override { dialogOpen_ = false; }
+  bool isHotkeyDialogOpen() override { return dialogOpen_; }
+
+  static constexpr WindowHandle kMainWindow = static_cast<WindowHandle>(0x1000);
+  static constexpr WindowHandle kPopupWindow = static_cast<WindowHandle>(0x1002);
+  static constexpr std::uint32_t kOwnThread = 100;
+
+ private:
+  friend class SimEditor;
+  struct Timer {
+    TimerCallback* callback = nullptr;
+    std::uint32_t interval = 0;
+    bool enabled = false;
+    std::uint64_t nextDue = 0;
+    bool running = false;
+    int fired = 0;
+  };
+  struct ProgramWindow {
+    Rect rect;
+    bool visible = false;
+    bool topmost = false;
+    std::uintptr_t procToken = 0;  // current head of the procedure chain; 0 = default
+  };
+  struct ClipEntry {
+    std::uint32_t format;
+    std::optional<std::string> bytes;  // nullopt: a non-memory format
+  };
+
+  void step();  // one millisecond
+  void fireDueTimers();
+  void dispatchMessages();
+  void deliverEditorInput();
+  void fault(const std::string& what);
+  // A physical or injected key transition: async state, hotkeys, hook, editor.
+  void keyTransition(std::uint8_t vk, bool down, bool fromUser, bool injected);
+  std::uint32_t currentModifiers() const;
+  void setAsync(std::uint8_t vk, bool down);
+  void routeToForeground(std::uint8_t vk, bool down, bool synthetic);
+  void clipboardChanged() { ++clipSequence_; }
+  // The editor's own clipboard use: it cannot open the clipboard while someone else has it open.
+  std::optional<std::u16string> clipboardTextForEditor() const;
+  void editorCopies(const std::u16string& text);
+  const ClipEntry* findClip(std::uint32_t format) const;
+  ProgramWindow* programWindow(WindowHandle window);
+  const ProgramWindow* programWindow(WindowHandle window) const;
+  std::intptr_t runProc(std::uintptr_t token, WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                        std::intptr_t lParam);
+
+  std::string folder_;
+  DesktopEvents* sink_ = nullptr;
+  std::uint64_t now_ = 1000;
+  std::vector<std::string> logLines_;
+  std::vector<std::string> faults_;
+  std::optional<int> quitCode_;
+  bool anotherInstance_ = false;
+
+  // Keyboard.
+  bool async_[256] = {};
+  bool pressedSinceQuery_[256] = {};
+  std::vector<SentKey> sentKeys_;
+  bool hookAvailable_ = true;
+  bool hookRunning_ = false;
+  std::deque<KeyEvent> hookQueue_;
+  bool autoRepeat_ = false;
+  std::uint32_t repeatDelay_ = 500;
+  std::uint32_t repeatRate_ = 33;
+  int repeatKey_ = -1;
+  std::uint64_t nextRepeat_ = 0;
+  Point cursor_{640, 512};
+  // Keys whose down was swallowed by a hotkey: their up is swallowed too.
+  bool swallowed_[256] = {};
+
+  // Hotkeys and atoms.
+  struct Hotkey {
+    HotkeyRecord record;
+  };
+  std::vector<Hotkey> hotkeys_;
+  std::map<std::uint16_t, AtomRecord> atoms_;
+  std::uint16_t nextAtom_ = 0xC000;
+
+  // Messages.
+  std::deque<PostedMessage> queue_;
+  std::vector<PostedMessage> defaultProcMessages_;
+  std::map<std::uintptr_t, WindowProc*> procs_;
+  std::uintptr_t nextProcToken_ = 0x5000;
+  int doEventsDepth_ = 0;
+
+  // Timers.
+  std::map<int, Timer> timers_;
+  int nextTimer_ = 1;
+
+  // Foreign windows.
+  std::vector<std::unique_ptr<SimEditor>> editors_;
+  std::uintptr_t nextWindow_ = 0x2000;
+  std::uint32_t nextThread_ = 200;
+  WindowHandle foreground_ = WindowHandle::None;
+  bool attachFails_ = false;
+  bool setForegroundFails_ = false;
+  std::vector<std::uint32_t> attached_;  // foreign threads attached to ours
+
+  // Clipboard.
+  std::vector<ClipEntry> clip_;
+  bool clipboardOpen_ = false;
+  bool clipboardHeld_ = false;
+  std::uint32_t clipSequence_ = 1;
+  std::map<std::u16string, std::uint32_t> clipFormatNames_;
+  std::uint32_t nextClipFormat_ = 0xC000;
+
+  // Screen.
+  std::vector<MonitorInfo> monitors_;
+  bool workAreaFails_ = false;
+  double twipsX_ = 15.0;
+  double twipsY_ = 15.0;
+
+  // Program windows.
+  ProgramWindow main_;
+  ProgramWindow popup_;
+  std::vector<std::u16string> listRows_;
+  int listSelection_ = -1;
+  Rect listBox_;
+  std::u16string popupLabel_;
+
+  // Message boxes and menus.
+  std::vector<MessageBoxRecord> messageBoxes_;
+  std::deque<MessageBoxResult> messageBoxAnswers_;
+  std::vector<MenuRecord> menus_;
+  std::deque<MenuAnswer> menuAnswers_;
+
+  // Tray.
+  bool trayPresent_ = false;
+  std::u16string trayTip_;
+  WindowHandle trayWindow_ = WindowHandle::None;
+  bool trayAddFails_ = false;
+
+  // Dialog.
+  bool dialogOpen_ = false;
+  int dialogShowCount_ = 0;
+  HotkeyDialogView dialogView_;
+  std::u16string dialogLabel_;
+  HotkeyDialogInput dialogInput_;
+};
+
+}  // namespace tlw::sim
