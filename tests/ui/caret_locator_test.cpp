@@ -1,0 +1,225 @@
+#include "ui/caret_locator.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_desktop.h"
+
+namespace tlw {
+namespace {
+
+using uitest::FakeDesktop;
+
+// The design size of the list window, far from every edge in the default caret place.
+constexpr std::int32_t kW = 2085;
+constexpr std::int32_t kH = 2250;
+
+struct LocatorTest : ::testing::Test {
+  FakeDesktop desktop;
+  SettingsMenu menu;
+  CaretLocator locator{desktop, menu};
+
+  void locate() { locator.setCaretPosition(kW, kH); }
+};
+
+TEST_F(LocatorTest, CaretPositionIsTheFocusRectanglePlusTheCaret) {
+  struct Case {
+    std::u16string className;
+    std::int32_t x;
+    std::int32_t y;
+  };
+  const Case cases[] = {
+      {u"Edit", 103 * 15, 220 * 15},
+      {u"TextEditorWindow", 103 * 15, (200 + 85 + 20) * 15},
+      {u"Text Editor Window ", 103 * 15, (200 + 85 + 20) * 15},  // spaces do not count
+      {std::u16string(u"TextEditorWindow\0junk", 21), 103 * 15, (200 + 85 + 20) * 15},
+      {u"texteditorwindow", 103 * 15, 220 * 15},  // case counts
+      {u"TextEditorWindow2", 103 * 15, 220 * 15},
+  };
+  for (const Case& c : cases) {
+    desktop.className = c.className;
+    locator.listPosX = locator.listPosY = 0;
+    locate();
+    EXPECT_EQ(locator.listPosX, c.x);
+    EXPECT_EQ(locator.listPosY, c.y);
+    EXPECT_EQ(desktop.attached, 0) << "the input attachment is undone";
+  }
+}
+
+TEST_F(LocatorTest, NoCaretKeepsThePreviousPosition) {
+  locate();
+  const std::int32_t x = locator.listPosX, y = locator.listPosY;
+  desktop.caret = {0, 0};
+  desktop.focusRect = {700, 700, 900, 900};
+  locate();
+  EXPECT_EQ(locator.listPosX, x);
+  EXPECT_EQ(locator.listPosY, y);
+
+  desktop.caret = {40, 40};
+  desktop.attachFails = true;
+  locate();
+  EXPECT_EQ(locator.listPosX, x);
+  EXPECT_EQ(locator.listPosY, y);
+}
+
+TEST_F(LocatorTest, ListIsKeptInsideTheRightAndBottomScreenEdges) {
+  // Right: the list's right edge meets the screen's (1280 px).
+  desktop.focusRect = {1200, 200, 1280, 400};
+  desktop.caret = {50, 10};
+  locate();
+  EXPECT_EQ(locator.listPosX, 1280 * 15 - kW);
+  EXPECT_EQ(locator.listPosY, (200 + 10 + 20) * 15);
+  // Exactly touching the edge is still inside.
+  desktop.focusRect = {0, 200, 100, 400};
+  desktop.caret = {(1280 * 15 - kW) / 15, 10};
+  locate();
+  EXPECT_EQ(locator.listPosX, 1280 * 15 - kW);
+
+  // Bottom: the list opens upwards and ends 300 twips above the point, at the caret's top.
+  desktop.focusRect = {100, 900, 600, 1024};
+  desktop.caret = {3, 50};
+  locate();
+  EXPECT_EQ(locator.listPosX, 103 * 15);
+  EXPECT_EQ(locator.listPosY, (900 + 50 + 20) * 15 - 300 - kH);
+  EXPECT_EQ(locator.listPosY + kH, (900 + 50) * 15);
+}
+
+TEST_F(LocatorTest, CorrectionsWithinFiftyPixelsAreApplied) {
+  locator.setdX(-50);
+  locator.setdY(50);
+  EXPECT_EQ(locator.getdX(), -50);
+  EXPECT_EQ(locator.getdY(), 50);
+  locator.setdX(51);
+  locator.setdY(-51);
+  EXPECT_EQ(locator.getdX(), -50);
+  EXPECT_EQ(locator.getdY(), 50);
+  locate();
+  EXPECT_EQ(locator.listPosX, (103 - 50) * 15);
+  EXPECT_EQ(locator.listPosY, (220 + 50) * 15);
+
+  locator.setdX(7);
+  locator.setdY(-7);
+  menu.mnuListCaretPosition.checked = false;
+  locate();
+  EXPECT_EQ(locator.listPosX, (500 - 55 + 7) * 15);
+  EXPECT_EQ(locator.listPosY, (400 + 10 - 7) * 15);
+}
+
+TEST_F(LocatorTest, MousePointerModeHasNoEdgeRule) {
+  menu.mnuListCaretPosition.checked = false;
+  menu.mnuListCursorPosition.checked = true;
+  locate();
+  EXPECT_EQ(locator.listPosX, (500 - 55) * 15);
+  EXPECT_EQ(locator.listPosY, (400 + 10) * 15);
+  desktop.cursor = {1279, 1023};
+  locate();
+  EXPECT_EQ(locator.listPosX, (1279 - 55) * 15);
+  EXPECT_EQ(locator.listPosY, (1023 + 10) * 15);
+  EXPECT_GT(locator.listPosX + kW, 1280 * 15);
+}
+
+TEST_F(LocatorTest, PixelsBecomeTwipsRoundedToNearest) {
+  desktop.tppX = 7.5;
+  desktop.tppY = 12.0;
+  locate();
+  EXPECT_EQ(locator.listPosX, 773);  // 103 * 7.5 = 772.5
+  EXPECT_EQ(locator.listPosY, 220 * 12);
+}
+
+TEST_F(LocatorTest, WorkAreaLimitsAndTheirFallback) {
+  desktop.workArea = {0, 0, 1280, 984};
+  locator.setdX(20);
+  locator.measureWorkArea();
+  EXPECT_EQ(locator.workAreaLimitX, 1280 * 15 - 200);
+  EXPECT_EQ(locator.workAreaLimitY, 984 * 15 - 200);
+  EXPECT_EQ(locator.getdX(), 0);
+  EXPECT_TRUE(desktop.boxes.empty());
+
+  // Only the work area's size counts, not where it starts.
+  desktop.workArea = {60, 30, 1280, 1024};
+  locator.measureWorkArea();
+  EXPECT_EQ(locator.workAreaLimitX, 1220 * 15 - 200);
+  EXPECT_EQ(locator.workAreaLimitY, 994 * 15 - 200);
+
+  desktop.workAreaFails = true;
+  locator.measureWorkArea();
+  EXPECT_EQ(locator.workAreaLimitX, 800);
+  EXPECT_EQ(locator.workAreaLimitY, 600);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, u"画面領域の取得に失敗しました");
+  EXPECT_EQ(desktop.boxes[0].title, u"Tagloomweaver");
+  EXPECT_EQ(desktop.boxes[0].icon, MessageBoxIcon::Warning);
+  EXPECT_EQ(desktop.boxes[0].buttons, MessageBoxButtons::Ok);
+}
+
+// Primary 1280 x 1024 at the origin, a second monitor to its right and a third above it.
+struct MultiMonitorTest : LocatorTest {
+  MultiMonitorTest() {
+    desktop.monitors = {
+        {{0, 0, 1280, 1024}, {0, 0, 1280, 984}},
+        {{1280, 0, 3200, 1080}, {1280, 0, 3200, 1040}},
+        {{0, -1080, 1920, 0}, {0, -1080, 1920, -40}},
+    };
+    locator.measureWorkArea();
+  }
+};
+
+TEST_F(MultiMonitorTest, CaretOnTheMonitorBesideStaysBesideTheCaret) {
+  desktop.focusRect = {1800, 300, 2400, 700};
+  desktop.caret = {100, 16};
+  locate();
+  EXPECT_EQ(locator.listPosX, 1900 * 15);
+  EXPECT_EQ(locator.listPosY, (300 + 16 + 20) * 15);
+  // That monitor's own right edge still holds the list in.
+  desktop.focusRect = {3000, 300, 3200, 700};
+  desktop.caret = {150, 16};
+  locate();
+  EXPECT_EQ(locator.listPosX, 3200 * 15 - kW);
+  // Its bottom edge (1080 px) is lower than the primary's (1024 px): this list ends exactly on
+  // it, so it stays below the caret although it would cross the primary's bottom.
+  desktop.focusRect = {1800, 900, 2400, 1080};
+  desktop.caret = {100, 10};
+  locate();
+  EXPECT_EQ(locator.listPosY, (900 + 10 + 20) * 15);
+  EXPECT_EQ(locator.listPosY + kH, 1080 * 15);
+  desktop.caret = {100, 11};
+  locate();
+  EXPECT_EQ(locator.listPosY, (900 + 11 + 20) * 15 - 300 - kH);
+}
+
+TEST_F(MultiMonitorTest, CaretOnTheMonitorAboveUsesItsBottomEdge) {
+  desktop.focusRect = {100, -900, 600, -400};
+  desktop.caret = {3, 100};
+  locate();
+  EXPECT_EQ(locator.listPosX, 103 * 15);
+  EXPECT_EQ(locator.listPosY, (-900 + 100 + 20) * 15);
+  // Near that monitor's bottom the list opens upwards instead of spilling onto the primary.
+  desktop.focusRect = {100, -300, 600, -10};
+  desktop.caret = {3, 200};
+  locate();
+  EXPECT_EQ(locator.listPosY, (-300 + 200 + 20) * 15 - 300 - kH);
+}
+
+TEST_F(MultiMonitorTest, PopupLimitsFollowTheCaretsMonitor) {
+  // Before any caret, and on the primary: the measured limits.
+  EXPECT_EQ(locator.popupLimits().x, 1280 * 15 - 200);
+  locate();
+  EXPECT_EQ(locator.popupLimits().x, 1280 * 15 - 200);
+  EXPECT_EQ(locator.popupLimits().y, 984 * 15 - 200);
+  desktop.focusRect = {1800, 300, 2400, 700};
+  desktop.caret = {100, 16};
+  locate();
+  EXPECT_EQ(locator.popupLimits().x, 3200 * 15 - 200);
+  EXPECT_EQ(locator.popupLimits().y, 1040 * 15 - 200);
+  desktop.focusRect = {100, -900, 600, -400};
+  locate();
+  EXPECT_EQ(locator.popupLimits().x, 1920 * 15 - 200);
+  EXPECT_EQ(locator.popupLimits().y, -40 * 15 - 200);
+  // A caret that is not found leaves the list, and so the limits, where they were.
+  desktop.caret = {0, 0};
+  desktop.focusRect = {1800, 300, 2400, 700};
+  locate();
+  EXPECT_EQ(locator.popupLimits().x, 1920 * 15 - 200);
+}
+
+}  // namespace
+}  // namespace tlw

@@ -1,0 +1,232 @@
+// A small desktop for the list, popup and caret tests: one foreign window with a caret, monitors,
+// the mouse pointer, atoms and hotkeys, the program's two windows and recorded message boxes.
+// Operations these tests do not reach are inert.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+
+namespace tlw::uitest {
+
+class FakeDesktop : public Desktop {
+ public:
+  static constexpr WindowHandle kMain = static_cast<WindowHandle>(0x10);
+  static constexpr WindowHandle kPopup = static_cast<WindowHandle>(0x11);
+  static constexpr WindowHandle kEditor = static_cast<WindowHandle>(0x20);
+  static constexpr WindowHandle kEditorFocus = static_cast<WindowHandle>(0x21);
+  static constexpr std::uint32_t kOwnThread = 1;
+  static constexpr std::uint32_t kEditorThread = 2;
+
+  struct Box {
+    std::u16string text;
+    std::u16string title;
+    MessageBoxIcon icon;
+    MessageBoxButtons buttons;
+  };
+  struct Hotkey {
+    WindowHandle window;
+    int id;
+    std::uint32_t modifiers;
+    std::uint32_t vk;
+  };
+
+  // --- Test controls ---
+  Point caret{3, 0};
+  Rect focusRect{100, 200, 600, 500};
+  std::u16string className = u"Edit";
+  Point cursor{500, 400};
+  bool attachFails = false;
+  bool workAreaFails = false;
+  Rect workArea{0, 0, 1280, 984};
+  std::vector<MonitorInfo> monitors{{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}};
+  double tppX = 15.0;
+  double tppY = 15.0;
+  // Label size per character and per line, pixels.
+  int labelCharWidth = 7;
+  int labelLineHeight = 12;
+
+  std::vector<Box> boxes;
+  std::vector<Hotkey> hotkeys;          // currently registered
+  int registerCalls = 0;
+  std::map<std::uint16_t, std::string> atoms;  // live atoms
+  std::map<WindowHandle, Rect> windowRects;
+  std::map<WindowHandle, bool> windowVisible;
+  int mainMoves = 0;
+  std::vector<std::u16string> listRows;
+  int listSelection = -1;
+  Rect listBox;
+  std::u16string popupLabel;
+  WindowHandle foreground = kEditor;
+  std::vector<WindowHandle> foregroundCalls;
+  int attached = 0;  // attachments not undone
+
+  Rect rect(WindowHandle w) { return windowRects[w]; }
+  bool visible(WindowHandle w) { return windowVisible[w]; }
+
+  // --- Desktop ---
+  void setEventSink(DesktopEvents*) override {}
+  std::u16string programFolder() override { return u"."; }
+  char16_t pathSeparator() override { return u'/'; }
+  std::optional<std::string> readFile(const std::u16string&) override { return std::nullopt; }
+  std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }
+  bool acquireSingleInstance() override { return true; }
+  int getPrivateProfileInt(const std::string&, const std::string&, int d, const std::u16string&) override { return d; }
+  bool writePrivateProfileString(const std::string&, const std::string&, const std::string&,
+                                 const std::u16string&) override {
+    return true;
+  }
+  std::uint64_t tickCount() override { return 0; }
+  void log(const std::string&) override {}
+
+  void doEvents() override {}
+  int runMessageLoop() override { return 0; }
+  void quit(int) override {}
+  int createTimer(TimerCallback*) override { return 1; }
+  void setTimer(int, std::uint32_t, bool) override {}
+
+  MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+                              MessageBoxButtons buttons) override {
+    boxes.push_back({text, title, icon, buttons});
+    return MessageBoxResult::Ok;
+  }
+
+  std::int16_t getAsyncKeyState(int) override { return 0; }
+  void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
+  std::uint32_t mapVirtualKey(std::uint32_t) override { return 0; }
+  bool startKeyHook() override { return false; }
+  void stopKeyHook() override {}
+  bool nextKeyEvent(KeyEvent&) override { return false; }
+
+  WindowHandle getForegroundWindow() override { return foreground; }
+  bool setForegroundWindow(WindowHandle w) override {
+    foregroundCalls.push_back(w);
+    foreground = w;
+    return true;
+  }
+  std::uint32_t getWindowThreadProcessId(WindowHandle w) override { return w == kEditor ? kEditorThread : 0; }
+  std::uint32_t getCurrentThreadId() override { return kOwnThread; }
+  bool attachThreadInput(std::uint32_t own, std::uint32_t foreign, bool attach) override {
+    if (own != kOwnThread || foreign != kEditorThread || attachFails) return false;
+    attached += attach ? 1 : -1;
+    return true;
+  }
+  WindowHandle getFocus() override { return attached > 0 ? kEditorFocus : WindowHandle::None; }
+  bool getCaretPos(Point& out) override {
+    out = attached > 0 ? caret : Point{};
+    return true;
+  }
+  bool getWindowRect(WindowHandle w, Rect& out) override {
+    if (w != kEditorFocus) return false;
+    out = focusRect;
+    return true;
+  }
+  std::u16string getClassName(WindowHandle w) override { return w == kEditorFocus ? className : u""; }
+  bool getCursorPos(Point& out) override {
+    out = cursor;
+    return true;
+  }
+  std::u16string getWindowText(WindowHandle) override { return u""; }
+  void setWindowText(WindowHandle, const std::u16string&) override {}
+  bool isWindow(WindowHandle) override { return true; }
+
+  bool getWorkArea(Rect& out) override {
+    if (workAreaFails) return false;
+    out = workArea;
+    return true;
+  }
+  MonitorInfo monitorFromPoint(Point p) override {
+    for (const MonitorInfo& m : monitors)
+      if (p.x >= m.bounds.left && p.x < m.bounds.right && p.y >= m.bounds.top && p.y < m.bounds.bottom) return m;
+    return monitors.front();
+  }
+  Size screenSize() override { return {monitors.front().bounds.width(), monitors.front().bounds.height()}; }
+  double twipsPerPixelX() override { return tppX; }
+  double twipsPerPixelY() override { return tppY; }
+
+  bool openClipboard() override { return false; }
+  bool closeClipboard() override { return false; }
+  bool emptyClipboard() override { return false; }
+  std::vector<std::uint32_t> enumClipboardFormats() override { return {}; }
+  std::optional<std::string> getClipboardData(std::uint32_t) override { return std::nullopt; }
+  bool setClipboardData(std::uint32_t, const std::string&) override { return false; }
+  std::uint32_t registerClipboardFormat(const std::u16string&) override { return 0; }
+  std::uint32_t getClipboardSequenceNumber() override { return 0; }
+
+  std::uint16_t globalAddAtom(const std::string& name) override {
+    const std::uint16_t atom = nextAtom_++;
+    atoms[atom] = name;
+    return atom;
+  }
+  void globalDeleteAtom(std::uint16_t atom) override { atoms.erase(atom); }
+  bool registerHotKey(WindowHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) override {
+    ++registerCalls;
+    hotkeys.push_back({w, id, modifiers, vk});
+    return true;
+  }
+  bool unregisterHotKey(WindowHandle w, int id) override {
+    auto it = std::find_if(hotkeys.begin(), hotkeys.end(), [&](const Hotkey& h) { return h.window == w && h.id == id; });
+    if (it == hotkeys.end()) return false;
+    hotkeys.erase(it);
+    return true;
+  }
+  WindowProcToken setWindowProc(WindowHandle, WindowProc*) override { return WindowProcToken::None; }
+  void restoreWindowProc(WindowHandle, WindowProcToken) override {}
+  std::intptr_t callWindowProc(WindowProcToken, WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {
+    return 0;
+  }
+
+  WindowHandle mainWindow() override { return kMain; }
+  WindowHandle popupWindow() override { return kPopup; }
+  bool getProgramWindowRect(WindowHandle w, Rect& out) override {
+    out = windowRects[w];
+    return true;
+  }
+  void moveProgramWindow(WindowHandle w, const Rect& pixels) override {
+    if (w == kMain && !(windowRects[w] == pixels)) ++mainMoves;
+    windowRects[w] = pixels;
+  }
+  void showProgramWindow(WindowHandle w, bool v) override { windowVisible[w] = v; }
+  bool isProgramWindowVisible(WindowHandle w) override { return windowVisible[w]; }
+  void setTopmost(WindowHandle) override {}
+  void setListRows(const std::vector<std::u16string>& rows) override {
+    listRows = rows;
+    listSelection = -1;
+  }
+  void setListSelection(int row) override { listSelection = row; }
+  int getListSelection() override { return listSelection; }
+  void resizeListBox(const Rect& pixels) override { listBox = pixels; }
+  Size setPopupLabel(const std::u16string& text) override {
+    popupLabel = text;
+    int lines = 1;
+    std::size_t widest = 0, current = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\r') continue;
+      if (text[i] == u'\n') {
+        ++lines;
+        current = 0;
+        continue;
+      }
+      widest = std::max(widest, ++current);
+    }
+    return {static_cast<std::int32_t>(widest) * labelCharWidth, lines * labelLineHeight};
+  }
+
+  bool addTrayIcon(WindowHandle, const std::u16string&) override { return true; }
+  void deleteTrayIcon() override {}
+  int trackPopupMenu(WindowHandle, const std::vector<MenuEntry>&, Point) override { return 0; }
+
+  void showHotkeyDialog(const HotkeyDialogView&) override {}
+  void setHotkeyDialogLabel(const std::u16string&) override {}
+  HotkeyDialogInput readHotkeyDialog() override { return {}; }
+  void closeHotkeyDialog() override {}
+  bool isHotkeyDialogOpen() override { return false; }
+
+ private:
+  std::uint16_t nextAtom_ = 0xC000;
+};
+
+}  // namespace tlw::uitest
