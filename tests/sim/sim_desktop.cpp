@@ -1009,8 +1009,11 @@ void SimDesktop::taskbarCreated() {
 }
 
 void SimDesktop::showHotkeyDialog(const HotkeyDialogView& view) {
-  if (!dialogOpen_) dialogInput_ = HotkeyDialogInput{};
-  dialogInput_.comboSelection = view.comboSelection;
+  // A dialog already open keeps what the user set in it.
+  if (!dialogOpen_) {
+    dialogInput_ = HotkeyDialogInput{};
+    dialogInput_.comboSelection = view.comboSelection;
+  }
   dialogOpen_ = true;
   ++dialogShowCount_;
   dialogView_ = view;
