@@ -1,6 +1,9 @@
 // tagloomweaver.ini: read once at start-up, written once at shut-down.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "core/state.h"
 #include "platform/desktop.h"
 #include "settings/menu_model.h"
@@ -9,6 +12,9 @@
 
 namespace tlw {
 
+inline constexpr const char* kIniSection = "Tagloomweaver";
+inline constexpr const char16_t* kIniFileName = u"tagloomweaver.ini";
+
 class SettingsFile {
  public:
   SettingsFile(Desktop& desktop, CompletionState& state, SettingsMenu& menu, ModifierFlags& flags,
@@ -16,7 +22,13 @@ class SettingsFile {
   void readIniFile();
   void writeIniFile();
 
+  // Program folder, a separator unless it already ends with one, and the file name.
+  std::u16string iniPath() const;
+
  private:
+  int readKey(const char* key, int defaultValue);
+  void writeKey(const char* key, long long value);
+
   Desktop& desktop_;
   CompletionState& state_;
   SettingsMenu& menu_;

@@ -17,6 +17,30 @@ struct SettingsMenuActions {
   std::function<void()> end;                                // mnuEnd
 };
 
+// Command ids of the items that can be chosen; 0 is "nothing chosen".
+enum MenuId : int {
+  kMenuNone = 0,
+  kMnuCV = 101,
+  kMnuSI,
+  kMnuAEP,
+  kMnuListCaretPosition = 111,
+  kMnuListCursorPosition,
+  kMnuHotkeyCSS = 121,
+  kMnuHotkeyAttribute,
+  kMnuOnOff,
+  kMnuBR1 = 131,
+  kMnuBR2,
+  kMnuBRCRLF1,
+  kMnuBRCRLF2,
+  kMnuNoBR,
+  kMnuCapsLock = 141,
+  kMnuCloseTag,
+  kMnuTagInsert,
+  kMnuAutoOff,
+  kMnuOff = 151,
+  kMnuEnd,
+};
+
 class SettingsMenuController {
  public:
   SettingsMenuController(SettingsMenu& menu, CompletionState& state, ModifierFlags& flags,
@@ -26,6 +50,18 @@ class SettingsMenuController {
   std::vector<MenuEntry> build() const;
   // The Click of the item with this id.
   void click(int id);
+
+ private:
+  void choosePaste(MenuItemState SettingsMenu::*item);
+  void chooseListPosition(MenuItemState SettingsMenu::*item);
+  void chooseBreak(MenuItemState SettingsMenu::*item, const std::u16string& text);
+  void toggleTagInsert();
+
+  SettingsMenu& menu_;
+  CompletionState& state_;
+  ModifierFlags& flags_;
+  HotkeyRegistry& hotkeys_;
+  SettingsMenuActions actions_;
 };
 
 }  // namespace tlw

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+
+#include "core/text.h"
+#include "settings/parts_fixture.h"
+
+namespace tlw {
+namespace {
+
+using test::iniEntries;
+using test::iniKeyOrder;
+using test::Parts;
+
+std::vector<std::u16string> checked(const SettingsMenu& m) {
+  std::vector<std::u16string> out;
+  for (const MenuItemState* s : {&m.mnuCV, &m.mnuSI, &m.mnuAEP, &m.mnuListCaretPosition, &m.mnuListCursorPosition,
+                                 &m.mnuBR1, &m.mnuBR2, &m.mnuBRCRLF1, &m.mnuBRCRLF2, &m.mnuNoBR, &m.mnuCapsLock,
+                                 &m.mnuCloseTag, &m.mnuTagInsert, &m.mnuAutoOff})
+    if (s->checked) out.push_back(s->caption);
+  return out;
+}
+
+TEST(SettingsFile, WithoutAFileReadsTheDefaultsAndWritesAllSeventeenKeys) {
+  Parts p;
+  // Start from values the defaults must overwrite.
+  p.menu.mnuCV.checked = false;
+  p.menu.mnuAutoOff.checked = false;
+  p.state.brText.clear();
+  p.flags.capsLockMode = true;
+  p.settingsFile.readIniFile();
+
+  EXPECT_EQ(checked(p.menu), (std::vector<std::u16string>{u"Controll + V", u"キャレット位置", u"<br>", u"タグを閉じる",
+                                                          u"挟み込み", u"全角の時は補完しない"}));
+  EXPECT_EQ(p.state.cssHotkeyModifiers, 1);
+  EXPECT_EQ(p.state.cssHotkeyKey, 83);
+  EXPECT_EQ(p.state.attributeHotkeyModifiers, 1);
+  EXPECT_EQ(p.state.attributeHotkeyKey, 65);
+  EXPECT_EQ(p.state.onOffHotkeyModifiers, 6);
+  EXPECT_EQ(p.state.onOffHotkeyKey, 90);
+  EXPECT_EQ(p.state.brText, u"<br>");
+  EXPECT_FALSE(p.flags.capsLockMode);
+  EXPECT_EQ(p.list.sizePixels(), (Size{147, 158}));
+  Rect r;
+  ASSERT_TRUE(p.desktop.getProgramWindowRect(p.desktop.mainWindow(), r));
+  EXPECT_EQ(r.width(), 147);
+  EXPECT_EQ(r.height(), 158);
+  EXPECT_EQ(p.locator.getdX(), 0);
+  EXPECT_EQ(p.locator.getdY(), 0);
+  EXPECT_FALSE(p.folder.exists("tagloomweaver.ini"));
+
+  p.settingsFile.writeIniFile();
+  ASSERT_TRUE(p.folder.exists("tagloomweaver.ini"));
+  const std::string text = p.ini();
+  EXPECT_EQ(text.rfind("[Tagloomweaver]", 0), 0u) << text;
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"PasteMode", "0"},    {"ListPos", "0"},      {"CSSHotKey_0", "1"},   {"CSSHotKey_1", "83"},
+      {"AttHotKey_0", "1"},  {"AttHotKey_1", "65"}, {"OnOffHotKey_0", "6"}, {"OnOffHotKey_1", "90"},
+      {"BRCheck", "0"},      {"CapsLock", "0"},     {"CloseTag", "1"},      {"insert", "1"},
+      {"emenSelect", "1"},   {"ListWidth", "147"},  {"ListHeight", "158"},  {"x_ListPosModify", "0"},
+      {"y_ListPosModify", "0"}};
+  EXPECT_EQ(iniEntries(text), expected);
+}
+
+// One stored line, what reading it must set, and what writing stores back for that key.
+struct StoredCase {
+  const char* line;
+  std::function<bool(const Parts&)> afterRead;
+  const char* key;
+  const char* storedBack;
+};
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.line; }
+
+class StoredValue : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredValue, IsAppliedAndStoredBack) {
+  const StoredCase& c = GetParam();
+  Parts p;
+  p.folder.write("tagloomweaver.ini", std::string("[Tagloomweaver]\r\n") + c.line + "\r\n");
+  p.settingsFile.readIniFile();
+  EXPECT_TRUE(c.afterRead(p)) << c.line;
+  p.settingsFile.writeIniFile();
+  EXPECT_EQ(p.iniValue(c.key), c.storedBack) << c.line;
+  // The stored line is replaced in place, the others added: every key once.
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : iniEntries(p.ini())) keys.push_back(k);
+  std::vector<std::string> all = iniKeyOrder();
+  std::sort(keys.begin(), keys.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(keys, all);
+}
+
+const auto onlyChecked = [](std::vector<std::u16string> items) {
+  return [items](const Parts& p) {
+    const SettingsMenu& m = p.menu;
+    std::vector<std::u16string> got;
+    for (const MenuItemState* s : {&m.mnuCV, &m.mnuSI, &m.mnuAEP, &m.mnuListCaretPosition, &m.mnuListCursorPosition,
+                                   &m.mnuBR1, &m.mnuBR2, &m.mnuBRCRLF1, &m.mnuBRCRLF2, &m.mnuNoBR})
+      if (s->checked) got.push_back(s->caption);
+    return got == items;
+  };
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StoredValue,
+    ::testing::Values(
+        StoredCase{"PasteMode=7", onlyChecked({u"Alt + E + P", u"キャレット位置", u"<br>"}), "PasteMode", "2"},
+        StoredCase{"PasteMode=1", onlyChecked({u"Shift + Insert", u"キャレット位置", u"<br>"}), "PasteMode", "1"},
+        StoredCase{"PasteMode=oops", onlyChecked({u"Controll + V", u"キャレット位置", u"<br>"}), "PasteMode", "0"},
+        StoredCase{"ListPos=3", onlyChecked({u"Controll + V", u"マウスカーソル位置", u"<br>"}), "ListPos", "1"},
+        StoredCase{"BRCheck=4",
+                   [](const Parts& p) {
+                     return onlyChecked({u"Controll + V", u"キャレット位置", u"補完を行わない"})(p) &&
+                            p.state.brText.empty();
+                   },
+                   "BRCheck", "4"},
+        StoredCase{"BRCheck=9", [](const Parts& p) { return p.menu.mnuNoBR.checked && p.state.brText.empty(); },
+                   "BRCheck", "4"},
+        StoredCase{"BRCheck=-1", [](const Parts& p) { return p.menu.mnuNoBR.checked && p.state.brText.empty(); },
+                   "BRCheck", "4"},
+        StoredCase{"BRCheck=1",
+                   [](const Parts& p) {
+                     return onlyChecked({u"Controll + V", u"キャレット位置", u"<BR>"})(p) && p.state.brText == u"<BR>";
+                   },
+                   "BRCheck", "1"},
+        StoredCase{"BRCheck=2",
+                   [](const Parts& p) { return p.menu.mnuBRCRLF1.checked && p.state.brText == u"<br>\r\n"; },
+                   "BRCheck", "2"},
+        StoredCase{"BRCheck=3",
+                   [](const Parts& p) { return p.menu.mnuBRCRLF2.checked && p.state.brText == u"<BR>\r\n"; },
+                   "BRCheck", "3"},
+        StoredCase{"CapsLock=1", [](const Parts& p) { return p.menu.mnuCapsLock.checked && p.flags.capsLockMode; },
+                   "CapsLock", "1"},
+        StoredCase{"CapsLock=-3", [](const Parts& p) { return p.menu.mnuCapsLock.checked && p.flags.capsLockMode; },
+                   "CapsLock", "1"},
+        StoredCase{"CloseTag=2", [](const Parts& p) { return !p.menu.mnuCloseTag.checked; }, "CloseTag", "0"},
+        StoredCase{"CloseTag=0", [](const Parts& p) { return !p.menu.mnuCloseTag.checked; }, "CloseTag", "0"},
+        StoredCase{"insert=2", [](const Parts& p) { return p.menu.mnuTagInsert.checked; }, "insert", "1"},
+        StoredCase{"insert=0", [](const Parts& p) { return !p.menu.mnuTagInsert.checked; }, "insert", "0"},
+        StoredCase{"emenSelect=0", [](const Parts& p) { return !p.menu.mnuAutoOff.checked; }, "emenSelect", "0"},
+        StoredCase{"emenSelect=5", [](const Parts& p) { return p.menu.mnuAutoOff.checked; }, "emenSelect", "1"},
+        StoredCase{"x_ListPosModify=-20", [](const Parts& p) { return p.locator.getdX() == -20; }, "x_ListPosModify",
+                   "-20"},
+        StoredCase{"x_ListPosModify=60", [](const Parts& p) { return p.locator.getdX() == 0; }, "x_ListPosModify",
+                   "0"},
+        StoredCase{"y_ListPosModify=50", [](const Parts& p) { return p.locator.getdY() == 50; }, "y_ListPosModify",
+                   "50"},
+        StoredCase{"y_ListPosModify=-51", [](const Parts& p) { return p.locator.getdY() == 0; }, "y_ListPosModify",
+                   "0"},
+        StoredCase{"CSSHotKey_0=15", [](const Parts& p) { return p.state.cssHotkeyModifiers == 15; }, "CSSHotKey_0",
+                   "15"},
+        StoredCase{"CSSHotKey_1=-3", [](const Parts& p) { return p.state.cssHotkeyKey == -3; }, "CSSHotKey_1", "-3"},
+        // Outside the 16-bit field: the default key stays.
+        StoredCase{"CSSHotKey_1=70000", [](const Parts& p) { return p.state.cssHotkeyKey == 83; }, "CSSHotKey_1",
+                   "83"},
+        StoredCase{"AttHotKey_1=-40000", [](const Parts& p) { return p.state.attributeHotkeyKey == 65; },
+                   "AttHotKey_1", "65"},
+        StoredCase{"AttHotKey_1=32767", [](const Parts& p) { return p.state.attributeHotkeyKey == 32767; },
+                   "AttHotKey_1", "32767"},
+        // The on/off key is 32 bits wide and keeps what it is given.
+        StoredCase{"OnOffHotKey_1=70000", [](const Parts& p) { return p.state.onOffHotkeyKey == 70000; },
+                   "OnOffHotKey_1", "70000"},
+        StoredCase{"AttHotKey_0=-2", [](const Parts& p) { return p.state.attributeHotkeyModifiers == -2; },
+                   "AttHotKey_0", "-2"},
+        StoredCase{"ListWidth=300", [](const Parts& p) { return p.list.sizePixels() == Size{300, 158}; },
+                   "ListWidth", "300"}));
+
+TEST(SettingsFile, ResizedListIsStoredBack) {
+  Parts p;
+  p.settingsFile.readIniFile();
+  p.desktop.userResizesList(250, 180);
+  p.list.onResize();  // what the program does on the resize event
+  p.settingsFile.writeIniFile();
+  EXPECT_EQ(p.iniValue("ListWidth"), "250");
+  EXPECT_EQ(p.iniValue("ListHeight"), "180");
+}
+
+TEST(SettingsFile, SizesFollowTheDisplayFactor) {
+  Parts p;
+  p.desktop.setTwipsPerPixel(12, 12);  // 120 dpi
+  p.folder.write("tagloomweaver.ini", "[Tagloomweaver]\r\nListWidth=201\r\nListHeight=99\r\n");
+  p.settingsFile.readIniFile();
+  EXPECT_EQ(p.list.bounds().width, 201 * 12);
+  EXPECT_EQ(p.list.bounds().height, 99 * 12);
+  p.settingsFile.writeIniFile();
+  EXPECT_EQ(p.iniValue("ListWidth"), "201");
+  EXPECT_EQ(p.iniValue("ListHeight"), "99");
+}
+
+TEST(SettingsFile, OtherSectionsAndKeysAreLeftAlone) {
+  Parts p;
+  p.folder.write("tagloomweaver.ini",
+                 "[Other]\r\nPasteMode=1\r\n[Tagloomweaver]\r\nComment=7\r\nPasteMode=2\r\n");
+  p.settingsFile.readIniFile();
+  EXPECT_TRUE(p.menu.mnuAEP.checked);  // from our section, not the other one
+  p.menu.mnuAEP.checked = false;
+  p.menu.mnuSI.checked = true;
+  p.settingsFile.writeIniFile();
+  const std::string text = p.ini();
+  EXPECT_NE(text.find("[Other]\r\nPasteMode=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("Comment=7"), std::string::npos) << text;
+  EXPECT_EQ(p.iniValue("PasteMode"), "1");
+}
+
+TEST(SettingsFile, PathGetsOneSeparator) {
+  test::TempFolder f;
+  sim::SimDesktop plain(f.path());
+  sim::SimDesktop trailing(f.path() + "/");
+  CompletionState state;
+  ModifierFlags flags;
+  SettingsMenu menu;
+  for (sim::SimDesktop* d : {&plain, &trailing}) {
+    KeyTables tables;
+    KeyPoller poller(*d, tables, flags);
+    ClipboardInserter clip(*d, poller, flags, menu);
+    CaretLocator locator(*d, menu);
+    DescriptionPopup popup(*d, locator);
+    CandidateList list(*d, state, menu, popup, locator, clip);
+    SettingsFile file(*d, state, menu, flags, list, locator);
+    EXPECT_EQ(file.iniPath(), utf8ToUtf16(f.path() + "/tagloomweaver.ini"));
+  }
+}
+
+}  // namespace
+}  // namespace tlw
