@@ -285,8 +285,14 @@ void SimDesktop::keyTransition(std::uint8_t key, bool down, bool fromUser, bool 
   std::uint8_t side = sideKey(key);
   setAsync(side, down);
   // The low-level hook sees the user's keys (and other programs'), before hotkeys take them.
-  if (down && hookRunning_ && (fromUser || injected)) {
-    hookQueue_.push_back({side, async_[vk::Shift], async_[vk::Control], async_[vk::Menu]});
+  if (hookRunning_ && (fromUser || injected)) {
+    KeyEvent e;
+    e.vk = side;
+    e.shift = async_[vk::Shift];
+    e.ctrl = async_[vk::Control];
+    e.alt = async_[vk::Menu];
+    e.up = !down;
+    hookQueue_.push_back(e);
   }
   if (down && !isModifierKey(side)) {
     std::uint32_t mods = currentModifiers();

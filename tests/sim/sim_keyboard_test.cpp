@@ -170,27 +170,38 @@ TEST(SimKeyboard, HandlerMayLetMessagesRunAgain) {
 
 TEST(SimKeyboard, HookSeesUserAndOtherProgramsKeysButNotOwnSyntheticOnes) {
   SimDesktop d;
-  KeyEvent e;
   d.setKeyHookAvailable(false);
   EXPECT_FALSE(d.startKeyHook());
   d.setKeyHookAvailable(true);
   ASSERT_TRUE(d.startKeyHook());
+  ASSERT_TRUE(d.registerHotKey(d.mainWindow(), 7, mod::Ctrl, 'K'));
   d.typeText(u"A");
   d.keybdEvent('V', 0, 0);
   d.keybdEvent('V', 0, keyflag::KeyUp);
   d.injectKeyFromOtherProgram('Q');
   d.injectKeyFromOtherProgram('Q', false);
-  ASSERT_TRUE(d.nextKeyEvent(e));
-  EXPECT_EQ(e.vk, vk::LShift);
-  ASSERT_TRUE(d.nextKeyEvent(e));
-  EXPECT_EQ(e.vk, 'A');
-  EXPECT_TRUE(e.shift);
-  EXPECT_FALSE(e.ctrl);
-  ASSERT_TRUE(d.nextKeyEvent(e));
-  EXPECT_EQ(e.vk, 'Q');
-  EXPECT_FALSE(e.shift);
+  d.chord({vk::Control}, 'K');  // swallowed by the hotkey, still seen by the hook
+  struct Expected {
+    std::uint8_t vk;
+    bool up, shift, ctrl;
+  } expected[] = {{vk::LShift, false, true, false}, {'A', false, true, false},  {'A', true, true, false},
+                  {vk::LShift, true, false, false}, {'Q', false, false, false}, {'Q', true, false, false},
+                  {vk::LControl, false, false, true}, {'K', false, false, true}, {'K', true, false, true},
+                  {vk::LControl, true, false, false}};
+  for (const Expected& x : expected) {
+    KeyEvent e;
+    ASSERT_TRUE(d.nextKeyEvent(e));
+    EXPECT_EQ(e.vk, x.vk);
+    EXPECT_EQ(e.up, x.up) << int(x.vk);
+    EXPECT_EQ(e.shift, x.shift) << int(x.vk);
+    EXPECT_EQ(e.ctrl, x.ctrl) << int(x.vk);
+  }
+  KeyEvent e;
   EXPECT_FALSE(d.nextKeyEvent(e));
   EXPECT_EQ(d.editor().text(), u"Avq");
+  d.stopKeyHook();
+  d.typeText(u"b");
+  EXPECT_FALSE(d.nextKeyEvent(e));
 }
 
 TEST(SimKeyboard, AutoRepeatIsOptIn) {
@@ -200,10 +211,15 @@ TEST(SimKeyboard, AutoRepeatIsOptIn) {
   d.releaseKey('X');
   EXPECT_EQ(d.editor().text(), u"x");
   d.setAutoRepeat(true, 500, 100);
+  ASSERT_TRUE(d.startKeyHook());
   d.pressKey('Y');
   d.advance(750);  // repeats at 500, 600, 700
   d.releaseKey('Y');
   EXPECT_EQ(d.editor().text(), u"xyyyy");
+  int downs = 0, ups = 0;
+  for (KeyEvent e; d.nextKeyEvent(e);) (e.up ? ups : downs) += 1;
+  EXPECT_EQ(downs, 4);  // repeats come as further downs without ups between
+  EXPECT_EQ(ups, 1);
 }
 
 TEST(SimKeyboard, SyntheticKeysAreLoggedWithScanCodes) {
