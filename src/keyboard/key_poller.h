@@ -1,8 +1,17 @@
 // Turns the keyboard's state into at most one spell per input tick.
+//
+// Two ways of watching the keyboard sit behind the same calls:
+//  - Polling samples GetAsyncKeyState once per tick. Two keys that go down within one tick yield
+//    only the one earlier in keyCodes order, and a Shift released before the tick is missed.
+//  - KeyEvents reads the low-level hook's events (desktop.nextKeyEvent), which come in typed
+//    order with the modifiers of their moment. Presses that went down after the one reported
+//    wait in a queue for the following ticks, so nothing is dropped or reordered.
+// The App chooses KeyEvents when desktop.startKeyHook() succeeds.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "core/state.h"
@@ -11,22 +20,62 @@
 
 namespace tlw {
 
+enum class CaptureMode { Polling, KeyEvents };
+
 class KeyPoller {
  public:
-  KeyPoller(Desktop& desktop, const KeyTables& tables, ModifierFlags& flags);
+  KeyPoller(Desktop& desktop, const KeyTables& tables, ModifierFlags& flags,
+            CaptureMode mode = CaptureMode::Polling);
 
   // The spell of the first newly pressed watched key, or "".
   std::u16string getPushedSpell();
   // Declares a key as already down, so that the next poll does not report it.
   void addPreSpell(std::int16_t keyIndex);
 
+  // Switching forgets what either path has seen so far.
+  void setCaptureMode(CaptureMode mode);
+  CaptureMode captureMode() const { return mode_; }
+
+  // Keys already accounted for by the polling path (front entries in use), for tests.
+  std::int16_t preSpellUsed() const { return preSpellCount; }
+  // Presses waiting in the event path's queue.
+  std::size_t queuedPresses() const { return queue_.size(); }
+
+  static constexpr std::size_t kMaxQueuedPresses = 512;
+
  private:
+  struct Press {
+    std::uint8_t vk = 0;
+    bool shift = false;
+    std::uint64_t drain = 0;  // the getPushedSpell call that took it from the hook
+  };
+
+  void readModifiers();
+  std::u16string spellFor(int vk, bool shift) const;
+  bool watched(int vk) const { return watched_[static_cast<std::size_t>(vk & 0xFF)]; }
+  std::u16string pollKeys();
+  std::u16string nextQueuedSpell();
+  void drainHook();
+  void clearPolling();
+  void clearEvents();
+
   Desktop& desktop_;
   const KeyTables& tables_;
   ModifierFlags& flags_;
+  CaptureMode mode_;
+  std::array<bool, 256> watched_{};
+
+  // Polling path.
   std::array<std::int16_t, 245> pushedKeys{};
   std::array<std::int16_t, 245> preSpellKeys{};
   std::int16_t preSpellCount = 0;
+
+  // Event path.
+  std::deque<Press> queue_;
+  std::array<bool, 256> down_{};          // keys whose press was seen and whose release was not
+  std::array<std::uint8_t, 256> announced_{};  // announcements waiting for the next drain
+  std::uint64_t drainCount_ = 0;
+  bool hookReportsUps_ = false;
 };
 
 }  // namespace tlw

@@ -1,9 +1,16 @@
 // Writes text into the foreground application through the clipboard and a paste keystroke,
 // and puts the user's clipboard back afterwards.
+//
+// The user's clipboard is saved whole (every format that can be copied) before the first
+// insertion of a run and put back byte for byte by the restore timer (Timer1, 300 ms), unless
+// something else wrote to the clipboard in the meantime. Text the program writes for a
+// completion is CF_UNICODETEXT, marked so that clipboard history and the cloud clipboard skip it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "keyboard/key_poller.h"
@@ -12,16 +19,88 @@
 
 namespace tlw {
 
+// Every format of the clipboard that could be copied, in the order the clipboard listed them.
+struct ClipboardSnapshot {
+  struct Item {
+    std::uint32_t format = 0;
+    std::string bytes;
+    friend bool operator==(const Item&, const Item&) = default;
+  };
+  std::vector<Item> items;
+  friend bool operator==(const ClipboardSnapshot&, const ClipboardSnapshot&) = default;
+};
+
 class ClipboardInserter : public TimerCallback {
  public:
   ClipboardInserter(Desktop& desktop, KeyPoller& poller, ModifierFlags& flags, const SettingsMenu& menu);
+  ClipboardInserter(const ClipboardInserter&) = delete;
+  ClipboardInserter& operator=(const ClipboardInserter&) = delete;
 
   // Writes str at the caret of the window in the foreground when the call begins.
   void clipInsert(const std::u16string& str);
-  // Makes clipContents the clipboard text; sends no keys.
+  // Makes clipContents the clipboard text, marked as the program's own; sends no keys. Up to 11
+  // attempts; silent when all fail.
   void setClip(const std::u16string& clipContents);
   // The restore tick (Timer1, 300 ms).
   void onTimer(int timerId) override;
+
+  // --- Building blocks, also for wrap paste ---
+
+  // All copyable formats of the clipboard; nullopt when it cannot be opened. Formats whose data
+  // cannot be copied (getClipboardData gives nullopt) are left out.
+  std::optional<ClipboardSnapshot> saveClipboard();
+  // The clipboard's CF_UNICODETEXT up to its terminator ("" when there is none); false when the
+  // clipboard cannot be opened.
+  bool readClipboardText(std::u16string& out);
+  // One write of text as CF_UNICODETEXT (with the history/cloud exclusion marks when
+  // markForCompletion), then a read-back; true when the clipboard then holds exactly text.
+  bool writeText(const std::u16string& text, bool markForCompletion);
+  // Puts a snapshot back on the clipboard as it was (an empty snapshot empties it); up to 11
+  // attempts, true on success. Records the sequence number after the write like writeText.
+  bool restoreSnapshot(const ClipboardSnapshot& snapshot);
+  // Clipboard sequence number right after the program's last own write (writeText,
+  // restoreSnapshot, setClip, clipInsert).
+  std::uint32_t lastWriteSequence() const { return lastWriteSeq_; }
+  // Wrap paste's arming of the restore: the restore will put snapshot back, unless the sequence
+  // number has moved from sequenceAfterWrite by then. Timer1 is enabled; the pending flag is
+  // left as it is (from idle the restore then comes at the second tick).
+  void armRestore(const ClipboardSnapshot& snapshot, std::uint32_t sequenceAfterWrite);
+
+  // --- State, for tests ---
+  bool timerEnabled() const { return timerEnabled_; }
+  bool clipRestorePendingFlag() const { return clipRestorePending; }
+  const ClipboardSnapshot& restoreData() const { return clipRestoreData; }
+  int timerId() const { return timer1_; }
+
+  static constexpr std::uint32_t kRestoreIntervalMs = 300;
+  static constexpr int kInsertAttempts = 3;
+  static constexpr int kSetClipAttempts = 11;
+
+ private:
+  enum class WriteResult { Matched, Mismatch, CannotRead };
+  WriteResult writeOnce(const std::u16string& text, bool markForCompletion);
+  void sendPasteKeys(WindowHandle target);
+  void key(std::uint8_t vk, bool down);
+  void extKey(std::uint8_t vk, bool down);
+  void enableTimer();
+  void registerMarks();
+  void cannotOpenMessage();
+
+  Desktop& desktop_;
+  KeyPoller& poller_;
+  ModifierFlags& flags_;
+  const SettingsMenu& menu_;
+  int timer1_ = 0;
+  bool timerEnabled_ = false;
+  bool clipRestorePending = false;
+  ClipboardSnapshot clipRestoreData;
+  std::uint32_t lastWriteSeq_ = 0;
+  std::uint32_t restoreSeq_ = 0;  // the sequence number the armed restore expects
+  int insertDepth_ = 0;
+  bool marksRegistered_ = false;
+  std::uint32_t excludeFormat_ = 0;
+  std::uint32_t historyFormat_ = 0;
+  std::uint32_t cloudFormat_ = 0;
 };
 
 }  // namespace tlw

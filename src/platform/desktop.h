@@ -78,6 +78,9 @@ struct KeyEvent {
   bool shift = false;
   bool ctrl = false;
   bool alt = false;
+  // A key-up rather than a key-down. Hooks that report ups let the poller tell a new press from
+  // auto-repeat exactly; a desktop that reports only downs leaves this false.
+  bool up = false;
 };
 
 // A pop-up menu as the core describes it; the desktop shows it as a real menu.
@@ -181,6 +184,7 @@ class Desktop {
   virtual bool startKeyHook() = 0;
   virtual void stopKeyHook() = 0;
   // Next observed key-down of the user (not the program's own events), oldest first.
+  // Key-ups of the same keys may be reported too, in order, with KeyEvent::up set.
   virtual bool nextKeyEvent(KeyEvent& out) = 0;
 
   // --- Foreign windows, focus, caret ---
