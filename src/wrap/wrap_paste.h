@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "completion/typing_machine.h"
 #include "core/state.h"
@@ -23,8 +24,42 @@ class WrapPaste {
   WrapPaste(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, ModifierFlags& flags,
             const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys,
             CandidateList& list, DescriptionPopup& popup, TypingMachine& typing);
+
+  // Copies the foreign selection and shows mnuExchangePaste at the mouse pointer; the chosen
+  // item runs before this returns.
   void startExchange();
+  // The Click of mnuExchange(Index).
   void mnuExchangeClick(std::int16_t Index);
+
+  // mnuExchangePaste as menu entries; an entry's id is its index + 1.
+  std::vector<MenuEntry> menuEntries() const;
+
+  const std::u16string& text() const { return exchangeText; }
+  WindowHandle window() const { return exchangeWindow; }
+
+ private:
+  void paste(std::int16_t leftCount);
+  void sendPasteKeys();
+  void key(std::uint8_t vk, bool down);
+  void extKey(std::uint8_t vk, bool down);
+  bool copySelection();
+  void giveBackClipboard();
+
+  Desktop& desktop_;
+  CompletionState& state_;
+  const SettingsMenu& menu_;
+  ModifierFlags& flags_;
+  const InsertData& insertData_;
+  KeyPoller& poller_;
+  ClipboardInserter& clipboard_;
+  SyntheticKeys& keys_;
+  CandidateList& list_;
+  DescriptionPopup& popup_;
+  TypingMachine& typing_;
+
+  ClipboardSnapshot exchangeSavedClip;
+  std::u16string exchangeText;
+  WindowHandle exchangeWindow = WindowHandle::None;
 };
 
 }  // namespace tlw
