@@ -2,11 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "hotkeys/hotkey_registry.h"
 #include "platform/desktop.h"
 
 namespace tlw {
+
+struct HotkeyRow {
+  std::u16string text;
+  std::uint8_t key = 0;  // virtual-key code
+};
+
+// The rows of Combo1, in order, with their keys.
+const std::vector<HotkeyRow>& hotkeyDialogRows();
 
 class HotkeyDialog {
  public:
@@ -15,6 +25,18 @@ class HotkeyDialog {
   void setChangeMode(std::int16_t cMode);
   void onCommand(int button);  // 1 = Command1, 2 = Command2
   void close();
+
+  std::int16_t changeMode() const { return changeMode_; }
+  const std::u16string& labelCaption() const { return label_; }
+
+ private:
+  void show();
+  void change();
+
+  Desktop& desktop_;
+  HotkeyRegistry& hotkeys_;
+  std::int16_t changeMode_ = -1;
+  std::u16string label_;
 };
 
 }  // namespace tlw

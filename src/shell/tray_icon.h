@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/state.h"
 #include "platform/desktop.h"
@@ -19,6 +20,20 @@ class TrayIcon {
   void deleteTrayIcon();
   void onTrayEvent(std::uint32_t mouseMessage);
   void onTaskbarCreated();  // the shell restarted: show the icon again
+
+  bool added() const { return added_; }
+
+ private:
+  void openMenu();
+
+  Desktop& desktop_;
+  CompletionState& state_;
+  CandidateList& list_;
+  DescriptionPopup& popup_;
+  SettingsMenuController& menu_;
+  WindowHandle window_ = WindowHandle::None;
+  std::u16string tip_;
+  bool added_ = false;
 };
 
 }  // namespace tlw

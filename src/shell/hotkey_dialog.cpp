@@ -1,0 +1,121 @@
+#include "shell/hotkey_dialog.h"
+
+namespace tlw {
+
+namespace {
+
+const std::u16string kTitle = u"Tagloomweaver";
+const std::u16string kInitialLabel = u"ホットキー変更";
+
+std::vector<HotkeyRow> makeRows() {
+  std::vector<HotkeyRow> rows;
+  for (char16_t c = u'A'; c <= u'Z'; ++c) rows.push_back({std::u16string(1, c), static_cast<std::uint8_t>(c)});
+  const HotkeyRow named[] = {
+      {u"スペース", 32},     {u"アプリケーションキー", 93}, {u":(コロン)", 186}, {u";(セミコロン)", 187},
+      {u",(カンマ)", 188},  {u"-", 189},                 {u".(ピリオド)", 190}, {u"/", 191},
+      {u"@", 192},          {u"[", 219},                 {u"\\", 220},        {u"]", 221},
+      {u"^", 222},          {u"\\(バックスラッシュ)", 226},
+  };
+  rows.insert(rows.end(), std::begin(named), std::end(named));
+  for (char16_t c = u'0'; c <= u'9'; ++c) rows.push_back({std::u16string(1, c), static_cast<std::uint8_t>(c)});
+  for (int n = 1; n <= 16; ++n) {
+    std::u16string text = u"F";
+    for (char ch : std::to_string(n)) text.push_back(static_cast<char16_t>(ch));
+    rows.push_back({text, static_cast<std::uint8_t>(111 + n)});
+  }
+  const HotkeyRow rest[] = {
+      {u"Insert", 45},     {u"Delete", 46},      {u"変換", 28},       {u"無変換", 29},
+      {u"Num Lock", 144},  {u"Scroll Lock", 145}, {u"Caps Lock", 240}, {u"カタカナ/ひらがな/ローマ字 ", 242},
+  };
+  rows.insert(rows.end(), std::begin(rest), std::end(rest));
+  return rows;
+}
+
+}  // namespace
+
+const std::vector<HotkeyRow>& hotkeyDialogRows() {
+  static const std::vector<HotkeyRow> rows = makeRows();
+  return rows;
+}
+
+HotkeyDialog::HotkeyDialog(Desktop& desktop, HotkeyRegistry& hotkeys) : desktop_(desktop), hotkeys_(hotkeys) {}
+
+void HotkeyDialog::show() {
+  HotkeyDialogView view;
+  view.caption = kTitle;
+  view.label = label_;
+  view.checkLabels = {u"Shift", u"Controll", u"Alt", u"Windows"};
+  for (const HotkeyRow& row : hotkeyDialogRows()) view.comboRows.push_back(row.text);
+  view.comboSelection = 0;
+  view.changeLabel = u"変更";
+  view.cancelLabel = u"キャンセル";
+  desktop_.showHotkeyDialog(view);
+}
+
+void HotkeyDialog::open(std::int16_t mode) {
+  // Loading starts without a mode. An open dialog is only brought up: the desktop keeps what the
+  // user has set in it, and only its purpose changes.
+  if (!desktop_.isHotkeyDialogOpen()) {
+    changeMode_ = -1;
+    label_ = kInitialLabel;
+  }
+  show();
+  setChangeMode(mode);
+}
+
+void HotkeyDialog::setChangeMode(std::int16_t cMode) {
+  changeMode_ = cMode;
+  const char16_t* caption = nullptr;
+  switch (cMode) {
+    case 1: caption = u"スタイルシート表示のホットキー"; break;
+    case 2: caption = u"属性一覧表示のホットキー"; break;
+    case 3: caption = u"補完OnOffのホットキー"; break;
+    default: break;
+  }
+  if (caption == nullptr) return;
+  label_ = caption;
+  desktop_.setHotkeyDialogLabel(label_);
+}
+
+void HotkeyDialog::onCommand(int button) {
+  if (button == 1)
+    change();
+  else
+    close();
+}
+
+void HotkeyDialog::change() {
+  const HotkeyDialogInput input = desktop_.readHotkeyDialog();
+  std::int32_t mask = 0;
+  if (input.checks[0]) mask += 4;  // Shift
+  if (input.checks[1]) mask += 2;  // Ctrl
+  if (input.checks[2]) mask += 1;  // Alt
+  if (input.checks[3]) mask += 8;  // Windows
+
+  // Edited combo text names no key: registering some key the user never chose would take it
+  // away from every program, so ask for a row and leave the dialog open.
+  const auto& rows = hotkeyDialogRows();
+  if (input.comboSelection < 0 || input.comboSelection >= static_cast<int>(rows.size())) {
+    desktop_.messageBox(u"キーを一覧から選んでください。", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+    return;
+  }
+
+  if (desktop_.messageBox(u"ホットキーを変更してよろしいですか？", kTitle, MessageBoxIcon::None,
+                          MessageBoxButtons::YesNo) != MessageBoxResult::Yes)
+    return;
+
+  const std::int16_t key = rows[static_cast<std::size_t>(input.comboSelection)].key;
+  if (changeMode_ >= 1 && changeMode_ <= 3)
+    hotkeys_.changeHotKey(changeMode_, mask, key);
+  else
+    desktop_.messageBox(u"失敗しました", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  close();
+}
+
+void HotkeyDialog::close() {
+  if (desktop_.isHotkeyDialogOpen()) desktop_.closeHotkeyDialog();
+  changeMode_ = -1;
+  label_ = kInitialLabel;
+}
+
+}  // namespace tlw

@@ -1,0 +1,52 @@
+#include "shell/tray_icon.h"
+
+namespace tlw {
+
+TrayIcon::TrayIcon(Desktop& desktop, CompletionState& state, CandidateList& list, DescriptionPopup& popup,
+                   SettingsMenuController& menu)
+    : desktop_(desktop), state_(state), list_(list), popup_(popup), menu_(menu) {}
+
+void TrayIcon::addTrayIcon(WindowHandle window, const std::u16string& tip) {
+  window_ = window;
+  tip_ = tip;
+  added_ = true;
+  desktop_.addTrayIcon(window_, tip_);  // a failure leaves the program running without an icon
+}
+
+void TrayIcon::deleteTrayIcon() {
+  if (!added_) return;
+  added_ = false;
+  desktop_.deleteTrayIcon();
+}
+
+void TrayIcon::onTaskbarCreated() {
+  // A restarted shell has forgotten every icon.
+  if (added_) desktop_.addTrayIcon(window_, tip_);
+}
+
+void TrayIcon::onTrayEvent(std::uint32_t mouseMessage) {
+  if (mouseMessage == msg::RButtonUp) openMenu();
+}
+
+void TrayIcon::openMenu() {
+  // Opening the menu abandons whatever completion was in progress, chosen item or not.
+  list_.form_visible(false);
+  state_.typedText.clear();
+  state_.currentElement = -1;
+  popup_.hide();
+
+  const WindowHandle owner = window_ != WindowHandle::None ? window_ : desktop_.mainWindow();
+  const WindowHandle before = desktop_.getForegroundWindow();
+  // Without the foreground the menu would not close when the user clicks elsewhere.
+  desktop_.setForegroundWindow(owner);
+  Point at;
+  desktop_.getCursorPos(at);
+  const int id = desktop_.trackPopupMenu(owner, menu_.build(), at);
+  // Hand the foreground back, so that what the item does (a title flash, a paste) meets the
+  // window the user was working in rather than our hidden one.
+  if (before != WindowHandle::None && before != owner && desktop_.isWindow(before))
+    desktop_.setForegroundWindow(before);
+  if (id != kMenuNone) menu_.click(id);
+}
+
+}  // namespace tlw

@@ -1,0 +1,43 @@
+// The settings parts plus the shell parts, with the desktop's events routed as the program
+// routes them.
+#pragma once
+
+#include "settings/parts_fixture.h"
+#include "shell/hotkey_dialog.h"
+#include "shell/title_flash.h"
+#include "shell/tray_icon.h"
+
+namespace tlw::test {
+
+struct ShellParts : Parts, DesktopEvents {
+  HotkeyDialog dialog{desktop, hotkeys};
+  TitleFlash titleFlash{desktop, state, menu, list, popup};
+  TrayIcon tray{desktop, state, list, popup, menuController};
+  int closeRequests = 0;
+
+  ShellParts() {
+    desktop.setEventSink(this);
+    hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}});
+    menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
+                               [this] { ++closeRequests; }});
+  }
+  ~ShellParts() override { desktop.setEventSink(nullptr); }
+
+  void onTrayEvent(std::uint32_t mouseMessage) override { tray.onTrayEvent(mouseMessage); }
+  void onListDoubleClick() override {}
+  void onListResized() override { list.onResize(); }
+  void onPopupClicked() override { popup.hide(); }
+  void onDialogCommand(int button) override { dialog.onCommand(button); }
+  void onCloseRequested() override { ++closeRequests; }
+  void onTaskbarCreated() override { tray.onTaskbarCreated(); }
+
+  // Shows the list with every element, as after a "<".
+  void showListOfElements() {
+    fillElements();
+    state.inTag = true;
+    state.typedText = u"t";
+    list.showList();
+  }
+};
+
+}  // namespace tlw::test
