@@ -10,7 +10,7 @@ namespace tlw {
 namespace {
 
 constexpr int kShift = 16, kCtrl = 17, kAlt = 18, kA = 65, kB = 66, kV = 86, kDelete = 46, kComma = 188,
-              kOne = 49, kEnter = 13;
+              kOne = 49, kEnter = 13, kS = 83;
 
 class PollingTest : public ::testing::Test {
  protected:
@@ -151,6 +151,173 @@ TEST_F(PollingTest, SamplesOnlyTheWatchedKeysInTheirOrder) {
   std::vector<int> want = {16, 17, 18};
   for (std::size_t i = 3; i < tables.codes().size(); ++i) want.push_back(tables.codes()[i]);
   EXPECT_EQ(kb.queried, want);
+}
+
+// --- Event path: the hook's presses in typed order, at most one spell per call ---
+
+class EventsTest : public ::testing::Test {
+ protected:
+  test::FakeKeyboard kb;
+  KeyTables tables;
+  ModifierFlags flags;
+  KeyPoller poller{kb, tables, flags, CaptureMode::KeyEvents};
+
+  // The spells of the next n calls.
+  std::vector<std::u16string> polls(int n) {
+    std::vector<std::u16string> out;
+    for (int i = 0; i < n; ++i) out.push_back(poller.getPushedSpell());
+    return out;
+  }
+  void tap(int vk, bool shift = false) {
+    kb.hook(vk, shift);
+    kb.hook(vk, shift, true);
+  }
+  using Spells = std::vector<std::u16string>;
+};
+
+TEST_F(EventsTest, KeysDownInOneTickComeOutInTypedOrderOnePerCall) {
+  tap(kB);  // "ba": b first, although a is earlier in poll order
+  tap(kA);
+  tap(kComma, true);
+  EXPECT_EQ(polls(4), (Spells{u"b", u"a", u"<", u""}));
+}
+
+TEST_F(EventsTest, OverlappingPressesAreNotLost) {
+  // t goes down before a comes up (rollover): both count.
+  kb.hook('A');
+  kb.hook('T');
+  kb.hook('A', false, true);
+  kb.hook('T', false, true);
+  EXPECT_EQ(polls(3), (Spells{u"a", u"t", u""}));
+}
+
+TEST_F(EventsTest, HeldKeyAndAutoRepeatGiveOneSpell) {
+  kb.down(kA);
+  for (int i = 0; i < 5; ++i) kb.hook(kA);  // first press and four repeats
+  EXPECT_EQ(polls(3), (Spells{u"a", u"", u""}));
+  kb.hook(kA);  // still repeating in a later tick
+  EXPECT_EQ(polls(1), (Spells{u""}));
+  kb.hook(kA, false, true);
+  kb.up(kA);
+  kb.hook(kA);
+  kb.down(kA);
+  EXPECT_EQ(polls(2), (Spells{u"a", u""}));
+}
+
+TEST_F(EventsTest, DoubleLetterWithinOneTickGivesTwoSpells) {
+  tap(kA);
+  tap(kA);
+  EXPECT_EQ(polls(3), (Spells{u"a", u"a", u""}));
+}
+
+TEST_F(EventsTest, WithoutKeyUpsAReleaseIsTakenFromTheAsyncState) {
+  kb.down(kA);
+  kb.hook(kA);
+  EXPECT_EQ(polls(1), (Spells{u"a"}));
+  kb.hook(kA);  // auto-repeat while still down
+  EXPECT_EQ(polls(1), (Spells{u""}));
+  kb.up(kA);
+  EXPECT_EQ(polls(1), (Spells{u""}));
+  kb.down(kA);
+  kb.hook(kA);
+  EXPECT_EQ(polls(1), (Spells{u"a"}));
+}
+
+TEST_F(EventsTest, ShiftIsTheStateAtThePress) {
+  // Shift went up again before the tick: the event still knows it was down.
+  tap(kComma, true);
+  tap(kComma, false);
+  EXPECT_EQ(polls(2), (Spells{u"<", u","}));
+  EXPECT_FALSE(flags.shiftDown);
+  flags.capsLockMode = true;
+  tap(kA, false);
+  tap(kA, true);
+  tap(kOne, true);
+  EXPECT_EQ(polls(3), (Spells{u"A", u"a", u"!"}));
+}
+
+TEST_F(EventsTest, ModifierFlagsAreReadEveryCall) {
+  kb.down(kShift);
+  kb.down(kCtrl);
+  polls(1);
+  EXPECT_TRUE(flags.shiftDown);
+  EXPECT_TRUE(flags.ctrlDown);
+  EXPECT_FALSE(flags.altDown);
+  kb.releaseAll();
+  polls(1);
+  EXPECT_FALSE(flags.shiftDown);
+  EXPECT_FALSE(flags.ctrlDown);
+}
+
+TEST_F(EventsTest, KeysWithoutSpellAndUnwatchedKeysHoldNothingBack) {
+  tap(kDelete);    // watched, no spell without Shift
+  tap(35);         // End: not watched
+  tap(112);        // F1: not watched
+  tap(kShift);     // modifiers are not typed keys
+  tap(kA);
+  EXPECT_EQ(polls(2), (Spells{u"a", u""}));
+}
+
+TEST_F(EventsTest, AnnouncedKeyIsSkippedOnceAtItsNextPress) {
+  poller.addPreSpell(kEnter);  // the Enter hotkey ran before this tick's poll
+  tap(kEnter);
+  tap(kA);
+  EXPECT_EQ(polls(2), (Spells{u"a", u""}));
+  tap(kEnter);
+  EXPECT_EQ(polls(1), (Spells{u"return"}));
+}
+
+TEST_F(EventsTest, AnnouncedKeyAlreadyWaitingInTheQueueIsRemoved) {
+  tap(kA);
+  tap(kB);
+  tap(kEnter);  // the hotkey's press came with the last call's events
+  EXPECT_EQ(polls(1), (Spells{u"a"}));
+  poller.addPreSpell(kEnter);
+  EXPECT_EQ(polls(2), (Spells{u"b", u""}));
+}
+
+TEST_F(EventsTest, AnnouncementCoversOnlyTheNextCall) {
+  poller.addPreSpell(kV);  // the program's own V never reaches the hook
+  EXPECT_EQ(polls(1), (Spells{u""}));
+  tap(kV);
+  EXPECT_EQ(polls(1), (Spells{u"v"}));
+  // Nor does it reach back to a press that waited from an earlier call.
+  tap(kV);
+  tap(kA);
+  tap(kB);
+  EXPECT_EQ(polls(1), (Spells{u"v"}));
+  EXPECT_EQ(polls(1), (Spells{u"a"}));
+  tap(kV);
+  EXPECT_EQ(polls(1), (Spells{u"b"}));
+  poller.addPreSpell(kA);
+  EXPECT_EQ(polls(2), (Spells{u"v", u""}));
+}
+
+TEST_F(EventsTest, AnnouncedHeldKeyStaysQuietUntilReleased) {
+  poller.addPreSpell(kS);
+  kb.hook(kS, false);
+  kb.hook(kS, false);
+  EXPECT_EQ(polls(2), (Spells{u"", u""}));
+  kb.hook(kS, false, true);
+  tap(kS);
+  EXPECT_EQ(polls(1), (Spells{u"s"}));
+}
+
+TEST_F(EventsTest, QueueIsBoundedAndKeepsTheNewestPresses) {
+  for (std::size_t i = 0; i < KeyPoller::kMaxQueuedPresses + 10; ++i) tap(i % 2 ? kA : kB);
+  // The oldest ten went; the newest 512 start with the eleventh press, a b.
+  EXPECT_EQ(polls(1), (Spells{u"b"}));
+  EXPECT_EQ(poller.queuedPresses(), KeyPoller::kMaxQueuedPresses - 1);
+}
+
+TEST_F(EventsTest, SwitchingModeForgetsWhatWasSeen) {
+  tap(kA);
+  tap(kB);
+  EXPECT_EQ(polls(1), (Spells{u"a"}));
+  poller.setCaptureMode(CaptureMode::Polling);
+  EXPECT_EQ(poller.queuedPresses(), 0u);
+  kb.down(kB);
+  EXPECT_EQ(polls(1), (Spells{u"b"}));
 }
 
 }  // namespace
