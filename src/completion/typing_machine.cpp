@@ -103,7 +103,12 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
   } else if (s == u"backspace") {
     if (!state_.typedText.empty()) {
       state_.typedText.pop_back();
-      if (state_.completionMode != ModeElement || state_.inTag) list_.showList();
+      // Back to an empty text in the start tag of an element without attributes there is
+      // nothing to list; asking would only bring up the list's error box.
+      const bool nothingToList = state_.completionMode == ModeElement && state_.typedText.empty() &&
+                                 state_.currentElement != -1 &&
+                                 state_.tagLists[ModeElement].getAttributeLength(state_.currentElement) <= 0;
+      if ((state_.completionMode != ModeElement || state_.inTag) && !nothingToList) list_.showList();
     } else if (state_.completionMode != ModeElement) {
       // Backspacing out of style-sheet or attribute completion ends it the way Esc does, so a
       // property index never stays behind in element completion.

@@ -17,8 +17,11 @@ constexpr std::uint32_t kModShift = 4;
 int widen(std::uint16_t atom) { return static_cast<std::int16_t>(atom); }
 
 // The message carries the id as registered; only its low 32 bits are the int that was passed.
+// An atom registered without the signed widening is recognised as well.
 bool sameId(std::uintptr_t wParam, std::uint16_t id) {
-  return id != 0 && static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam)) == widen(id);
+  if (id == 0) return false;
+  const auto carried = static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam));
+  return carried == widen(id) || carried == static_cast<std::int32_t>(id);
 }
 
 bool keyDown(Desktop& desktop, int vk) { return (desktop.getAsyncKeyState(vk) & 0x8000) != 0; }
