@@ -1059,6 +1059,28 @@ bool SimDesktop::acquireSingleInstance() {
   return !anotherInstance_;
 }
 
+void SimDesktop::programExited() {
+  timers_.clear();
+  procs_.clear();
+  for (ProgramWindow* w : {&main_, &popup_}) {
+    w->procToken = kDefaultProc;
+    w->visible = false;
+    w->topmost = false;
+  }
+  std::erase_if(hotkeys_, [](const Hotkey& h) { return !h.record.otherProgram; });
+  std::erase_if(queue_, [&](const PostedMessage& m) { return programWindow(m.window) != nullptr; });
+  listRows_.clear();
+  listSelection_ = -1;
+  popupLabel_.clear();
+  clipboardOpen_ = false;
+  stopKeyHook();
+  attached_.clear();
+  trayPresent_ = false;
+  dialogOpen_ = false;
+  sink_ = nullptr;
+  quitCode_.reset();
+}
+
 bool SimDesktop::hasLogLine(const std::string& line) const {
   return std::find(logLines_.begin(), logLines_.end(), line) != logLines_.end();
 }

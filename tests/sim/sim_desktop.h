@@ -377,6 +377,9 @@ class SimDesktop : public Desktop {
   const std::vector<std::string>& faults() const { return faults_; }
   void clearFaults() { faults_.clear(); }
   std::string programFolderUtf8() const { return folder_; }
+  // The program's process ended: its timers, window procedures, hotkeys, hook, windows, icon and
+  // open clipboard go away, as Windows cleans them up. Global atoms stay, as on Windows.
+  void programExited();
 
   // ===== Desktop =====
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
