@@ -119,7 +119,7 @@ void SimDesktop::fireDueTimers() {
     Timer& t = timers_.at(id);
     // A timer whose handler is still running is not entered again.
     if (!t.enabled || t.interval == 0 || t.running || now_ < t.nextDue) continue;
-    t.nextDue = now_ + t.interval;
+    t.nextDue = now_ + std::max(t.interval, timerResolution_);
     t.running = true;
     ++t.fired;
     t.callback->onTimer(id);
@@ -160,7 +160,7 @@ void SimDesktop::setTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
   bool restart = enabled && (!t.enabled || t.interval != intervalMs);
   t.interval = intervalMs;
   t.enabled = enabled;
-  if (restart) t.nextDue = now_ + intervalMs;
+  if (restart) t.nextDue = now_ + std::max(intervalMs, timerResolution_);
 }
 
 bool SimDesktop::timerEnabled(int timerId) const {
@@ -831,6 +831,12 @@ std::uint32_t SimDesktop::registerClipboardFormat(const std::u16string& name) {
 
 // ---------------------------------------------------------------- message boxes and menus
 
+void SimDesktop::runModalLoop() {
+  ++modalDepth_;
+  advance(modalLoopMs_);
+  --modalDepth_;
+}
+
 MessageBoxResult SimDesktop::messageBox(const std::u16string& text, const std::u16string& title,
                                         MessageBoxIcon icon, MessageBoxButtons buttons) {
   MessageBoxResult answer = buttons == MessageBoxButtons::YesNo ? MessageBoxResult::Yes : MessageBoxResult::Ok;
@@ -838,6 +844,7 @@ MessageBoxResult SimDesktop::messageBox(const std::u16string& text, const std::u
     answer = messageBoxAnswers_.front();
     messageBoxAnswers_.pop_front();
   }
+  runModalLoop();
   bool fits = buttons == MessageBoxButtons::Ok ? answer == MessageBoxResult::Ok : answer != MessageBoxResult::Ok;
   if (!fits) fault("a scripted message-box answer does not fit the box's buttons");
   messageBoxes_.push_back({text, title, icon, buttons, answer});
@@ -888,6 +895,7 @@ void SimDesktop::answerNextMenuWith(MenuAnswer answer) { menuAnswers_.push_back(
 
 int SimDesktop::trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) {
   MenuRecord record{owner, entries, at, 0};
+  runModalLoop();
   if (!menuAnswers_.empty()) {
     MenuAnswer answer = std::move(menuAnswers_.front());
     menuAnswers_.pop_front();

@@ -7,6 +7,7 @@
 // so whole-program tests can assert that the program never made such a call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -285,6 +286,8 @@ class SimDesktop : public Desktop {
   bool windowProcReplaced(WindowHandle window) const;
 
   // --- Timers ---
+  // Timers fire no more often than every resolutionMs (Windows' timer tick is about 16 ms); 1 by default.
+  void setTimerResolution(std::uint32_t resolutionMs) { timerResolution_ = std::max<std::uint32_t>(resolutionMs, 1); }
   bool timerEnabled(int timerId) const;
   std::uint32_t timerInterval(int timerId) const;
   int timerFireCount(int timerId) const;
@@ -333,6 +336,12 @@ class SimDesktop : public Desktop {
   void userResizesList(std::int32_t width, std::int32_t height);  // outer size, pixels; onListResized
   const std::u16string& popupLabel() const { return popupLabel_; }
   void clickPopup();
+
+  // --- Modal loops ---
+  // A message box or pop-up menu stays open this long: time passes and the program's timers and
+  // posted messages run inside it, as in the modal loop of a real box or menu. 0 by default.
+  void setModalLoopMs(std::uint32_t ms) { modalLoopMs_ = ms; }
+  bool inModalLoop() const { return modalDepth_ > 0; }
 
   // --- Message boxes ---
   const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
@@ -559,6 +568,10 @@ class SimDesktop : public Desktop {
   // Timers.
   std::map<int, Timer> timers_;
   int nextTimer_ = 1;
+  std::uint32_t timerResolution_ = 1;
+  std::uint32_t modalLoopMs_ = 0;
+  int modalDepth_ = 0;
+  void runModalLoop();
 
   // Foreign windows.
   std::vector<std::unique_ptr<SimEditor>> editors_;

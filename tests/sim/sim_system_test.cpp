@@ -77,6 +77,28 @@ TEST(SimTimers, ARunningTimerIsNotEnteredAgain) {
   EXPECT_GT(other.times.size(), 5u);  // the other timer still runs meanwhile
 }
 
+TEST(SimTimers, ResolutionAndModalLoops) {
+  SimDesktop d;
+  CountingTimer t;
+  t.desktop = &d;
+  int id = d.createTimer(&t);
+  d.setTimerResolution(16);
+  std::uint64_t start = d.now();
+  d.setTimer(id, 1, true);
+  d.advance(50);
+  EXPECT_EQ(t.times, (std::vector<std::uint64_t>{start + 16, start + 32, start + 48}));
+
+  // Timers keep running while a message box is open.
+  d.setModalLoopMs(100);
+  bool insideBox = false;
+  t.onFire = [&](int) { insideBox = insideBox || d.inModalLoop(); };
+  std::uint64_t before = d.now();
+  d.messageBox(u"x", u"T", MessageBoxIcon::None, MessageBoxButtons::Ok);
+  EXPECT_EQ(d.now(), before + 100);
+  EXPECT_TRUE(insideBox);
+  EXPECT_FALSE(d.inModalLoop());
+}
+
 TEST(SimClipboard, FormatsOwnershipAndSequence) {
   SimDesktop d;
   std::uint32_t seq = d.getClipboardSequenceNumber();
