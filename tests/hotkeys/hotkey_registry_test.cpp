@@ -1,0 +1,227 @@
+// Registration of the user hotkeys and the window procedure that dispatches hotkey messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "completion/engine_rig.h"
+#include "hotkeys/hotkey_registry.h"
+
+namespace tlw::test {
+namespace {
+
+namespace vk = sim::vk;
+
+class HotkeyTest : public ::testing::Test {
+ protected:
+  EngineRig rig;
+  sim::SimDesktop& d = rig.desktop;
+  HotkeyRegistry hotkeys{d, rig.state, rig.menu, rig.list, rig.typing, rig.poller, rig.keys};
+  int onOffCalls = 0;
+  int exchangeCalls = 0;
+
+  HotkeyTest() {
+    rig.echo = false;
+    hotkeys.setActions({[this] { ++onOffCalls; }, [this] { ++exchangeCalls; }});
+  }
+
+  void sendHotkey(std::uint16_t atom) {
+    d.sendMessage(d.mainWindow(), msg::Hotkey, static_cast<std::uintptr_t>(static_cast<std::int16_t>(atom)), 0);
+  }
+  std::string nameOf(std::uint32_t modifiers, std::uint32_t key) {
+    auto h = d.findHotkey(modifiers, key);
+    if (!h) return "";
+    // The id is the atom, widened as a signed 16-bit number.
+    EXPECT_LT(h->id, 0);
+    return d.atomName(static_cast<std::uint16_t>(h->id));
+  }
+};
+
+TEST_F(HotkeyTest, SetHotkeyRegistersTheUserHotkeysUnderTheirAtomsAndDeleteHotkeyRemovesThem) {
+  for (bool wrap : {true, false}) {
+    SCOPED_TRACE(wrap ? "wrap paste on" : "wrap paste off");
+    rig.menu.mnuTagInsert.checked = wrap;
+    hotkeys.setHotkey();
+    EXPECT_TRUE(rig.state.hotkeysRegistered);
+    EXPECT_EQ(nameOf(1, 83), "HOTKEY_CSSLISTSHOW");
+    EXPECT_EQ(nameOf(1, 65), "HOTKEY_ATTRIBUTELISTSHOW");
+    EXPECT_EQ(nameOf(6, 90), "HOTKEY_ONOFF");
+    EXPECT_EQ(nameOf(0, 93), wrap ? "HOTKEY_EXCHANGE" : "");
+    EXPECT_EQ(d.hotkeys().size(), wrap ? 4u : 3u);
+    EXPECT_EQ(d.atoms().size(), wrap ? 4u : 3u);
+
+    hotkeys.deleteHotkey();
+    EXPECT_FALSE(rig.state.hotkeysRegistered);
+    EXPECT_TRUE(d.hotkeys().empty());
+    EXPECT_TRUE(d.atoms().empty());
+  }
+  EXPECT_TRUE(d.faults().empty());
+}
+
+TEST_F(HotkeyTest, ChangeHotKeyReplacesOneHotkeyAndReregistersTheGroup) {
+  struct Case {
+    std::int16_t index;
+    std::uint32_t mods;
+    std::uint32_t key;
+    const char* atom;  // the hotkey now at (mods, key); nullptr: nothing changed
+  };
+  for (Case c : {Case{1, 2, 70, "HOTKEY_CSSLISTSHOW"}, Case{2, 5, 71, "HOTKEY_ATTRIBUTELISTSHOW"},
+                 Case{3, 8, 72, "HOTKEY_ONOFF"}, Case{4, 5, 70, nullptr}}) {
+    SCOPED_TRACE(c.index);
+    EngineRig r;
+    HotkeyRegistry h(r.desktop, r.state, r.menu, r.list, r.typing, r.poller, r.keys);
+    h.setHotkey();
+    h.changeHotKey(c.index, static_cast<std::int32_t>(c.mods), static_cast<std::int16_t>(c.key));
+    EXPECT_EQ(r.desktop.hotkeys().size(), 4u);
+    EXPECT_EQ(r.desktop.atoms().size(), 4u);
+    auto found = r.desktop.findHotkey(c.mods, c.key);
+    if (c.atom) {
+      ASSERT_TRUE(found.has_value());
+      EXPECT_EQ(r.desktop.atomName(static_cast<std::uint16_t>(found->id)), c.atom);
+    } else {
+      EXPECT_FALSE(found.has_value());
+      EXPECT_TRUE(r.desktop.findHotkey(1, 83).has_value());
+      EXPECT_EQ(r.state.cssHotkeyModifiers, 1);
+      EXPECT_EQ(r.state.attributeHotkeyKey, 65);
+      EXPECT_EQ(r.state.onOffHotkeyKey, 90);
+    }
+  }
+}
+
+TEST_F(HotkeyTest, LineBreakAndWrapPasteHotkeysComeAndGoWithTheirAtoms) {
+  hotkeys.setBRHotkey();
+  EXPECT_EQ(nameOf(4, 13), "HOTKEY_BR");
+  hotkeys.deleteBRHotkey();
+  EXPECT_FALSE(d.findHotkey(4, 13).has_value());
+
+  // Switching wrap paste on twice still holds one atom, and removing the group takes it along
+  // even when the option was switched off in between.
+  hotkeys.setExchangeHotkey();
+  hotkeys.setExchangeHotkey();
+  ASSERT_EQ(d.atoms().size(), 1u);
+  EXPECT_EQ(d.atoms().front().references, 1);
+  rig.menu.mnuTagInsert.checked = false;
+  hotkeys.deleteHotkey();
+  EXPECT_TRUE(d.hotkeys().empty());
+  EXPECT_TRUE(d.atoms().empty());
+  EXPECT_TRUE(d.faults().empty());
+}
+
+TEST_F(HotkeyTest, EveryMessageReachesThePreviousProcedure) {
+  hotkeys.subclassWindow(d.mainWindow());
+  EXPECT_TRUE(d.windowProcReplaced(d.mainWindow()));
+  d.sendMessage(d.mainWindow(), msg::MouseMove, 7, 9);
+  hotkeys.setHotkey();
+  sendHotkey(hotkeys.onOffHotkeyId);
+  sendHotkey(0x1234);  // no hotkey of ours: passed on unhandled
+  EXPECT_EQ(onOffCalls, 1);
+  const auto& seen = d.defaultProcMessages();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].message, msg::MouseMove);
+  EXPECT_EQ(seen[0].wParam, 7u);
+  EXPECT_EQ(seen[0].lParam, 9);
+  EXPECT_EQ(seen[1].message, msg::Hotkey);
+  EXPECT_EQ(seen[2].message, msg::Hotkey);
+
+  hotkeys.unsubclassWindow(d.mainWindow());
+  EXPECT_FALSE(d.windowProcReplaced(d.mainWindow()));
+}
+
+TEST_F(HotkeyTest, DispatchRunsTheActionOfEachHotkey) {
+  hotkeys.setHotkey();
+  hotkeys.setBRHotkey();
+  hotkeys.subclassWindow(d.mainWindow());
+
+  // List moves, while the list is shown.
+  rig.spells({u"<", u"a"});
+  ASSERT_EQ(d.listSelection(), 0);
+  sendHotkey(rig.list.downHotkeyId);
+  EXPECT_EQ(d.listSelection(), 1);
+  sendHotkey(rig.list.rollDownHotkeyId);
+  EXPECT_EQ(d.listSelection(), 2);
+  sendHotkey(rig.list.upHotkeyId);
+  EXPECT_EQ(d.listSelection(), 1);
+  sendHotkey(rig.list.rollUpHotkeyId);
+  EXPECT_EQ(d.listSelection(), 0);
+
+  // Tab decides like Enter.
+  sendHotkey(rig.list.tabHotkeyId);
+  EXPECT_EQ(rig.state.currentElement, kA);
+  EXPECT_FALSE(rig.listShown());
+
+  sendHotkey(hotkeys.cssHotkeyId);
+  EXPECT_EQ(rig.state.completionMode, ModeStyleSheet);
+  EXPECT_EQ(rig.state.savedElement, kA);
+  EXPECT_EQ(rig.rows().front(), u"color:;");
+
+  sendHotkey(hotkeys.attributeHotkeyId);
+  EXPECT_EQ(rig.state.completionMode, ModeAttribute);
+  EXPECT_EQ(rig.rows().front(), u"id=\"\"");
+
+  sendHotkey(hotkeys.onOffHotkeyId);
+  sendHotkey(hotkeys.exchangeHotkeyId);
+  EXPECT_EQ(onOffCalls, 1);
+  EXPECT_EQ(exchangeCalls, 1);
+
+  sendHotkey(hotkeys.brHotkeyId);
+  EXPECT_EQ(d.editor().text(), u"<br>");
+}
+
+TEST_F(HotkeyTest, EnterWhileTheListIsShownDecidesAndIsNotReadAsTyping) {
+  hotkeys.subclassWindow(d.mainWindow());
+  rig.spells({u"<", u"t", u"a"});
+  ASSERT_TRUE(rig.listShown());
+  d.pressKey(vk::Return);
+  d.advance(1);
+  EXPECT_EQ(rig.state.currentElement, kTable);
+  EXPECT_EQ(d.editor().text(), u"ble");
+  // The poller sees Enter down but was told about it.
+  EXPECT_EQ(rig.poller.getPushedSpell(), u"");
+  d.releaseKey(vk::Return);
+}
+
+TEST_F(HotkeyTest, AHotkeyArrivingDuringAnActionIsPassedOnWithoutAction) {
+  hotkeys.setBRHotkey();
+  hotkeys.subclassWindow(d.mainWindow());
+  // Two Shift+Enter messages queued: the first insertion lets messages run and meets the second.
+  const auto id = static_cast<std::uintptr_t>(static_cast<std::int16_t>(hotkeys.brHotkeyId));
+  d.postMessage(d.mainWindow(), msg::Hotkey, id, 0);
+  d.postMessage(d.mainWindow(), msg::Hotkey, id, 0);
+  d.advance(5);
+  EXPECT_EQ(d.editor().text(), u"<br>");
+  EXPECT_EQ(d.defaultProcMessages().size(), 2u);
+  EXPECT_FALSE(hotkeys.hotkeyDispatchBusy());
+}
+
+TEST_F(HotkeyTest, AltHotkeyKeepsTheEditorOutOfItsMenuBar) {
+  // Alt alone does enter the menu bar: the check below can fail.
+  d.tap(vk::Menu);
+  d.advance(1);
+  ASSERT_TRUE(d.editor().inMenuMode());
+  d.tap(vk::Escape);
+  d.advance(1);
+  ASSERT_FALSE(d.editor().inMenuMode());
+
+  hotkeys.setHotkey();
+  hotkeys.subclassWindow(d.mainWindow());
+  d.clearSentKeys();
+  d.chord({vk::Menu}, 'S');
+  d.advance(5);
+  EXPECT_FALSE(d.editor().inMenuMode());
+  EXPECT_EQ(rig.state.completionMode, ModeStyleSheet);
+  const auto& sent = d.sentKeys();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), sim::SentKey{vk::Control, 0, 0}), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), sim::SentKey{vk::Control, 0, keyflag::KeyUp}), sent.end());
+}
+
+TEST_F(HotkeyTest, HotkeyWithoutAltSendsNoMaskingKey) {
+  hotkeys.setHotkey();
+  hotkeys.subclassWindow(d.mainWindow());
+  d.clearSentKeys();
+  d.chord({vk::Control, vk::Shift}, 'Z');
+  d.advance(5);
+  EXPECT_EQ(onOffCalls, 1);
+  for (const sim::SentKey& k : d.sentKeys()) EXPECT_NE(k.vk, vk::Control);
+}
+
+}  // namespace
+}  // namespace tlw::test
