@@ -5,7 +5,9 @@
 //    only the one earlier in keyCodes order, and a Shift released before the tick is missed.
 //  - KeyEvents reads the low-level hook's events (desktop.nextKeyEvent), which come in typed
 //    order with the modifiers of their moment. Presses that went down after the one reported
-//    wait in a queue for the following ticks, so nothing is dropped or reordered.
+//    wait in a queue for the following ticks, so nothing is dropped or reordered. A press of a
+//    key the program has announced before (a hotkey key, or one it sends itself) waits at least
+//    one tick, because the hook sees a hotkey's press a moment before its hotkey message exists.
 // The App chooses KeyEvents when desktop.startKeyHook() succeeds.
 #pragma once
 
@@ -74,6 +76,8 @@ class KeyPoller {
   std::deque<Press> queue_;
   std::array<bool, 256> down_{};          // keys whose press was seen and whose release was not
   std::array<std::uint8_t, 256> announced_{};  // announcements waiting for the next drain
+  std::array<bool, 256> announcedBefore_{};    // keys the program uses as hotkeys or sends itself
+  bool anyAnnounced_ = false;
   std::uint64_t drainCount_ = 0;
   bool hookReportsUps_ = false;
 };

@@ -263,8 +263,8 @@ TEST_F(EventsTest, AnnouncedKeyIsSkippedOnceAtItsNextPress) {
   tap(kEnter);
   tap(kA);
   EXPECT_EQ(polls(2), (Spells{u"a", u""}));
-  tap(kEnter);
-  EXPECT_EQ(polls(1), (Spells{u"return"}));
+  tap(kEnter);  // no hotkey now: typed
+  EXPECT_EQ(polls(3), (Spells{u"", u"return", u""}));
 }
 
 TEST_F(EventsTest, AnnouncedKeyAlreadyWaitingInTheQueueIsRemoved) {
@@ -276,21 +276,31 @@ TEST_F(EventsTest, AnnouncedKeyAlreadyWaitingInTheQueueIsRemoved) {
   EXPECT_EQ(polls(2), (Spells{u"b", u""}));
 }
 
+TEST_F(EventsTest, HotkeyPressTakenJustBeforeItsMessageIsNotReadAsTyping) {
+  poller.addPreSpell(kEnter);  // an earlier use of the hotkey
+  EXPECT_EQ(polls(1), (Spells{u""}));
+  // The hook queued the press, the call took it, and only then was the hotkey message posted.
+  tap(kEnter);
+  EXPECT_EQ(polls(1), (Spells{u""}));
+  poller.addPreSpell(kEnter);
+  EXPECT_EQ(polls(2), (Spells{u"", u""}));
+  // Keys the program never announced come out at once.
+  tap(kA);
+  EXPECT_EQ(polls(1), (Spells{u"a"}));
+}
+
 TEST_F(EventsTest, AnnouncementCoversOnlyTheNextCall) {
   poller.addPreSpell(kV);  // the program's own V never reaches the hook
   EXPECT_EQ(polls(1), (Spells{u""}));
   tap(kV);
-  EXPECT_EQ(polls(1), (Spells{u"v"}));
+  EXPECT_EQ(polls(2), (Spells{u"", u"v"}));
   // Nor does it reach back to a press that waited from an earlier call.
-  tap(kV);
   tap(kA);
-  tap(kB);
-  EXPECT_EQ(polls(1), (Spells{u"v"}));
-  EXPECT_EQ(polls(1), (Spells{u"a"}));
   tap(kV);
-  EXPECT_EQ(polls(1), (Spells{u"b"}));
+  tap(kB);
+  EXPECT_EQ(polls(1), (Spells{u"a"}));
   poller.addPreSpell(kA);
-  EXPECT_EQ(polls(2), (Spells{u"v", u""}));
+  EXPECT_EQ(polls(3), (Spells{u"v", u"b", u""}));
 }
 
 TEST_F(EventsTest, AnnouncedHeldKeyStaysQuietUntilReleased) {
@@ -300,7 +310,7 @@ TEST_F(EventsTest, AnnouncedHeldKeyStaysQuietUntilReleased) {
   EXPECT_EQ(polls(2), (Spells{u"", u""}));
   kb.hook(kS, false, true);
   tap(kS);
-  EXPECT_EQ(polls(1), (Spells{u"s"}));
+  EXPECT_EQ(polls(2), (Spells{u"", u"s"}));
 }
 
 TEST_F(EventsTest, QueueIsBoundedAndKeepsTheNewestPresses) {
