@@ -563,6 +563,7 @@ bool SimDesktop::setForegroundWindow(WindowHandle window) {
 
 std::uint32_t SimDesktop::getWindowThreadProcessId(WindowHandle window) {
   if (programWindow(window)) return kOwnThread;
+  if (window == kTaskbarWindow) return kTaskbarThread;
   for (auto& e : editors_) {
     if (!e->destroyed_ && (e->handle() == window || e->focusHandle() == window)) return e->threadId();
   }
@@ -604,6 +605,11 @@ bool SimDesktop::getCaretPos(Point& out) {
 }
 
 bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
+  if (window == kTaskbarWindow) {
+    const MonitorInfo& m = monitors_.front();
+    out = {m.bounds.left, m.work.bottom, m.bounds.right, m.bounds.bottom};
+    return true;
+  }
   if (const ProgramWindow* w = programWindow(window)) {
     out = w->rect;
     return true;
@@ -624,6 +630,7 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
 
 std::u16string SimDesktop::getClassName(WindowHandle window) {
   if (programWindow(window)) return u"TlwForm";
+  if (window == kTaskbarWindow) return u"Shell_TrayWnd";
   for (auto& e : editors_) {
     if (e->destroyed_) continue;
     if (e->handle() == window) return e->windowClassName();
@@ -652,7 +659,7 @@ void SimDesktop::setWindowText(WindowHandle window, const std::u16string& text) 
 }
 
 bool SimDesktop::isWindow(WindowHandle window) {
-  if (programWindow(window)) return true;
+  if (programWindow(window) || window == kTaskbarWindow) return true;
   for (auto& e : editors_) {
     if (!e->destroyed_ && (e->handle() == window || e->focusHandle() == window)) return true;
   }
@@ -1014,6 +1021,8 @@ void SimDesktop::deleteTrayIcon() { trayPresent_ = false; }
 
 void SimDesktop::trayEvent(std::uint32_t mouseMessage) {
   if (!trayPresent_) throw std::logic_error("trayEvent: there is no icon to act on");
+  bool button = mouseMessage >= 0x0201 && mouseMessage <= 0x0209;
+  if (trayClickActivatesTaskbar_ && button) foreground_ = kTaskbarWindow;
   if (sink_) sink_->onTrayEvent(mouseMessage);
 }
 

@@ -366,6 +366,9 @@ class SimDesktop : public Desktop {
   WindowHandle trayWindow() const { return trayWindow_; }
   void setTrayAddFails(bool fails) { trayAddFails_ = fails; }
   void trayEvent(std::uint32_t mouseMessage);  // the user acts on the icon
+  // As on Windows, a click on the notification area makes the task bar the foreground window
+  // before the program hears of it. Off by default: the foreground stays where it was.
+  void setTrayClickActivatesTaskbar(bool on) { trayClickActivatesTaskbar_ = on; }
   void taskbarCreated();                       // the shell restarted: icons are gone
 
   // --- Hotkey dialog ---
@@ -484,6 +487,9 @@ class SimDesktop : public Desktop {
   static constexpr WindowHandle kMainWindow = static_cast<WindowHandle>(0x1000);
   static constexpr WindowHandle kPopupWindow = static_cast<WindowHandle>(0x1002);
   static constexpr std::uint32_t kOwnThread = 100;
+  // The shell's task bar: a window of another process with no text input.
+  static constexpr WindowHandle kTaskbarWindow = static_cast<WindowHandle>(0x1F00);
+  static constexpr std::uint32_t kTaskbarThread = 50;
 
  private:
   friend class SimEditor;
@@ -615,6 +621,7 @@ class SimDesktop : public Desktop {
   std::u16string trayTip_;
   WindowHandle trayWindow_ = WindowHandle::None;
   bool trayAddFails_ = false;
+  bool trayClickActivatesTaskbar_ = false;
 
   // Dialog.
   bool dialogOpen_ = false;

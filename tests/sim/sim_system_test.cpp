@@ -254,6 +254,25 @@ TEST(SimSystem, MenusAndMessageBoxesAreScripted) {
   EXPECT_EQ(d.messageBoxes()[2].answer, MessageBoxResult::No);
 }
 
+TEST(SimSystem, TrayClicksCanActivateTheTaskbar) {
+  SimDesktop d;
+  ASSERT_TRUE(d.addTrayIcon(d.mainWindow(), u"tip"));
+  EXPECT_FALSE(d.addTrayIcon(d.mainWindow(), u"tip"));  // already there
+  WindowHandle editor = d.editor().handle();
+  d.trayEvent(msg::RButtonUp);
+  EXPECT_EQ(d.getForegroundWindow(), editor);
+  d.setTrayClickActivatesTaskbar(true);
+  d.trayEvent(msg::MouseMove);
+  EXPECT_EQ(d.getForegroundWindow(), editor);  // moving over the icon activates nothing
+  d.trayEvent(msg::RButtonUp);
+  EXPECT_EQ(d.getForegroundWindow(), SimDesktop::kTaskbarWindow);
+  d.typeText(u"a");
+  EXPECT_EQ(d.editor().text(), u"");  // the task bar takes no text
+  d.taskbarCreated();
+  EXPECT_FALSE(d.trayIconPresent());  // a new shell has forgotten the icon
+  EXPECT_THROW(d.trayEvent(msg::RButtonUp), std::logic_error);
+}
+
 TEST(SimSystem, ScreenAndProgramWindows) {
   SimDesktop d;
   Rect work;
