@@ -1,4 +1,5 @@
 // Initialization files with the semantics of GetPrivateProfileIntA / WritePrivateProfileStringA.
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -79,14 +80,24 @@ int SimDesktop::getPrivateProfileInt(const std::string& section, const std::stri
     if (!kv || !sameName(kv->first, key)) continue;
     const std::string& v = kv->second;
     if (v.empty()) return defaultValue;
-    // Leading digits after an optional sign; anything else reads as 0.
+    // Leading digits after an optional sign ("0x" for hexadecimal, as the system's integer reader
+    // takes it); anything else reads as 0.
     std::size_t i = 0;
     bool negative = false;
     if (v[i] == '-' || v[i] == '+') negative = v[i++] == '-';
+    int base = 10;
+    if (i + 1 < v.size() && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X')) {
+      base = 16;
+      i += 2;
+    }
     long long n = 0;
-    while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i]))) {
-      n = n * 10 + (v[i++] - '0');
-      if (n > 0xFFFFFFFFLL) n = 0xFFFFFFFFLL;
+    for (; i < v.size(); ++i) {
+      int digit = std::isdigit(static_cast<unsigned char>(v[i])) ? v[i] - '0'
+                  : base == 16 && std::isxdigit(static_cast<unsigned char>(v[i]))
+                      ? std::tolower(static_cast<unsigned char>(v[i])) - 'a' + 10
+                      : -1;
+      if (digit < 0) break;
+      n = std::min(n * base + digit, 0xFFFFFFFFLL);
     }
     return static_cast<int>(static_cast<std::uint32_t>(negative ? -n : n));
   }

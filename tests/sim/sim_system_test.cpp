@@ -178,12 +178,12 @@ class ProfileFile : public ::testing::Test {
 TEST_F(ProfileFile, ReadsIntegersLikeWindows) {
   EXPECT_EQ(get("S", "k"), -99);  // no file
   write("top=1\r\n[Other]\r\nkey=5\r\n[Main]\r\n"
-        "plain=42\r\nSigned = -7\r\nplus=+3\r\nsuffix=12abc\r\nword=abc\r\nblank=\r\nspaced=   8  \r\n"
+        "plain=42\r\nhex=0x1F\r\nSigned = -7\r\nplus=+3\r\nsuffix=12abc\r\nword=abc\r\nblank=\r\nspaced=   8  \r\n"
         "; note=1\r\n");
   struct Case {
     const char* key;
     int expected;
-  } cases[] = {{"plain", 42}, {"signed", -7}, {"PLUS", 3},  {"suffix", 12},  {"word", 0},
+  } cases[] = {{"plain", 42}, {"hex", 31}, {"signed", -7}, {"PLUS", 3},  {"suffix", 12},  {"word", 0},
                {"blank", -99}, {"spaced", 8}, {"note", -99}, {"missing", -99}, {"top", -99}};
   for (const Case& c : cases) EXPECT_EQ(get("main", c.key), c.expected) << c.key;
   EXPECT_EQ(get("Other", "key"), 5);
