@@ -49,6 +49,7 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
 
   if (s == u"Esc") {
     state_.preClosePasteData.clear();
+    state_.exactMatchText.clear();
     hideListAndPopup();
     if (state_.completionMode != ModeElement) {
       state_.inTag = false;
@@ -249,7 +250,9 @@ void TypingMachine::closeStep() {
   } else {
     // The name was typed in full without being chosen from the list.
     if (!menu_.MnuOff.checked && menu_.mnuCloseTag.checked) {
-      if (!state_.exactMatchText.empty()) {
+      // The remembered exact match counts only for the text it matched: typed on past it, or
+      // after an Esc, the list no longer stands for what is in the tag.
+      if (!state_.exactMatchText.empty() && state_.exactMatchText == state_.typedText) {
         std::u16string r = closeText(list_.getCorrespondIndex(-1));
         if (!r.empty()) {
           out += r;

@@ -43,6 +43,9 @@ TEST_F(WritingTest, GreaterThanPastesTheCloseTextAndPutsTheCaretBetweenTheTags) 
       {u"<br>", true, u"<br>|"},
       // Not a dictionary name.
       {u"<xyz>", true, u"<xyz>|"},
+      // Typed on past an exact match ("a"): neither the row then listed nor the first element.
+      {u"<ab>", true, u"<ab>|"},
+      {u"<ax>", true, u"<ax>|"},
       // The comment template is decoded; the caret goes onto the empty line.
       {u"<comment>", true, u"<comment>\n<!--\n|\n-->"},
       // Any other backslash-n stays as it is stored.

@@ -1,0 +1,271 @@
+// Completion in the whole program: the user's keys in the editor, and the editor's text and
+// caret afterwards. The basic fixture's elements: !---->, !DOCTYPE html, a, abbr, address, b,
+// br, div, input, p, table; its style-sheet properties: "color: ;" (red, blue, #000000),
+// "display: ;" (block, inline, none), "width: ;".
+#include "sim/scenario.h"
+
+namespace tlw::sim {
+namespace {
+
+using Rows = std::vector<std::u16string>;
+
+void enter(Scenario& s) { s.press(vk::Return); }
+
+TEST(CompletionApp, StartTagIsClosedWithTheCaretBetweenTheTags) {
+  Scenario s;
+  s.typeAndSettle(u"<p>");
+  EXPECT_EQ(s.textWithCaret(), u"<p>|</p>");
+  s.type(u"hi");
+  EXPECT_EQ(s.textWithCaret(), u"<p>hi|</p>");
+}
+
+TEST(CompletionApp, CloseTagOptionOffClosesNothing) {
+  Scenario s;
+  s.chooseTrayMenu(u"タグを閉じる");
+  ASSERT_FALSE(s.app->menu.mnuCloseTag.checked);
+  s.typeAndSettle(u"<p>");
+  EXPECT_EQ(s.textWithCaret(), u"<p>|");
+}
+
+TEST(CompletionApp, EnterCompletesTheFirstMatchingElementAndSpaceListsItsAttributes) {
+  Scenario s;
+  s.type(u"<tab");
+  ASSERT_TRUE(s.listVisible());
+  EXPECT_EQ(s.listRows(), (Rows{u"table"}));
+  enter(s);
+  s.settle();
+  // Enter went to the program, not into the text.
+  EXPECT_EQ(s.textWithCaret(), u"<table|");
+  EXPECT_FALSE(s.listVisible());
+  s.type(u" ");
+  EXPECT_TRUE(s.listVisible());
+  EXPECT_EQ(s.listRows(), (Rows{u"border=\"\"", u"style=\"\""}));
+}
+
+TEST(CompletionApp, AttributeWithAQuotePairLeavesTheCaretBetweenTheQuotes) {
+  Scenario s;
+  s.type(u"<tab");
+  enter(s);
+  s.type(u" b");
+  enter(s);
+  s.settle();
+  EXPECT_EQ(s.textWithCaret(), u"<table border=\"|\"");
+  s.type(u"1");
+  EXPECT_EQ(s.textWithCaret(), u"<table border=\"1|\"");
+}
+
+TEST(CompletionApp, StyleEntryOpensThePropertiesAndAPropertyListsItsValues) {
+  Scenario s;
+  s.type(u"<tab");
+  enter(s);
+  s.type(u" s");
+  enter(s);
+  s.settle();
+  EXPECT_EQ(s.textWithCaret(), u"<table style=\"|\"");
+  ASSERT_TRUE(s.listVisible());
+  EXPECT_EQ(s.listRows(), (Rows{u"color: ;", u"display: ;", u"width: ;"}));
+
+  s.type(u"c");
+  enter(s);
+  ASSERT_TRUE(s.waitFor([&] { return s.listVisible(); }));
+  EXPECT_EQ(s.listRows(), (Rows{u"red", u"blue", u"#000000"}));
+  s.settle();
+  EXPECT_EQ(s.textWithCaret(), u"<table style=\"color: |;\"");
+
+  s.press(vk::Down);
+  enter(s);
+  s.settle();
+  EXPECT_EQ(s.textWithCaret(), u"<table style=\"color: blue|;\"");
+  EXPECT_FALSE(s.listVisible());
+  // The element is open again: ">" after the attribute closes it.
+  EXPECT_EQ(s.app->state.completionMode, ModeElement);
+  EXPECT_EQ(s.app->state.currentElement, 10);
+}
+
+TEST(CompletionApp, CommentEntryPutsTheCaretInsideTheComment) {
+  Scenario s;
+  s.type(u"<!");
+  ASSERT_EQ(s.listRows(), (Rows{u"!---->", u"!DOCTYPE html"}));
+  enter(s);
+  s.settle();
+  EXPECT_EQ(s.textWithCaret(), u"<!--|-->");
+}
+
+TEST(CompletionApp, DoubleClickOnARowChoosesIt) {
+  Scenario s;
+  s.type(u"<a");
+  ASSERT_EQ(s.listRows(), (Rows{u"a", u"abbr", u"address"}));
+  s.desktop.doubleClickListRow(2);
+  s.settle();
+  EXPECT_EQ(s.textWithCaret(), u"<address|");
+}
+
+TEST(CompletionApp, EscInEachMode) {
+  {
+    SCOPED_TRACE("element names");
+    Scenario s;
+    s.type(u"<a");
+    ASSERT_TRUE(s.listVisible());
+    s.press(vk::Escape);
+    EXPECT_FALSE(s.listVisible());
+    EXPECT_FALSE(s.popupVisible());
+    s.type(u"b");
+    EXPECT_FALSE(s.listVisible());
+    s.typeAndSettle(u">");
+    EXPECT_EQ(s.textWithCaret(), u"<ab>|");
+  }
+  {
+    SCOPED_TRACE("attribute rows of the start tag");
+    Scenario s;
+    s.type(u"<tab");
+    enter(s);
+    s.type(u" ");
+    ASSERT_TRUE(s.listVisible());
+    s.press(vk::Escape);
+    EXPECT_FALSE(s.listVisible());
+    // The element is dropped: nothing closes it.
+    s.typeAndSettle(u">");
+    EXPECT_EQ(s.textWithCaret(), u"<table >|");
+  }
+  for (bool styleSheet : {true, false}) {
+    SCOPED_TRACE(styleSheet ? "style sheet" : "attribute list");
+    Scenario s;
+    s.type(u"<tab");
+    enter(s);
+    s.chord({vk::Menu}, styleSheet ? 'S' : 'A');
+    ASSERT_TRUE(s.listVisible());
+    EXPECT_EQ(s.app->state.completionMode, styleSheet ? ModeStyleSheet : ModeAttribute);
+    s.press(vk::Escape);
+    EXPECT_FALSE(s.listVisible());
+    EXPECT_EQ(s.app->state.completionMode, ModeElement);
+    // Back to the parked element, which ">" now closes.
+    s.typeAndSettle(u">");
+    EXPECT_EQ(s.textWithCaret(), u"<table>|</table>");
+  }
+}
+
+TEST(CompletionApp, BackspaceOnEmptyTextInEachMode) {
+  {
+    SCOPED_TRACE("element names");
+    Scenario s;
+    s.type(u"<");
+    ASSERT_TRUE(s.listVisible());
+    s.press(vk::Back);
+    EXPECT_FALSE(s.listVisible());
+    EXPECT_EQ(s.textWithCaret(), u"|");
+    EXPECT_FALSE(s.app->state.inTag);
+  }
+  {
+    SCOPED_TRACE("style sheet");
+    Scenario s;
+    s.type(u"<tab");
+    enter(s);
+    s.chord({vk::Menu}, 'S');
+    ASSERT_TRUE(s.listVisible());
+    s.press(vk::Back);
+    EXPECT_FALSE(s.listVisible());
+    EXPECT_EQ(s.app->state.completionMode, ModeStyleSheet);
+  }
+  {
+    SCOPED_TRACE("attribute list");
+    Scenario s;
+    s.type(u"<tab");
+    enter(s);
+    s.chord({vk::Menu}, 'A');
+    ASSERT_TRUE(s.listVisible());
+    s.press(vk::Back);
+    EXPECT_FALSE(s.listVisible());
+    EXPECT_EQ(s.app->state.completionMode, ModeElement);
+    EXPECT_EQ(s.app->state.currentElement, -1);
+    EXPECT_EQ(s.app->state.savedElement, -1);
+  }
+}
+
+TEST(CompletionApp, EndTagIsOfferedNothing) {
+  Scenario s;
+  s.type(u"<");
+  ASSERT_TRUE(s.listVisible());
+  s.type(u"/");
+  EXPECT_FALSE(s.listVisible());
+  s.type(u"p");
+  EXPECT_FALSE(s.listVisible());
+  s.typeAndSettle(u">");
+  EXPECT_EQ(s.textWithCaret(), u"</p>|");
+  EXPECT_EQ(s.editor().pasteCount(), 0);
+}
+
+TEST(CompletionApp, EnterNeverReachesTheEditorWhileTheListIsShown) {
+  Scenario s;
+  s.type(u"<a");
+  ASSERT_TRUE(s.listVisible());
+  s.press(vk::Down);
+  enter(s);
+  s.settle();
+  EXPECT_EQ(s.text(), u"<abbr");
+  EXPECT_FALSE(s.listVisible());
+  // With the list gone, Enter is the editor's again.
+  enter(s);
+  EXPECT_EQ(s.text(), u"<abbr\n");
+}
+
+TEST(CompletionApp, ShiftEnterTwiceInQuickSuccessionInsertsTheLineBreakOnce) {
+  Scenario s;
+  ASSERT_EQ(s.app->state.brText, u"<br>");
+  s.desktop.pressKey(vk::Shift);
+  // Both presses are queued before the first insertion runs.
+  s.desktop.pressKey(vk::Return);
+  s.desktop.releaseKey(vk::Return);
+  s.desktop.pressKey(vk::Return);
+  s.desktop.releaseKey(vk::Return);
+  s.advance(50);
+  s.desktop.releaseKey(vk::Shift);
+  s.settle();
+  EXPECT_EQ(s.text(), u"<br>");
+
+  // Two presses apart from each other give two.
+  s.chord({vk::Shift}, vk::Return);
+  s.settle();
+  EXPECT_EQ(s.text(), u"<br><br>");
+}
+
+TEST(CompletionApp, FullWidthOptionHoldsInputBetweenKanaEAndKanaS) {
+  Scenario s;
+  ASSERT_TRUE(s.app->menu.mnuAutoOff.checked);  // on by default
+  s.press(244);  // the input-mode key reports full width
+  s.typeAndSettle(u"<p>");
+  EXPECT_FALSE(s.listVisible());
+  EXPECT_EQ(s.textWithCaret(), u"<p>|");
+  s.press(243);  // back to half width
+  s.typeAndSettle(u"<p>");
+  EXPECT_EQ(s.textWithCaret(), u"<p><p>|</p>");
+}
+
+TEST(CompletionApp, WithoutTheFullWidthOptionFullWidthTypingIsFollowed) {
+  Scenario s;
+  s.chooseTrayMenu(u"全角の時は補完しない");
+  ASSERT_FALSE(s.app->menu.mnuAutoOff.checked);
+  s.press(244);
+  s.typeAndSettle(u"<p>");
+  EXPECT_EQ(s.textWithCaret(), u"<p>|</p>");
+}
+
+TEST(CompletionApp, AltHotkeyLeavesTheFollowingLettersInTheText) {
+  Scenario s;
+  s.chord({vk::Menu}, 'S');
+  ASSERT_TRUE(s.listVisible());
+  s.type(u"xyz");
+  s.settle();
+  EXPECT_FALSE(s.editor().inMenuMode());
+  EXPECT_EQ(s.editor().menuSwallowed(), u"");
+  EXPECT_EQ(s.textWithCaret(), u"xyz|");
+  EXPECT_FALSE(s.listVisible());
+
+  s.chord({vk::Menu}, 'A');
+  s.type(u"id");
+  s.settle();
+  EXPECT_FALSE(s.editor().inMenuMode());
+  EXPECT_EQ(s.textWithCaret(), u"xyzid|");
+}
+
+}  // namespace
+}  // namespace tlw::sim
