@@ -1,0 +1,93 @@
+// Cost of one keystroke through the typing state machine and the list's refilter, on the shipped
+// dictionaries (or the test fixture while there are none) and on dictionaries ten times larger.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "completion/engine_rig.h"
+
+namespace {
+
+using tlw::test::EngineRig;
+
+bool fileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+std::string dataFolder() {
+  const std::string shipped = std::string(TLW_SOURCE_DIR) + "/data";
+  if (fileExists(shipped + "/HTML.dat")) return shipped;
+  return std::string(TLW_SOURCE_DIR) + "/tests/fixtures/basic";
+}
+
+// Every entry copied `times` times; copies after the first get a suffix, so a prefix matches
+// `times` times as many names and every list grows by the same factor.
+tlw::TagDataList multiplied(const tlw::TagDataList& dict, int times) {
+  tlw::TagDataList out;
+  for (int copy = 0; copy < times; ++copy) {
+    const std::u16string suffix = copy == 0 ? u"" : u"-" + tlw::toDecimal(copy);
+    for (std::int16_t e = 0; e <= dict.getElementLength(); ++e) {
+      out.addNewElement(dict.data(e, 0, 0) + suffix, dict.data(e, 0, 1), dict.data(e, 0, 2));
+      const std::int16_t last = out.getElementLength();
+      for (std::int16_t r = 1; r <= dict.getAttributeLength(e); ++r)
+        out.addNewTag(last, dict.data(e, r, 0), dict.data(e, r, 1), dict.data(e, r, 2));
+    }
+  }
+  return out;
+}
+
+struct Keystrokes {
+  std::unique_ptr<EngineRig> rig;
+  // Spells of one round, typed in order; each round starts and ends idle.
+  std::vector<std::u16string> round;
+};
+
+// An element name, its attribute list, and back: "<", the first letters of a name, Esc.
+Keystrokes prepare(int times) {
+  Keystrokes k;
+  k.rig = std::make_unique<EngineRig>(dataFolder());
+  k.rig->echo = false;
+  if (!k.rig->loaded) return k;
+  for (auto& dict : k.rig->state.tagLists) dict = multiplied(dict, times);
+  // The first letters of the elements that start with t (table, td ...) narrow the list step by step.
+  k.round = {u"<", u"t", u"a", u"b", u"Esc", u"<", u"d", u"i", u"Esc"};
+  return k;
+}
+
+void runRounds(benchmark::State& state, Keystrokes& k) {
+  if (!k.rig->loaded) {
+    state.SkipWithError("the data files could not be read");
+    return;
+  }
+  std::size_t keystrokes = 0;
+  for (auto _ : state) {
+    for (const std::u16string& s : k.round) k.rig->typing.checkSpell(s);
+    keystrokes += k.round.size();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(keystrokes));
+  state.counters["elements"] = k.rig->state.tagLists[tlw::ModeElement].getElementLength() + 1;
+  state.counters["per_key"] = benchmark::Counter(static_cast<double>(keystrokes),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                    benchmark::Counter::OneK::kIs1000);
+}
+
+void BM_ElementKeystroke(benchmark::State& state) {
+  Keystrokes k = prepare(static_cast<int>(state.range(0)));
+  runRounds(state, k);
+}
+BENCHMARK(BM_ElementKeystroke)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Typing outside any tag: the list stays hidden and only the typed text changes.
+void BM_PlainKeystroke(benchmark::State& state) {
+  Keystrokes k = prepare(static_cast<int>(state.range(0)));
+  k.round = {u"h", u"e", u"l", u"l", u"o", u" ", u"return"};
+  runRounds(state, k);
+}
+BENCHMARK(BM_PlainKeystroke)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
