@@ -1,0 +1,22 @@
+# Cross-compiling the Windows exe on Linux with mingw-w64 (64-bit, posix threads so that
+# std::thread and std::mutex exist).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(TLW_MINGW_PREFIX x86_64-w64-mingw32)
+find_program(CMAKE_CXX_COMPILER NAMES ${TLW_MINGW_PREFIX}-g++-posix REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${TLW_MINGW_PREFIX}-gcc-posix ${TLW_MINGW_PREFIX}-gcc)
+find_program(CMAKE_RC_COMPILER NAMES ${TLW_MINGW_PREFIX}-windres REQUIRED)
+find_program(CMAKE_STRIP NAMES ${TLW_MINGW_PREFIX}-strip)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TLW_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# No runtime DLLs beside the exe: the C++ runtime and winpthreads are linked in.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Release: -O2 and a stripped exe.
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -1,0 +1,41 @@
+// tagloomweaver.exe: builds the real desktop, starts the program and runs its message loop.
+//   tagloomweaver.exe [--log <file>]    --log appends diagnostic lines (UTF-8) to the file
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "app/app.h"
+#include "platform/win32/win32_desktop.h"
+
+namespace {
+
+std::wstring logPathFromCommandLine() {
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr) return {};
+  std::wstring path;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::wstring(argv[i]) == L"--log") path = argv[i + 1];
+  }
+  LocalFree(argv);
+  return path;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  tlw::win32::Win32Desktop desktop(instance, logPathFromCommandLine());
+  if (!desktop.ready()) {
+    MessageBoxW(nullptr, L"ウィンドウを作成できませんでした。", L"Tagloomweaver", MB_ICONEXCLAMATION | MB_OK);
+    return 1;
+  }
+  desktop.log("desktop: started");
+  int code = 0;
+  {
+    tlw::App app(desktop);
+    code = app.start() ? desktop.runMessageLoop() : desktop.exitCode();
+  }
+  desktop.log("desktop: exit " + std::to_string(code));
+  return code;
+}

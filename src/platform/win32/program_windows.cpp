@@ -1,0 +1,494 @@
+// The program's own windows: the candidate list (main window), the description popup, the
+// hotkey dialog, the notification icon and the pop-up menu.
+#include <windows.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cwchar>
+
+#include "platform/win32/wide.h"
+#include "platform/win32/win32_desktop.h"
+
+namespace tlw::win32 {
+
+namespace {
+
+constexpr wchar_t kListClass[] = L"TagloomweaverList";
+constexpr wchar_t kPopupClass[] = L"TagloomweaverPopup";
+constexpr wchar_t kDialogClass[] = L"TagloomweaverHotkeyDialog";
+
+constexpr COLORREF kPopupColour = RGB(250, 250, 231);
+constexpr int kLabelOffsetTwips = 50;  // the popup's label sits this far inside its border
+
+// Dialog controls, in tab order. Command1 and Command2 take IDOK and IDCANCEL so that Enter and
+// Esc work through IsDialogMessage.
+constexpr int kIdCommand1 = IDOK;
+constexpr int kIdCommand2 = IDCANCEL;
+constexpr int kIdLabel = 100;
+constexpr int kIdCheck1 = 101;
+constexpr int kIdCombo = 105;
+
+HWND hwnd(WindowHandle h) { return Win32Desktop::hwndOf(h); }
+
+int CALLBACK fontExists(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool haveFont(const wchar_t* face) {
+  HDC dc = GetDC(nullptr);
+  if (dc == nullptr) return false;
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  bool found = false;
+  EnumFontFamiliesExW(dc, &lf, fontExists, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
+void Win32Desktop::createFont() {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof ncm;
+  LOGFONTW lf{};
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
+    lf = ncm.lfMessageFont;
+  } else {
+    lf.lfHeight = -MulDiv(9, dpiY_, 72);
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(lf.lfFaceName, L"MS Shell Dlg 2", LF_FACESIZE - 1);
+  }
+  // The Japanese UI faces read better than the message font where Windows has them; the size
+  // stays the message font's, which is already at the system DPI.
+  for (const wchar_t* face : {L"Yu Gothic UI", L"Meiryo UI"}) {
+    if (haveFont(face)) {
+      std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), L'\0');
+      wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+      lf.lfCharSet = DEFAULT_CHARSET;
+      break;
+    }
+  }
+  font_ = CreateFontIndirectW(&lf);
+}
+
+bool Win32Desktop::registerClasses() {
+  iconLarge_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                             GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  iconSmall_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  popupBrush_ = CreateSolidBrush(kPopupColour);
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.hInstance = instance_;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = iconLarge_;
+  wc.hIconSm = iconSmall_;
+
+  wc.lpfnWndProc = mainProc;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = kListClass;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+
+  wc.lpfnWndProc = popupProc;
+  wc.hbrBackground = popupBrush_;
+  wc.lpszClassName = kPopupClass;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+
+  wc.lpfnWndProc = dialogProc;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kDialogClass;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- window procedures
+
+namespace {
+
+// Each of our windows carries its desktop in GWLP_USERDATA, set while it is being created.
+Win32Desktop* desktopOf(HWND h, UINT message, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  return reinterpret_cast<Win32Desktop*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+}
+
+}  // namespace
+
+LRESULT CALLBACK Win32Desktop::mainProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32Desktop* self = desktopOf(h, message, lParam);
+  return self != nullptr ? self->onMainMessage(h, message, wParam, lParam) : DefWindowProcW(h, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32Desktop::popupProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32Desktop* self = desktopOf(h, message, lParam);
+  return self != nullptr ? self->onPopupMessage(h, message, wParam, lParam) : DefWindowProcW(h, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32Desktop::dialogProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32Desktop* self = desktopOf(h, message, lParam);
+  return self != nullptr ? self->onDialogMessage(h, message, wParam, lParam) : DefWindowProcW(h, message, wParam, lParam);
+}
+
+LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == taskbarCreatedMessage_ && taskbarCreatedMessage_ != 0) {
+    trayAdded_ = false;  // the new shell knows no icon of ours
+    if (sink_ != nullptr) sink_->onTaskbarCreated();
+    return 0;
+  }
+  switch (message) {
+    case kTrayMessage:
+      if (sink_ != nullptr) sink_->onTrayEvent(LOWORD(lParam));
+      return 0;
+    case WM_TIMER: {
+      auto it = timers_.find(static_cast<int>(wParam));
+      if (it != timers_.end() && it->second != nullptr) it->second->onTimer(it->first);
+      return 0;
+    }
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;  // clicking a row must leave the foreign window active
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lParam) == list_ && HIWORD(wParam) == LBN_DBLCLK) {
+        if (sink_ != nullptr) sink_->onListDoubleClick();
+        return 0;
+      }
+      break;
+    case WM_ENTERSIZEMOVE:
+      userSizing_ = true;
+      break;
+    case WM_EXITSIZEMOVE:
+      userSizing_ = false;
+      break;
+    case WM_SIZE:
+      // Only the user's resizing; the program's own moves already place the list box.
+      if (userSizing_ && sink_ != nullptr) sink_->onListResized();
+      return 0;
+    case WM_CLOSE:
+      // A close request (taskkill without /f): the program ends through its shut-down.
+      if (sink_ != nullptr)
+        sink_->onCloseRequested();
+      else
+        quit(0);
+      return 0;
+    case WM_QUERYENDSESSION:
+      if (sink_ != nullptr) sink_->onCloseRequested();
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam != FALSE && sink_ != nullptr) sink_->onCloseRequested();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(h, message, wParam, lParam);
+}
+
+LRESULT Win32Desktop::onPopupMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_LBUTTONUP:
+      if (sink_ != nullptr) sink_->onPopupClicked();
+      return 0;
+    case WM_PAINT:
+      paintPopup(h);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(h, message, wParam, lParam);
+}
+
+void Win32Desktop::paintPopup(HWND h) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc == nullptr) return;
+  HGDIOBJ old = font_ != nullptr ? SelectObject(dc, font_) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  RECT client;
+  GetClientRect(h, &client);
+  RECT r{twipsToPixelsX(kLabelOffsetTwips), twipsToPixelsY(kLabelOffsetTwips), client.right, client.bottom};
+  DrawTextW(dc, popupText_.c_str(), static_cast<int>(popupText_.size()), &r, DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS);
+  if (old != nullptr) SelectObject(dc, old);
+  EndPaint(h, &ps);
+}
+
+// ---------------------------------------------------------------- program windows
+
+bool Win32Desktop::getProgramWindowRect(WindowHandle window, Rect& out) {
+  HWND h = hwnd(window);
+  if (!isOwnWindow(h)) return false;
+  RECT r{};
+  if (!GetWindowRect(h, &r)) return false;
+  out = Rect{r.left, r.top, r.right, r.bottom};
+  return true;
+}
+
+void Win32Desktop::moveProgramWindow(WindowHandle window, const Rect& pixels) {
+  HWND h = hwnd(window);
+  if (!isOwnWindow(h)) return;
+  SetWindowPos(h, nullptr, pixels.left, pixels.top, std::max(0, pixels.width()), std::max(0, pixels.height()),
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void Win32Desktop::showProgramWindow(WindowHandle window, bool visible) {
+  HWND h = hwnd(window);
+  if (!isOwnWindow(h)) return;
+  if (visible) {
+    // Shown above the foreign window without taking the foreground from it.
+    SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (h == popup_) InvalidateRect(h, nullptr, TRUE);
+  } else {
+    ShowWindow(h, SW_HIDE);
+  }
+}
+
+bool Win32Desktop::isProgramWindowVisible(WindowHandle window) {
+  HWND h = hwnd(window);
+  return isOwnWindow(h) && IsWindowVisible(h);
+}
+
+void Win32Desktop::setTopmost(WindowHandle window) {
+  HWND h = hwnd(window);
+  if (!isOwnWindow(h)) return;
+  // No SWP_SHOWWINDOW: the window becomes top-most while it stays hidden.
+  SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Win32Desktop::setListRows(const std::vector<std::u16string>& rows) {
+  if (list_ == nullptr) return;
+  SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list_, LB_RESETCONTENT, 0, 0);
+  SendMessageW(list_, LB_INITSTORAGE, rows.size(), static_cast<LPARAM>(rows.size() * 32));
+  for (const std::u16string& row : rows) {
+    const std::wstring w = toWide(row);
+    SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(w.c_str()));
+  }
+  SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list_, nullptr, TRUE);
+}
+
+void Win32Desktop::setListSelection(int row) {
+  if (list_ != nullptr) SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+}
+
+int Win32Desktop::getListSelection() {
+  if (list_ == nullptr) return -1;
+  const LRESULT r = SendMessageW(list_, LB_GETCURSEL, 0, 0);
+  return r == LB_ERR ? -1 : static_cast<int>(r);
+}
+
+void Win32Desktop::resizeListBox(const Rect& pixelsInClient) {
+  if (list_ == nullptr) return;
+  MoveWindow(list_, pixelsInClient.left, pixelsInClient.top, std::max(0, pixelsInClient.width()),
+             std::max(0, pixelsInClient.height()), TRUE);
+}
+
+Size Win32Desktop::setPopupLabel(const std::u16string& text) {
+  popupText_ = toWide(text);
+  Size size;
+  if (HDC dc = GetDC(popup_)) {
+    HGDIOBJ old = font_ != nullptr ? SelectObject(dc, font_) : nullptr;
+    RECT r{0, 0, 0, 0};
+    // Auto-sized, no word wrap: every line of the text is one line of the label.
+    DrawTextW(dc, popupText_.c_str(), static_cast<int>(popupText_.size()), &r,
+              DT_CALCRECT | DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS);
+    size = Size{r.right - r.left, r.bottom - r.top};
+    if (old != nullptr) SelectObject(dc, old);
+    ReleaseDC(popup_, dc);
+  }
+  if (popup_ != nullptr) InvalidateRect(popup_, nullptr, TRUE);
+  return size;
+}
+
+// ---------------------------------------------------------------- shell
+
+bool Win32Desktop::addTrayIcon(WindowHandle window, const std::u16string& tip) {
+  tray_ = NOTIFYICONDATAW{};
+  tray_.cbSize = sizeof tray_;
+  tray_.hWnd = hwnd(window);
+  tray_.uID = 1;
+  tray_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  tray_.uCallbackMessage = kTrayMessage;
+  tray_.hIcon = iconSmall_ != nullptr ? iconSmall_ : LoadIconW(nullptr, IDI_APPLICATION);
+  const std::wstring w = toWide(tip);
+  wcsncpy(tray_.szTip, w.c_str(), (sizeof tray_.szTip / sizeof tray_.szTip[0]) - 1);
+  trayAdded_ = Shell_NotifyIconW(NIM_ADD, &tray_) != FALSE;
+  log(trayAdded_ ? "desktop: tray icon added" : "desktop: tray icon refused");
+  return trayAdded_;
+}
+
+void Win32Desktop::deleteTrayIcon() {
+  if (!trayAdded_) return;
+  Shell_NotifyIconW(NIM_DELETE, &tray_);
+  trayAdded_ = false;
+}
+
+HMENU Win32Desktop::buildMenu(const std::vector<MenuEntry>& entries) {
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return nullptr;
+  for (const MenuEntry& e : entries) {
+    if (!e.visible) continue;
+    if (e.caption == u"-") {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    std::wstring caption = toWide(e.caption);
+    MENUITEMINFOW mi{};
+    mi.cbSize = sizeof mi;
+    mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+    mi.fType = MFT_STRING | (e.radio ? MFT_RADIOCHECK : 0);
+    mi.fState = (e.checked ? MFS_CHECKED : MFS_UNCHECKED) | (e.enabled ? MFS_ENABLED : MFS_GRAYED);
+    mi.wID = static_cast<UINT>(e.id);
+    mi.dwTypeData = caption.data();
+    if (!e.children.empty()) {
+      mi.fMask |= MIIM_SUBMENU;
+      mi.hSubMenu = buildMenu(e.children);
+    }
+    InsertMenuItemW(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &mi);
+  }
+  return menu;
+}
+
+int Win32Desktop::trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) {
+  HMENU menu = buildMenu(entries);
+  if (menu == nullptr) return 0;
+  HWND h = hwnd(owner);
+  // Without the foreground the menu would not close when the user clicks elsewhere.
+  SetForegroundWindow(h);
+  log("desktop: menu open");
+  const int id = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, h, nullptr));
+  PostMessageW(h, WM_NULL, 0, 0);
+  DestroyMenu(menu);  // sub-menus go with it
+  log("desktop: menu closed, chose " + std::to_string(id));
+  return id;
+}
+
+// ---------------------------------------------------------------- hotkey dialog
+
+void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
+  if (dialog_ != nullptr) {
+    // An open dialog keeps what the user set in it.
+    SetWindowTextW(dialog_, toWide(view.caption).c_str());
+    SetWindowTextW(dialogLabel_, toWide(view.label).c_str());
+    ShowWindow(dialog_, SW_SHOW);
+    SetForegroundWindow(dialog_);
+    return;
+  }
+  // Layout in twips of the client area; the client is 2715 x 1890 so that both buttons fit.
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_CONTROLPARENT;
+  RECT frame{0, 0, twipsToPixelsX(2715), twipsToPixelsY(1890)};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int x = work.left + (work.right - work.left - width) / 2;
+  const int y = work.top + (work.bottom - work.top - height) / 2;
+  dialog_ = CreateWindowExW(exStyle, kDialogClass, toWide(view.caption).c_str(), style, x, y, width, height, nullptr,
+                            nullptr, instance_, this);
+  if (dialog_ == nullptr) return;
+
+  auto control = [&](const wchar_t* cls, const std::u16string& text, DWORD controlStyle, int id, int left, int top,
+                     int w, int h) {
+    HWND c = CreateWindowExW(0, cls, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | controlStyle, twipsToPixelsX(left),
+                             twipsToPixelsY(top), twipsToPixelsX(w), twipsToPixelsY(h), dialog_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    if (c != nullptr && font_ != nullptr) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return c;
+  };
+  // The label is wider than the client in the original layout; it is cut at the client's edge.
+  dialogLabel_ = control(L"STATIC", view.label, SS_CENTER | SS_NOPREFIX, kIdLabel, 0, 100, 2715, 240);
+  const int checkTops[4] = {360, 720, 1080, 1440};
+  for (int i = 0; i < 4; ++i) {
+    const std::u16string text = i < static_cast<int>(view.checkLabels.size()) ? view.checkLabels[i] : u"";
+    dialogChecks_[i] =
+        control(L"BUTTON", text, BS_AUTOCHECKBOX | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), kIdCheck1 + i, 120,
+                checkTops[i], 1095, 300);
+  }
+  // The list part drops down about ten rows.
+  dialogCombo_ = control(L"COMBOBOX", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP,
+                         kIdCombo, 1320, 360, 1335, 3000);
+  for (const std::u16string& row : view.comboRows) {
+    const std::wstring w = toWide(row);
+    SendMessageW(dialogCombo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(w.c_str()));
+  }
+  if (view.comboSelection >= 0) SendMessageW(dialogCombo_, CB_SETCURSEL, static_cast<WPARAM>(view.comboSelection), 0);
+  control(L"BUTTON", view.changeLabel, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, kIdCommand1, 1320, 840, 1215, 375);
+  control(L"BUTTON", view.cancelLabel, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, kIdCommand2, 1320, 1320, 1215, 375);
+  if (iconSmall_ != nullptr) SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
+  ShowWindow(dialog_, SW_SHOW);
+  SetForegroundWindow(dialog_);
+  SetFocus(dialogChecks_[0]);
+  log("desktop: hotkey dialog open");
+}
+
+void Win32Desktop::setHotkeyDialogLabel(const std::u16string& text) {
+  if (dialogLabel_ != nullptr) SetWindowTextW(dialogLabel_, toWide(text).c_str());
+}
+
+HotkeyDialogInput Win32Desktop::readHotkeyDialog() {
+  HotkeyDialogInput input;
+  if (dialog_ == nullptr) return input;
+  for (int i = 0; i < 4; ++i)
+    input.checks[i] = SendMessageW(dialogChecks_[i], BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const int length = GetWindowTextLengthW(dialogCombo_);
+  std::wstring text(static_cast<std::size_t>(std::max(0, length)) + 1, L'\0');
+  GetWindowTextW(dialogCombo_, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(0, length)));
+  // The edit part may have been typed over after a row was picked: the row counts only while
+  // the text still is that row's.
+  LRESULT row = SendMessageW(dialogCombo_, CB_GETCURSEL, 0, 0);
+  if (row != CB_ERR) {
+    const LRESULT rowLength = SendMessageW(dialogCombo_, CB_GETLBTEXTLEN, static_cast<WPARAM>(row), 0);
+    std::wstring rowText(static_cast<std::size_t>(std::max<LRESULT>(0, rowLength)) + 1, L'\0');
+    SendMessageW(dialogCombo_, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(rowText.data()));
+    rowText.resize(static_cast<std::size_t>(std::max<LRESULT>(0, rowLength)));
+    if (rowText != text) row = CB_ERR;
+  }
+  if (row == CB_ERR) row = SendMessageW(dialogCombo_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(text.c_str()));
+  input.comboSelection = row == CB_ERR ? -1 : static_cast<int>(row);
+  return input;
+}
+
+void Win32Desktop::closeHotkeyDialog() {
+  if (dialog_ == nullptr) return;
+  HWND d = dialog_;
+  dialog_ = nullptr;
+  dialogLabel_ = nullptr;
+  dialogCombo_ = nullptr;
+  std::fill(std::begin(dialogChecks_), std::end(dialogChecks_), nullptr);
+  DestroyWindow(d);
+  log("desktop: hotkey dialog closed");
+}
+
+LRESULT Win32Desktop::onDialogMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == kIdCommand1 || LOWORD(wParam) == kIdCommand2)) {
+        if (sink_ != nullptr) sink_->onDialogCommand(LOWORD(wParam) == kIdCommand1 ? 1 : 2);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (sink_ != nullptr)
+        sink_->onDialogCommand(2);
+      else
+        closeHotkeyDialog();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(h, message, wParam, lParam);
+}
+
+}  // namespace tlw::win32

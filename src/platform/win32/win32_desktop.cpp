@@ -1,0 +1,458 @@
+// Program, message loop, timers, message boxes, keyboard, foreign windows, screen, clipboard,
+// atoms and hotkeys. The program's own windows are in program_windows.cpp.
+#include "platform/win32/win32_desktop.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/win32/wide.h"
+
+namespace tlw::win32 {
+
+namespace {
+
+HWND hwnd(WindowHandle h) { return Win32Desktop::hwndOf(h); }
+
+Rect toRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+
+// Formats whose clipboard handle is a GDI object or owner-drawn, not a block of global memory.
+bool holdsGlobalMemory(UINT format) {
+  switch (format) {
+    case CF_BITMAP:
+    case CF_METAFILEPICT:  // global memory, but around a metafile handle that a byte copy loses
+    case CF_PALETTE:
+    case CF_ENHMETAFILE:
+    case CF_OWNERDISPLAY:
+    case CF_DSPBITMAP:
+    case CF_DSPMETAFILEPICT:
+    case CF_DSPENHMETAFILE:
+      return false;
+    default:
+      return !(format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST);
+  }
+}
+
+}  // namespace
+
+Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : instance_(instance) {
+  if (!logPath.empty()) {
+    // Shared for reading so that a test can follow the log while the program writes it.
+    logFile_ = CreateFileW(logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  HDC screen = GetDC(nullptr);
+  if (screen != nullptr) {
+    dpiX_ = std::max(1, GetDeviceCaps(screen, LOGPIXELSX));
+    dpiY_ = std::max(1, GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+  }
+  taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
+  createFont();
+  if (!registerClasses()) {
+    log("desktop: window classes could not be registered");
+    return;
+  }
+  // The list: top-most, no task-bar button, never activated, sizable border, no caption.
+  // Created hidden (no WS_VISIBLE) so nothing flashes on screen at start-up.
+  main_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverList", L"Tagloomweaver",
+                          WS_POPUP | WS_THICKFRAME | WS_CLIPCHILDREN, 0, 0, twipsToPixelsX(2085), twipsToPixelsY(2250),
+                          nullptr, nullptr, instance_, this);
+  if (main_ == nullptr) return;
+  list_ = CreateWindowExW(0, L"LISTBOX", nullptr,
+                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS, 0, 0,
+                          twipsToPixelsX(2055), twipsToPixelsY(2220), main_, nullptr, instance_, nullptr);
+  if (list_ != nullptr && font_ != nullptr) SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  popup_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverPopup", nullptr,
+                           WS_POPUP | WS_BORDER, 0, 0, twipsToPixelsX(3270), twipsToPixelsY(2175), nullptr, nullptr,
+                           instance_, this);
+  if (iconLarge_ != nullptr) SendMessageW(main_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconLarge_));
+  if (iconSmall_ != nullptr) SendMessageW(main_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
+}
+
+Win32Desktop::~Win32Desktop() {
+  hook_.stop();
+  deleteTrayIcon();
+  for (const auto& [id, callback] : timers_) {
+    (void)callback;
+    if (main_ != nullptr) KillTimer(main_, static_cast<UINT_PTR>(id));
+  }
+  if (dialog_ != nullptr) DestroyWindow(dialog_);
+  if (popup_ != nullptr) DestroyWindow(popup_);
+  if (main_ != nullptr) DestroyWindow(main_);
+  if (font_ != nullptr) DeleteObject(font_);
+  if (popupBrush_ != nullptr) DeleteObject(popupBrush_);
+  if (iconLarge_ != nullptr) DestroyIcon(iconLarge_);
+  if (iconSmall_ != nullptr) DestroyIcon(iconSmall_);
+  if (instanceMutex_ != nullptr) CloseHandle(instanceMutex_);
+  if (logFile_ != INVALID_HANDLE_VALUE) CloseHandle(logFile_);
+}
+
+// ---------------------------------------------------------------- program
+
+std::u16string Win32Desktop::programFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);  // truncated: long paths need a bigger buffer
+  }
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return fromWide(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
+}
+
+std::optional<std::string> Win32Desktop::readFile(const std::u16string& path) {
+  HANDLE f = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> content;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(f, &size) && size.QuadPart >= 0 && size.QuadPart < (1LL << 30)) {
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+      DWORD got = 0;
+      if (!ReadFile(f, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr)) {
+        ok = false;
+        break;
+      }
+      if (got == 0) break;  // the file shrank while we read
+      done += got;
+    }
+    if (ok) {
+      bytes.resize(done);
+      content = std::move(bytes);
+    }
+  }
+  CloseHandle(f);
+  return content;
+}
+
+std::u16string Win32Desktop::ansiToUnicode(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), w.data(), n);
+  return fromWide(w);
+}
+
+bool Win32Desktop::acquireSingleInstance() {
+  if (instanceMutex_ != nullptr) return true;
+  HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Tagloomweaver.SingleInstance");
+  if (m == nullptr) return true;  // without a mutex we cannot tell; better to run than to refuse
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(m);
+    return false;
+  }
+  instanceMutex_ = m;
+  return true;
+}
+
+int Win32Desktop::getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                                       const std::u16string& path) {
+  return static_cast<int>(GetPrivateProfileIntW(asciiToWide(section).c_str(), asciiToWide(key).c_str(), defaultValue,
+                                                toWide(path).c_str()));
+}
+
+bool Win32Desktop::writePrivateProfileString(const std::string& section, const std::string& key,
+                                             const std::string& value, const std::u16string& path) {
+  return WritePrivateProfileStringW(asciiToWide(section).c_str(), asciiToWide(key).c_str(),
+                                    asciiToWide(value).c_str(), toWide(path).c_str()) != FALSE;
+}
+
+void Win32Desktop::log(const std::string& utf8Line) {
+  if (logFile_ == INVALID_HANDLE_VALUE) return;
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u ", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+  std::string line = stamp + utf8Line + "\n";  // LF: the log is read by Linux test scripts
+  std::lock_guard<std::mutex> lock(logMutex_);
+  DWORD written = 0;
+  WriteFile(logFile_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+// ---------------------------------------------------------------- message loop and timers
+
+bool Win32Desktop::dispatchOne(MSG& msg) {
+  if (msg.message == WM_QUIT) {
+    quitting_ = true;
+    exitCode_ = static_cast<int>(msg.wParam);
+    return false;
+  }
+  // Tab, Enter and Esc in the hotkey dialog.
+  if (dialog_ != nullptr && IsDialogMessageW(dialog_, &msg)) return true;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+  return true;
+}
+
+void Win32Desktop::doEvents() {
+  MSG msg;
+  while (!quitting_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (!dispatchOne(msg)) break;
+  }
+}
+
+int Win32Desktop::runMessageLoop() {
+  MSG msg;
+  while (!quitting_) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == -1) break;
+    if (got == 0) {
+      quitting_ = true;
+      exitCode_ = static_cast<int>(msg.wParam);
+      break;
+    }
+    dispatchOne(msg);
+  }
+  return exitCode_;
+}
+
+void Win32Desktop::quit(int exitCode) {
+  if (quitting_) return;
+  exitCode_ = exitCode;
+  quitting_ = true;  // no further events run, even those a pending doEvents would dispatch
+  PostQuitMessage(exitCode);
+}
+
+int Win32Desktop::createTimer(TimerCallback* callback) {
+  const int id = nextTimerId_++;
+  timers_[id] = callback;
+  return id;
+}
+
+void Win32Desktop::setTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
+  if (main_ == nullptr || timers_.find(timerId) == timers_.end()) return;
+  if (enabled && intervalMs > 0) {
+    // SetTimer with the same id restarts the interval, as a re-enabled toolkit timer does.
+    SetTimer(main_, static_cast<UINT_PTR>(timerId), std::max<UINT>(intervalMs, USER_TIMER_MINIMUM), nullptr);
+  } else {
+    KillTimer(main_, static_cast<UINT_PTR>(timerId));
+  }
+}
+
+// ---------------------------------------------------------------- message boxes
+
+MessageBoxResult Win32Desktop::messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+                                          MessageBoxButtons buttons) {
+  UINT flags = MB_TOPMOST | MB_SETFOREGROUND;
+  flags |= buttons == MessageBoxButtons::YesNo ? MB_YESNO : MB_OK;
+  if (icon == MessageBoxIcon::Warning) flags |= MB_ICONEXCLAMATION;
+  log("desktop: message box \"" + wideToUtf8(toWide(title)) + "\": " + wideToUtf8(toWide(text)));
+  const int answer = MessageBoxW(nullptr, toWide(text).c_str(), toWide(title).c_str(), flags);
+  const MessageBoxResult result =
+      answer == IDYES ? MessageBoxResult::Yes : answer == IDNO ? MessageBoxResult::No : MessageBoxResult::Ok;
+  log(std::string("desktop: message box answered ") +
+      (result == MessageBoxResult::Yes ? "Yes" : result == MessageBoxResult::No ? "No" : "Ok"));
+  return result;
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) {
+  keybd_event(vk, scan, flags, kOwnKeyMarker);
+}
+
+bool Win32Desktop::startKeyHook() {
+  const bool ok = hook_.start();
+  log(ok ? "desktop: key hook started" : "desktop: key hook refused");
+  return ok;
+}
+
+void Win32Desktop::stopKeyHook() { hook_.stop(); }
+
+// ---------------------------------------------------------------- foreign windows
+
+WindowHandle Win32Desktop::getForegroundWindow() { return handleOf(GetForegroundWindow()); }
+
+bool Win32Desktop::setForegroundWindow(WindowHandle window) { return SetForegroundWindow(hwnd(window)) != FALSE; }
+
+std::uint32_t Win32Desktop::getWindowThreadProcessId(WindowHandle window) {
+  return GetWindowThreadProcessId(hwnd(window), nullptr);
+}
+
+bool Win32Desktop::attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) {
+  return AttachThreadInput(ownThread, foreignThread, attach ? TRUE : FALSE) != FALSE;
+}
+
+WindowHandle Win32Desktop::getFocus() { return handleOf(GetFocus()); }
+
+bool Win32Desktop::getCaretPos(Point& out) {
+  POINT p{};
+  if (!GetCaretPos(&p)) return false;
+  out = Point{p.x, p.y};
+  return true;
+}
+
+bool Win32Desktop::getWindowRect(WindowHandle window, Rect& out) {
+  RECT r{};
+  if (!GetWindowRect(hwnd(window), &r)) return false;
+  out = toRect(r);
+  return true;
+}
+
+std::u16string Win32Desktop::getClassName(WindowHandle window) {
+  wchar_t name[128];
+  const int n = GetClassNameW(hwnd(window), name, 128);
+  return n > 0 ? fromWide(std::wstring_view(name, static_cast<std::size_t>(n))) : std::u16string();
+}
+
+bool Win32Desktop::getCursorPos(Point& out) {
+  POINT p{};
+  if (!GetCursorPos(&p)) return false;
+  out = Point{p.x, p.y};
+  return true;
+}
+
+std::u16string Win32Desktop::getWindowText(WindowHandle window) {
+  // The whole title: a title cut short here would come back cut short after the title flash.
+  const int length = GetWindowTextLengthW(hwnd(window));
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int n = GetWindowTextW(hwnd(window), text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(0, n)));
+  return fromWide(text);
+}
+
+void Win32Desktop::setWindowText(WindowHandle window, const std::u16string& text) {
+  SetWindowTextW(hwnd(window), toWide(text).c_str());
+}
+
+bool Win32Desktop::isWindow(WindowHandle window) { return window != WindowHandle::None && IsWindow(hwnd(window)); }
+
+// ---------------------------------------------------------------- screen
+
+bool Win32Desktop::getWorkArea(Rect& out) {
+  RECT r{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return false;
+  out = toRect(r);
+  return true;
+}
+
+MonitorInfo Win32Desktop::monitorFromPoint(Point p) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  HMONITOR m = MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONEAREST);
+  if (m == nullptr || !GetMonitorInfoW(m, &mi)) {
+    const Size s = screenSize();
+    Rect work;
+    if (!getWorkArea(work)) work = Rect{0, 0, s.width, s.height};
+    return MonitorInfo{Rect{0, 0, s.width, s.height}, work};
+  }
+  return MonitorInfo{toRect(mi.rcMonitor), toRect(mi.rcWork)};
+}
+
+Size Win32Desktop::screenSize() { return Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+int Win32Desktop::twipsToPixelsX(int twips) const { return MulDiv(twips, dpiX_, 1440); }
+int Win32Desktop::twipsToPixelsY(int twips) const { return MulDiv(twips, dpiY_, 1440); }
+
+// ---------------------------------------------------------------- clipboard
+
+bool Win32Desktop::openClipboard() {
+  // With no owner window EmptyClipboard leaves the clipboard ownerless and SetClipboardData fails.
+  return OpenClipboard(main_) != FALSE;
+}
+
+std::vector<std::uint32_t> Win32Desktop::enumClipboardFormats() {
+  std::vector<std::uint32_t> formats;
+  for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f)) formats.push_back(f);
+  return formats;
+}
+
+std::optional<std::string> Win32Desktop::getClipboardData(std::uint32_t format) {
+  if (!holdsGlobalMemory(format)) return std::nullopt;
+  HANDLE h = GetClipboardData(format);
+  if (h == nullptr) return std::nullopt;
+  const SIZE_T size = GlobalSize(h);
+  if (size == 0) return std::nullopt;  // not a global memory block after all
+  const void* p = GlobalLock(h);
+  if (p == nullptr) return std::nullopt;
+  std::string bytes(static_cast<const char*>(p), size);
+  GlobalUnlock(h);
+  return bytes;
+}
+
+bool Win32Desktop::setClipboardData(std::uint32_t format, const std::string& bytes) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<SIZE_T>(bytes.size(), 1));
+  if (h == nullptr) return false;
+  void* p = GlobalLock(h);
+  if (p == nullptr) {
+    GlobalFree(h);
+    return false;
+  }
+  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+  GlobalUnlock(h);
+  // On success the clipboard owns the block; on failure it is still ours.
+  if (SetClipboardData(format, h) == nullptr) {
+    GlobalFree(h);
+    return false;
+  }
+  return true;
+}
+
+std::uint32_t Win32Desktop::registerClipboardFormat(const std::u16string& name) {
+  return RegisterClipboardFormatW(toWide(name).c_str());
+}
+
+// ---------------------------------------------------------------- atoms, hotkeys, window procedure
+
+std::uint16_t Win32Desktop::globalAddAtom(const std::string& name) { return GlobalAddAtomW(asciiToWide(name).c_str()); }
+
+bool Win32Desktop::registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) {
+  return RegisterHotKey(hwnd(window), id, modifiers, vk) != FALSE;
+}
+
+bool Win32Desktop::unregisterHotKey(WindowHandle window, int id) { return UnregisterHotKey(hwnd(window), id) != FALSE; }
+
+LRESULT CALLBACK Win32Desktop::subclassThunk(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<Win32Desktop*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (self != nullptr) {
+    auto it = self->installedProcs_.find(h);
+    if (it != self->installedProcs_.end() && it->second != nullptr)
+      return static_cast<LRESULT>(it->second->windowProc(handleOf(h), message, wParam, lParam));
+  }
+  return DefWindowProcW(h, message, wParam, lParam);
+}
+
+WindowProcToken Win32Desktop::setWindowProc(WindowHandle window, WindowProc* proc) {
+  HWND h = hwnd(window);
+  // The thunk finds the installed procedure through the window's desktop pointer: own windows only.
+  if (!isOwnWindow(h) || proc == nullptr) return WindowProcToken::None;
+  installedProcs_[h] = proc;
+  const LONG_PTR previous = SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&subclassThunk));
+  if (previous == 0) {
+    installedProcs_.erase(h);
+    return WindowProcToken::None;
+  }
+  return static_cast<WindowProcToken>(static_cast<std::uintptr_t>(previous));
+}
+
+void Win32Desktop::restoreWindowProc(WindowHandle window, WindowProcToken previous) {
+  HWND h = hwnd(window);
+  if (previous == WindowProcToken::None || !IsWindow(h)) return;
+  SetWindowLongPtrW(h, GWLP_WNDPROC, static_cast<LONG_PTR>(static_cast<std::uintptr_t>(previous)));
+  installedProcs_.erase(h);
+}
+
+std::intptr_t Win32Desktop::callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
+                                           std::uintptr_t wParam, std::intptr_t lParam) {
+  HWND h = hwnd(window);
+  // A procedure that has already been removed (shut-down restored the window) passes its last
+  // messages to the window's own procedure.
+  if (previous == WindowProcToken::None) {
+    if (h == main_) return mainProc(h, message, wParam, lParam);
+    return DefWindowProcW(h, message, wParam, lParam);
+  }
+  auto proc = reinterpret_cast<WNDPROC>(static_cast<std::uintptr_t>(previous));
+  return CallWindowProcW(proc, h, message, wParam, lParam);
+}
+
+}  // namespace tlw::win32

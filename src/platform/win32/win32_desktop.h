@@ -1,0 +1,201 @@
+// The real desktop: each operation of tlw::Desktop done by the Windows function of that purpose.
+// Owns the program's windows (the candidate list, which is also the main window, the description
+// popup and the hotkey dialog), the notification icon, the timers and the key hook.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/win32/key_hook.h"
+
+namespace tlw::win32 {
+
+// dwExtraInfo of the program's own keybd_event calls, so the key hook can leave them out.
+inline constexpr ULONG_PTR kOwnKeyMarker = 0x544C5701;  // "TLW" 1
+// uCallbackMessage of the notification icon.
+inline constexpr UINT kTrayMessage = WM_APP + 1;
+
+class Win32Desktop : public Desktop {
+ public:
+  // logPath empty: log() writes nothing.
+  Win32Desktop(HINSTANCE instance, const std::wstring& logPath);
+  ~Win32Desktop() override;
+  Win32Desktop(const Win32Desktop&) = delete;
+  Win32Desktop& operator=(const Win32Desktop&) = delete;
+
+  // False when the window classes or windows could not be created.
+  bool ready() const { return main_ != nullptr && popup_ != nullptr; }
+  // Exit code given to quit(), for a start-up that ended before the message loop.
+  int exitCode() const { return exitCode_; }
+  HWND listBoxHandle() const { return list_; }
+  HWND dialogHandle() const { return dialog_; }
+
+  // --- Program ---
+  void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
+  std::u16string programFolder() override;
+  char16_t pathSeparator() override { return u'\\'; }
+  std::optional<std::string> readFile(const std::u16string& path) override;
+  std::u16string ansiToUnicode(const std::string& bytes) override;
+  bool acquireSingleInstance() override;
+  int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                           const std::u16string& path) override;
+  bool writePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                                 const std::u16string& path) override;
+  std::uint64_t tickCount() override { return GetTickCount64(); }
+  void log(const std::string& utf8Line) override;
+
+  // --- Message loop and timers ---
+  void doEvents() override;
+  int runMessageLoop() override;
+  void quit(int exitCode) override;
+  int createTimer(TimerCallback* callback) override;
+  void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+
+  // --- Message boxes ---
+  MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+                              MessageBoxButtons buttons) override;
+
+  // --- Keyboard ---
+  std::int16_t getAsyncKeyState(int vk) override { return GetAsyncKeyState(vk); }
+  void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) override;
+  std::uint32_t mapVirtualKey(std::uint32_t vk) override { return MapVirtualKeyW(vk, MAPVK_VK_TO_VSC); }
+  bool startKeyHook() override;
+  void stopKeyHook() override;
+  bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
+
+  // --- Foreign windows, focus, caret ---
+  WindowHandle getForegroundWindow() override;
+  bool setForegroundWindow(WindowHandle window) override;
+  std::uint32_t getWindowThreadProcessId(WindowHandle window) override;
+  std::uint32_t getCurrentThreadId() override { return GetCurrentThreadId(); }
+  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
+  WindowHandle getFocus() override;
+  bool getCaretPos(Point& out) override;
+  bool getWindowRect(WindowHandle window, Rect& out) override;
+  std::u16string getClassName(WindowHandle window) override;
+  bool getCursorPos(Point& out) override;
+  std::u16string getWindowText(WindowHandle window) override;
+  void setWindowText(WindowHandle window, const std::u16string& text) override;
+  bool isWindow(WindowHandle window) override;
+
+  // --- Screen ---
+  bool getWorkArea(Rect& out) override;
+  MonitorInfo monitorFromPoint(Point p) override;
+  Size screenSize() override;
+  double twipsPerPixelX() override { return 1440.0 / dpiX_; }
+  double twipsPerPixelY() override { return 1440.0 / dpiY_; }
+
+  // --- Clipboard ---
+  bool openClipboard() override;
+  bool closeClipboard() override { return CloseClipboard() != FALSE; }
+  bool emptyClipboard() override { return EmptyClipboard() != FALSE; }
+  std::vector<std::uint32_t> enumClipboardFormats() override;
+  std::optional<std::string> getClipboardData(std::uint32_t format) override;
+  bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
+  std::uint32_t registerClipboardFormat(const std::u16string& name) override;
+  std::uint32_t getClipboardSequenceNumber() override { return GetClipboardSequenceNumber(); }
+
+  // --- Atoms, hotkeys, window procedure ---
+  std::uint16_t globalAddAtom(const std::string& name) override;
+  void globalDeleteAtom(std::uint16_t atom) override { GlobalDeleteAtom(atom); }
+  bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) override;
+  bool unregisterHotKey(WindowHandle window, int id) override;
+  WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) override;
+  void restoreWindowProc(WindowHandle window, WindowProcToken previous) override;
+  std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
+                               std::uintptr_t wParam, std::intptr_t lParam) override;
+
+  // --- The program's windows ---
+  WindowHandle mainWindow() override { return handleOf(main_); }
+  WindowHandle popupWindow() override { return handleOf(popup_); }
+  bool getProgramWindowRect(WindowHandle window, Rect& out) override;
+  void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
+  void showProgramWindow(WindowHandle window, bool visible) override;
+  bool isProgramWindowVisible(WindowHandle window) override;
+  void setTopmost(WindowHandle window) override;
+  void setListRows(const std::vector<std::u16string>& rows) override;
+  void setListSelection(int row) override;
+  int getListSelection() override;
+  void resizeListBox(const Rect& pixelsInClient) override;
+  Size setPopupLabel(const std::u16string& text) override;
+
+  // --- Shell ---
+  bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
+  void deleteTrayIcon() override;
+  int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
+
+  // --- Hotkey dialog ---
+  void showHotkeyDialog(const HotkeyDialogView& view) override;
+  void setHotkeyDialogLabel(const std::u16string& text) override;
+  HotkeyDialogInput readHotkeyDialog() override;
+  void closeHotkeyDialog() override;
+  bool isHotkeyDialogOpen() override { return dialog_ != nullptr; }
+
+  static WindowHandle handleOf(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(h)); }
+  static HWND hwndOf(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
+
+ private:
+  static LRESULT CALLBACK mainProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK popupProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK subclassThunk(HWND, UINT, WPARAM, LPARAM);
+  LRESULT onMainMessage(HWND, UINT, WPARAM, LPARAM);
+  LRESULT onPopupMessage(HWND, UINT, WPARAM, LPARAM);
+  LRESULT onDialogMessage(HWND, UINT, WPARAM, LPARAM);
+
+  bool registerClasses();
+  void createFont();
+  void paintPopup(HWND);
+  int twipsToPixelsX(int twips) const;
+  int twipsToPixelsY(int twips) const;
+  bool isOwnWindow(HWND h) const { return h != nullptr && (h == main_ || h == popup_); }
+  bool dispatchOne(MSG& msg);  // false for WM_QUIT
+  HMENU buildMenu(const std::vector<MenuEntry>& entries);
+
+  HINSTANCE instance_;
+  DesktopEvents* sink_ = nullptr;
+  HWND main_ = nullptr;
+  HWND list_ = nullptr;
+  HWND popup_ = nullptr;
+  HWND dialog_ = nullptr;
+  HWND dialogLabel_ = nullptr;
+  HWND dialogChecks_[4] = {nullptr, nullptr, nullptr, nullptr};
+  HWND dialogCombo_ = nullptr;
+  HFONT font_ = nullptr;
+  HICON iconLarge_ = nullptr;
+  HICON iconSmall_ = nullptr;
+  HBRUSH popupBrush_ = nullptr;
+  HANDLE instanceMutex_ = nullptr;
+  UINT taskbarCreatedMessage_ = 0;
+  int dpiX_ = 96;
+  int dpiY_ = 96;
+
+  std::wstring popupText_;
+  bool userSizing_ = false;  // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
+
+  std::map<int, TimerCallback*> timers_;
+  int nextTimerId_ = 1;
+  bool quitting_ = false;
+  int exitCode_ = 0;
+
+  // Installed window procedures by window; the thunk finds them here.
+  std::map<HWND, WindowProc*> installedProcs_;
+
+  bool trayAdded_ = false;
+  NOTIFYICONDATAW tray_{};
+
+  KeyHook hook_{kOwnKeyMarker};
+
+  std::mutex logMutex_;
+  HANDLE logFile_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace tlw::win32

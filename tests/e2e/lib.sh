@@ -1,0 +1,259 @@
+# Shared harness of the end-to-end tests: the real exe under Wine, on an Xvfb display with a
+# Japanese (JIS) keymap, beside Wine's notepad. Source it from a test script:
+#
+#   . "$(dirname "$0")/lib.sh"
+#   e2e_begin startup wincheck    # helper programs to build; fresh prefix, Xvfb; cleanup on exit
+#   folder=$(e2e_program_folder good)
+#   e2e_start_exe "$folder"       # sets EXE_PID and EXE_LOG
+#   e2e_wait_log READY 20 && e2e_pass "ready" || e2e_fail "ready"
+#   e2e_end                       # prints "e2e-startup: N passed, M failed", exits non-zero on failure
+#
+# Everything waits for a state (a log line, a window, a text) with a timeout; the only fixed
+# sleeps are short settle delays after typing.
+#
+# Needs: wine wine64 xvfb xdotool g++-mingw-w64-x86-64-posix (for wincheck.exe), fonts-wine,
+# fonts-ipafont-gothic, locales (ja_JP.UTF-8), xkb-data, x11-apps (xwd) and imagemagick (screenshots).
+# The exe comes from build-win/bin (tools/build-windows.sh); E2E_EXE_DIR points elsewhere.
+#
+# Environment knobs: E2E_KEEP=1 keeps the work folder; E2E_WINEDEBUG sets WINEDEBUG (default -all).
+
+E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_ROOT=$(cd "$E2E_LIB_DIR/../.." && pwd)
+E2E_EXE_DIR=${E2E_EXE_DIR:-$E2E_ROOT/build-win/bin}
+E2E_TOOLS_DIR=$E2E_ROOT/build-win/e2e-tools
+
+E2E_PASSED=0
+E2E_FAILED=0
+E2E_NAME=e2e
+E2E_WORK=
+E2E_XVFB_PID=
+E2E_PIDS=()
+E2E_T0=$(date +%s%N)
+
+e2e_log() { echo "[$(( ($(date +%s%N) - E2E_T0) / 1000000 )) ms] $*"; }
+e2e_pass() { E2E_PASSED=$((E2E_PASSED + 1)); echo "PASS: $*"; }
+e2e_fail() { E2E_FAILED=$((E2E_FAILED + 1)); echo "FAIL: $*"; e2e_dump_state; }
+# e2e_check "what" command...: passes when the command succeeds.
+e2e_check() {
+  local what=$1
+  shift
+  if "$@"; then e2e_pass "$what"; else e2e_fail "$what"; fi
+}
+
+# not command...: succeeds when the command fails (for e2e_check and wait_until).
+not() { ! "$@"; }
+
+# wait_until TIMEOUT_S command...: polls the command every 0.1 s until it succeeds.
+wait_until() {
+  local timeout=$1
+  shift
+  local deadline=$(( $(date +%s%N) + timeout * 1000000000 ))
+  while :; do
+    "$@" >/dev/null 2>&1 && return 0
+    [ "$(date +%s%N)" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+# wait_for PATTERN FILE [timeout_s]: until an extended regex matches a line of the file.
+wait_for() { wait_until "${3:-20}" grep -qE -- "$1" "$2"; }
+
+die() { echo "e2e: $*" >&2; exit 2; }
+
+# ---------------------------------------------------------------- set-up
+
+e2e_need_tools() {
+  local missing=()
+  for t in wine wineserver Xvfb xdotool x86_64-w64-mingw32-g++-posix; do
+    command -v "$t" >/dev/null || missing+=("$t")
+  done
+  [ ${#missing[@]} -eq 0 ] || die "missing tools: ${missing[*]} (bash tools/setup.sh wine windows)"
+}
+
+# ja_JP.UTF-8 makes the ANSI code page 932; a locale that is not generated silently gives 1252.
+e2e_ensure_locale() {
+  locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$' && return 0
+  [ "$(id -u)" -eq 0 ] || die "locale ja_JP.UTF-8 is missing; generate it (as root: locale-gen)"
+  [ -f /etc/locale.gen ] || die "no /etc/locale.gen (install the locales package)"
+  if grep -qE '^# *ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+    sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -qE '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
+  fi
+  locale-gen >/dev/null || die "locale-gen failed"
+}
+
+# A copy of the keymap folder whose "us" layout is the JIS one: Xvfb offers no other way to
+# change its layout (setxkbmap and xmodmap have no effect on it).
+e2e_make_xkb() {
+  local dir=$1
+  [ -f /usr/share/X11/xkb/symbols/jp ] || die "no /usr/share/X11/xkb/symbols/jp (install xkb-data)"
+  cp -r /usr/share/X11/xkb "$dir"
+  cp "$dir/symbols/jp" "$dir/symbols/us"
+}
+
+# e2e_build_tools NAME...: builds the helper programs tests/e2e/tools/NAME.cpp (CMake targets
+# e2e_NAME of the Windows build) into build-win/e2e-tools. Only the named ones, so that a helper
+# being written by someone else does not stop the tests that do not use it.
+e2e_build_tools() {
+  local build="$E2E_ROOT/build-win" targets=() t
+  for t in "$@"; do targets+=("e2e_$t"); done
+  [ ${#targets[@]} -gt 0 ] || return 0
+  if [ ! -f "$build/CMakeCache.txt" ] || ! cmake --build "$build" --target "${targets[@]}" >"$build/e2e-tools.log" 2>&1; then
+    # Not configured yet, or new tool sources: configure through the build script, then retry.
+    bash "$E2E_ROOT/tools/build-windows.sh" >/dev/null 2>&1
+    cmake --build "$build" --target "${targets[@]}" >"$build/e2e-tools.log" 2>&1 || {
+      tail -n 30 "$build/e2e-tools.log"
+      die "could not build ${targets[*]}"
+    }
+  fi
+  E2E_TOOLS_DIR="$build/e2e-tools"
+}
+
+# e2e_begin NAME [TOOL...]: the test's name (for its closing line) and the helper programs it uses.
+e2e_begin() {
+  E2E_NAME=$1
+  shift
+  e2e_need_tools
+  [ -f "$E2E_EXE_DIR/tagloomweaver.exe" ] || die "no $E2E_EXE_DIR/tagloomweaver.exe (bash tools/build-windows.sh)"
+  e2e_ensure_locale
+  e2e_build_tools "$@"
+  E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tlw-e2e-$E2E_NAME.XXXXXX")
+  trap e2e_cleanup EXIT
+  trap 'exit 130' INT TERM
+
+  export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+  export WINEPREFIX="$E2E_WORK/prefix" WINEARCH=win64 WINEDEBUG=${E2E_WINEDEBUG:--all}
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+
+  e2e_make_xkb "$E2E_WORK/xkb"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -xkbdir "$E2E_WORK/xkb" \
+    3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
+  E2E_XVFB_PID=$!
+  wait_until 20 test -s "$E2E_WORK/display" || { cat "$E2E_WORK/xvfb.log"; die "Xvfb did not start"; }
+  export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+
+  wineboot -i >"$E2E_WORK/wineboot.log" 2>&1 || { cat "$E2E_WORK/wineboot.log"; die "wineboot failed"; }
+  # Without a window manager Wine ignores X focus changes unless UseTakeFocus is off.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f >/dev/null 2>&1
+  e2e_log "Xvfb $DISPLAY and prefix ready"
+}
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  if [ -n "$WINEPREFIX" ] && [ -d "$WINEPREFIX" ]; then
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+  fi
+  [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+  if [ -n "$E2E_WORK" ] && [ -d "$E2E_WORK" ]; then
+    if [ "${E2E_KEEP:-0}" = 1 ]; then
+      echo "e2e: kept $E2E_WORK"
+    else
+      rm -rf "$E2E_WORK"
+    fi
+  fi
+}
+
+# Prints the closing line and exits: non-zero when anything failed or nothing was checked.
+e2e_end() {
+  echo "e2e-$E2E_NAME: $E2E_PASSED passed, $E2E_FAILED failed"
+  [ "$E2E_FAILED" -eq 0 ] && [ "$E2E_PASSED" -gt 0 ]
+  exit $?
+}
+
+# ---------------------------------------------------------------- the program
+
+# e2e_program_folder NAME: a fresh program folder under the work dir with the exe and the four
+# data files of the build; prints its path. Change its files before starting the exe.
+e2e_program_folder() {
+  local dir="$E2E_WORK/$1"
+  mkdir -p "$dir"
+  cp "$E2E_EXE_DIR/tagloomweaver.exe" "$dir/"
+  local f
+  for f in HTML.dat CSS.dat Attribute.dat insert.dat; do
+    [ -f "$E2E_EXE_DIR/$f" ] && cp "$E2E_EXE_DIR/$f" "$dir/"
+  done
+  echo "$dir"
+}
+
+# Linux path -> the Z: drive path Wine gives it.
+winpath() { echo "Z:${1//\//\\}"; }
+
+# e2e_start_exe FOLDER [args...]: starts the exe with a log; sets EXE_PID and EXE_LOG.
+e2e_start_exe() {
+  local folder=$1
+  shift
+  EXE_LOG="$folder/run.log"
+  : >"$EXE_LOG"
+  wine "$folder/tagloomweaver.exe" --log "$(winpath "$EXE_LOG")" "$@" >"$folder/wine.out" 2>&1 &
+  EXE_PID=$!
+  E2E_PIDS+=("$EXE_PID")
+  e2e_log "started $folder/tagloomweaver.exe (pid $EXE_PID)"
+}
+
+# e2e_wait_log PATTERN [timeout_s]: until the exe's log has a line matching the regex.
+e2e_wait_log() { wait_for "$1" "$EXE_LOG" "${2:-20}"; }
+
+exe_alive() { kill -0 "$EXE_PID" 2>/dev/null; }
+exe_gone() { ! kill -0 "$EXE_PID" 2>/dev/null; }
+
+# ---------------------------------------------------------------- the desktop
+
+# wincheck ARGS...: runs the checker; its output without CRs, its exit status kept.
+wincheck() {
+  local out rc
+  out=$(wine "$E2E_TOOLS_DIR/wincheck.exe" "$@" 2>/dev/null)
+  rc=$?
+  [ -n "$out" ] && printf '%s\n' "${out//$'\r'/}"
+  return $rc
+}
+
+# e2e_start_notepad: starts Wine's notepad, waits for its window; sets NOTEPAD_WIN (X window id).
+e2e_start_notepad() {
+  wine 'C:\windows\system32\notepad.exe' >"$E2E_WORK/notepad.log" 2>&1 &
+  E2E_PIDS+=("$!")
+  NOTEPAD_WIN=$(timeout 30 xdotool search --sync --onlyvisible --class notepad.exe | head -n1)
+  [ -n "$NOTEPAD_WIN" ] || die "notepad did not appear"
+  timeout 10 xdotool windowfocus --sync "$NOTEPAD_WIN" || true
+  e2e_log "notepad is X window $NOTEPAD_WIN"
+}
+
+# notepad_text_is HEX: notepad's Edit text equals these UTF-16 code units ("" for empty).
+notepad_text_is() { [ "$(wincheck text)" = "$1" ]; }
+
+# utf16_hex TEXT: the hex form of a text, as wincheck text prints it.
+utf16_hex() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | tr -d ' \n' | sed 's/..../& /g; s/ $//' | tr 'a-f' 'A-F'; }
+
+# x_window_named TITLE: the first visible X window with exactly that name.
+x_window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+
+# type_keys TEXT: types with 300 ms between keys (about 75 ms holds), then settles.
+type_keys() {
+  xdotool type --delay 300 -- "$1"
+  sleep 0.3
+}
+
+e2e_screenshot() {
+  local file=$1
+  if command -v xwd >/dev/null && command -v convert >/dev/null; then
+    xwd -root -silent | convert xwd:- "png:$file" 2>/dev/null && return 0
+  fi
+  command -v import >/dev/null && import -window root "$file" 2>/dev/null
+}
+
+# On a failure: what the desktop looks like, the exe's log, a screenshot kept under out/e2e/.
+e2e_dump_state() {
+  [ -n "$E2E_WORK" ] || return 0
+  echo "--- windows:"
+  wincheck list | sed 's/^/    /' | grep -v "class='\(#32769\|Message\)'" | head -n 40
+  if [ -n "$EXE_LOG" ] && [ -f "$EXE_LOG" ]; then
+    echo "--- exe log ($EXE_LOG):"
+    tail -n 30 "$EXE_LOG" | sed 's/^/    /'
+  fi
+  local keep="$E2E_ROOT/out/e2e"
+  mkdir -p "$keep"
+  e2e_screenshot "$keep/$E2E_NAME-fail-$E2E_FAILED.png" && echo "--- screenshot: $keep/$E2E_NAME-fail-$E2E_FAILED.png"
+  return 0
+}

@@ -1,0 +1,207 @@
+// wincheck.exe: looks at the Wine desktop from outside for the end-to-end scripts.
+// Output is UTF-8 on stdout, one fact per line, so that the scripts can grep it.
+//
+//   wincheck text             notepad's Edit text as UTF-16 code units in hex ("" when empty)
+//   wincheck text-utf8        the same text as UTF-8
+//   wincheck sel              notepad's selection: "sel=START,END"
+//   wincheck caret            notepad's caret in client pixels: "caret=X,Y" (GetGUIThreadInfo)
+//   wincheck title            notepad's title, UTF-8
+//   wincheck fg               the foreground window: "fg=HWND class='..' title='..'"
+//   wincheck list             every top-level window: handle, pid, visibility, class, title, rect
+//   wincheck find-title T     visible top-level windows titled exactly T, with their texts;
+//                             exit 1 when there is none
+//   wincheck find-class C     top-level windows of class C (visible or not); exit 1 when none
+//   wincheck procs            running processes: "pid=N name=..."
+//   wincheck proc NAME        exit 0 when a process of that exe name runs, else 1
+//   wincheck activate-notepad SetForegroundWindow on notepad
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// Raw bytes to stdout: no CRLF translation, no code page conversion.
+void out(const std::string& line) {
+  std::string s = line + "\n";
+  DWORD written = 0;
+  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!WriteFile(h, s.data(), static_cast<DWORD>(s.size()), &written, nullptr)) fputs(s.c_str(), stdout);
+}
+
+std::wstring textOf(HWND h) {
+  // WM_GETTEXT works across processes for edit controls; GetWindowText would not.
+  LRESULT n = SendMessageW(h, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+  LRESULT got = SendMessageW(h, WM_GETTEXT, static_cast<WPARAM>(n + 1), reinterpret_cast<LPARAM>(w.data()));
+  w.resize(static_cast<std::size_t>(got));
+  return w;
+}
+
+std::wstring classOf(HWND h) {
+  wchar_t c[256] = {};
+  GetClassNameW(h, c, 256);
+  return c;
+}
+
+std::string hex(const std::wstring& w) {
+  std::string s;
+  char buf[8];
+  for (wchar_t c : w) {
+    std::snprintf(buf, sizeof buf, s.empty() ? "%04X" : " %04X", static_cast<unsigned>(c));
+    s += buf;
+  }
+  return s;
+}
+
+std::string describe(HWND h) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  RECT r{};
+  GetWindowRect(h, &r);
+  char head[160];
+  std::snprintf(head, sizeof head, "hwnd=%p pid=%lu visible=%d rect=%ld,%ld,%ld,%ld", static_cast<void*>(h), pid,
+                IsWindowVisible(h) ? 1 : 0, r.left, r.top, r.right, r.bottom);
+  return std::string(head) + " class='" + utf8(classOf(h)) + "' title='" + utf8(textOf(h)) + "'";
+}
+
+std::vector<HWND> topLevelWindows() {
+  std::vector<HWND> all;
+  EnumWindows(
+      [](HWND h, LPARAM p) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+std::vector<HWND> children(HWND parent) {
+  std::vector<HWND> all;
+  EnumChildWindows(
+      parent,
+      [](HWND h, LPARAM p) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+HWND notepad(HWND* edit) {
+  HWND top = FindWindowW(L"Notepad", nullptr);
+  *edit = top ? FindWindowExW(top, nullptr, L"Edit", nullptr) : nullptr;
+  return top;
+}
+
+std::vector<std::pair<DWORD, std::wstring>> processes() {
+  std::vector<std::pair<DWORD, std::wstring>> list;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return list;
+  PROCESSENTRY32W pe{};
+  pe.dwSize = sizeof pe;
+  for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe))
+    list.emplace_back(pe.th32ProcessID, pe.szExeFile);
+  CloseHandle(snap);
+  return list;
+}
+
+int usage() {
+  out("usage: wincheck text|text-utf8|sel|caret|title|fg|list|find-title T|find-class C|procs|proc NAME|"
+      "activate-notepad");
+  return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return usage();
+  const std::wstring cmd = argv[1];
+  const std::wstring arg = argc > 2 ? argv[2] : L"";
+
+  if (cmd == L"list") {
+    out("fg=" + describe(GetForegroundWindow()));
+    for (HWND h : topLevelWindows()) out(describe(h));
+    return 0;
+  }
+  if (cmd == L"fg") {
+    out("fg=" + describe(GetForegroundWindow()));
+    return 0;
+  }
+  if (cmd == L"find-title" && argc > 2) {
+    int found = 0;
+    for (HWND h : topLevelWindows()) {
+      if (!IsWindowVisible(h) || textOf(h) != arg) continue;
+      ++found;
+      out(describe(h));
+      // A message box's text is its static child; the buttons follow.
+      for (HWND c : children(h)) out("  child class='" + utf8(classOf(c)) + "' text='" + utf8(textOf(c)) + "'");
+    }
+    return found > 0 ? 0 : 1;
+  }
+  if (cmd == L"find-class" && argc > 2) {
+    int found = 0;
+    for (HWND h : topLevelWindows()) {
+      if (classOf(h) != arg) continue;
+      ++found;
+      out(describe(h));
+    }
+    return found > 0 ? 0 : 1;
+  }
+  if (cmd == L"procs") {
+    for (const auto& [pid, name] : processes()) out("pid=" + std::to_string(pid) + " name=" + utf8(name));
+    return 0;
+  }
+  if (cmd == L"proc" && argc > 2) {
+    for (const auto& [pid, name] : processes()) {
+      if (_wcsicmp(name.c_str(), arg.c_str()) == 0) {
+        out("pid=" + std::to_string(pid) + " name=" + utf8(name));
+        return 0;
+      }
+    }
+    return 1;
+  }
+
+  HWND edit = nullptr;
+  HWND top = notepad(&edit);
+  if (top == nullptr || edit == nullptr) {
+    out("NO_NOTEPAD");
+    return 3;
+  }
+  if (cmd == L"text") {
+    out(hex(textOf(edit)));
+  } else if (cmd == L"text-utf8") {
+    out(utf8(textOf(edit)));
+  } else if (cmd == L"sel") {
+    DWORD s = 0, e = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    out("sel=" + std::to_string(s) + "," + std::to_string(e));
+  } else if (cmd == L"caret") {
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &gti) || gti.hwndCaret == nullptr) {
+      out("caret=none");
+      return 1;
+    }
+    out("caret=" + std::to_string(gti.rcCaret.left) + "," + std::to_string(gti.rcCaret.top));
+  } else if (cmd == L"title") {
+    out(utf8(textOf(top)));
+  } else if (cmd == L"activate-notepad") {
+    BOOL ok = SetForegroundWindow(top);
+    out("activated=" + std::to_string(ok ? 1 : 0));
+  } else {
+    return usage();
+  }
+  return 0;
+}
