@@ -63,6 +63,8 @@ bool App::start() {
   hotkeys.setHotkey();
   hotkeys.subclassWindow(main);
   subclassed_ = true;
+  // Key events from the hook keep every keystroke in typed order; polling is the fallback.
+  if (desktop.startKeyHook()) poller.setCaptureMode(CaptureMode::KeyEvents);
   timer1_ = desktop.createTimer(this);
   desktop.setTimer(timer1_, 1, true);
   desktop.log("READY");
