@@ -51,16 +51,14 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
     state_.preClosePasteData.clear();
     state_.exactMatchText.clear();
     hideListAndPopup();
+    // The first Esc abandons what was typed, the next one the context. What an earlier Esc left
+    // in the typed text counts as nothing typed, or a second Esc could never get that far.
+    const bool nothingTyped = state_.typedText.empty() || state_.typedText == u"Esc";
+    state_.typedText.clear();
     if (state_.completionMode != ModeElement) {
       state_.inTag = false;
-      if (!state_.typedText.empty()) {
-        state_.typedText.clear();
-      } else {
-        returnToElementMode();
-      }
-    } else if (!state_.typedText.empty()) {
-      state_.typedText.clear();
-    } else {
+      if (nothingTyped) returnToElementMode();
+    } else if (nothingTyped) {
       state_.currentElement = -1;
       state_.inTag = false;
     }

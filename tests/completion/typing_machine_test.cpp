@@ -107,7 +107,7 @@ TEST_F(TypingMachineTest, EscLeavesStyleSheetAndAttributeCompletionForTheParkedE
   }
 }
 
-TEST_F(TypingMachineTest, EscWithTypedTextInStyleSheetModeOnlyClearsIt) {
+TEST_F(TypingMachineTest, EscWithTypedTextClearsItAndASecondEscLeavesTheContext) {
   openAbbr();
   rig.styleHotkey();
   rig.typed(u"co");
@@ -116,6 +116,21 @@ TEST_F(TypingMachineTest, EscWithTypedTextInStyleSheetModeOnlyClearsIt) {
   EXPECT_EQ(st.savedElement, kAbbr);
   EXPECT_EQ(st.typedText, u"Esc");
   EXPECT_FALSE(rig.listShown());
+  rig.spell(u"Esc");
+  EXPECT_EQ(st.completionMode, ModeElement);
+  EXPECT_EQ(st.currentElement, kAbbr);
+  EXPECT_EQ(st.typedText, u"Esc");
+
+
+  // In the start tag with the sentinel typed: the first Esc keeps the element, the second drops it.
+  EngineRig r;
+  r.typed(u"<abbr");
+  ASSERT_EQ(r.state.typedText, kSentinel);
+  r.spell(u"Esc");
+  EXPECT_EQ(r.state.currentElement, kAbbr);
+  r.spell(u"Esc");
+  EXPECT_EQ(r.state.currentElement, -1);
+  EXPECT_FALSE(r.state.inTag);
 }
 
 TEST_F(TypingMachineTest, BackspaceOnEmptyTextWithTheListShown) {
