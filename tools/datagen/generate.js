@@ -1,0 +1,192 @@
+#!/usr/bin/env node
+'use strict';
+// Builds HTML.dat, CSS.dat, Attribute.dat and insert.dat from the data packages (names and flags)
+// and our own description tables. Usage: node generate.js [--out DIR] [--missing]
+
+const fs = require('fs');
+const path = require('path');
+
+const { htmlFacts, cssFacts } = require('./lib/facts');
+const { byCodePoint, formatDictionary, formatInsert } = require('./lib/datfile');
+
+const HERE = __dirname;
+const readJson = (name) => JSON.parse(fs.readFileSync(path.join(HERE, name), 'utf8'));
+
+// Offered in every start tag after the element's own attributes, in this order.
+const COMMON_GLOBALS = ['class', 'id', 'style', 'title', 'lang'];
+// SVG has no title attribute and MathML no title or lang.
+const COMMON_BY_NAMESPACE = {
+  html: COMMON_GLOBALS,
+  svg: ['class', 'id', 'style', 'lang'],
+  mathml: ['class', 'id', 'style'],
+};
+const COMMENT_ENTRY = '!---->';
+const COMMENT_TEMPLATE = '\\n<!--\\n\\n-->';
+const DOCTYPE_ENTRY = '!DOCTYPE html';
+
+function attributeRow(attr) {
+  return attr.boolean ? attr.name : `${attr.name}=""`;
+}
+
+// Looks a text up by name, counting what was found and remembering what was used.
+class Descriptions {
+  constructor(file, { optional = false } = {}) {
+    this.file = file;
+    this.optional = optional;
+    this.table = readJson(path.join('descriptions', file));
+    this.used = new Set();
+    this.missing = [];
+  }
+
+  get(scope, name, label) {
+    const own = (table, key) => (table && Object.hasOwn(table, key) ? table[key] : undefined);
+    const scoped = scope === null ? undefined : own(own(this.table, scope), name);
+    if (typeof scoped === 'string') {
+      this.used.add(`${scope}\u0000${name}`);
+      return scoped;
+    }
+    const flat = scope === null ? own(this.table, name) : own(this.table['*'], name);
+    if (typeof flat === 'string') {
+      this.used.add(scope === null ? name : `*\u0000${name}`);
+      return flat;
+    }
+    if (!this.optional) this.missing.push(label || name);
+    return '';
+  }
+
+  unused() {
+    const out = [];
+    for (const [key, value] of Object.entries(this.table)) {
+      if (typeof value === 'string') {
+        if (!this.used.has(key)) out.push(key);
+      } else {
+        for (const name of Object.keys(value)) if (!this.used.has(`${key}\u0000${name}`)) out.push(`${key}/${name}`);
+      }
+    }
+    return out;
+  }
+}
+
+function buildHtml(html, elementText, attributeText, stats) {
+  const blocks = [
+    { name: COMMENT_ENTRY, close: COMMENT_TEMPLATE, description: elementText.get(null, COMMENT_ENTRY), rows: [] },
+    { name: DOCTYPE_ENTRY, close: '', description: elementText.get(null, DOCTYPE_ENTRY), rows: [] },
+  ];
+  for (const element of html.elements) {
+    const common = COMMON_BY_NAMESPACE[element.namespace];
+    const own = element.attributes
+      .filter((a) => !common.includes(a.name))
+      .sort((a, b) => byCodePoint(attributeRow(a), attributeRow(b)));
+    const rows = own.map((a) => ({
+      name: attributeRow(a),
+      description: attributeText.get(element.name, a.name, `${element.name} ${a.name}`),
+    }));
+    for (const g of common) {
+      rows.push({ name: `${g}=""`, description: attributeText.get(element.name, g, `${element.name} ${g}`) });
+    }
+    stats.elementAttributes += own.length;
+    stats.htmlRows += rows.length;
+    stats.htmlRowsDescribed += rows.filter((r) => r.description).length;
+    blocks.push({
+      name: element.name,
+      close: element.close,
+      description: elementText.get(null, element.name),
+      rows,
+    });
+  }
+  blocks.sort((a, b) => byCodePoint(a.name, b.name));
+  stats.elements = blocks.length;
+  stats.elementsDescribed = blocks.filter((b) => b.description).length;
+  return blocks;
+}
+
+function buildAttributes(html, attributeText, stats) {
+  const blocks = html.attributes.map((a) => ({
+    name: attributeRow(a),
+    close: '',
+    description: attributeText.get('*', a.name),
+    rows: [],
+    kind: a.kind,
+  }));
+  blocks.sort((a, b) => byCodePoint(a.name, b.name));
+  stats.attributeEntries = blocks.length;
+  stats.attributeKinds = {};
+  for (const b of blocks) stats.attributeKinds[b.kind] = (stats.attributeKinds[b.kind] || 0) + 1;
+  stats.attributeEntriesDescribed = blocks.filter((b) => b.description).length;
+  return blocks;
+}
+
+function buildCss(css, propertyText, valueText, stats) {
+  const blocks = css.properties.map((p) => {
+    const names = [...p.values].sort(byCodePoint).concat(css.globalKeywords);
+    const rows = names.map((v) => ({ name: v, description: valueText.get(p.name, v, `${p.name} ${v}`) }));
+    return { name: `${p.name}: ;`, close: '', description: propertyText.get(null, p.name), rows };
+  });
+  blocks.sort((a, b) => byCodePoint(a.name, b.name));
+  stats.cssProperties = blocks.length;
+  stats.cssPropertiesDescribed = blocks.filter((b) => b.description).length;
+  stats.cssValueRows = blocks.reduce((n, b) => n + b.rows.length, 0);
+  stats.cssValueRowsDescribed = blocks.reduce((n, b) => n + b.rows.filter((r) => r.description).length, 0);
+  stats.cssKeywords = new Set(css.properties.flatMap((p) => p.values)).size;
+  return blocks;
+}
+
+function generate() {
+  const stats = { elementAttributes: 0, htmlRows: 0, htmlRowsDescribed: 0 };
+  const elementText = new Descriptions('elements.json');
+  const attributeText = new Descriptions('attributes.json');
+  const propertyText = new Descriptions('css-properties.json');
+  // Value texts may stay empty where a keyword speaks for itself.
+  const valueText = new Descriptions('css-values.json', { optional: true });
+
+  const html = htmlFacts();
+  const css = cssFacts();
+
+  const files = {
+    'HTML.dat': formatDictionary(buildHtml(html, elementText, attributeText, stats), 'HTML.dat'),
+    'Attribute.dat': formatDictionary(buildAttributes(html, attributeText, stats), 'Attribute.dat'),
+    'CSS.dat': formatDictionary(buildCss(css, propertyText, valueText, stats), 'CSS.dat'),
+    'insert.dat': formatInsert(readJson('insert.json').entries),
+  };
+
+  const tables = [elementText, attributeText, propertyText, valueText];
+  return {
+    files,
+    stats,
+    missing: Object.fromEntries(tables.map((t) => [t.file, t.missing])),
+    unused: Object.fromEntries(tables.map((t) => [t.file, t.unused()])),
+  };
+}
+
+function report(result) {
+  const s = result.stats;
+  const lines = [
+    `HTML.dat: ${s.elements} elements (${s.elementsDescribed} described), ${s.elementAttributes} element attributes, ${s.htmlRows} attribute rows (${s.htmlRowsDescribed} described)`,
+    `Attribute.dat: ${s.attributeEntries} attributes (${Object.entries(s.attributeKinds).map(([k, n]) => `${n} ${k}`).join(', ')}; ${s.attributeEntriesDescribed} described)`,
+    `CSS.dat: ${s.cssProperties} properties (${s.cssPropertiesDescribed} described), ${s.cssKeywords} distinct keywords, ${s.cssValueRows} value rows (${s.cssValueRowsDescribed} described)`,
+  ];
+  for (const [file, list] of Object.entries(result.missing)) {
+    if (list.length) lines.push(`${file}: ${list.length} without description`);
+  }
+  for (const [file, list] of Object.entries(result.unused)) {
+    if (list.length) lines.push(`${file}: ${list.length} unused: ${list.join(', ')}`);
+  }
+  return lines.join('\n');
+}
+
+function main(argv) {
+  const outIndex = argv.indexOf('--out');
+  const outDir = outIndex >= 0 ? path.resolve(argv[outIndex + 1]) : path.resolve(HERE, '..', '..', 'data');
+  const result = generate();
+  fs.mkdirSync(outDir, { recursive: true });
+  for (const [name, bytes] of Object.entries(result.files)) fs.writeFileSync(path.join(outDir, name), bytes);
+  console.log(report(result));
+  if (argv.includes('--missing')) {
+    for (const [file, list] of Object.entries(result.missing)) for (const m of list) console.log(`missing ${file}: ${m}`);
+  }
+  console.log(`written to ${outDir}`);
+}
+
+module.exports = { generate, report };
+
+if (require.main === module) main(process.argv.slice(2));

@@ -1,0 +1,304 @@
+'use strict';
+// Collects names and flags from the data packages. Only names, flags and keyword lists are taken:
+// the packages' description texts are licensed prose and never leave this module.
+
+const fs = require('fs');
+const path = require('path');
+const webidl = require('webidl2');
+const csstree = require('css-tree');
+
+const extras = require('../extras.json');
+
+function pkgDir(name) {
+  return path.dirname(require.resolve(`${name}/package.json`));
+}
+
+const ENGINES = ['chrome', 'chrome_android', 'firefox', 'firefox_android', 'safari', 'safari_ios'];
+
+// Shipped under its own name, without a flag, in at least one of the main engines.
+function shipped(statement) {
+  return (
+    typeof statement.version_added === 'string' &&
+    statement.version_added !== 'preview' &&
+    !statement.flags &&
+    !statement.version_removed
+  );
+}
+
+function supportStatements(compat) {
+  return ENGINES.flatMap((engine) => [].concat((compat.support || {})[engine] || []));
+}
+
+function isImplemented(compat) {
+  if (!compat.support) return true;
+  return supportStatements(compat).some((s) => shipped(s) && !s.prefix && !s.alternative_name);
+}
+
+function statusOk(compat) {
+  const status = compat.status;
+  return status.standard_track && !status.deprecated && !status.experimental;
+}
+
+// A feature is current when it is on the standards track, neither deprecated nor experimental,
+// and shipped somewhere.
+function isCurrent(feature) {
+  const compat = feature && feature.__compat;
+  if (!compat || !compat.status) return true;
+  return statusOk(compat) && isImplemented(compat);
+}
+
+function subfeatures(node) {
+  return Object.keys(node || {}).filter((k) => k !== '__compat');
+}
+
+// Sub-features of an element that stand for content attributes: plain names, and no description
+// unless it just names the attribute (the rest are behaviours such as "implicit_noopener").
+function bcdAttributes(node) {
+  return subfeatures(node).filter((k) => {
+    if (!/^[a-z][a-zA-Z0-9-]*$/.test(k)) return false;
+    const desc = node[k].__compat && node[k].__compat.description;
+    return !desc || desc.includes(`<code>${k}</code>`);
+  });
+}
+
+function loadIdl() {
+  const dir = pkgDir('@webref/idl');
+  const interfaces = new Map();
+  const mixins = new Map();
+  const includes = new Map();
+  const add = (map, def) => {
+    const entry = map.get(def.name) || { inherits: null, members: [] };
+    if (def.inheritance) entry.inherits = def.inheritance;
+    entry.members.push(...def.members);
+    map.set(def.name, entry);
+  };
+  for (const file of fs.readdirSync(dir).sort()) {
+    if (!file.endsWith('.idl')) continue;
+    const text = fs.readFileSync(path.join(dir, file), 'utf8');
+    // Only the element interfaces and the handler and ARIA mixins matter here.
+    if (!/HTML\w*Element|EventHandlers|ARIAMixin|HTMLOrSVGElement/.test(text)) continue;
+    for (const def of webidl.parse(text)) {
+      if (def.type === 'interface') add(interfaces, def);
+      else if (def.type === 'interface mixin') add(mixins, def);
+      else if (def.type === 'includes') {
+        const list = includes.get(def.target) || [];
+        list.push(def.includes);
+        includes.set(def.target, list);
+      }
+    }
+  }
+  return { interfaces, mixins, includes };
+}
+
+// Content attributes that an interface reflects as booleans, following inheritance and mixins.
+function reflectedBooleans(idl, interfaceName) {
+  const out = new Set();
+  const visit = (name, map) => {
+    const entry = map.get(name);
+    if (!entry) return;
+    for (const m of entry.members) {
+      if (m.type !== 'attribute' || m.idlType.idlType !== 'boolean') continue;
+      const reflect = m.extAttrs.find((a) => a.name === 'Reflect');
+      if (!reflect) continue;
+      const named = reflect.rhs && reflect.rhs.type === 'string' ? reflect.rhs.value.replace(/"/g, '') : null;
+      out.add(named || m.name.toLowerCase());
+    }
+    for (const mixin of idl.includes.get(name) || []) visit(mixin, idl.mixins);
+    if (entry.inherits) visit(entry.inherits, idl.interfaces);
+  };
+  visit(interfaceName, idl.interfaces);
+  return out;
+}
+
+function mixinAttributes(idl, mixin) {
+  const entry = idl.mixins.get(mixin);
+  return entry ? entry.members.filter((m) => m.type === 'attribute').map((m) => m.name) : [];
+}
+
+// An event handler attribute is kept when the compatibility data knows its event as current
+// somewhere and deprecated nowhere.
+function currentHandlers(bcd, names) {
+  const statuses = new Map();
+  for (const iface of Object.values(bcd.api)) {
+    for (const key of Object.keys(iface)) {
+      if (!key.endsWith('_event')) continue;
+      const list = statuses.get(key) || [];
+      list.push(iface[key].__compat.status);
+      statuses.set(key, list);
+    }
+  }
+  return names.filter((n) => {
+    const list = statuses.get(`${n.slice(2)}_event`) || [];
+    return list.some((s) => s.standard_track && !s.deprecated && !s.experimental) && !list.some((s) => s.deprecated);
+  });
+}
+
+function ariaName(idlName) {
+  if (idlName === 'role') return 'role';
+  return `aria-${idlName.replace(/^aria/, '').replace(/Elements?$/, '').toLowerCase()}`;
+}
+
+function htmlFacts() {
+  const bcd = require('@mdn/browser-compat-data');
+  const vscode = require('@vscode/web-custom-data/data/browsers.html-data.json');
+  const webrefHtml = require('@webref/elements/html.json');
+  const idl = loadIdl();
+
+  const vscodeTags = new Map(vscode.tags.map((t) => [t.name, t]));
+  const vscodeBoolean = (tag, attr) => {
+    const t = vscodeTags.get(tag);
+    const a = t && t.attributes.find((x) => x.name === attr);
+    if (a) return a.valueSet === 'v';
+    const g = vscode.globalAttributes.find((x) => x.name === attr);
+    return Boolean(g && g.valueSet === 'v');
+  };
+
+  const globalBooleans = reflectedBooleans(idl, 'HTMLElement');
+  const isBoolean = (tag, iface, attr) => {
+    if (extras.booleanAttributes.includes(attr)) return true;
+    if (iface && reflectedBooleans(idl, iface).has(attr)) return true;
+    if (globalBooleans.has(attr)) return true;
+    return vscodeBoolean(tag, attr);
+  };
+
+  const handlers = (mixin) => currentHandlers(bcd, mixinAttributes(idl, mixin).filter((n) => n.startsWith('on')));
+
+  const elements = [];
+  const addElement = (name, iface, bcdNode, namespace) => {
+    if (!isCurrent(bcdNode)) return;
+    const own = new Set(bcdAttributes(bcdNode).filter((a) => isCurrent(bcdNode[a])));
+    for (const a of extras.elementAttributes[name] || []) own.add(a);
+    if (name === 'body') for (const h of handlers('WindowEventHandlers')) own.add(h);
+    const t = vscodeTags.get(name);
+    const isVoid = Boolean(t && t.void);
+    elements.push({
+      name,
+      close: isVoid ? '' : `</${name}>`,
+      namespace,
+      attributes: [...own].map((a) => ({ name: a, boolean: isBoolean(name, iface, a) })),
+    });
+  };
+
+  for (const e of webrefHtml.elements) {
+    if (e.obsolete) continue;
+    addElement(e.name, e.interface, bcd.html.elements[e.name], 'html');
+  }
+  addElement('svg', null, bcd.svg.elements.svg, 'svg');
+  addElement('math', null, bcd.mathml.elements.math, 'mathml');
+
+  const globals = new Set(
+    bcdAttributes(bcd.html.global_attributes).filter((a) => isCurrent(bcd.html.global_attributes[a])),
+  );
+  for (const a of extras.globalAttributes) globals.add(a);
+
+  const attributeList = [];
+  for (const a of globals) attributeList.push({ name: a, boolean: isBoolean(null, null, a), kind: 'global' });
+  for (const a of mixinAttributes(idl, 'ARIAMixin')) attributeList.push({ name: ariaName(a), boolean: false, kind: 'aria' });
+  const eventNames = new Set([...handlers('GlobalEventHandlers'), ...handlers('DocumentAndElementEventHandlers')]);
+  for (const h of eventNames) attributeList.push({ name: h, boolean: false, kind: 'event' });
+
+  return { elements, attributes: attributeList };
+}
+
+// Keywords reachable from a value definition, not looking inside functions.
+function syntaxKeywords(syntax, props, types, stopTypes) {
+  const out = [];
+  const seen = new Set();
+  const walk = (node) => {
+    switch (node.type) {
+      case 'Group': {
+        let depth = 0;
+        for (const t of node.terms) {
+          if (t.type === 'Function') depth += 1;
+          else if (t.type === 'Token' && t.value === ')') depth -= 1;
+          else if (depth === 0) walk(t);
+        }
+        break;
+      }
+      case 'Multiplier':
+        walk(node.term);
+        break;
+      case 'Keyword':
+        out.push(node.name);
+        break;
+      case 'Type': {
+        const key = `type:${node.name}`;
+        if (seen.has(key)) break;
+        seen.add(key);
+        if (stopTypes[node.name]) out.push(...stopTypes[node.name]);
+        else if (types[node.name]) walk(csstree.definitionSyntax.parse(types[node.name].syntax));
+        break;
+      }
+      case 'Property': {
+        const key = `prop:${node.name}`;
+        if (seen.has(key) || !props[node.name]) break;
+        seen.add(key);
+        walk(csstree.definitionSyntax.parse(props[node.name].syntax));
+        break;
+      }
+      default:
+        break;
+    }
+  };
+  walk(csstree.definitionSyntax.parse(syntax));
+  return out;
+}
+
+function cssFacts() {
+  const bcd = require('@mdn/browser-compat-data');
+  const props = require('mdn-data/css/properties.json');
+  const types = require('mdn-data/css/syntaxes.json');
+
+  // Other names under which a current property ships (a legacy name or a prefixed form that the
+  // specifications keep).
+  const aliases = new Set();
+  for (const [name, node] of Object.entries(bcd.css.properties)) {
+    if (!node.__compat || !statusOk(node.__compat)) continue;
+    for (const s of supportStatements(node.__compat)) {
+      if (!shipped(s)) continue;
+      if (s.alternative_name) aliases.add(s.alternative_name);
+      if (s.prefix) aliases.add(`${s.prefix}${name}`);
+    }
+  }
+
+  const vscode = require('@vscode/web-custom-data/data/browsers.css-data.json');
+  const vscodeValues = new Map(vscode.properties.map((p) => [p.name, (p.values || []).map((v) => v.name)]));
+  // css-tree's own grammar tells whether a keyword listed elsewhere is a valid value.
+  const accepts = (property, keyword) => {
+    try {
+      return Boolean(csstree.lexer.matchProperty(property, csstree.parse(keyword, { context: 'value' })).matched);
+    } catch {
+      return false;
+    }
+  };
+
+  const namedColors = syntaxKeywords(types['named-color'].syntax, props, types, {});
+  // Colours offer only their two keywords; the colour names come with properties that take a
+  // colour alone. Interpolation methods are phrases, not keywords.
+  const stopTypes = { color: ['currentcolor', 'transparent'], 'color-interpolation-method': [] };
+  const globals = new Set(extras.cssGlobalKeywords);
+  const out = [];
+  for (const [name, def] of Object.entries(props)) {
+    if (name.startsWith('--')) continue;
+    if (def.status !== 'standard' && def.status !== 'experimental') continue;
+    const node = bcd.css.properties[name];
+    if (node ? !isCurrent(node) : !aliases.has(name)) continue;
+    let keywords = syntaxKeywords(def.syntax, props, types, stopTypes);
+    if (def.syntax.trim() === '<color>') keywords = keywords.concat(namedColors);
+    keywords = keywords.concat(
+      (vscodeValues.get(name) || []).filter((k) => /^[a-z][a-z-]*$/.test(k) && accepts(name, k)),
+      extras.cssValues[name] || [],
+    );
+    const values = [];
+    for (const k of keywords.map((x) => x.toLowerCase())) {
+      if (k.startsWith('-') || globals.has(k) || values.includes(k)) continue;
+      const valueNode = node && node[k];
+      if (valueNode && valueNode.__compat && !isCurrent(valueNode)) continue;
+      values.push(k);
+    }
+    out.push({ name, values });
+  }
+  return { properties: out, globalKeywords: extras.cssGlobalKeywords };
+}
+
+module.exports = { htmlFacts, cssFacts, syntaxKeywords, isCurrent, ariaName };
