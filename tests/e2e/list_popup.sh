@@ -166,7 +166,8 @@ if e2e_screenshot "$full"; then
   top=$(( $(part 2 "$edit") > 20 ? $(part 2 "$edit") - 20 : 0 ))
   w=$(( right + 40 )) h=$(( bottom + 30 - top ))
   e2e_check "screenshot cropped to ${w}x${h} and saved as docs/images/list-popup.png" \
-    convert "$full" -crop "${w}x${h}+0+${top}" +repage "$shots/list-popup.png"
+    convert "$full" -crop "${w}x${h}+0+${top}" +repage -strip -define png:exclude-chunks=date,time \
+      "$shots/list-popup.png"
 else
   e2e_fail "screenshot taken"
 fi
