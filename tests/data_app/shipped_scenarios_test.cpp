@@ -1,0 +1,85 @@
+// Completion over the shipped data files, as a user meets it.
+#include "sim/scenario.h"
+
+namespace tlw::sim {
+namespace {
+
+ScenarioOptions shipped() {
+  ScenarioOptions o;
+  o.fixture = (std::filesystem::path(TLW_SOURCE_DIR) / "data").string();
+  return o;
+}
+
+void enter(Scenario& s) {
+  s.press(vk::Return);
+  s.settle();
+}
+
+TEST(ShippedData, AnchorHrefPutsTheCaretBetweenTheQuotes) {
+  Scenario s(shipped());
+  s.type(u"<a");
+  enter(s);
+  s.type(u" ");
+  ASSERT_TRUE(s.listVisible());
+  s.type(u"h");
+  ASSERT_FALSE(s.listRows().empty());
+  EXPECT_EQ(s.listRows().front(), u"href=\"\"");
+  enter(s);
+  EXPECT_EQ(s.textWithCaret(), u"<a href=\"|\"");
+}
+
+TEST(ShippedData, StyleEntryOpensThePropertyList) {
+  Scenario s(shipped());
+  // "div" is the only name beginning with it: typing it already takes the element.
+  s.type(u"<div");
+  EXPECT_FALSE(s.listVisible());
+  s.type(u" s");
+  ASSERT_TRUE(s.listVisible());
+  // Narrow to the style entry and take it.
+  s.type(u"tyle");
+  ASSERT_FALSE(s.listRows().empty());
+  EXPECT_EQ(s.listRows().front(), u"style=\"\"");
+  enter(s);
+  EXPECT_EQ(s.textWithCaret(), u"<div style=\"|\"");
+  ASSERT_TRUE(s.listVisible());
+  EXPECT_EQ(s.app->state.completionMode, ModeStyleSheet);
+  EXPECT_GT(s.listRows().size(), 100u);
+}
+
+TEST(ShippedData, PropertyWithValuesListsThem) {
+  Scenario s(shipped());
+  s.type(u"<div style");
+  enter(s);
+  s.type(u"display");
+  enter(s);
+  EXPECT_EQ(s.textWithCaret(), u"<div style=\"display: |;\"");
+  ASSERT_TRUE(s.waitFor([&] { return s.listVisible(); }));
+  const auto& rows = s.listRows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), u"block"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), u"inherit"), rows.end());
+  s.type(u"fl");
+  enter(s);
+  EXPECT_EQ(s.textWithCaret(), u"<div style=\"display: flex|;\"");
+}
+
+TEST(ShippedData, CommentEntryPutsTheCaretInside) {
+  Scenario s(shipped());
+  s.type(u"<!");
+  ASSERT_TRUE(s.listVisible());
+  EXPECT_EQ(s.listRows().front(), u"!---->");
+  enter(s);
+  EXPECT_EQ(s.textWithCaret(), u"<!--|-->");
+}
+
+TEST(ShippedData, VoidElementGetsNoEndTag) {
+  Scenario s(shipped());
+  s.typeAndSettle(u"<br>");
+  EXPECT_EQ(s.textWithCaret(), u"<br>|");
+  s.typeAndSettle(u"<img>");
+  EXPECT_EQ(s.textWithCaret(), u"<br><img>|");
+  s.typeAndSettle(u"<li>");
+  EXPECT_EQ(s.textWithCaret(), u"<br><img><li>|</li>");
+}
+
+}  // namespace
+}  // namespace tlw::sim
