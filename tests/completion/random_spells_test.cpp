@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::uint32_t kSeed = 20240611;
 
+
 class RandomTyping {
  public:
   RandomTyping(EngineRig& rig, std::uint32_t seed) : rig_(rig), rng_(seed) {
@@ -186,7 +187,17 @@ TEST(RandomSpells, ShippedDictionariesKeepTheInvariants) {
   const std::string folder = std::string(TLW_SOURCE_DIR) + "/data";
   struct stat info {};
   if (stat((folder + "/HTML.dat").c_str(), &info) != 0) GTEST_SKIP() << "no data/HTML.dat yet";
-  runSequences([&folder] { return std::make_unique<EngineRig>(folder); }, 1000, 80);
+  // Read once: converting the files from code page 932 costs far more than a sequence.
+  const EngineRig loaded(folder);
+  ASSERT_TRUE(loaded.loaded);
+  const auto dictionaries = loaded.state.tagLists;
+  runSequences(
+      [&dictionaries] {
+        auto rig = std::make_unique<EngineRig>();
+        rig->state.tagLists = dictionaries;
+        return rig;
+      },
+      1000, 80);
 }
 
 }  // namespace
