@@ -78,7 +78,7 @@ void BM_ElementKeystroke(benchmark::State& state) {
   Keystrokes k = prepare(static_cast<int>(state.range(0)));
   runRounds(state, k);
 }
-BENCHMARK(BM_ElementKeystroke)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ElementKeystroke)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // Typing outside any tag: the list stays hidden and only the typed text changes.
 void BM_PlainKeystroke(benchmark::State& state) {
@@ -86,7 +86,7 @@ void BM_PlainKeystroke(benchmark::State& state) {
   k.round = {u"h", u"e", u"l", u"l", u"o", u" ", u"return"};
   runRounds(state, k);
 }
-BENCHMARK(BM_PlainKeystroke)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainKeystroke)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
