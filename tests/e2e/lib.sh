@@ -247,10 +247,10 @@ e2e_screenshot() {
 e2e_dump_state() {
   [ -n "$E2E_WORK" ] || return 0
   echo "--- windows:"
-  wincheck list | sed 's/^/    /' | grep -v "class='\(#32769\|Message\)'" | head -n 40
+  wincheck list | grep -E "^fg=|visible=1|class='Tagloomweaver" | sed 's/^/    /' | head -n 20
   if [ -n "$EXE_LOG" ] && [ -f "$EXE_LOG" ]; then
     echo "--- exe log ($EXE_LOG):"
-    tail -n 30 "$EXE_LOG" | sed 's/^/    /'
+    grep -v 'desktop: key ' "$EXE_LOG" | tail -n 12 | sed 's/^/    /'
   fi
   local keep="$E2E_ROOT/out/e2e"
   mkdir -p "$keep"

@@ -100,7 +100,10 @@ bool Win32Desktop::registerClasses() {
   wc.lpszClassName = kPopupClass;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
+  // A dialog class: DefDlgProc then does what IsDialogMessage asks of the dialog (the next
+  // control on Tab, the default button on Enter, Cancel on Esc).
   wc.lpfnWndProc = dialogProc;
+  wc.cbWndExtra = DLGWINDOWEXTRA;
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kDialogClass;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
@@ -134,7 +137,7 @@ LRESULT CALLBACK Win32Desktop::popupProc(HWND h, UINT message, WPARAM wParam, LP
 
 LRESULT CALLBACK Win32Desktop::dialogProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   Win32Desktop* self = desktopOf(h, message, lParam);
-  return self != nullptr ? self->onDialogMessage(h, message, wParam, lParam) : DefWindowProcW(h, message, wParam, lParam);
+  return self != nullptr ? self->onDialogMessage(h, message, wParam, lParam) : DefDlgProcW(h, message, wParam, lParam);
 }
 
 LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -154,12 +157,40 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;  // clicking a row must leave the foreign window active
+    case WM_WINDOWPOSCHANGING:
+      // No move or resize activates the list, the user's own resizing included (Wine would also
+      // hand an activated window to the window manager, dropping the mouse in mid-drag).
+      reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOACTIVATE;
+      break;
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lParam) == list_ && HIWORD(wParam) == LBN_DBLCLK) {
         if (sink_ != nullptr) sink_->onListDoubleClick();
         return 0;
       }
       break;
+    case WM_NCCALCSIZE: {
+      // The sizing border is non-client, as a thick frame's would be.
+      auto* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      InflateRect(r, -frame_, -frame_);
+      if (r->right < r->left) r->right = r->left;
+      if (r->bottom < r->top) r->bottom = r->top;
+      return 0;
+    }
+    case WM_NCPAINT:
+      paintListFrame(h);
+      return 0;
+    case WM_NCACTIVATE:
+      return TRUE;  // there is no caption to paint as active or inactive
+    case WM_NCHITTEST:
+      return listHitTest(h, lParam);
+    case WM_NCLBUTTONDOWN: {
+      // The sizing loop may activate the list; the window being typed in gets the foreground back.
+      HWND before = GetForegroundWindow();
+      const LRESULT r = DefWindowProcW(h, message, wParam, lParam);
+      if (before != nullptr && before != h && GetForegroundWindow() == h && IsWindow(before))
+        SetForegroundWindow(before);
+      return r;
+    }
     case WM_ENTERSIZEMOVE:
       userSizing_ = true;
       break;
@@ -189,10 +220,78 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
   return DefWindowProcW(h, message, wParam, lParam);
 }
 
+LRESULT CALLBACK Win32Desktop::listBoxClickProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<Win32Desktop*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (self == nullptr || self->listBoxProc_ == nullptr) return DefWindowProcW(h, message, wParam, lParam);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // Select the row under the pointer as the list box would, without its SetFocus.
+      const LRESULT hit = CallWindowProcW(self->listBoxProc_, h, LB_ITEMFROMPOINT, 0, lParam);
+      if (HIWORD(hit) == 0) {
+        CallWindowProcW(self->listBoxProc_, h, LB_SETCURSEL, LOWORD(hit), 0);
+        if (message == WM_LBUTTONDBLCLK)
+          SendMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), LBN_DBLCLK), reinterpret_cast<LPARAM>(h));
+      }
+      return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+      return 0;
+    case WM_MOUSEMOVE:
+      if (wParam & MK_LBUTTON) return 0;  // no drag selection without the press that starts it
+      break;
+    default:
+      break;
+  }
+  return CallWindowProcW(self->listBoxProc_, h, message, wParam, lParam);
+}
+
+LRESULT Win32Desktop::listHitTest(HWND h, LPARAM lParam) {
+  RECT w;
+  GetWindowRect(h, &w);
+  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  // Corners take a larger grip so that they can be hit at all.
+  const int corner = 2 * frame_;
+  const bool left = x < w.left + frame_, right = x >= w.right - frame_;
+  const bool top = y < w.top + frame_, bottom = y >= w.bottom - frame_;
+  const bool nearLeft = x < w.left + corner, nearRight = x >= w.right - corner;
+  const bool nearTop = y < w.top + corner, nearBottom = y >= w.bottom - corner;
+  if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+  if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+  if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+  if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
+  if (left) return HTLEFT;
+  if (right) return HTRIGHT;
+  if (top) return HTTOP;
+  if (bottom) return HTBOTTOM;
+  return HTCLIENT;
+}
+
+void Win32Desktop::paintListFrame(HWND h) {
+  HDC dc = GetWindowDC(h);
+  if (dc == nullptr) return;
+  RECT w;
+  GetWindowRect(h, &w);
+  RECT r{0, 0, w.right - w.left, w.bottom - w.top};
+  // A one-pixel line outside, the face colour inside it: thin to look at, wide enough to grip.
+  RECT inner = r;
+  InflateRect(&inner, -frame_, -frame_);
+  ExcludeClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+  ReleaseDC(h, dc);
+}
+
 LRESULT Win32Desktop::onPopupMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
+    case WM_WINDOWPOSCHANGING:
+      reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOACTIVATE;
+      break;
     case WM_LBUTTONUP:
       if (sink_ != nullptr) sink_->onPopupClicked();
       return 0;
@@ -424,6 +523,7 @@ void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
   if (view.comboSelection >= 0) SendMessageW(dialogCombo_, CB_SETCURSEL, static_cast<WPARAM>(view.comboSelection), 0);
   control(L"BUTTON", view.changeLabel, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, kIdCommand1, 1320, 840, 1215, 375);
   control(L"BUTTON", view.cancelLabel, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, kIdCommand2, 1320, 1320, 1215, 375);
+  SendMessageW(dialog_, DM_SETDEFID, kIdCommand1, 0);
   if (iconSmall_ != nullptr) SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
   ShowWindow(dialog_, SW_SHOW);
   SetForegroundWindow(dialog_);
@@ -488,7 +588,7 @@ LRESULT Win32Desktop::onDialogMessage(HWND h, UINT message, WPARAM wParam, LPARA
     default:
       break;
   }
-  return DefWindowProcW(h, message, wParam, lParam);
+  return DefDlgProcW(h, message, wParam, lParam);
 }
 
 }  // namespace tlw::win32

@@ -53,16 +53,27 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     log("desktop: window classes could not be registered");
     return;
   }
-  // The list: top-most, no task-bar button, never activated, sizable border, no caption.
-  // Created hidden (no WS_VISIBLE) so nothing flashes on screen at start-up.
+  // The list: top-most, no task-bar button, never activated, no caption, created hidden (no
+  // WS_VISIBLE) so nothing flashes on screen at start-up. Its sizable border is drawn and hit-tested
+  // by the window itself rather than by WS_THICKFRAME: window managers treat a thick-frame window as
+  // theirs to decorate and focus, and Wine without one waits two seconds at every hide for a
+  // window manager's answer.
+  frame_ = std::max(3, MulDiv(4, dpiX_, 96));
   main_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverList", L"Tagloomweaver",
-                          WS_POPUP | WS_THICKFRAME | WS_CLIPCHILDREN, 0, 0, twipsToPixelsX(2085), twipsToPixelsY(2250),
-                          nullptr, nullptr, instance_, this);
+                          WS_POPUP | WS_CLIPCHILDREN, 0, 0, twipsToPixelsX(2085), twipsToPixelsY(2250), nullptr,
+                          nullptr, instance_, this);
   if (main_ == nullptr) return;
   list_ = CreateWindowExW(0, L"LISTBOX", nullptr,
                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS, 0, 0,
                           twipsToPixelsX(2055), twipsToPixelsY(2220), main_, nullptr, instance_, nullptr);
-  if (list_ != nullptr && font_ != nullptr) SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (list_ != nullptr) {
+    if (font_ != nullptr) SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // The list box's own click handling takes the focus, which activates the list window and
+    // takes the foreground from the window being typed in; clicks are handled in front of it.
+    SetWindowLongPtrW(list_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    listBoxProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&listBoxClickProc)));
+  }
   popup_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverPopup", nullptr,
                            WS_POPUP | WS_BORDER, 0, 0, twipsToPixelsX(3270), twipsToPixelsY(2175), nullptr, nullptr,
                            instance_, this);
@@ -189,7 +200,16 @@ bool Win32Desktop::dispatchOne(MSG& msg) {
   // Tab, Enter and Esc in the hotkey dialog.
   if (dialog_ != nullptr && IsDialogMessageW(dialog_, &msg)) return true;
   TranslateMessage(&msg);
+  const ULONGLONG t0 = GetTickCount64();
   DispatchMessageW(&msg);
+  if (GetTickCount64() - t0 >= 100) {
+    wchar_t cls[64] = {};
+    if (msg.hwnd != nullptr) GetClassNameW(msg.hwnd, cls, 64);
+    char what[160];
+    std::snprintf(what, sizeof what, "message 0x%04X wParam %lld to '%s'", msg.message,
+                  static_cast<long long>(msg.wParam), wideToUtf8(cls).c_str());
+    logIfSlow(what, t0);
+  }
   return true;
 }
 
@@ -257,7 +277,15 @@ MessageBoxResult Win32Desktop::messageBox(const std::u16string& text, const std:
 // ---------------------------------------------------------------- keyboard
 
 void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) {
+  const ULONGLONG t0 = GetTickCount64();
   keybd_event(vk, scan, flags, kOwnKeyMarker);
+  logIfSlow("keybd_event", t0);
+  if (logFile_ != INVALID_HANDLE_VALUE) {
+    char line[64];
+    std::snprintf(line, sizeof line, "desktop: key 0x%02X %s%s", vk, (flags & KEYEVENTF_KEYUP) ? "up" : "down",
+                  (flags & KEYEVENTF_EXTENDEDKEY) ? " extended" : "");
+    log(line);
+  }
 }
 
 bool Win32Desktop::startKeyHook() {
@@ -272,7 +300,12 @@ void Win32Desktop::stopKeyHook() { hook_.stop(); }
 
 WindowHandle Win32Desktop::getForegroundWindow() { return handleOf(GetForegroundWindow()); }
 
-bool Win32Desktop::setForegroundWindow(WindowHandle window) { return SetForegroundWindow(hwnd(window)) != FALSE; }
+bool Win32Desktop::setForegroundWindow(WindowHandle window) {
+  const ULONGLONG t0 = GetTickCount64();
+  const bool ok = SetForegroundWindow(hwnd(window)) != FALSE;
+  logIfSlow("SetForegroundWindow", t0);
+  return ok;
+}
 
 std::uint32_t Win32Desktop::getWindowThreadProcessId(WindowHandle window) {
   return GetWindowThreadProcessId(hwnd(window), nullptr);
@@ -356,20 +389,48 @@ int Win32Desktop::twipsToPixelsY(int twips) const { return MulDiv(twips, dpiY_, 
 
 // ---------------------------------------------------------------- clipboard
 
+// Clipboard calls can wait on other programs (Wine syncs the clipboard with X selections): the
+// log says when one was slow.
+void Win32Desktop::logIfSlow(const char* what, unsigned long long startedAt) {
+  const ULONGLONG ms = GetTickCount64() - startedAt;
+  if (ms >= 100 && logFile_ != INVALID_HANDLE_VALUE) log(std::string("desktop: ") + what + " took " + std::to_string(ms) + " ms");
+}
+
 bool Win32Desktop::openClipboard() {
+  const ULONGLONG t0 = GetTickCount64();
   // With no owner window EmptyClipboard leaves the clipboard ownerless and SetClipboardData fails.
-  return OpenClipboard(main_) != FALSE;
+  const bool ok = OpenClipboard(main_) != FALSE;
+  logIfSlow(ok ? "OpenClipboard" : "OpenClipboard (failed)", t0);
+  return ok;
+}
+
+bool Win32Desktop::closeClipboard() {
+  const ULONGLONG t0 = GetTickCount64();
+  const bool ok = CloseClipboard() != FALSE;
+  logIfSlow("CloseClipboard", t0);
+  return ok;
+}
+
+bool Win32Desktop::emptyClipboard() {
+  const ULONGLONG t0 = GetTickCount64();
+  const bool ok = EmptyClipboard() != FALSE;
+  logIfSlow("EmptyClipboard", t0);
+  return ok;
 }
 
 std::vector<std::uint32_t> Win32Desktop::enumClipboardFormats() {
+  const ULONGLONG t0 = GetTickCount64();
   std::vector<std::uint32_t> formats;
   for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f)) formats.push_back(f);
+  logIfSlow("EnumClipboardFormats", t0);
   return formats;
 }
 
 std::optional<std::string> Win32Desktop::getClipboardData(std::uint32_t format) {
   if (!holdsGlobalMemory(format)) return std::nullopt;
+  const ULONGLONG t0 = GetTickCount64();
   HANDLE h = GetClipboardData(format);
+  logIfSlow(("GetClipboardData(" + std::to_string(format) + ")").c_str(), t0);
   if (h == nullptr) return std::nullopt;
   const SIZE_T size = GlobalSize(h);
   if (size == 0) return std::nullopt;  // not a global memory block after all
@@ -391,7 +452,10 @@ bool Win32Desktop::setClipboardData(std::uint32_t format, const std::string& byt
   if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
   GlobalUnlock(h);
   // On success the clipboard owns the block; on failure it is still ours.
-  if (SetClipboardData(format, h) == nullptr) {
+  const ULONGLONG t0 = GetTickCount64();
+  HANDLE set = SetClipboardData(format, h);
+  logIfSlow("SetClipboardData", t0);
+  if (set == nullptr) {
     GlobalFree(h);
     return false;
   }
@@ -415,6 +479,8 @@ bool Win32Desktop::unregisterHotKey(WindowHandle window, int id) { return Unregi
 LRESULT CALLBACK Win32Desktop::subclassThunk(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<Win32Desktop*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (self != nullptr) {
+    if (message == WM_HOTKEY && self->logFile_ != INVALID_HANDLE_VALUE)
+      self->log("desktop: hotkey id=" + std::to_string(static_cast<int>(wParam)));
     auto it = self->installedProcs_.find(h);
     if (it != self->installedProcs_.end() && it->second != nullptr)
       return static_cast<LRESULT>(it->second->windowProc(handleOf(h), message, wParam, lParam));

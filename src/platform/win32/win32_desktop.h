@@ -95,8 +95,8 @@ class Win32Desktop : public Desktop {
 
   // --- Clipboard ---
   bool openClipboard() override;
-  bool closeClipboard() override { return CloseClipboard() != FALSE; }
-  bool emptyClipboard() override { return EmptyClipboard() != FALSE; }
+  bool closeClipboard() override;
+  bool emptyClipboard() override;
   std::vector<std::uint32_t> enumClipboardFormats() override;
   std::optional<std::string> getClipboardData(std::uint32_t format) override;
   bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
@@ -147,6 +147,7 @@ class Win32Desktop : public Desktop {
   static LRESULT CALLBACK popupProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK subclassThunk(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK listBoxClickProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT onMainMessage(HWND, UINT, WPARAM, LPARAM);
   LRESULT onPopupMessage(HWND, UINT, WPARAM, LPARAM);
   LRESULT onDialogMessage(HWND, UINT, WPARAM, LPARAM);
@@ -154,16 +155,20 @@ class Win32Desktop : public Desktop {
   bool registerClasses();
   void createFont();
   void paintPopup(HWND);
+  void paintListFrame(HWND);
+  LRESULT listHitTest(HWND, LPARAM);
   int twipsToPixelsX(int twips) const;
   int twipsToPixelsY(int twips) const;
   bool isOwnWindow(HWND h) const { return h != nullptr && (h == main_ || h == popup_); }
   bool dispatchOne(MSG& msg);  // false for WM_QUIT
+  void logIfSlow(const char* what, unsigned long long startedAt);
   HMENU buildMenu(const std::vector<MenuEntry>& entries);
 
   HINSTANCE instance_;
   DesktopEvents* sink_ = nullptr;
   HWND main_ = nullptr;
   HWND list_ = nullptr;
+  WNDPROC listBoxProc_ = nullptr;  // the list box's own procedure, behind listBoxClickProc
   HWND popup_ = nullptr;
   HWND dialog_ = nullptr;
   HWND dialogLabel_ = nullptr;
@@ -177,6 +182,8 @@ class Win32Desktop : public Desktop {
   UINT taskbarCreatedMessage_ = 0;
   int dpiX_ = 96;
   int dpiY_ = 96;
+
+  int frame_ = 4;  // width of the list window's sizing border, pixels
 
   std::wstring popupText_;
   bool userSizing_ = false;  // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE

@@ -11,6 +11,13 @@
 //   wincheck find-title T     visible top-level windows titled exactly T, with their texts;
 //                             exit 1 when there is none
 //   wincheck find-class C     top-level windows of class C (visible or not); exit 1 when none
+//   wincheck caret-screen     notepad's caret in screen pixels: "caret=X,Y,BOTTOM"
+//   wincheck focus            the focus window of the foreground thread: class and text
+//   wincheck rows C           rows of the list box (or combo box) inside the top-level window of
+//                             class C: "count=N sel=S row-height=H origin=X,Y box=W,H", then
+//                             "row=I text='...'" per row
+//   wincheck clip             the clipboard's CF_UNICODETEXT in hex, or "NO_TEXT"
+//   wincheck set-clip TEXT    puts TEXT on the clipboard as CF_UNICODETEXT
 //   wincheck procs            running processes: "pid=N name=..."
 //   wincheck proc NAME        exit 0 when a process of that exe name runs, else 1
 //   wincheck activate-notepad SetForegroundWindow on notepad
@@ -18,6 +25,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -118,8 +126,8 @@ std::vector<std::pair<DWORD, std::wstring>> processes() {
 }
 
 int usage() {
-  out("usage: wincheck text|text-utf8|sel|caret|title|fg|list|find-title T|find-class C|procs|proc NAME|"
-      "activate-notepad");
+  out("usage: wincheck text|text-utf8|sel|caret|caret-screen|title|fg|focus|list|find-title T|find-class C|"
+      "rows C|clip|set-clip TEXT|procs|proc NAME|activate-notepad");
   return 2;
 }
 
@@ -146,7 +154,12 @@ int wmain(int argc, wchar_t** argv) {
       ++found;
       out(describe(h));
       // A message box's text is its static child; the buttons follow.
-      for (HWND c : children(h)) out("  child class='" + utf8(classOf(c)) + "' text='" + utf8(textOf(c)) + "'");
+      for (HWND c : children(h)) {
+        RECT r{};
+        GetWindowRect(c, &r);
+        out("  child class='" + utf8(classOf(c)) + "' text='" + utf8(textOf(c)) + "' rect=" + std::to_string(r.left) +
+            "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom));
+      }
     }
     return found > 0 ? 0 : 1;
   }
@@ -158,6 +171,76 @@ int wmain(int argc, wchar_t** argv) {
       out(describe(h));
     }
     return found > 0 ? 0 : 1;
+  }
+  if (cmd == L"focus") {
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    HWND fg = GetForegroundWindow();
+    if (fg == nullptr || !GetGUIThreadInfo(GetWindowThreadProcessId(fg, nullptr), &gti) || gti.hwndFocus == nullptr) {
+      out("focus=none");
+      return 1;
+    }
+    out("focus class='" + utf8(classOf(gti.hwndFocus)) + "' text='" + utf8(textOf(gti.hwndFocus)) + "'");
+    return 0;
+  }
+  if (cmd == L"rows" && argc > 2) {
+    HWND top = FindWindowW(arg.c_str(), nullptr);
+    if (top == nullptr) return 1;
+    for (HWND c : children(top)) {
+      const std::wstring cls = classOf(c);
+      const bool combo = _wcsicmp(cls.c_str(), L"ComboBox") == 0;
+      if (!combo && _wcsicmp(cls.c_str(), L"ListBox") != 0) continue;
+      const LRESULT count = SendMessageW(c, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+      const LRESULT sel = SendMessageW(c, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+      RECT item{};
+      if (!combo) SendMessageW(c, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+      POINT origin{0, 0};
+      ClientToScreen(c, &origin);
+      RECT box{};
+      GetWindowRect(c, &box);
+      out("count=" + std::to_string(count) + " sel=" + std::to_string(sel) + " row-height=" +
+          std::to_string(item.bottom - item.top) + " origin=" + std::to_string(origin.x) + "," +
+          std::to_string(origin.y) + " box=" + std::to_string(box.right - box.left) + "," +
+          std::to_string(box.bottom - box.top));
+      for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT n = SendMessageW(c, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::wstring w(static_cast<std::size_t>(n > 0 ? n : 0) + 1, L'\0');
+        SendMessageW(c, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(w.data()));
+        w.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+        out("row=" + std::to_string(i) + " text='" + utf8(w) + "'");
+      }
+      return 0;
+    }
+    return 1;
+  }
+  if (cmd == L"clip") {
+    if (!OpenClipboard(nullptr)) {
+      out("NO_CLIPBOARD");
+      return 1;
+    }
+    HANDLE h = GetClipboardData(CF_UNICODETEXT);
+    const wchar_t* p = h ? static_cast<const wchar_t*>(GlobalLock(h)) : nullptr;
+    if (p == nullptr) {
+      CloseClipboard();
+      out("NO_TEXT");
+      return 1;
+    }
+    std::wstring w(p, wcsnlen(p, GlobalSize(h) / sizeof(wchar_t)));
+    GlobalUnlock(h);
+    CloseClipboard();
+    out(hex(w));
+    return 0;
+  }
+  if (cmd == L"set-clip" && argc > 2) {
+    if (!OpenClipboard(nullptr)) return 1;
+    EmptyClipboard();
+    const std::size_t bytes = (arg.size() + 1) * sizeof(wchar_t);
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(GlobalLock(g), arg.c_str(), bytes);
+    GlobalUnlock(g);
+    const bool ok = SetClipboardData(CF_UNICODETEXT, g) != nullptr;
+    CloseClipboard();
+    return ok ? 0 : 1;
   }
   if (cmd == L"procs") {
     for (const auto& [pid, name] : processes()) out("pid=" + std::to_string(pid) + " name=" + utf8(name));
@@ -195,6 +278,17 @@ int wmain(int argc, wchar_t** argv) {
       return 1;
     }
     out("caret=" + std::to_string(gti.rcCaret.left) + "," + std::to_string(gti.rcCaret.top));
+  } else if (cmd == L"caret-screen") {
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &gti) || gti.hwndCaret == nullptr) {
+      out("caret=none");
+      return 1;
+    }
+    POINT a{gti.rcCaret.left, gti.rcCaret.top}, b{gti.rcCaret.left, gti.rcCaret.bottom};
+    ClientToScreen(gti.hwndCaret, &a);
+    ClientToScreen(gti.hwndCaret, &b);
+    out("caret=" + std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(b.y));
   } else if (cmd == L"title") {
     out(utf8(textOf(top)));
   } else if (cmd == L"activate-notepad") {
