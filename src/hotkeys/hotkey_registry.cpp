@@ -112,8 +112,8 @@ void HotkeyRegistry::subclassWindow(WindowHandle window) {
 
 void HotkeyRegistry::unsubclassWindow(WindowHandle window) {
   if (previousWndProc_ == WindowProcToken::None) return;
+  // The token stays: a message already on its way here still reaches the restored procedure.
   desktop_.restoreWindowProc(window, previousWndProc_);
-  previousWndProc_ = WindowProcToken::None;
 }
 
 std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
