@@ -185,7 +185,7 @@ e2e_check "the combo box holds 74 keys, A selected" eval 'wincheck rows Tagloomw
 # Without a window manager nobody gives the new dialog the X keyboard focus: do what one would.
 dialog_x=$(x_window_named Tagloomweaver)
 [ -n "$dialog_x" ] && timeout 10 xdotool windowfocus --sync "$dialog_x"
-e2e_check "the focus starts on Shift" focus_is "text='Shift'"
+e2e_check "the focus starts on Shift" wait_until 5 focus_is "text='Shift'"
 xdotool key Tab
 e2e_check "Tab moves the focus to Controll" wait_until 5 focus_is "text='Controll'"
 xdotool key Tab space Tab Tab  # Alt checked, then on to the combo box

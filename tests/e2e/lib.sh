@@ -229,6 +229,14 @@ utf16_hex() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | t
 # x_window_named TITLE: the first visible X window with exactly that name.
 x_window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
 
+# x_focus_named TITLE: gives the X keyboard focus to our window of that title, as a window manager
+# would when it appears (without one, a new dialog or message box never gets the keys).
+x_focus_named() {
+  local w
+  w=$(x_window_named "$1")
+  [ -n "$w" ] && timeout 10 xdotool windowfocus --sync "$w"
+}
+
 # type_keys TEXT: types with 300 ms between keys (about 75 ms holds), then settles.
 type_keys() {
   xdotool type --delay 300 -- "$1"

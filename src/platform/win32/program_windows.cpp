@@ -420,6 +420,8 @@ bool Win32Desktop::addTrayIcon(WindowHandle window, const std::u16string& tip) {
   const std::wstring w = toWide(tip);
   wcsncpy(tray_.szTip, w.c_str(), (sizeof tray_.szTip / sizeof tray_.szTip[0]) - 1);
   trayAdded_ = Shell_NotifyIconW(NIM_ADD, &tray_) != FALSE;
+  // A shell that kept our icon (a TaskbarCreated sent while it still shows) refuses a second add.
+  if (!trayAdded_) trayAdded_ = Shell_NotifyIconW(NIM_MODIFY, &tray_) != FALSE;
   log(trayAdded_ ? "desktop: tray icon added" : "desktop: tray icon refused");
   return trayAdded_;
 }

@@ -48,6 +48,8 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     ReleaseDC(nullptr, screen);
   }
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
+  // Per-monitor aware windows may be asked to recreate the icon; let the message through UIPI.
+  ChangeWindowMessageFilter(taskbarCreatedMessage_, MSGFLT_ADD);
   createFont();
   if (!registerClasses()) {
     log("desktop: window classes could not be registered");
@@ -77,6 +79,11 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
   popup_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverPopup", nullptr,
                            WS_POPUP | WS_BORDER, 0, 0, twipsToPixelsX(3270), twipsToPixelsY(2175), nullptr, nullptr,
                            instance_, this);
+  if (logFile_ != INVALID_HANDLE_VALUE) {
+    const DPI_AWARENESS awareness = GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext());
+    log("desktop: dpi " + std::to_string(dpiX_) + "x" + std::to_string(dpiY_) + ", awareness " +
+        std::to_string(static_cast<int>(awareness)) + ", ANSI code page " + std::to_string(GetACP()));
+  }
   if (iconLarge_ != nullptr) SendMessageW(main_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconLarge_));
   if (iconSmall_ != nullptr) SendMessageW(main_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
 }

@@ -18,6 +18,8 @@
 //                             "row=I text='...'" per row
 //   wincheck clip             the clipboard's CF_UNICODETEXT in hex, or "NO_TEXT"
 //   wincheck set-clip TEXT    puts TEXT on the clipboard as CF_UNICODETEXT
+//   wincheck broadcast NAME   posts the registered window message NAME to every top-level window
+//   wincheck version FILE     the version resource of FILE: "product='..' version='..'"
 //   wincheck procs            running processes: "pid=N name=..."
 //   wincheck proc NAME        exit 0 when a process of that exe name runs, else 1
 //   wincheck activate-notepad SetForegroundWindow on notepad
@@ -127,7 +129,7 @@ std::vector<std::pair<DWORD, std::wstring>> processes() {
 
 int usage() {
   out("usage: wincheck text|text-utf8|sel|caret|caret-screen|title|fg|focus|list|find-title T|find-class C|"
-      "rows C|clip|set-clip TEXT|procs|proc NAME|activate-notepad");
+      "rows C|clip|set-clip TEXT|broadcast NAME|version FILE|procs|proc NAME|activate-notepad");
   return 2;
 }
 
@@ -241,6 +243,28 @@ int wmain(int argc, wchar_t** argv) {
     const bool ok = SetClipboardData(CF_UNICODETEXT, g) != nullptr;
     CloseClipboard();
     return ok ? 0 : 1;
+  }
+  if (cmd == L"broadcast" && argc > 2) {
+    const UINT message = RegisterWindowMessageW(arg.c_str());
+    return PostMessageW(HWND_BROADCAST, message, 0, 0) ? 0 : 1;
+  }
+  if (cmd == L"version" && argc > 2) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(arg.c_str(), &ignored);
+    if (size == 0) return 1;
+    std::vector<char> data(size);
+    if (!GetFileVersionInfoW(arg.c_str(), 0, size, data.data())) return 1;
+    auto value = [&](const wchar_t* name) {
+      wchar_t* text = nullptr;
+      UINT length = 0;
+      std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + name;
+      if (!VerQueryValueW(data.data(), path.c_str(), reinterpret_cast<void**>(&text), &length) || text == nullptr)
+        return std::string();
+      return utf8(std::wstring(text, wcsnlen(text, length)));
+    };
+    out("product='" + value(L"ProductName") + "' version='" + value(L"ProductVersion") + "' file='" +
+        value(L"OriginalFilename") + "'");
+    return 0;
   }
   if (cmd == L"procs") {
     for (const auto& [pid, name] : processes()) out("pid=" + std::to_string(pid) + " name=" + utf8(name));
