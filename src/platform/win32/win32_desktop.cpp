@@ -61,7 +61,8 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
   // theirs to decorate and focus, and Wine without one waits two seconds at every hide for a
   // window manager's answer.
   frame_ = std::max(3, MulDiv(4, dpiX_, 96));
-  main_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverList", L"Tagloomweaver",
+  // Untitled, so that a visible window titled "Tagloomweaver" is always a message box or the dialog.
+  main_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverList", nullptr,
                           WS_POPUP | WS_CLIPCHILDREN, 0, 0, twipsToPixelsX(2085), twipsToPixelsY(2250), nullptr,
                           nullptr, instance_, this);
   if (main_ == nullptr) return;
@@ -95,6 +96,10 @@ Win32Desktop::~Win32Desktop() {
     (void)callback;
     if (main_ != nullptr) KillTimer(main_, static_cast<UINT_PTR>(id));
   }
+  // Our own procedure back first: an installed one belongs to an App that is already gone.
+  if (main_ != nullptr && !installedProcs_.empty())
+    SetWindowLongPtrW(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&mainProc));
+  installedProcs_.clear();
   if (dialog_ != nullptr) DestroyWindow(dialog_);
   if (popup_ != nullptr) DestroyWindow(popup_);
   if (main_ != nullptr) DestroyWindow(main_);
