@@ -71,6 +71,7 @@ echo "$box" | sed 's/^/    /'
 want='要素の数の読み取りに失敗しました'
 e2e_check "broken HTML.dat: the box is a message box" grep -q "class='#32770'" <<<"$box"
 e2e_check "broken HTML.dat: the box shows the fault's text" grep -qF "text='$want'" <<<"$box"
+e2e_check "broken HTML.dat: the box is found by its message too" wincheck find-text "$want"
 e2e_check "broken HTML.dat: the program has not gone on to READY" not grep -q 'READY$' "$EXE_LOG"
 
 # Answer it from the keyboard, as a user would.

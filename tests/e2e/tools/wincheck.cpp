@@ -10,6 +10,8 @@
 //   wincheck list             every top-level window: handle, pid, visibility, class, title, rect
 //   wincheck find-title T     visible top-level windows titled exactly T, with their texts;
 //                             exit 1 when there is none
+//   wincheck find-text T      visible top-level windows with a child whose text is exactly T
+//                             (a message box by its message); exit 1 when there is none
 //   wincheck find-class C     top-level windows of class C (visible or not); exit 1 when none
 //   wincheck caret-screen     notepad's caret in screen pixels: "caret=X,Y,BOTTOM"
 //   wincheck focus            the focus window of the foreground thread: class and text
@@ -129,7 +131,7 @@ std::vector<std::pair<DWORD, std::wstring>> processes() {
 
 int usage() {
   out("usage: wincheck text|text-utf8|sel|caret|caret-screen|title|fg|focus|list|find-title T|find-class C|"
-      "rows C|clip|set-clip TEXT|broadcast NAME|version FILE|procs|proc NAME|activate-notepad");
+      "find-text T|rows C|clip|set-clip TEXT|broadcast NAME|version FILE|procs|proc NAME|activate-notepad");
   return 2;
 }
 
@@ -161,6 +163,19 @@ int wmain(int argc, wchar_t** argv) {
         GetWindowRect(c, &r);
         out("  child class='" + utf8(classOf(c)) + "' text='" + utf8(textOf(c)) + "' rect=" + std::to_string(r.left) +
             "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom));
+      }
+    }
+    return found > 0 ? 0 : 1;
+  }
+  if (cmd == L"find-text" && argc > 2) {
+    int found = 0;
+    for (HWND h : topLevelWindows()) {
+      if (!IsWindowVisible(h)) continue;
+      for (HWND c : children(h)) {
+        if (textOf(c) != arg) continue;
+        ++found;
+        out(describe(h));
+        break;
       }
     }
     return found > 0 ? 0 : 1;
