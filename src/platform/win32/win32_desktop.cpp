@@ -48,7 +48,7 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     ReleaseDC(nullptr, screen);
   }
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
-  // Per-monitor aware windows may be asked to recreate the icon; let the message through UIPI.
+  // Run elevated, the program would not hear a restarted shell without this exception.
   ChangeWindowMessageFilter(taskbarCreatedMessage_, MSGFLT_ADD);
   createFont();
   if (!registerClasses()) {
