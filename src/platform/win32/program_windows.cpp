@@ -386,8 +386,14 @@ int Win32Desktop::getListSelection() {
 
 void Win32Desktop::resizeListBox(const Rect& pixelsInClient) {
   if (list_ == nullptr) return;
-  MoveWindow(list_, pixelsInClient.left, pixelsInClient.top, std::max(0, pixelsInClient.width()),
-             std::max(0, pixelsInClient.height()), TRUE);
+  // The core sizes the list box by the window's outer size; keep it inside the client area so
+  // its last row and its scroll bar are not hidden under the border.
+  RECT client{0, 0, 0, 0};
+  GetClientRect(main_, &client);
+  const int right = std::min<int>(pixelsInClient.right, client.right);
+  const int bottom = std::min<int>(pixelsInClient.bottom, client.bottom);
+  MoveWindow(list_, pixelsInClient.left, pixelsInClient.top, std::max(0, right - pixelsInClient.left),
+             std::max(0, bottom - pixelsInClient.top), TRUE);
 }
 
 Size Win32Desktop::setPopupLabel(const std::u16string& text) {
