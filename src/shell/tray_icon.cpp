@@ -24,7 +24,27 @@ void TrayIcon::onTaskbarCreated() {
   if (added_) desktop_.addTrayIcon(window_, tip_);
 }
 
+namespace {
+
+// The shell's own windows that a click on the notification area activates (Windows' task bar and
+// its overflow area, Wine's stand-alone tray).
+bool isShellTrayClass(const std::u16string& cls) {
+  return cls == u"Shell_TrayWnd" || cls == u"Shell_SecondaryTrayWnd" || cls == u"NotifyIconOverflowWindow" ||
+         cls == u"TopLevelWindowForOverflowXamlIsland" || cls == u"__winex11_standalone_tray";
+}
+
+}  // namespace
+
+bool TrayIcon::isUserWindow(WindowHandle w) {
+  if (w == WindowHandle::None || w == desktop_.mainWindow() || w == desktop_.popupWindow()) return false;
+  return !isShellTrayClass(desktop_.getClassName(w));
+}
+
 void TrayIcon::onTrayEvent(std::uint32_t mouseMessage) {
+  // The pointer passes over the icon before any click, while the user's window still has the
+  // foreground; the click itself hands it to the shell. Remember the user's window on the way.
+  const WindowHandle fg = desktop_.getForegroundWindow();
+  if (isUserWindow(fg)) userWindow_ = fg;
   if (mouseMessage == msg::RButtonUp) openMenu();
 }
 
@@ -36,16 +56,15 @@ void TrayIcon::openMenu() {
   popup_.hide();
 
   const WindowHandle owner = window_ != WindowHandle::None ? window_ : desktop_.mainWindow();
-  const WindowHandle before = desktop_.getForegroundWindow();
+  const WindowHandle before = userWindow_;
   // Without the foreground the menu would not close when the user clicks elsewhere.
   desktop_.setForegroundWindow(owner);
   Point at;
   desktop_.getCursorPos(at);
   const int id = desktop_.trackPopupMenu(owner, menu_.build(), at);
-  // Hand the foreground back, so that what the item does (a title flash, a paste) meets the
-  // window the user was working in rather than our hidden one.
-  if (before != WindowHandle::None && before != owner && desktop_.isWindow(before))
-    desktop_.setForegroundWindow(before);
+  // Hand the foreground back, so that what the item does (a title flash) meets the window the
+  // user was working in rather than our hidden one or the task bar.
+  if (before != WindowHandle::None && desktop_.isWindow(before)) desktop_.setForegroundWindow(before);
   if (id != kMenuNone) menu_.click(id);
 }
 

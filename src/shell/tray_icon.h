@@ -25,6 +25,8 @@ class TrayIcon {
 
  private:
   void openMenu();
+  // A window of the user's: not one of ours, not the shell's notification area.
+  bool isUserWindow(WindowHandle w);
 
   Desktop& desktop_;
   CompletionState& state_;
@@ -34,6 +36,7 @@ class TrayIcon {
   WindowHandle window_ = WindowHandle::None;
   std::u16string tip_;
   bool added_ = false;
+  WindowHandle userWindow_ = WindowHandle::None;  // foreground at the last icon event that had one of the user's
 };
 
 }  // namespace tlw

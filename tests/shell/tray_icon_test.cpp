@@ -104,5 +104,26 @@ TEST(TrayIcon, SwitchingOffFromTheMenuFlashesTheEditorTitle) {
   EXPECT_EQ(p.desktop.editor().title(), u"無題 - メモ帳   (補完OFF)");
 }
 
+// On Windows the click makes the task bar the foreground window before the program hears of it;
+// the window the pointer came from is the one the user works in.
+TEST(TrayIcon, TheForegroundGoesBackToTheUsersWindowNotTheTaskBar) {
+  ShellParts p;
+  p.tray.addTrayIcon(p.desktop.mainWindow(), u"Tagloomweaver");
+  p.desktop.setTrayClickActivatesTaskbar(true);
+  auto& other = p.desktop.addEditor(u"other");
+  p.desktop.trayEvent(msg::MouseMove);  // over the icon while the first editor is in front
+  p.desktop.userActivates(other.handle());
+  p.desktop.trayEvent(msg::MouseMove);  // and again, later, from the other one
+  p.desktop.trayEvent(0x0204);          // right button down: the task bar comes to the front
+  p.desktop.trayEvent(msg::MouseMove);
+  ASSERT_EQ(p.desktop.getForegroundWindow(), sim::SimDesktop::kTaskbarWindow);
+  p.desktop.answerNextMenuByCaption(u"補完OFF");
+  p.desktop.trayEvent(msg::RButtonUp);
+  EXPECT_EQ(p.desktop.getForegroundWindow(), other.handle());
+  p.desktop.advance(5);
+  EXPECT_EQ(other.title(), u"other   (補完OFF)");
+  EXPECT_EQ(p.desktop.editor().title(), u"無題 - メモ帳");
+}
+
 }  // namespace
 }  // namespace tlw
