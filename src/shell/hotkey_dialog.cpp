@@ -103,6 +103,9 @@ void HotkeyDialog::change() {
   if (desktop_.messageBox(u"ホットキーを変更してよろしいですか？", kTitle, MessageBoxIcon::None,
                           MessageBoxButtons::YesNo) != MessageBoxResult::Yes)
     return;
+  // The box lets other messages run: the program may have closed the dialog meanwhile (its
+  // shut-down from the tray menu), and then nothing is to be changed any more.
+  if (!desktop_.isHotkeyDialogOpen()) return;
 
   const std::int16_t key = rows[static_cast<std::size_t>(input.comboSelection)].key;
   if (changeMode_ >= 1 && changeMode_ <= 3)

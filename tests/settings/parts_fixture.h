@@ -79,9 +79,11 @@ inline const std::vector<std::string>& iniKeyOrder() {
   return keys;
 }
 
-struct Parts {
+// D: the simulated desktop, or a test's own variant of it.
+template <class D = sim::SimDesktop>
+struct PartsOn {
   TempFolder folder;
-  sim::SimDesktop desktop{folder.path()};
+  D desktop{folder.path()};
   CompletionState state;
   ModifierFlags flags;
   SettingsMenu menu;
@@ -112,5 +114,6 @@ struct Parts {
     return "<missing>";
   }
 };
+using Parts = PartsOn<>;
 
 }  // namespace tlw::test

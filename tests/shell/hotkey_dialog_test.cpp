@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <utility>
 
 #include "core/text.h"
 #include "shell/shell_fixture.h"
@@ -209,6 +211,32 @@ TEST(HotkeyDialog, OpeningAgainKeepsTheSettingsAndChangesOnlyTheMode) {
   EXPECT_EQ(p.state.attributeHotkeyModifiers, 2);
   EXPECT_EQ(p.state.attributeHotkeyKey, 123);
   EXPECT_EQ(p.state.cssHotkeyKey, 83);
+}
+
+// A desktop whose message box runs something of the program while it is up, as a modal box lets
+// the tray menu and timers run.
+struct BusyBoxDesktop : sim::SimDesktop {
+  using sim::SimDesktop::SimDesktop;
+  std::function<void()> whileBoxIsUp;
+  MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+                              MessageBoxButtons buttons) override {
+    if (whileBoxIsUp) std::exchange(whileBoxIsUp, nullptr)();
+    return sim::SimDesktop::messageBox(text, title, icon, buttons);
+  }
+};
+
+TEST(HotkeyDialog, ClosedWhileTheConfirmationIsUpChangesNothing) {
+  test::ShellPartsOn<BusyBoxDesktop> p;
+  p.hotkeys.setHotkey();
+  p.dialog.open(1);
+  p.desktop.setDialogCheck(1, true);
+  p.desktop.whileBoxIsUp = [&p] { p.dialog.close(); };  // what shut-down does
+  p.desktop.answerNextMessageBox(MessageBoxResult::Yes);
+  p.desktop.clickDialog(1);
+  EXPECT_EQ(p.state.cssHotkeyModifiers, 1);
+  EXPECT_EQ(p.state.cssHotkeyKey, 83);
+  EXPECT_TRUE(p.desktop.findHotkey(1, 'S').has_value());
+  EXPECT_EQ(p.desktop.messageBoxes().size(), 1u);  // no failure message either
 }
 
 }  // namespace

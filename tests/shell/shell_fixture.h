@@ -9,19 +9,27 @@
 
 namespace tlw::test {
 
-struct ShellParts : Parts, DesktopEvents {
+template <class D = sim::SimDesktop>
+struct ShellPartsOn : PartsOn<D>, DesktopEvents {
+  using PartsOn<D>::desktop;
+  using PartsOn<D>::state;
+  using PartsOn<D>::menu;
+  using PartsOn<D>::list;
+  using PartsOn<D>::popup;
+  using PartsOn<D>::hotkeys;
+  using PartsOn<D>::menuController;
   HotkeyDialog dialog{desktop, hotkeys};
   TitleFlash titleFlash{desktop, state, menu, list, popup};
   TrayIcon tray{desktop, state, list, popup, menuController};
   int closeRequests = 0;
 
-  ShellParts() {
+  ShellPartsOn() {
     desktop.setEventSink(this);
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
                                [this] { ++closeRequests; }});
   }
-  ~ShellParts() override { desktop.setEventSink(nullptr); }
+  ~ShellPartsOn() override { desktop.setEventSink(nullptr); }
 
   void onTrayEvent(std::uint32_t mouseMessage) override { tray.onTrayEvent(mouseMessage); }
   void onListDoubleClick() override {}
@@ -33,11 +41,12 @@ struct ShellParts : Parts, DesktopEvents {
 
   // Shows the list with every element, as after a "<".
   void showListOfElements() {
-    fillElements();
+    this->fillElements();
     state.inTag = true;
     state.typedText = u"t";
     list.showList();
   }
 };
+using ShellParts = ShellPartsOn<>;
 
 }  // namespace tlw::test
