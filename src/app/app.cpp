@@ -77,6 +77,8 @@ void App::shutDown() {
   if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
   list.form_visible(false);
   if (!state.brText.empty()) hotkeys.deleteBRHotkey();
+  // Global atoms outlive the process: give back the user hotkeys' atoms too.
+  if (state.hotkeysRegistered) hotkeys.deleteHotkey();
   // A title left flashed would keep the status behind the foreign title for good.
   titleFlash.restoreNow();
   settingsFile.writeIniFile();

@@ -209,7 +209,7 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
         quit(0);
       return 0;
     case WM_QUERYENDSESSION:
-      if (sink_ != nullptr) sink_->onCloseRequested();
+      // Another program may still cancel the logoff: end only when WM_ENDSESSION confirms it.
       return TRUE;
     case WM_ENDSESSION:
       if (wParam != FALSE && sink_ != nullptr) sink_->onCloseRequested();
