@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Wrap paste under Wine, in Wine's notepad, with the data files of the build:
-#  - a selected line, the Applications key, the first insert.dat row chosen in the menu: the line comes
+#  - a selected line, the Applications key, an insert.dat row chosen in the menu: the line comes
 #    back between the row's texts (characters outside code page 932 included), the caret where
 #    the row's left count puts it, the text before the selection untouched;
 #  - "タグを外す" on a line with tags leaves the text between them;
@@ -61,12 +61,21 @@ close_text() {
 rows=$(insert_rows)
 [ "${rows:-0}" -ge 1 ] || die "insert.dat in $folder has no entry"
 [ "$rows" -gt 10 ] && rows=10  # only the first ten lines are read
-row_caption=$(insert_field 1 1)
-row_open=$(insert_field 1 2)
-row_close=$(insert_field 1 3)
-row_left=$(insert_field 1 4)
+# The one-line case takes the first row that moves the caret back, so that the caret is tested
+# too; the two-line case takes the first row.
+moving=1
+for ((k = 1; k <= rows; k++)); do
+  if [ "$(insert_field "$k" 4)" -gt 0 ] 2>/dev/null; then moving=$k; break; fi
+done
+row_caption=$(insert_field "$moving" 1)
+row_open=$(insert_field "$moving" 2)
+row_close=$(insert_field "$moving" 3)
+row_left=$(insert_field "$moving" 4)
+first_caption=$(insert_field 1 1)
+first_open=$(insert_field 1 2)
+first_close=$(insert_field 1 3)
 p_close=$(close_text p) || die "HTML.dat has no element p"
-e2e_log "insert.dat: $rows rows; the first is '$row_caption' ('$row_open', '$row_close', $row_left); p closes with '$p_close'"
+e2e_log "insert.dat: $rows rows; row $moving is '$row_caption' ('$row_open', '$row_close', $row_left); p closes with '$p_close'"
 
 # ---- the program and notepad
 
@@ -178,7 +187,7 @@ if e2e_screenshot "$full"; then
     "$E2E_ROOT/docs/images/wrap-menu.png" &&
     e2e_log "screenshot: docs/images/wrap-menu.png"
 fi
-e2e_check "choosing '$row_caption' in the menu" click_item 2
+e2e_check "choosing '$row_caption' in the menu" click_item $((moving + 1))
 wrapped="$row_open$sel$row_close"
 expect_text "the line is wrapped in the row's texts, the first line untouched" "$first"$'\r\n'"$wrapped"
 pos=$(( $(u16len "$first") + 2 + $(caret_after_left "$wrapped" "$row_left") ))
@@ -203,9 +212,9 @@ set_user_clip || e2e_fail "the user's clipboard is set"
 xdotool key ctrl+a
 e2e_check "ctrl+a selects both lines" wait_until 5 sel_is "0,$(u16len "$lines")"
 e2e_check "the menu opens on the two lines" open_menu
-e2e_check "choosing '$row_caption' for the two lines" click_item 2
+e2e_check "choosing '$first_caption' for the two lines" click_item 2
 expect_text "the row's texts stand on lines of their own, the lines one tab further in" \
-  $'\t'"$row_open"$'\r\n\t\tone\r\n\t\ttwo\r\n\t'"$row_close"
+  $'\t'"$first_open"$'\r\n\t\tone\r\n\t\ttwo\r\n\t'"$first_close"
 e2e_check "the user's clipboard is back after the two lines" wait_until 5 clip_is "$user_clip"
 
 # ---- "e.終了タグ直前に貼り付け": the selection lands inside the element typed next
