@@ -471,7 +471,9 @@ int Win32Desktop::trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(h);
   log("desktop: menu open");
+  ++modalDepth_;
   const int id = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, h, nullptr));
+  --modalDepth_;
   PostMessageW(h, WM_NULL, 0, 0);
   DestroyMenu(menu);  // sub-menus go with it
   log("desktop: menu closed, chose " + std::to_string(id));

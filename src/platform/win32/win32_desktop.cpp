@@ -226,6 +226,7 @@ bool Win32Desktop::dispatchOne(MSG& msg) {
 }
 
 void Win32Desktop::doEvents() {
+  if (modalDepth_ > 0) return;
   MSG msg;
   while (!quitting_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (!dispatchOne(msg)) break;
@@ -278,7 +279,9 @@ MessageBoxResult Win32Desktop::messageBox(const std::u16string& text, const std:
   flags |= buttons == MessageBoxButtons::YesNo ? MB_YESNO : MB_OK;
   if (icon == MessageBoxIcon::Warning) flags |= MB_ICONEXCLAMATION;
   log("desktop: message box \"" + wideToUtf8(toWide(title)) + "\": " + wideToUtf8(toWide(text)));
+  ++modalDepth_;
   const int answer = MessageBoxW(nullptr, toWide(text).c_str(), toWide(title).c_str(), flags);
+  --modalDepth_;
   const MessageBoxResult result =
       answer == IDYES ? MessageBoxResult::Yes : answer == IDNO ? MessageBoxResult::No : MessageBoxResult::Ok;
   log(std::string("desktop: message box answered ") +

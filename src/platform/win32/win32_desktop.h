@@ -191,6 +191,9 @@ class Win32Desktop : public Desktop {
   std::map<int, TimerCallback*> timers_;
   int nextTimerId_ = 1;
   bool quitting_ = false;
+  // Menus and message boxes run their own message loop; draining the queue from inside them
+  // would take their mouse and key messages away.
+  int modalDepth_ = 0;
   int exitCode_ = 0;
 
   // Installed window procedures by window; the thunk finds them here.
