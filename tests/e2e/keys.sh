@@ -64,18 +64,20 @@ typed_check() {
   want=$(spells_of "$text")
   n=$(printf '%s\n' "$want" | wc -l)
   xdotool type --delay "$delay" -- "$text"
-  wait_until 30 spell_count_is $((base + n))
-  sleep 0.3  # a spell too many would come now
-  got=$(spells_since "$base")
-  if [ "$got" = "$want" ] && notepad_text_is "$(utf16_hex "$text")"; then
+  # Wait for the state (spells and notepad's text both complete), then make sure no spell
+  # too many follows.
+  if wait_until 30 typed_ok && sleep 0.3 && typed_ok; then
     e2e_pass "$label"
   else
+    got=$(spells_since "$base")
     echo "    want: $(echo $want)"
     echo "    got:  $(echo $got)"
     echo "    notepad: $(wincheck text)"
     e2e_fail "$label"
   fi
 }
+# typed_ok: within typed_check, the spells since $base are exactly $want and notepad holds $text.
+typed_ok() { [ "$(spells_since "$base")" = "$want" ] && notepad_text_is "$(utf16_hex "$text")"; }
 
 e2e_start_notepad
 

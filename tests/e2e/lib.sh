@@ -133,7 +133,13 @@ e2e_begin() {
   wait_until 20 test -s "$E2E_WORK/display" || { cat "$E2E_WORK/xvfb.log"; die "Xvfb did not start"; }
   export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
 
-  wineboot -i >"$E2E_WORK/wineboot.log" 2>&1 || { cat "$E2E_WORK/wineboot.log"; die "wineboot failed"; }
+  if ! wineboot -i >"$E2E_WORK/wineboot.log" 2>&1; then
+    # The first start of a fresh prefix now and then fails to load kernel32.dll: once more from scratch.
+    e2e_log "wineboot failed ($(tail -n1 "$E2E_WORK/wineboot.log")); retrying with a new prefix"
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    wineboot -i >"$E2E_WORK/wineboot.log" 2>&1 || { cat "$E2E_WORK/wineboot.log"; die "wineboot failed"; }
+  fi
   # Without a window manager Wine ignores X focus changes unless UseTakeFocus is off.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f >/dev/null 2>&1
   e2e_log "Xvfb $DISPLAY and prefix ready"
