@@ -1,5 +1,7 @@
 #include "output/clipboard_inserter.h"
 
+#include "output/key_events.h"
+
 namespace tlw {
 
 namespace {
@@ -166,12 +168,9 @@ void ClipboardInserter::clipInsert(const std::u16string& str) {
   --insertDepth_;
 }
 
-void ClipboardInserter::key(std::uint8_t vk, bool down) { desktop_.keybdEvent(vk, 0, down ? 0 : keyflag::KeyUp); }
+void ClipboardInserter::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }
 
-void ClipboardInserter::extKey(std::uint8_t vk, bool down) {
-  auto scan = static_cast<std::uint8_t>(desktop_.mapVirtualKey(vk));
-  desktop_.keybdEvent(vk, scan, down ? keyflag::ExtendedKey : (keyflag::ExtendedKey | keyflag::KeyUp));
-}
+void ClipboardInserter::extKey(std::uint8_t vk, bool down) { sendExtendedKey(desktop_, vk, down); }
 
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
   desktop_.setForegroundWindow(target);

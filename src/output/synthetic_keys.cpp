@@ -1,5 +1,7 @@
 #include "output/synthetic_keys.h"
 
+#include "output/key_events.h"
+
 namespace tlw {
 
 namespace {
@@ -15,17 +17,16 @@ void SyntheticKeys::pushLeftKey(std::int16_t timeCount) {
   poller_.addPreSpell(kLeft);
   for (std::int16_t i = 0; i < timeCount; ++i) {
     // Left is an extended key: without the flag some programs take it as keypad 4.
-    desktop_.keybdEvent(kLeft, static_cast<std::uint8_t>(desktop_.mapVirtualKey(kLeft)), keyflag::ExtendedKey);
-    desktop_.keybdEvent(kLeft, static_cast<std::uint8_t>(desktop_.mapVirtualKey(kLeft)),
-                        keyflag::ExtendedKey | keyflag::KeyUp);
+    sendExtendedKey(desktop_, kLeft, true);
+    sendExtendedKey(desktop_, kLeft, false);
   }
 }
 
 void SyntheticKeys::insertBR() {
   clipboard_.clipInsert(state_.brText);
   // The user still holds Shift of Shift+Enter; the paste let it go, so press it again.
-  desktop_.keybdEvent(kShift, 0, keyflag::KeyUp);
-  desktop_.keybdEvent(kShift, 0, 0);
+  sendPlainKey(desktop_, kShift, false);
+  sendPlainKey(desktop_, kShift, true);
 }
 
 }  // namespace tlw

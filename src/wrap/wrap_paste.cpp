@@ -1,5 +1,7 @@
 #include "wrap/wrap_paste.h"
 
+#include "output/key_events.h"
+
 #include "wrap/transform.h"
 
 namespace tlw {
@@ -28,12 +30,9 @@ WrapPaste::WrapPaste(Desktop& desktop, CompletionState& state, const SettingsMen
       popup_(popup),
       typing_(typing) {}
 
-void WrapPaste::key(std::uint8_t vk, bool down) { desktop_.keybdEvent(vk, 0, down ? 0 : keyflag::KeyUp); }
+void WrapPaste::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }
 
-void WrapPaste::extKey(std::uint8_t vk, bool down) {
-  auto scan = static_cast<std::uint8_t>(desktop_.mapVirtualKey(vk));
-  desktop_.keybdEvent(vk, scan, down ? keyflag::ExtendedKey : keyflag::ExtendedKey | keyflag::KeyUp);
-}
+void WrapPaste::extKey(std::uint8_t vk, bool down) { sendExtendedKey(desktop_, vk, down); }
 
 std::vector<MenuEntry> WrapPaste::menuEntries() const {
   std::vector<MenuEntry> entries;
