@@ -25,7 +25,9 @@ App::App(Desktop& d)
       titleFlash(d, state, menu, list, popup),
       menuController(menu, state, flags, hotkeys),
       tray(d, state, list, popup, menuController) {
-  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); }});
+  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
+                      [this](std::uint8_t vk) { poller.catchUpToHotkey(vk, [this](const std::u16string& s) { handleSpell(s); }); },
+                      [this] { afterHotkey(); }});
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
 }
@@ -97,31 +99,56 @@ void App::onTimer(int timerId) {
 }
 
 void App::inputTick() {
-  // The tick lets messages run, which may bring the timer back in: one tick at a time.
-  if (inTick_ || ending_) return;
+  // The tick lets messages run, which may bring the timer back in: one tick at a time. A tick
+  // inside a hotkey's action (its clipboard waits) would read the keys typed after the hotkey
+  // before the hotkey's own keys went out.
+  if (inTick_ || ending_ || hotkeys.hotkeyDispatchBusy()) return;
   inTick_ = true;
   desktop.doEvents();
   if (ending_) {
     inTick_ = false;
     return;
   }
-  std::u16string spell = poller.getPushedSpell();
-  if (state.forcedListPending) {
-    list.forcedShowList();
-  } else if (!spell.empty()) {
-    bool handOn = true;
-    if (menu.mnuAutoOff.checked) {
-      if (!state.halfWidthInput) {
-        if (spell == u"kanaS") state.halfWidthInput = true;
-        handOn = false;
-      } else if (spell == u"kanaE") {
-        state.halfWidthInput = false;
-        handOn = false;
-      }
+  handleSpells();
+  inTick_ = false;
+}
+
+void App::handleSpells() {
+  // Every spell waiting, in typed order: at speed several keys come between two ticks.
+  for (;;) {
+    std::u16string spell = poller.getPushedSpell();
+    if (spell.empty()) {
+      if (state.forcedListPending) list.forcedShowList();
+      break;
     }
-    desktop.log("SPELL " + utf16ToUtf8(spell));
-    if (handOn) typing.checkSpell(spell);
+    handleSpell(spell);
+    if (ending_) return;
   }
+  poller.finishedHandling();
+}
+
+void App::handleSpell(const std::u16string& spell) {
+  // The values of a property accepted by the previous key are listed before this key counts.
+  if (state.forcedListPending) list.forcedShowList();
+  bool handOn = true;
+  if (menu.mnuAutoOff.checked) {
+    if (!state.halfWidthInput) {
+      if (spell == u"kanaS") state.halfWidthInput = true;
+      handOn = false;
+    } else if (spell == u"kanaE") {
+      state.halfWidthInput = false;
+      handOn = false;
+    }
+  }
+  desktop.log("SPELL " + utf16ToUtf8(spell));
+  if (handOn) typing.checkSpell(spell);
+}
+
+void App::afterHotkey() {
+  // Keys held back while the hotkey ran go on now; inside a tick, the tick does it.
+  if (inTick_ || ending_) return;
+  inTick_ = true;
+  handleSpells();
   inTick_ = false;
 }
 

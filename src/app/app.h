@@ -72,6 +72,9 @@ class App : public DesktopEvents, public TimerCallback {
 
  private:
   void inputTick();
+  void handleSpells();
+  void handleSpell(const std::u16string& spell);
+  void afterHotkey();
 
   int timer1_ = 0;
   bool running_ = false;

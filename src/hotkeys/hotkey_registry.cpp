@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "output/key_events.h"
+
 namespace tlw {
 
 namespace {
@@ -121,11 +123,40 @@ std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t mess
   // Actions that let messages run bring further messages here; those are passed on only.
   if (!busy_) {
     busy_ = true;
-    if (message == msg::Hotkey) dispatch(wParam);
+    bool hotkey = message == msg::Hotkey;
+    if (hotkey) {
+      // The message carries the hotkey's key in the high word of lParam.
+      const auto vk = static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF);
+      const bool navigation = isNavigation(wParam);
+      if (actions_.beforeHotkey) actions_.beforeHotkey(vk);
+      if (navigation && !list_.isVisible()) {
+        // A key typed before it closed the list: the key was meant for the foreign window.
+        forwardKey(vk);
+      } else {
+        dispatch(wParam);
+      }
+    }
     busy_ = false;
+    if (hotkey && actions_.afterHotkey) actions_.afterHotkey();
   }
   // Read after the dispatch: an action may have restored the previous procedure (shut-down).
   return desktop_.callWindowProc(previousWndProc_, window, message, wParam, lParam);
+}
+
+bool HotkeyRegistry::isNavigation(std::uintptr_t wParam) const {
+  return sameId(wParam, list_.upHotkeyId) || sameId(wParam, list_.downHotkeyId) ||
+         sameId(wParam, list_.rollUpHotkeyId) || sameId(wParam, list_.rollDownHotkeyId) ||
+         sameId(wParam, list_.returnHotkeyId) || sameId(wParam, list_.tabHotkeyId);
+}
+
+void HotkeyRegistry::forwardKey(std::uint8_t vk) {
+  KeySequence keys(desktop_);
+  if (vk == kVkReturn || vk == kVkTab) {
+    keys.plain(vk, true).plain(vk, false);
+  } else {
+    keys.extended(vk, true).extended(vk, false);  // arrows and Page Up/Down are extended keys
+  }
+  keys.send();
 }
 
 void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
@@ -133,8 +164,7 @@ void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   // opens its menu bar, which then eats the next keys. A key event between them prevents that.
   if ((modifiers & kModAlt) == 0 || !keyDown(desktop_, kVkAlt) || keyDown(desktop_, kVkControl)) return;
   poller_.addPreSpell(kVkControl);
-  desktop_.keybdEvent(kVkControl, 0, 0);
-  desktop_.keybdEvent(kVkControl, 0, keyflag::KeyUp);
+  KeySequence(desktop_).plain(kVkControl, true).plain(kVkControl, false).send();
 }
 
 void HotkeyRegistry::dispatch(std::uintptr_t wParam) {

@@ -18,6 +18,10 @@ namespace tlw {
 struct HotkeyActions {
   std::function<void()> onOff;          // mnuOffChange
   std::function<void()> startExchange;  // wrap paste
+  // Around every dispatched hotkey, for the one typed order: before, the keys typed ahead of the
+  // hotkey's press (its virtual key) are handled; after, the keys that came meanwhile.
+  std::function<void(std::uint8_t vk)> beforeHotkey;
+  std::function<void()> afterHotkey;
 };
 
 class HotkeyRegistry : public WindowProc {
@@ -52,6 +56,8 @@ class HotkeyRegistry : public WindowProc {
   void addHotkey(std::uint16_t& id, const char* atomName, std::uint32_t modifiers, std::uint32_t vk);
   void removeHotkey(std::uint16_t& id);
   void dispatch(std::uintptr_t wParam);
+  bool isNavigation(std::uintptr_t wParam) const;
+  void forwardKey(std::uint8_t vk);
   // Keeps the foreign window out of its menu bar after an Alt hotkey.
   void maskAltRelease(std::int32_t modifiers);
 

@@ -168,50 +168,29 @@ void ClipboardInserter::clipInsert(const std::u16string& str) {
   --insertDepth_;
 }
 
-void ClipboardInserter::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }
-
-void ClipboardInserter::extKey(std::uint8_t vk, bool down) { sendExtendedKey(desktop_, vk, down); }
-
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
   desktop_.setForegroundWindow(target);
+  // One call for the whole chord: a user key between its events would be changed by them.
+  KeySequence keys(desktop_);
   if (menu_.mnuCV.checked) {
     poller_.addPreSpell(kV);
     if (!flags_.ctrlDown && flags_.shiftDown) {
       // Ctrl+Shift+V is not a paste everywhere: let Shift go first.
-      key(kShift, false);
-      desktop_.doEvents();
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-      desktop_.doEvents();
+      keys.plain(kShift, false).plain(kCtrl, true).plain(kV, true).plain(kV, false).plain(kCtrl, false);
     } else {
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-      key(kShift, false);
-      desktop_.doEvents();
+      keys.plain(kCtrl, true).plain(kV, true).plain(kV, false).plain(kCtrl, false).plain(kShift, false);
     }
   } else if (menu_.mnuSI.checked) {
-    if (flags_.shiftDown) key(kShift, false);
-    extKey(kShift, true);
-    extKey(kInsert, true);
-    extKey(kShift, false);
-    extKey(kInsert, false);
-    desktop_.doEvents();
+    if (flags_.shiftDown) keys.plain(kShift, false);
+    keys.extended(kShift, true).extended(kInsert, true).extended(kShift, false).extended(kInsert, false);
   } else {
-    if (flags_.shiftDown) key(kShift, false);
+    if (flags_.shiftDown) keys.plain(kShift, false);
     poller_.addPreSpell(kE);
     poller_.addPreSpell(kP);
-    key(kAlt, true);
-    key(kAlt, false);
-    key(kE, true);
-    key(kE, false);
-    key(kP, true);
-    key(kP, false);
-    desktop_.doEvents();
+    keys.plain(kAlt, true).plain(kAlt, false).plain(kE, true).plain(kE, false).plain(kP, true).plain(kP, false);
   }
+  keys.send();
+  desktop_.doEvents();
 }
 
 void ClipboardInserter::onTimer(int timerId) {

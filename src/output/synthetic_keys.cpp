@@ -15,18 +15,18 @@ SyntheticKeys::SyntheticKeys(Desktop& desktop, KeyPoller& poller, ClipboardInser
 void SyntheticKeys::pushLeftKey(std::int16_t timeCount) {
   if (timeCount <= 0) return;
   poller_.addPreSpell(kLeft);
+  KeySequence keys(desktop_);
   for (std::int16_t i = 0; i < timeCount; ++i) {
     // Left is an extended key: without the flag some programs take it as keypad 4.
-    sendExtendedKey(desktop_, kLeft, true);
-    sendExtendedKey(desktop_, kLeft, false);
+    keys.extended(kLeft, true).extended(kLeft, false);
   }
+  keys.send();
 }
 
 void SyntheticKeys::insertBR() {
   clipboard_.clipInsert(state_.brText);
   // The user still holds Shift of Shift+Enter; the paste let it go, so press it again.
-  sendPlainKey(desktop_, kShift, false);
-  sendPlainKey(desktop_, kShift, true);
+  KeySequence(desktop_).plain(kShift, false).plain(kShift, true).send();
 }
 
 }  // namespace tlw

@@ -81,6 +81,17 @@ struct KeyEvent {
   // A key-up rather than a key-down. Hooks that report ups let the poller tell a new press from
   // auto-repeat exactly; a desktop that reports only downs leaves this false.
   bool up = false;
+  // This press raised one of the program's hotkeys: its hotkey message follows, and the foreign
+  // window never got the key.
+  bool hotkey = false;
+};
+
+// One synthetic key event (keybd_event's arguments).
+struct KeyInput {
+  std::uint8_t vk = 0;
+  std::uint8_t scan = 0;
+  std::uint32_t flags = 0;
+  friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };
 
 // A pop-up menu as the core describes it; the desktop shows it as a real menu.
@@ -186,6 +197,18 @@ class Desktop {
   // Next observed key-down of the user (not the program's own events), oldest first.
   // Key-ups of the same keys may be reported too, in order, with KeyEvent::up set.
   virtual bool nextKeyEvent(KeyEvent& out) = 0;
+
+  // --- Keys in typed order ---
+  // While the hook runs, the user's keys that follow a key the program has not handled yet are
+  // held back and reach the foreign window only after what the program sends because of it.
+  //
+  // Sends keys in one SendInput call, so that no user key falls inside them. Held user keys that
+  // the program has already taken go first, in their order; after keys, Shift, Ctrl and Alt are
+  // put back to what those user keys left. User keys that arrive from now on wait.
+  virtual void sendKeys(const std::vector<KeyInput>& keys) = 0;
+  // The program has handled every key event it took: held keys it took go to the foreign window,
+  // and when nothing further waits, the user's keys go through unheld again.
+  virtual void keysHandled() = 0;
 
   // --- Foreign windows, focus, caret ---
   virtual WindowHandle getForegroundWindow() = 0;

@@ -30,10 +30,6 @@ WrapPaste::WrapPaste(Desktop& desktop, CompletionState& state, const SettingsMen
       popup_(popup),
       typing_(typing) {}
 
-void WrapPaste::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }
-
-void WrapPaste::extKey(std::uint8_t vk, bool down) { sendExtendedKey(desktop_, vk, down); }
-
 std::vector<MenuEntry> WrapPaste::menuEntries() const {
   std::vector<MenuEntry> entries;
   for (std::size_t i = 0; i < insertData_.mnuExchange.size(); ++i) {
@@ -50,17 +46,15 @@ std::vector<MenuEntry> WrapPaste::menuEntries() const {
 
 bool WrapPaste::copySelection() {
   std::uint32_t before = desktop_.getClipboardSequenceNumber();
+  KeySequence keys(desktop_);
   if (flags_.ctrlDown) {
-    extKey(kC, true);
-    extKey(kC, false);
+    keys.extended(kC, true).extended(kC, false);
   } else {
-    if (flags_.altDown) extKey(kAlt, false);
-    if (flags_.shiftDown) extKey(kShift, false);
-    key(kCtrl, true);
-    key(kC, true);
-    key(kC, false);
-    key(kCtrl, false);
+    if (flags_.altDown) keys.extended(kAlt, false);
+    if (flags_.shiftDown) keys.extended(kShift, false);
+    keys.plain(kCtrl, true).plain(kC, true).plain(kC, false).plain(kCtrl, false);
   }
+  keys.send();
   desktop_.doEvents();
   // The foreign application copies in its own time; wait (letting messages run) until the
   // clipboard changes, within a bound. Nothing copied means an empty selection.
@@ -126,10 +120,7 @@ void WrapPaste::mnuExchangeClick(std::int16_t Index) {
     typing_.setMode(ModeElement);
     poller_.addPreSpell(kComma);
     poller_.addPreSpell(kE);
-    key(kShift, true);
-    key(kComma, true);
-    key(kComma, false);
-    key(kShift, false);
+    KeySequence(desktop_).plain(kShift, true).plain(kComma, true).plain(kComma, false).plain(kShift, false).send();
     typing_.checkSpell(u"<");
     return;
   }
@@ -162,38 +153,22 @@ void WrapPaste::paste(std::int16_t leftCount) {
 }
 
 void WrapPaste::sendPasteKeys() {
+  KeySequence keys(desktop_);
   if (menu_.mnuCV.checked) {
     poller_.addPreSpell(kV);
     if (flags_.shiftDown) {
-      key(kShift, false);
-      desktop_.doEvents();
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
+      keys.plain(kShift, false).plain(kCtrl, true).plain(kV, true).plain(kV, false).plain(kCtrl, false);
     } else {
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-      key(kShift, true);
-      key(kShift, false);
+      keys.plain(kCtrl, true).plain(kV, true).plain(kV, false).plain(kCtrl, false).plain(kShift, true).plain(kShift, false);
     }
   } else if (menu_.mnuSI.checked) {
-    if (flags_.shiftDown) key(kShift, false);
-    extKey(kShift, true);
-    extKey(kInsert, true);
-    extKey(kShift, false);
-    extKey(kInsert, false);
+    if (flags_.shiftDown) keys.plain(kShift, false);
+    keys.extended(kShift, true).extended(kInsert, true).extended(kShift, false).extended(kInsert, false);
   } else {
-    if (flags_.shiftDown) key(kShift, false);
-    key(kAlt, true);
-    key(kAlt, false);
-    key(kE, true);
-    key(kE, false);
-    key(kP, true);
-    key(kP, false);
+    if (flags_.shiftDown) keys.plain(kShift, false);
+    keys.plain(kAlt, true).plain(kAlt, false).plain(kE, true).plain(kE, false).plain(kP, true).plain(kP, false);
   }
+  keys.send();
   desktop_.doEvents();
 }
 

@@ -26,6 +26,9 @@ class FakeKeyboard : public Desktop {
     e.up = isUp;
     events_.push_back(e);
   }
+  void hookEvent(const KeyEvent& e) { events_.push_back(e); }
+  std::size_t eventsLeft() const { return events_.size(); }
+  std::uint64_t now = 0;
   std::vector<int> queried;  // every vk asked for, in order
 
   std::int16_t getAsyncKeyState(int vk) override {
@@ -37,6 +40,8 @@ class FakeKeyboard : public Desktop {
   }
   bool startKeyHook() override { return true; }
   void stopKeyHook() override {}
+  void keysHandled() override { ++handledCalls; }
+  int handledCalls = 0;
   bool nextKeyEvent(KeyEvent& out) override {
     if (events_.empty()) return false;
     out = events_.front();
@@ -52,7 +57,7 @@ class FakeKeyboard : public Desktop {
   bool acquireSingleInstance() override { return {}; }
   int getPrivateProfileInt(const std::string&, const std::string&, int, const std::u16string&) override { return {}; }
   bool writePrivateProfileString(const std::string&, const std::string&, const std::string&, const std::u16string&) override { return {}; }
-  std::uint64_t tickCount() override { return {}; }
+  std::uint64_t tickCount() override { return now; }
   void log(const std::string&) override {}
   void doEvents() override {}
   int runMessageLoop() override { return {}; }
@@ -61,6 +66,7 @@ class FakeKeyboard : public Desktop {
   void setTimer(int, std::uint32_t, bool) override {}
   MessageBoxResult messageBox(const std::u16string&, const std::u16string&, MessageBoxIcon, MessageBoxButtons) override { return {}; }
   void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
+  void sendKeys(const std::vector<KeyInput>&) override {}
   std::uint32_t mapVirtualKey(std::uint32_t) override { return {}; }
   WindowHandle getForegroundWindow() override { return {}; }
   bool setForegroundWindow(WindowHandle) override { return {}; }

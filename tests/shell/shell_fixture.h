@@ -25,7 +25,7 @@ struct ShellPartsOn : PartsOn<D>, DesktopEvents {
 
   ShellPartsOn() {
     desktop.setEventSink(this);
-    hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}});
+    hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, {}, {}});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
                                [this] { ++closeRequests; }});
   }

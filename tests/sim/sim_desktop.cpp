@@ -89,6 +89,7 @@ bool SimDesktop::advanceUntil(const std::function<bool()>& pred, std::uint64_t m
 
 void SimDesktop::step() {
   ++now_;
+  if (hookRunning_) deliver(gate_.expire(now_));
   if (autoRepeat_ && repeatKey_ >= 0 && now_ >= nextRepeat_) {
     nextRepeat_ = now_ + repeatRate_;
     keyTransition(static_cast<std::uint8_t>(repeatKey_), true, true, false);
@@ -128,6 +129,7 @@ void SimDesktop::fireDueTimers() {
 }
 
 void SimDesktop::doEvents() {
+  if (programActs_) programActs_();
   ++doEventsDepth_;
   deliverEditorInput();
   dispatchMessages();
@@ -281,19 +283,19 @@ void SimDesktop::routeToForeground(std::uint8_t key, bool down, bool synthetic) 
   if (SimEditor* e = foregroundEditor()) e->receive(genericKey(key), down, synthetic);
 }
 
-void SimDesktop::keyTransition(std::uint8_t key, bool down, bool fromUser, bool injected) {
+void SimDesktop::keyTransition(std::uint8_t key, bool down, bool fromUser, bool injected, bool replay) {
   std::uint8_t side = sideKey(key);
-  setAsync(side, down);
-  // The low-level hook sees the user's keys (and other programs'), before hotkeys take them.
-  if (hookRunning_ && (fromUser || injected)) {
-    KeyEvent e;
-    e.vk = side;
-    e.shift = async_[vk::Shift];
-    e.ctrl = async_[vk::Control];
-    e.alt = async_[vk::Menu];
-    e.up = !down;
-    hookQueue_.push_back(e);
+  // The low-level hook sees the user's keys (and other programs'), before hotkeys take them; it
+  // may hold them back, and then nothing else sees them until they are given again.
+  if (hookRunning_ && (fromUser || injected) && !replay) {
+    RawKey raw{side, static_cast<std::uint16_t>(mapVirtualKey(side)), false, !down};
+    bool held = gate_.userEvent(raw, now_);
+    if (held) {
+      ++heldCount_;
+      return;
+    }
   }
+  setAsync(side, down);
   if (down && !isModifierKey(side)) {
     std::uint32_t mods = currentModifiers();
     for (const Hotkey& h : hotkeys_) {
@@ -309,7 +311,20 @@ void SimDesktop::keyTransition(std::uint8_t key, bool down, bool fromUser, bool 
     swallowed_[side] = false;
     return;
   }
-  routeToForeground(side, down, !fromUser);
+  routeToForeground(side, down, !fromUser && !replay);
+}
+
+void SimDesktop::deliver(const std::vector<OutgoingKey>& keys) {
+  for (const OutgoingKey& k : keys) {
+    const bool down = (k.key.flags & keyflag::KeyUp) == 0;
+    if (k.user) {
+      keyTransition(k.key.vk, down, false, false, true);
+    } else {
+      sentKeys_.push_back({k.key.vk, k.key.scan, k.key.flags});
+      if (!sentBatches_.empty()) sentBatches_.back().push_back({k.key.vk, k.key.scan, k.key.flags});
+      keyTransition(k.key.vk, down, false, false);
+    }
+  }
 }
 
 void SimDesktop::pressKey(std::uint8_t key) {
@@ -381,8 +396,33 @@ std::int16_t SimDesktop::getAsyncKeyState(int key) {
 }
 
 void SimDesktop::keybdEvent(std::uint8_t key, std::uint8_t scan, std::uint32_t flags) {
+  if (programActs_) programActs_();
   sentKeys_.push_back({key, scan, flags});
   keyTransition(key, (flags & keyflag::KeyUp) == 0, false, false);
+}
+
+void SimDesktop::sendKeys(const std::vector<KeyInput>& keys) {
+  if (programActs_) programActs_();
+  // One SendInput: the held keys the program took, its keys, the modifiers put back; nothing
+  // of the user's comes between them.
+  sentBatches_.emplace_back();
+  if (hookRunning_) {
+    deliver(gate_.prepareSend(keys, now_));
+    return;
+  }
+  std::vector<OutgoingKey> own;
+  for (const KeyInput& k : keys) own.push_back(OutgoingKey{k, false});
+  deliver(own);
+}
+
+void SimDesktop::keysHandled() {
+  if (!hookRunning_) return;
+  std::vector<OutgoingKey> out = gate_.prepareHandled(now_);
+  if (!out.empty()) {
+    sentBatches_.emplace_back();
+    deliver(out);
+  }
+  gate_.opened();
 }
 
 std::uint32_t SimDesktop::mapVirtualKey(std::uint32_t key) {
@@ -404,19 +444,30 @@ std::uint32_t SimDesktop::mapVirtualKey(std::uint32_t key) {
 }
 
 bool SimDesktop::startKeyHook() {
+  if (!hookRunning_ && hookAvailable_) {
+    gate_.reset(ModifierState{async_[vk::Shift], async_[vk::Control], async_[vk::Menu]});
+  }
   hookRunning_ = hookAvailable_;
   return hookRunning_;
 }
 
 void SimDesktop::stopKeyHook() {
+  if (!hookRunning_) return;
+  std::vector<OutgoingKey> held = gate_.releaseAll();
   hookRunning_ = false;
-  hookQueue_.clear();
+  deliver(held);
 }
 
 bool SimDesktop::nextKeyEvent(KeyEvent& out) {
-  if (hookQueue_.empty()) return false;
-  out = hookQueue_.front();
-  hookQueue_.pop_front();
+  if (!hookRunning_) return false;
+  std::optional<KeyGate::Raised> raised;
+  if (!gate_.take(out, &raised)) return false;
+  if (raised) {
+    // A held press of a hotkey: what came before it goes out first, then Windows' part is done here.
+    deliver(gate_.prepareDeliveries());
+    postMessage(raised->window, msg::Hotkey, static_cast<std::uintptr_t>(raised->id),
+                static_cast<std::intptr_t>((raised->vk << 16) | raised->modifiers));
+  }
   return true;
 }
 
@@ -480,6 +531,7 @@ bool SimDesktop::registerHotKey(WindowHandle window, int id, std::uint32_t modif
     if (h.record.otherProgram && h.record.vk == key && h.record.modifiers == (modifiers & 0xF)) return false;
   }
   hotkeys_.push_back({{window, id, modifiers & 0xF, key, false}});
+  gate_.addHotkey(window, id, modifiers, key);
   return true;
 }
 
@@ -487,6 +539,7 @@ bool SimDesktop::unregisterHotKey(WindowHandle window, int id) {
   for (auto it = hotkeys_.begin(); it != hotkeys_.end(); ++it) {
     if (!it->record.otherProgram && it->record.window == window && it->record.id == id) {
       hotkeys_.erase(it);
+      gate_.removeHotkey(id);
       return true;
     }
   }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/key_gate.h"
 
 namespace tlw::sim {
 
@@ -259,7 +260,15 @@ class SimDesktop : public Desktop {
 
   // --- Synthetic keys of the program ---
   const std::vector<SentKey>& sentKeys() const { return sentKeys_; }
-  void clearSentKeys() { sentKeys_.clear(); }
+  void clearSentKeys() { sentKeys_.clear(); sentBatches_.clear(); }
+  // The sendKeys calls, one entry per call (modifier restores included).
+  const std::vector<std::vector<SentKey>>& sentBatches() const { return sentBatches_; }
+  // Runs whenever the program sends keys or lets messages run, before the call: a test presses
+  // the user's keys there to have them arrive while the program is at work.
+  void onProgramActs(std::function<void()> callback) { programActs_ = std::move(callback); }
+  // User events the hook has held back so far.
+  int heldCount() const { return heldCount_; }
+  bool keysHeldNow() const { return hookRunning_ && gate_.closed(); }
 
   // --- Key hook ---
   void setKeyHookAvailable(bool available) { hookAvailable_ = available; }
@@ -422,6 +431,8 @@ class SimDesktop : public Desktop {
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override;
+  void sendKeys(const std::vector<KeyInput>& keys) override;
+  void keysHandled() override;
 
   WindowHandle getForegroundWindow() override { return foreground_; }
   bool setForegroundWindow(WindowHandle window) override;
@@ -518,7 +529,8 @@ class SimDesktop : public Desktop {
   void deliverEditorInput();
   void fault(const std::string& what);
   // A physical or injected key transition: async state, hotkeys, hook, editor.
-  void keyTransition(std::uint8_t vk, bool down, bool fromUser, bool injected);
+  void keyTransition(std::uint8_t vk, bool down, bool fromUser, bool injected, bool replay = false);
+  void deliver(const std::vector<OutgoingKey>& keys);  // held user keys, given to Windows again
   std::uint32_t currentModifiers() const;
   void setAsync(std::uint8_t vk, bool down);
   void routeToForeground(std::uint8_t vk, bool down, bool synthetic);
@@ -546,7 +558,10 @@ class SimDesktop : public Desktop {
   std::vector<SentKey> sentKeys_;
   bool hookAvailable_ = true;
   bool hookRunning_ = false;
-  std::deque<KeyEvent> hookQueue_;
+  KeyGate gate_;
+  int heldCount_ = 0;
+  std::vector<std::vector<SentKey>> sentBatches_;
+  std::function<void()> programActs_;
   bool autoRepeat_ = false;
   std::uint32_t repeatDelay_ = 500;
   std::uint32_t repeatRate_ = 33;

@@ -96,10 +96,12 @@ class FakeDesktop : public Desktop {
 
   std::int16_t getAsyncKeyState(int) override { return 0; }
   void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
+  void sendKeys(const std::vector<KeyInput>&) override {}
   std::uint32_t mapVirtualKey(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return false; }
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent&) override { return false; }
+  void keysHandled() override {}
 
   WindowHandle getForegroundWindow() override { return foreground; }
   bool setForegroundWindow(WindowHandle w) override {
