@@ -1,19 +1,22 @@
 // The low-level keyboard hook on a thread of its own. The hook procedure must return quickly
-// (Windows drops slow hooks), so it only queues what it saw; the UI thread pops the queue.
+// (Windows drops slow hooks), so it only queues what it saw, and holds a key back when the key
+// gate says so (platform/key_gate.h); the UI thread takes the queue and gives held keys again.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/desktop.h"
+#include "platform/key_gate.h"
 
 namespace tlw::win32 {
 
 class KeyHook {
  public:
-  // Events whose extra info equals marker are the program's own and are not queued.
+  // Events whose extra info equals marker are the program's own (its sequences and the held keys
+  // it gives again): they pass and are not queued.
   explicit KeyHook(std::uintptr_t marker) : marker_(marker) {}
   ~KeyHook() { stop(); }
   KeyHook(const KeyHook&) = delete;
@@ -23,24 +26,28 @@ class KeyHook {
   bool start();
   void stop();
   bool running() const { return thread_.joinable(); }
+  // The next event; a held press of one of the program's hotkeys is raised here.
   bool pop(KeyEvent& out);
+  void sendKeys(const std::vector<KeyInput>& keys);
+  void keysHandled();
+  void addHotkey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk);
+  void removeHotkey(int id);
 
-  // Called by the hook procedure on the hook thread.
-  void observe(std::uint32_t vk, bool down, std::uintptr_t extraInfo);
+  // Called by the hook procedure on the hook thread; true: swallow the event.
+  bool observe(std::uint32_t vk, std::uint32_t scan, bool extended, bool down, std::uintptr_t extraInfo);
 
-  static constexpr std::size_t kMaxQueued = 4096;
+  // Without a hook: plain SendInput.
+  static void send(const std::vector<OutgoingKey>& keys, std::uintptr_t marker);
 
  private:
   void run();
+  void watchdog();
 
   const std::uintptr_t marker_;
   std::thread thread_;
   std::uint32_t threadId_ = 0;
   std::mutex mutex_;
-  std::deque<KeyEvent> queue_;
-  // Modifier state as the hook's own stream of events tells it; left and right kept apart so
-  // that releasing one Shift while the other is held leaves Shift down.
-  bool lshift_ = false, rshift_ = false, lctrl_ = false, rctrl_ = false, lalt_ = false, ralt_ = false;
+  KeyGate gate_;
 };
 
 }  // namespace tlw::win32

@@ -303,6 +303,32 @@ void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t 
   }
 }
 
+void Win32Desktop::sendKeys(const std::vector<KeyInput>& keys) {
+  const ULONGLONG t0 = GetTickCount64();
+  if (hook_.running()) {
+    hook_.sendKeys(keys);
+  } else {
+    std::vector<OutgoingKey> own;
+    for (const KeyInput& k : keys) own.push_back(OutgoingKey{k, false});
+    KeyHook::send(own, kOwnKeyMarker);
+  }
+  logIfSlow("SendInput", t0);
+  if (logFile_ != INVALID_HANDLE_VALUE) {
+    std::string line = "desktop: keys";
+    for (const KeyInput& k : keys) {
+      char one[32];
+      std::snprintf(one, sizeof one, " 0x%02X%s%s", k.vk, (k.flags & KEYEVENTF_KEYUP) ? "up" : "down",
+                    (k.flags & KEYEVENTF_EXTENDEDKEY) ? "x" : "");
+      line += one;
+    }
+    log(line);
+  }
+}
+
+void Win32Desktop::keysHandled() {
+  if (hook_.running()) hook_.keysHandled();
+}
+
 bool Win32Desktop::startKeyHook() {
   const bool ok = hook_.start();
   log(ok ? "desktop: key hook started" : "desktop: key hook refused");
@@ -486,10 +512,16 @@ std::uint32_t Win32Desktop::registerClipboardFormat(const std::u16string& name) 
 std::uint16_t Win32Desktop::globalAddAtom(const std::string& name) { return GlobalAddAtomW(asciiToWide(name).c_str()); }
 
 bool Win32Desktop::registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) {
-  return RegisterHotKey(hwnd(window), id, modifiers, vk) != FALSE;
+  const bool ok = RegisterHotKey(hwnd(window), id, modifiers, vk) != FALSE;
+  // The hook must know which presses Windows takes as the program's hotkeys.
+  if (ok) hook_.addHotkey(window, id, modifiers, vk);
+  return ok;
 }
 
-bool Win32Desktop::unregisterHotKey(WindowHandle window, int id) { return UnregisterHotKey(hwnd(window), id) != FALSE; }
+bool Win32Desktop::unregisterHotKey(WindowHandle window, int id) {
+  hook_.removeHotkey(id);
+  return UnregisterHotKey(hwnd(window), id) != FALSE;
+}
 
 LRESULT CALLBACK Win32Desktop::subclassThunk(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<Win32Desktop*>(GetWindowLongPtrW(h, GWLP_USERDATA));

@@ -70,6 +70,8 @@ class Win32Desktop : public Desktop {
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
+  void sendKeys(const std::vector<KeyInput>& keys) override;
+  void keysHandled() override;
 
   // --- Foreign windows, focus, caret ---
   WindowHandle getForegroundWindow() override;
