@@ -89,12 +89,16 @@ class KeyGate {
     e.ctrl = phys_.ctrl;
     e.alt = phys_.alt;
     e.up = raw.up;
-    const bool hold = closed_;
+    const bool hold = closed_ && !passThrough_;
     if (!hold) {
       // Windows takes a program's hotkey right after the hook; the program is told which press it was.
       e.hotkey = !raw.up && findHotkey(raw.vk, modifierMask()) != nullptr;
+      // Its release, if held, goes nowhere either (the Applications key's release would open the
+      // editor's context menu).
+      if (raw.up) consumedDown_[raw.vk] = false;
+      if (e.hotkey) consumedDown_[raw.vk] = true;
       delivered_ = sent_ = phys_;
-      if (!raw.up && !isModifierVk(raw.vk)) close(now);
+      if (!raw.up && !isModifierVk(raw.vk) && !passThrough_) close(now);
     }
     if (queue_.size() >= kMaxQueued) {
       // Nobody reads: the oldest go, a held one to the foreign window so that it is not lost.
@@ -181,6 +185,11 @@ class KeyGate {
   // window now, in order, and the program reads the ones it has not taken as already given.
   std::vector<OutgoingKey> expire(std::uint64_t now) {
     if (!closed_ || now - closedAt_ < kHoldLimitMs) return {};
+    return flushAll();
+  }
+
+  // Every held event out now, in order; those not taken are read as already given.
+  std::vector<OutgoingKey> flushAll() {
     std::vector<OutgoingKey> out;
     appendDeliveries(out);
     for (Queued& q : queue_) {
@@ -191,6 +200,14 @@ class KeyGate {
     }
     closed_ = false;
     return out;
+  }
+
+  // While the program's own menu or message box runs its modal loop, keys are for it and go
+  // through at once; what was held goes out first.
+  std::vector<OutgoingKey> setPassThrough(bool on) {
+    passThrough_ = on;
+    if (!on) return {};
+    return flushAll();
   }
 
   // The hook stops: everything held goes to the foreign window; nothing more is queued.
@@ -297,6 +314,7 @@ class KeyGate {
   std::vector<Queued> takenHeld_;
   std::vector<RawKey> lateDeliveries_;
   bool closed_ = false;
+  bool passThrough_ = false;
   std::uint64_t closedAt_ = 0;
   ModifierState phys_;
   ModifierState delivered_;  // after the last user event the foreign window got

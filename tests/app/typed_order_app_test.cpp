@@ -316,8 +316,14 @@ TEST(TypedOrderApp, WrapPasteSequencesAndKeysTypedMeanwhile) {
     s.editor().setText(u"one two");
     s.editor().select(4, 7);
     bool fired = false;
+    // After the paste's chord, before the Left presses (a key during the copy would be the menu's).
     s.desktop.onProgramActs([&] {
-      if (fired || s.desktop.sentBatches().empty()) return;
+      if (fired) return;
+      const auto& b = s.desktop.sentBatches();
+      if (!std::any_of(b.begin(), b.end(), [](const auto& batch) {
+            return std::any_of(batch.begin(), batch.end(), [](const SentKey& k) { return k.vk == 'V'; });
+          }))
+        return;
       fired = true;
       s.desktop.tap('Q', 1);
     });

@@ -893,7 +893,9 @@ std::uint32_t SimDesktop::registerClipboardFormat(const std::u16string& name) {
 
 void SimDesktop::runModalLoop() {
   ++modalDepth_;
+  if (modalDepth_ == 1 && hookRunning_) deliver(gate_.setPassThrough(true));
   advance(modalLoopMs_);
+  if (modalDepth_ == 1 && hookRunning_) gate_.setPassThrough(false);
   --modalDepth_;
 }
 

@@ -30,6 +30,8 @@ class KeyHook {
   bool pop(KeyEvent& out);
   void sendKeys(const std::vector<KeyInput>& keys);
   void keysHandled();
+  // Around the program's own modal loops (menus, message boxes): keys go through unheld.
+  void setPassThrough(bool on);
   void addHotkey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk);
   void removeHotkey(int id);
 

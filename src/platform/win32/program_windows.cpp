@@ -472,7 +472,10 @@ int Win32Desktop::trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry
   SetForegroundWindow(h);
   log("desktop: menu open");
   ++modalDepth_;
+  // The menu's keys are for the menu: none is held back while it is open.
+  if (modalDepth_ == 1) hook_.setPassThrough(true);
   const int id = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, h, nullptr));
+  if (modalDepth_ == 1) hook_.setPassThrough(false);
   --modalDepth_;
   PostMessageW(h, WM_NULL, 0, 0);
   DestroyMenu(menu);  // sub-menus go with it

@@ -280,7 +280,9 @@ MessageBoxResult Win32Desktop::messageBox(const std::u16string& text, const std:
   if (icon == MessageBoxIcon::Warning) flags |= MB_ICONEXCLAMATION;
   log("desktop: message box \"" + wideToUtf8(toWide(title)) + "\": " + wideToUtf8(toWide(text)));
   ++modalDepth_;
+  if (modalDepth_ == 1) hook_.setPassThrough(true);
   const int answer = MessageBoxW(nullptr, toWide(text).c_str(), toWide(title).c_str(), flags);
+  if (modalDepth_ == 1) hook_.setPassThrough(false);
   --modalDepth_;
   const MessageBoxResult result =
       answer == IDYES ? MessageBoxResult::Yes : answer == IDNO ? MessageBoxResult::No : MessageBoxResult::Ok;
