@@ -73,7 +73,15 @@ bool ClipboardInserter::readClipboardText(std::u16string& out) {
   return true;
 }
 
+void ClipboardInserter::settlePaste() {
+  if (pasteTarget_ == WindowHandle::None) return;
+  const WindowHandle target = pasteTarget_;
+  pasteTarget_ = WindowHandle::None;
+  desktop_.waitForInputTaken(target);
+}
+
 ClipboardInserter::WriteResult ClipboardInserter::writeOnce(const std::u16string& text, bool markForCompletion) {
+  settlePaste();
   if (desktop_.openClipboard()) {
     desktop_.emptyClipboard();
     desktop_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
@@ -102,6 +110,7 @@ void ClipboardInserter::setClip(const std::u16string& clipContents) {
 }
 
 bool ClipboardInserter::restoreSnapshot(const ClipboardSnapshot& snapshot) {
+  settlePaste();
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
     if (!desktop_.openClipboard()) continue;
     bool ok = desktop_.emptyClipboard();
@@ -190,6 +199,7 @@ void ClipboardInserter::sendPasteKeys(WindowHandle target) {
     keys.plain(kAlt, true).plain(kAlt, false).plain(kE, true).plain(kE, false).plain(kP, true).plain(kP, false);
   }
   keys.send();
+  pasteTarget_ = target;
   desktop_.doEvents();
 }
 

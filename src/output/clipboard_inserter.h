@@ -66,6 +66,10 @@ class ClipboardInserter : public TimerCallback {
   // left as it is (from idle the restore then comes at the second tick).
   void armRestore(const ClipboardSnapshot& snapshot, std::uint32_t sequenceAfterWrite);
 
+  // A paste keystroke went to target (wrap paste sends its own): the next clipboard write waits
+  // until target has taken it.
+  void pasteSent(WindowHandle target) { pasteTarget_ = target; }
+
   // --- State, for tests ---
   bool timerEnabled() const { return timerEnabled_; }
   bool clipRestorePendingFlag() const { return clipRestorePending; }
@@ -80,6 +84,9 @@ class ClipboardInserter : public TimerCallback {
   enum class WriteResult { Matched, Mismatch, CannotRead };
   WriteResult writeOnce(const std::u16string& text, bool markForCompletion);
   void sendPasteKeys(WindowHandle target);
+  // Before the clipboard changes: the window of the last paste has taken its keystroke, so it
+  // pastes what was meant for it.
+  void settlePaste();
   void enableTimer();
   void registerMarks();
   void cannotOpenMessage();
@@ -95,6 +102,7 @@ class ClipboardInserter : public TimerCallback {
   std::uint32_t lastWriteSeq_ = 0;
   std::uint32_t restoreSeq_ = 0;  // the sequence number the armed restore expects
   int insertDepth_ = 0;
+  WindowHandle pasteTarget_ = WindowHandle::None;
   bool marksRegistered_ = false;
   std::uint32_t excludeFormat_ = 0;
   std::uint32_t historyFormat_ = 0;

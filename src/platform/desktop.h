@@ -209,6 +209,9 @@ class Desktop {
   // The program has handled every key event it took: held keys it took go to the foreign window,
   // and when nothing further waits, the user's keys go through unheld again.
   virtual void keysHandled() = 0;
+  // Returns once the thread of window has taken the input sent to it so far (within a bound, for
+  // a window that hangs). A paste keystroke reads the clipboard only when the window takes it.
+  virtual void waitForInputTaken(WindowHandle window) = 0;
 
   // --- Foreign windows, focus, caret ---
   virtual WindowHandle getForegroundWindow() = 0;

@@ -147,6 +147,7 @@ void WrapPaste::paste(std::int16_t leftCount) {
   }
   std::uint32_t ownWrite = clipboard_.lastWriteSequence();
   sendPasteKeys();
+  clipboard_.pasteSent(exchangeWindow);
   keys_.pushLeftKey(leftCount);
   clipboard_.armRestore(exchangeSavedClip, ownWrite);
   exchangeWindow = WindowHandle::None;

@@ -105,13 +105,14 @@ struct Outcome {
 };
 
 // Wine fires the 1 ms timer about every 10 ms; the editor handles its input a little later.
-Outcome typeWith(const std::u16string& script, Pace pace, bool hook = true, std::uint32_t tickMs = 10) {
+Outcome typeWith(const std::u16string& script, Pace pace, bool hook = true, std::uint32_t tickMs = 10,
+                 std::uint32_t editorDelayMs = 2) {
   ScenarioOptions o;
   o.start = false;
   Scenario s(o);
   s.desktop.setKeyHookAvailable(hook);
   s.desktop.setTimerResolution(tickMs);
-  s.editor().setInputDelay(2);
+  s.editor().setInputDelay(editorDelayMs);
   EXPECT_TRUE(s.start());
   s.desktop.userCopies(u"mine");
   play(s.desktop, keysOf(script), pace);
@@ -154,6 +155,14 @@ TEST(TypedOrderApp, AWindowsTimerTickAndTheHotkeysOfTheFirstLineToo) {
   // 16 ms ticks: up to four keys come between two of them.
   for (const std::u16string& script : std::vector<std::u16string>{kScripts[1], kScripts[4], kScripts[6]}) {
     EXPECT_EQ(typeWith(script, Pace{10, 35}, true, 16).text, typeWith(script, kHuman, true, 16).text);
+  }
+}
+
+TEST(TypedOrderApp, AnEditorSlowToTakeItsInputPastesWhatWasMeantForEachPaste) {
+  // Two pastes a few ms apart: the second text must not be on the clipboard before the editor
+  // has taken the first paste keystroke.
+  for (const std::u16string& script : std::vector<std::u16string>{kScripts[1], kScripts[4]}) {
+    EXPECT_EQ(typeWith(script, Pace{4, 3}, true, 10, 15).text, typeWith(script, kHuman, true, 10, 15).text);
   }
 }
 

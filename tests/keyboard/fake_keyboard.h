@@ -67,6 +67,7 @@ class FakeKeyboard : public Desktop {
   MessageBoxResult messageBox(const std::u16string&, const std::u16string&, MessageBoxIcon, MessageBoxButtons) override { return {}; }
   void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
   void sendKeys(const std::vector<KeyInput>&) override {}
+  void waitForInputTaken(WindowHandle) override {}
   std::uint32_t mapVirtualKey(std::uint32_t) override { return {}; }
   WindowHandle getForegroundWindow() override { return {}; }
   bool setForegroundWindow(WindowHandle) override { return {}; }

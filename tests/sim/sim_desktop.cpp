@@ -415,6 +415,19 @@ void SimDesktop::sendKeys(const std::vector<KeyInput>& keys) {
   deliver(own);
 }
 
+void SimDesktop::waitForInputTaken(WindowHandle window) {
+  SimEditor* e = nullptr;
+  for (auto& ed : editors_) {
+    if (ed->handle() == window) e = ed.get();
+  }
+  if (e == nullptr) return;
+  // Time passes for the editor only, as while a sent message waits: nothing of the program runs.
+  for (int i = 0; i < 500 && e->pendingInput() > 0; ++i) {
+    ++now_;
+    deliverEditorInput();
+  }
+}
+
 void SimDesktop::keysHandled() {
   if (!hookRunning_) return;
   std::vector<OutgoingKey> out = gate_.prepareHandled(now_);

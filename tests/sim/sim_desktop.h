@@ -433,6 +433,7 @@ class SimDesktop : public Desktop {
   bool nextKeyEvent(KeyEvent& out) override;
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
+  void waitForInputTaken(WindowHandle window) override;
 
   WindowHandle getForegroundWindow() override { return foreground_; }
   bool setForegroundWindow(WindowHandle window) override;

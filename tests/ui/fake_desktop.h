@@ -97,6 +97,7 @@ class FakeDesktop : public Desktop {
   std::int16_t getAsyncKeyState(int) override { return 0; }
   void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
   void sendKeys(const std::vector<KeyInput>&) override {}
+  void waitForInputTaken(WindowHandle) override {}
   std::uint32_t mapVirtualKey(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return false; }
   void stopKeyHook() override {}

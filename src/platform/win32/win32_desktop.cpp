@@ -327,6 +327,20 @@ void Win32Desktop::sendKeys(const std::vector<KeyInput>& keys) {
   }
 }
 
+void Win32Desktop::waitForInputTaken(WindowHandle window) {
+  HWND h = hwnd(window);
+  if (h == nullptr || !IsWindow(h)) return;
+  // A sent message is handled when the window's thread next asks for a message, before its
+  // input; each round trip lets it take at least one more input message. A paste chord, its
+  // Left presses and a few strays fit in twelve.
+  const ULONGLONG t0 = GetTickCount64();
+  for (int i = 0; i < 12; ++i) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 100, &result)) break;
+  }
+  logIfSlow("waiting for the foreign window's input", t0);
+}
+
 void Win32Desktop::keysHandled() {
   if (hook_.running()) hook_.keysHandled();
 }
@@ -442,7 +456,15 @@ void Win32Desktop::logIfSlow(const char* what, unsigned long long startedAt) {
 bool Win32Desktop::openClipboard() {
   const ULONGLONG t0 = GetTickCount64();
   // With no owner window EmptyClipboard leaves the clipboard ownerless and SetClipboardData fails.
-  const bool ok = OpenClipboard(main_) != FALSE;
+  bool ok = OpenClipboard(main_) != FALSE;
+  // Another program (Wine's own clipboard bridge to X among them) holds it open for a moment
+  // after each change: a few more tries within 20 ms before giving up.
+  for (int attempt = 0; !ok && attempt < 10; ++attempt) {
+    Sleep(2);
+    ok = OpenClipboard(main_) != FALSE;
+  }
+  if (GetTickCount64() - t0 >= 5 && logFile_ != INVALID_HANDLE_VALUE)
+    log(std::string("desktop: OpenClipboard ") + (ok ? "took " : "failed after ") + std::to_string(GetTickCount64() - t0) + " ms");
   logIfSlow(ok ? "OpenClipboard" : "OpenClipboard (failed)", t0);
   return ok;
 }

@@ -72,6 +72,7 @@ class Win32Desktop : public Desktop {
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
+  void waitForInputTaken(WindowHandle window) override;
 
   // --- Foreign windows, focus, caret ---
   WindowHandle getForegroundWindow() override;
