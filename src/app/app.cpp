@@ -26,7 +26,9 @@ App::App(Desktop& d)
       menuController(menu, state, flags, hotkeys),
       tray(d, state, list, popup, menuController) {
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
-                      [this](std::uint8_t vk) { poller.catchUpToHotkey(vk, [this](const std::u16string& s) { handleSpell(s); }); },
+                      [this](std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam) {
+                        return beforeHotkey(vk, wParam, lParam);
+                      },
                       [this] { afterHotkey(); }});
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
@@ -111,6 +113,23 @@ void App::inputTick() {
   }
   handleSpells();
   inTick_ = false;
+  // Hotkeys that came while the tick wrote into the editor, in their order.
+  while (!deferredHotkeys_.empty() && !ending_) {
+    auto [wParam, lParam] = deferredHotkeys_.front();
+    deferredHotkeys_.pop_front();
+    hotkeys.windowProc(desktop.mainWindow(), msg::Hotkey, wParam, lParam);
+  }
+}
+
+bool App::beforeHotkey(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam) {
+  // Inside the tick's own writing (its clipboard waits let messages run), the keys after the
+  // one being written must not be read yet: the hotkey runs when the tick is over.
+  if (inTick_ && poller.captureMode() == CaptureMode::KeyEvents) {
+    deferredHotkeys_.emplace_back(wParam, lParam);
+    return false;
+  }
+  poller.catchUpToHotkey(vk, [this](const std::u16string& s) { handleSpell(s); });
+  return true;
 }
 
 void App::handleSpells() {

@@ -1,6 +1,9 @@
 // The program: owns every part, runs start-up and shut-down, and the 1 ms input tick.
 #pragma once
 
+#include <deque>
+#include <utility>
+
 #include "completion/typing_machine.h"
 #include "core/state.h"
 #include "dictionary/insert_data.h"
@@ -75,11 +78,13 @@ class App : public DesktopEvents, public TimerCallback {
   void handleSpells();
   void handleSpell(const std::u16string& spell);
   void afterHotkey();
+  bool beforeHotkey(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam);
 
   int timer1_ = 0;
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;
+  std::deque<std::pair<std::uintptr_t, std::intptr_t>> deferredHotkeys_;
   bool iconAdded_ = false;
   bool subclassed_ = false;
 };

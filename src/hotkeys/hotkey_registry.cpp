@@ -128,8 +128,9 @@ std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t mess
       // The message carries the hotkey's key in the high word of lParam.
       const auto vk = static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF);
       const bool navigation = isNavigation(wParam);
-      if (actions_.beforeHotkey) actions_.beforeHotkey(vk);
-      if (navigation && !list_.isVisible()) {
+      if (actions_.beforeHotkey && !actions_.beforeHotkey(vk, wParam, lParam)) {
+        hotkey = false;  // put off
+      } else if (navigation && !list_.isVisible()) {
         // A key typed before it closed the list: the key was meant for the foreign window.
         forwardKey(vk);
       } else {

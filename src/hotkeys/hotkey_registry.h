@@ -19,8 +19,9 @@ struct HotkeyActions {
   std::function<void()> onOff;          // mnuOffChange
   std::function<void()> startExchange;  // wrap paste
   // Around every dispatched hotkey, for the one typed order: before, the keys typed ahead of the
-  // hotkey's press (its virtual key) are handled; after, the keys that came meanwhile.
-  std::function<void(std::uint8_t vk)> beforeHotkey;
+  // hotkey's press (its virtual key) are handled, or the hotkey is put off (false: not now, the
+  // message comes again); after, the keys that came meanwhile.
+  std::function<bool(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam)> beforeHotkey;
   std::function<void()> afterHotkey;
 };
 

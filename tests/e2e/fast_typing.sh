@@ -138,7 +138,8 @@ hold_then_enter "Backspace held past '<'" 'this is a <blockq' BackSpace 1.6
 # After "<d" the list offers elements; the held letter types "<deeee..." and matches nothing.
 hold_then_enter "a letter held with the list open" '<d' e 1.2
 
-wine wordpad >"$E2E_WORK/wordpad.log" 2>&1 &
+# Not in system32 under Wine: in the accessories folder (plain "wine wordpad" does not find it).
+wine 'C:\Program Files\Windows NT\Accessories\wordpad.exe' >"$E2E_WORK/wordpad.log" 2>&1 &
 E2E_PIDS+=("$!")
 WORDPAD_WIN=$(timeout 60 xdotool search --sync --onlyvisible --class wordpad | head -n1)
 if [ -z "$WORDPAD_WIN" ]; then

@@ -475,9 +475,10 @@ bool SimDesktop::nextKeyEvent(KeyEvent& out) {
   if (!hookRunning_) return false;
   std::optional<KeyGate::Raised> raised;
   if (!gate_.take(out, &raised)) return false;
+  // A held key goes out as soon as the program takes it, before the program acts on it.
+  deliver(gate_.prepareDeliveries());
   if (raised) {
-    // A held press of a hotkey: what came before it goes out first, then Windows' part is done here.
-    deliver(gate_.prepareDeliveries());
+    // A held press of a hotkey: Windows' part is done here.
     postMessage(raised->window, msg::Hotkey, static_cast<std::uintptr_t>(raised->id),
                 static_cast<std::intptr_t>((raised->vk << 16) | raised->modifiers));
   }

@@ -3,6 +3,9 @@
 // gate says so (platform/key_gate.h); the UI thread takes the queue and gives held keys again.
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <string>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -40,16 +43,24 @@ class KeyHook {
 
   // Without a hook: plain SendInput.
   static void send(const std::vector<OutgoingKey>& keys, std::uintptr_t marker);
+  // Diagnostic lines (the desktop's log), from the user-interface thread only.
+  void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+  // Until the hook has seen every key the program sent (then Windows has passed them on).
+  void waitUntilSeen(unsigned timeoutMs);
 
  private:
   void run();
   void watchdog();
+  void send(const std::vector<OutgoingKey>& keys);  // counted, for waitUntilSeen
 
   const std::uintptr_t marker_;
   std::thread thread_;
   std::uint32_t threadId_ = 0;
   std::mutex mutex_;
   KeyGate gate_;
+  std::function<void(const std::string&)> log_;
+  std::atomic<std::uint64_t> ownSent_{0};
+  std::atomic<std::uint64_t> ownSeen_{0};
 };
 
 }  // namespace tlw::win32

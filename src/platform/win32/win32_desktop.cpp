@@ -334,6 +334,8 @@ void Win32Desktop::waitForInputTaken(WindowHandle window) {
   // input; each round trip lets it take at least one more input message. A paste chord, its
   // Left presses and a few strays fit in twelve.
   const ULONGLONG t0 = GetTickCount64();
+  // Under Wine the keys wait for this process's own hook before they reach the window.
+  hook_.waitUntilSeen(200);
   for (int i = 0; i < 12; ++i) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 100, &result)) break;
@@ -346,6 +348,7 @@ void Win32Desktop::keysHandled() {
 }
 
 bool Win32Desktop::startKeyHook() {
+  if (logFile_ != INVALID_HANDLE_VALUE) hook_.setLog([this](const std::string& line) { log(line); });
   const bool ok = hook_.start();
   log(ok ? "desktop: key hook started" : "desktop: key hook refused");
   return ok;
