@@ -7,7 +7,9 @@
 #
 # Knobs: SOAK_STEP (100) completions between samples; SOAK_DELAY (60) ms between the typed keys;
 # SOAK_PAUSE (0.7) seconds after each completion, long enough for the clipboard restore to run;
-# SOAK_CLEAR (50) completions between clearings of notepad's text; E2E_EXE_DIR the program folder
+# SOAK_CLEAR (50) completions between clearings of notepad's text; SOAK_CLIP the text on the
+# clipboard before the first completion, which every restore puts back ("" leaves the clipboard
+# empty); E2E_EXE_DIR the program folder
 # (default build-win/bin). At the end the program is closed and its own count of GDI and USER
 # objects (logged at exit) is printed.
 set -uo pipefail
@@ -19,6 +21,7 @@ STEP=${SOAK_STEP:-100}
 DELAY=${SOAK_DELAY:-60}
 PAUSE=${SOAK_PAUSE:-0.7}
 CLEAR=${SOAK_CLEAR:-50}
+CLIP=${SOAK_CLIP-text the user copied}
 
 e2e_begin soak wincheck
 folder=$(e2e_program_folder soak)
@@ -53,6 +56,11 @@ expected_text() {  # K nested completions: <p> K times, then </p> K times
   for ((i = 0; i < k; i++)); do s="<p>$s</p>"; done
   printf '%s' "$s"
 }
+
+clip_is() { [ "$(wincheck clip)" = "$(utf16_hex "$1")" ]; }
+if [ -n "$CLIP" ]; then
+  wincheck set-clip "$CLIP" && wait_until 5 clip_is "$CLIP" || die "the clipboard could not be set"
+fi
 
 declare -a AT=() RSS=()
 AT+=(0)
@@ -89,6 +97,10 @@ if [ "${#AT[@]}" -ge 3 ]; then
   span=$(( AT[-1] - AT[1] ))
   awk -v a="$first" -v b="$last" -v n="$span" -v s="${AT[1]}" -v e="${AT[-1]}" \
     'BEGIN { printf "growth after warm-up (%d..%d): %+d kB, %+.3f kB per completion\n", s, e, b - a, (b - a) / n }'
+fi
+
+if [ -n "$CLIP" ]; then
+  if wait_until 5 clip_is "$CLIP"; then echo "clipboard: the user's text is back after the run"; else echo "clipboard: NOT the user's text after the run"; fi
 fi
 
 wine taskkill /im tagloomweaver.exe >/dev/null 2>&1
