@@ -122,7 +122,7 @@ TEST(WrapApp, LongSelectionIsHandledLikeAShortOne) {
 TEST(WrapApp, ApplicationsKeyReachesTheEditorWhenWrapPasteIsOff) {
   Scenario s;
   s.chooseTrayMenu(u"挟み込み");
-  ASSERT_FALSE(s.app->menu.mnuTagInsert.checked);
+  ASSERT_EQ(s.trayMenuChecked(u"挟み込み"), false);
   EXPECT_FALSE(s.desktop.findHotkey(0, vk::Apps).has_value());
   s.chooseTrayMenu(u"挟み込み");
   EXPECT_TRUE(s.desktop.findHotkey(0, vk::Apps).has_value());
