@@ -182,10 +182,7 @@ std::optional<std::u16string> parseInsertData(const std::optional<std::u16string
     row.leftCount = left.value;
     row.openText = makeLinefeed(std::u16string(line.substr(c1 + 1, c2 - c1 - 1)));
     row.closeText = makeLinefeed(std::u16string(line.substr(c2 + 1, c3 - c2 - 1)));
-    MenuItemState& item = data.mnuExchange[i];
-    item.caption = std::u16string(line.substr(0, c1));
-    item.enabled = true;
-    item.visible = true;
+    row.caption = std::u16string(line.substr(0, c1));
   }
   return std::nullopt;
 }
@@ -197,10 +194,10 @@ std::u16string programFilePath(Desktop& desktop, const std::u16string& fileName)
   return path + fileName;
 }
 
-bool readTagData(Desktop& desktop, CompletionState& state) {
+bool readTagData(Desktop& desktop, Dictionaries& dictionaries) {
   static const std::array<std::u16string, 3> kFiles = {u"HTML.dat", u"CSS.dat", u"Attribute.dat"};
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
-    std::optional<std::u16string> fault = parseTagDataFile(fileText(desktop, kFiles[i]), state.tagLists[i]);
+    std::optional<std::u16string> fault = parseTagDataFile(fileText(desktop, kFiles[i]), dictionaries.tagLists[i]);
     if (fault) {
       warn(desktop, *fault);
       return false;
@@ -209,14 +206,13 @@ bool readTagData(Desktop& desktop, CompletionState& state) {
   return true;
 }
 
-void readInsertData(Desktop& desktop, InsertData& data, SettingsMenu& menu) {
+bool readInsertData(Desktop& desktop, InsertData& data) {
   // A file without any entry line is no fault: the two fixed wrap-paste commands work without
   // entries, so the option is left as the settings set it and no message is shown.
   std::optional<std::u16string> fault = parseInsertData(fileText(desktop, u"insert.dat"), data);
-  if (!fault) return;
+  if (!fault) return true;
   warn(desktop, *fault);
-  menu.mnuTagInsert.checked = false;
-  menu.mnuTagInsert.enabled = false;
+  return false;
 }
 
 }  // namespace tlw

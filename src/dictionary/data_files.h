@@ -5,11 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "core/state.h"
+#include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
 #include "dictionary/tag_data.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
 
 namespace tlw {
 
@@ -30,9 +29,10 @@ std::optional<std::u16string> parseInsertData(const std::optional<std::u16string
 std::u16string programFilePath(Desktop& desktop, const std::u16string& fileName);
 
 // Reads HTML.dat, CSS.dat and Attribute.dat; on a fault shows its message and returns false.
-bool readTagData(Desktop& desktop, CompletionState& state);
+bool readTagData(Desktop& desktop, Dictionaries& dictionaries);
 
-// Reads insert.dat; on a fault shows its message and unchecks and disables mnuTagInsert.
-void readInsertData(Desktop& desktop, InsertData& data, SettingsMenu& menu);
+// Reads insert.dat; on a fault shows its message and returns false (wrap paste is then off for
+// the run).
+bool readInsertData(Desktop& desktop, InsertData& data);
 
 }  // namespace tlw

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "dictionary/dictionaries.h"
+
 namespace tlw {
 
 namespace {
@@ -28,15 +30,9 @@ bool keyDown(Desktop& desktop, int vk) { return (desktop.getAsyncKeyState(vk) & 
 
 }  // namespace
 
-HotkeyRegistry::HotkeyRegistry(Desktop& desktop, CompletionState& state, const SettingsMenu& menu,
-                               CandidateList& list, TypingMachine& typing, KeyPoller& poller, SyntheticKeys& keys)
-    : desktop_(desktop),
-      state_(state),
-      menu_(menu),
-      list_(list),
-      typing_(typing),
-      poller_(poller),
-      keys_(keys) {}
+HotkeyRegistry::HotkeyRegistry(Desktop& desktop, const Options& options, CandidateList& list, KeyPoller& poller,
+                               SyntheticKeys& keys)
+    : desktop_(desktop), options_(options), list_(list), poller_(poller), keys_(keys) {}
 
 void HotkeyRegistry::setActions(HotkeyActions actions) { actions_ = std::move(actions); }
 
@@ -55,18 +51,18 @@ void HotkeyRegistry::removeHotkey(std::uint16_t& id) {
 }
 
 void HotkeyRegistry::setHotkey() {
-  state_.hotkeysRegistered = true;
-  addHotkey(cssHotkeyId, "HOTKEY_CSSLISTSHOW", static_cast<std::uint32_t>(state_.cssHotkeyModifiers),
-            static_cast<std::uint32_t>(state_.cssHotkeyKey));
-  addHotkey(attributeHotkeyId, "HOTKEY_ATTRIBUTELISTSHOW", static_cast<std::uint32_t>(state_.attributeHotkeyModifiers),
-            static_cast<std::uint32_t>(state_.attributeHotkeyKey));
-  addHotkey(onOffHotkeyId, "HOTKEY_ONOFF", static_cast<std::uint32_t>(state_.onOffHotkeyModifiers),
-            static_cast<std::uint32_t>(state_.onOffHotkeyKey));
-  if (menu_.mnuTagInsert.checked) setExchangeHotkey();
+  registered_ = true;
+  addHotkey(cssHotkeyId, "HOTKEY_CSSLISTSHOW", static_cast<std::uint32_t>(settings_.cssHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.cssHotkeyKey));
+  addHotkey(attributeHotkeyId, "HOTKEY_ATTRIBUTELISTSHOW", static_cast<std::uint32_t>(settings_.attributeHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.attributeHotkeyKey));
+  addHotkey(onOffHotkeyId, "HOTKEY_ONOFF", static_cast<std::uint32_t>(settings_.onOffHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.onOffHotkeyKey));
+  if (options_.wrapPaste) setExchangeHotkey();
 }
 
 void HotkeyRegistry::deleteHotkey() {
-  state_.hotkeysRegistered = false;
+  registered_ = false;
   removeHotkey(cssHotkeyId);
   removeHotkey(attributeHotkeyId);
   removeHotkey(onOffHotkeyId);
@@ -78,16 +74,16 @@ void HotkeyRegistry::changeHotKey(std::int16_t index, std::int32_t preHotkeyInde
   deleteHotkey();
   switch (index) {
     case 1:
-      state_.cssHotkeyModifiers = preHotkeyIndex;
-      state_.cssHotkeyKey = hotkeyIndex;
+      settings_.cssHotkeyModifiers = preHotkeyIndex;
+      settings_.cssHotkeyKey = hotkeyIndex;
       break;
     case 2:
-      state_.attributeHotkeyModifiers = preHotkeyIndex;
-      state_.attributeHotkeyKey = hotkeyIndex;
+      settings_.attributeHotkeyModifiers = preHotkeyIndex;
+      settings_.attributeHotkeyKey = hotkeyIndex;
       break;
     case 3:
-      state_.onOffHotkeyModifiers = preHotkeyIndex;
-      state_.onOffHotkeyKey = hotkeyIndex;
+      settings_.onOffHotkeyModifiers = preHotkeyIndex;
+      settings_.onOffHotkeyKey = hotkeyIndex;
       break;
     default:
       break;
@@ -100,8 +96,8 @@ void HotkeyRegistry::setBRHotkey() { addHotkey(brHotkeyId, "HOTKEY_BR", kModShif
 void HotkeyRegistry::deleteBRHotkey() { removeHotkey(brHotkeyId); }
 
 void HotkeyRegistry::setExchangeHotkey() {
-  addHotkey(exchangeHotkeyId, "HOTKEY_EXCHANGE", static_cast<std::uint32_t>(state_.exchangeHotkeyModifiers),
-            static_cast<std::uint32_t>(state_.exchangeHotkeyKey));
+  addHotkey(exchangeHotkeyId, "HOTKEY_EXCHANGE", static_cast<std::uint32_t>(settings_.exchangeHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.exchangeHotkeyKey));
 }
 
 void HotkeyRegistry::deleteExchangeHotkey() { removeHotkey(exchangeHotkeyId); }
@@ -149,25 +145,23 @@ void HotkeyRegistry::dispatch(std::uintptr_t wParam) {
   } else if (sameId(wParam, list_.returnHotkeyId)) {
     // The poller still sees Enter go down; it must not come back as typing.
     poller_.addPreSpell(kVkReturn);
-    typing_.checkSpell(u"decide");
+    if (actions_.decide) actions_.decide();
   } else if (sameId(wParam, list_.tabHotkeyId)) {
     poller_.addPreSpell(kVkTab);
-    typing_.checkSpell(u"decide");
+    if (actions_.decide) actions_.decide();
   } else if (sameId(wParam, cssHotkeyId)) {
-    maskAltRelease(state_.cssHotkeyModifiers);
-    typing_.setMode(ModeStyleSheet);
-    list_.forcedShowList();
+    maskAltRelease(settings_.cssHotkeyModifiers);
+    if (actions_.showModeList) actions_.showModeList(ModeStyleSheet);
   } else if (sameId(wParam, attributeHotkeyId)) {
-    maskAltRelease(state_.attributeHotkeyModifiers);
-    typing_.setMode(ModeAttribute);
-    list_.forcedShowList();
+    maskAltRelease(settings_.attributeHotkeyModifiers);
+    if (actions_.showModeList) actions_.showModeList(ModeAttribute);
   } else if (sameId(wParam, onOffHotkeyId)) {
-    maskAltRelease(state_.onOffHotkeyModifiers);
+    maskAltRelease(settings_.onOffHotkeyModifiers);
     if (actions_.onOff) actions_.onOff();
   } else if (sameId(wParam, brHotkeyId)) {
     keys_.insertBR();
   } else if (sameId(wParam, exchangeHotkeyId)) {
-    maskAltRelease(state_.exchangeHotkeyModifiers);
+    maskAltRelease(settings_.exchangeHotkeyModifiers);
     if (actions_.startExchange) actions_.startExchange();
   }
 }

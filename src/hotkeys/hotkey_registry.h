@@ -4,27 +4,35 @@
 #include <cstdint>
 #include <functional>
 
-#include "completion/typing_machine.h"
-#include "core/state.h"
 #include "keyboard/key_poller.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/hotkey_settings.h"
+#include "settings/options.h"
 #include "ui/candidate_list.h"
 
 namespace tlw {
 
 // Actions that live in parts built on top of the registry.
 struct HotkeyActions {
-  std::function<void()> onOff;          // mnuOffChange
-  std::function<void()> startExchange;  // wrap paste
+  std::function<void()> onOff;                           // mnuOffChange
+  std::function<void()> startExchange;                   // wrap paste
+  std::function<void()> decide;                          // Enter or Tab on the shown list
+  std::function<void(std::int16_t mode)> showModeList;   // the style-sheet or attribute hotkey
 };
 
 class HotkeyRegistry : public WindowProc {
  public:
-  HotkeyRegistry(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, CandidateList& list,
-                 TypingMachine& typing, KeyPoller& poller, SyntheticKeys& keys);
+  HotkeyRegistry(Desktop& desktop, const Options& options, CandidateList& list, KeyPoller& poller,
+                 SyntheticKeys& keys);
   void setActions(HotkeyActions actions);
+
+  // The user hotkeys' settings; the registry is their owner.
+  const HotkeySettings& settings() const { return settings_; }
+  // Start-up: the stored settings, before anything is registered.
+  void setSettings(const HotkeySettings& settings) { settings_ = settings; }
+  // True between setHotkey and deleteHotkey.
+  bool registered() const { return registered_; }
 
   void setHotkey();
   void deleteHotkey();
@@ -56,13 +64,13 @@ class HotkeyRegistry : public WindowProc {
   void maskAltRelease(std::int32_t modifiers);
 
   Desktop& desktop_;
-  CompletionState& state_;
-  const SettingsMenu& menu_;
+  const Options& options_;
   CandidateList& list_;
-  TypingMachine& typing_;
   KeyPoller& poller_;
   SyntheticKeys& keys_;
   HotkeyActions actions_;
+  HotkeySettings settings_;
+  bool registered_ = false;
   WindowProcToken previousWndProc_ = WindowProcToken::None;
   bool busy_ = false;
 };

@@ -36,9 +36,9 @@ std::u16string fromUtf16le(const std::string& bytes) {
 const std::string kDwordZero(4, '\0');
 }  // namespace
 
-ClipboardInserter::ClipboardInserter(Desktop& desktop, KeyPoller& poller, ModifierFlags& flags,
-                                     const SettingsMenu& menu)
-    : desktop_(desktop), poller_(poller), flags_(flags), menu_(menu) {
+ClipboardInserter::ClipboardInserter(Desktop& desktop, KeyPoller& poller, const ModifierFlags& flags,
+                                     const Options& options)
+    : desktop_(desktop), poller_(poller), flags_(flags), options_(options) {
   timer1_ = desktop_.createTimer(this);
 }
 
@@ -174,7 +174,7 @@ void ClipboardInserter::extKey(std::uint8_t vk, bool down) { sendExtendedKey(des
 
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
   desktop_.setForegroundWindow(target);
-  if (menu_.mnuCV.checked) {
+  if (options_.pasteMethod == PasteMethod::CtrlV) {
     poller_.addPreSpell(kV);
     if (!flags_.ctrlDown && flags_.shiftDown) {
       // Ctrl+Shift+V is not a paste everywhere: let Shift go first.
@@ -193,7 +193,7 @@ void ClipboardInserter::sendPasteKeys(WindowHandle target) {
       key(kShift, false);
       desktop_.doEvents();
     }
-  } else if (menu_.mnuSI.checked) {
+  } else if (options_.pasteMethod == PasteMethod::ShiftInsert) {
     if (flags_.shiftDown) key(kShift, false);
     extKey(kShift, true);
     extKey(kInsert, true);

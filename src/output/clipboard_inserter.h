@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
 #include "keyboard/key_poller.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 
 namespace tlw {
 
@@ -32,7 +31,7 @@ struct ClipboardSnapshot {
 
 class ClipboardInserter : public TimerCallback {
  public:
-  ClipboardInserter(Desktop& desktop, KeyPoller& poller, ModifierFlags& flags, const SettingsMenu& menu);
+  ClipboardInserter(Desktop& desktop, KeyPoller& poller, const ModifierFlags& flags, const Options& options);
   ClipboardInserter(const ClipboardInserter&) = delete;
   ClipboardInserter& operator=(const ClipboardInserter&) = delete;
 
@@ -88,8 +87,8 @@ class ClipboardInserter : public TimerCallback {
 
   Desktop& desktop_;
   KeyPoller& poller_;
-  ModifierFlags& flags_;
-  const SettingsMenu& menu_;
+  const ModifierFlags& flags_;
+  const Options& options_;
   int timer1_ = 0;
   bool timerEnabled_ = false;
   bool clipRestorePending = false;

@@ -9,8 +9,8 @@ constexpr std::uint8_t kShift = 16, kLeft = 37;
 }
 
 SyntheticKeys::SyntheticKeys(Desktop& desktop, KeyPoller& poller, ClipboardInserter& clipboard,
-                             CompletionState& state)
-    : desktop_(desktop), poller_(poller), clipboard_(clipboard), state_(state) {}
+                             const Options& options)
+    : desktop_(desktop), poller_(poller), clipboard_(clipboard), options_(options) {}
 
 void SyntheticKeys::pushLeftKey(std::int16_t timeCount) {
   if (timeCount <= 0) return;
@@ -23,7 +23,7 @@ void SyntheticKeys::pushLeftKey(std::int16_t timeCount) {
 }
 
 void SyntheticKeys::insertBR() {
-  clipboard_.clipInsert(state_.brText);
+  clipboard_.clipInsert(lineBreakText(options_.lineBreak));
   // The user still holds Shift of Shift+Enter; the paste let it go, so press it again.
   sendPlainKey(desktop_, kShift, false);
   sendPlainKey(desktop_, kShift, true);

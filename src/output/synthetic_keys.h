@@ -3,16 +3,16 @@
 
 #include <cstdint>
 
-#include "core/state.h"
 #include "keyboard/key_poller.h"
 #include "output/clipboard_inserter.h"
 #include "platform/desktop.h"
+#include "settings/options.h"
 
 namespace tlw {
 
 class SyntheticKeys {
  public:
-  SyntheticKeys(Desktop& desktop, KeyPoller& poller, ClipboardInserter& clipboard, CompletionState& state);
+  SyntheticKeys(Desktop& desktop, KeyPoller& poller, ClipboardInserter& clipboard, const Options& options);
 
   void pushLeftKey(std::int16_t timeCount);
   void insertBR();
@@ -21,7 +21,7 @@ class SyntheticKeys {
   Desktop& desktop_;
   KeyPoller& poller_;
   ClipboardInserter& clipboard_;
-  CompletionState& state_;
+  const Options& options_;
 };
 
 }  // namespace tlw

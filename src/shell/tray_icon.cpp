@@ -2,9 +2,8 @@
 
 namespace tlw {
 
-TrayIcon::TrayIcon(Desktop& desktop, CompletionState& state, CandidateList& list, DescriptionPopup& popup,
-                   SettingsMenuController& menu)
-    : desktop_(desktop), state_(state), list_(list), popup_(popup), menu_(menu) {}
+TrayIcon::TrayIcon(Desktop& desktop, TypingMachine& typing, SettingsMenuController& menu)
+    : desktop_(desktop), typing_(typing), menu_(menu) {}
 
 void TrayIcon::addTrayIcon(WindowHandle window, const std::u16string& tip) {
   window_ = window;
@@ -50,10 +49,7 @@ void TrayIcon::onTrayEvent(std::uint32_t mouseMessage) {
 
 void TrayIcon::openMenu() {
   // Opening the menu abandons whatever completion was in progress, chosen item or not.
-  list_.form_visible(false);
-  state_.typedText.clear();
-  state_.currentElement = -1;
-  popup_.hide();
+  typing_.abandonContext();
 
   const WindowHandle owner = window_ != WindowHandle::None ? window_ : desktop_.mainWindow();
   const WindowHandle before = userWindow_;

@@ -4,18 +4,15 @@
 #include <cstdint>
 #include <string>
 
-#include "core/state.h"
+#include "completion/typing_machine.h"
 #include "platform/desktop.h"
-#include "settings/settings_menu.h"
-#include "ui/candidate_list.h"
-#include "ui/description_popup.h"
+#include "shell/settings_menu.h"
 
 namespace tlw {
 
 class TrayIcon {
  public:
-  TrayIcon(Desktop& desktop, CompletionState& state, CandidateList& list, DescriptionPopup& popup,
-           SettingsMenuController& menu);
+  TrayIcon(Desktop& desktop, TypingMachine& typing, SettingsMenuController& menu);
   void addTrayIcon(WindowHandle window, const std::u16string& tip);
   void deleteTrayIcon();
   void onTrayEvent(std::uint32_t mouseMessage);
@@ -29,9 +26,7 @@ class TrayIcon {
   bool isUserWindow(WindowHandle w);
 
   Desktop& desktop_;
-  CompletionState& state_;
-  CandidateList& list_;
-  DescriptionPopup& popup_;
+  TypingMachine& typing_;
   SettingsMenuController& menu_;
   WindowHandle window_ = WindowHandle::None;
   std::u16string tip_;

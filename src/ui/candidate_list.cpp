@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "completion/matching.h"
-
 namespace tlw {
 
 namespace {
@@ -32,59 +30,41 @@ const std::u16string kErrorRows = u"どういう条件でこのダイアログ�
 const std::u16string kErrorLast = u"               m(_ _)m";
 }  // namespace
 
-CandidateList::CandidateList(Desktop& desktop, CompletionState& state, const SettingsMenu& menu,
-                             DescriptionPopup& popup, CaretLocator& locator, ClipboardInserter& clipboard)
-    : desktop_(desktop), state_(state), menu_(menu), popup_(popup), locator_(locator), clipboard_(clipboard) {
+CandidateList::CandidateList(Desktop& desktop, DescriptionPopup& popup, CaretLocator& locator)
+    : desktop_(desktop), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
 }
 
-void CandidateList::showList() {
-  const WindowHandle foreign = desktop_.getForegroundWindow();
-  const ListingKind kind = listingKind(state_);
-  fillCandidates(state_, kind, rows_);
+void CandidateList::setRows(std::vector<std::u16string>& rows) {
+  rows_.swap(rows);
   desktop_.setListRows(rows_);
+}
 
-  if (rows_.empty()) {
-    if (isPrefixKind(kind)) {
-      form_visible(false);
-      popup_.form2_visible(false);
-      return;
-    }
-    // An unfiltered listing is empty only when the data or the state is broken.
-    const std::u16string& second = kind == ListingKind::AllNames ? kErrorNames : kErrorRows;
-    desktop_.messageBox(kErrorFirst + u"\r\n" + second + u"\r\n" + kErrorLast, kErrorTitle, MessageBoxIcon::Warning,
-                        MessageBoxButtons::Ok);
-    state_.typedText.clear();
-    state_.currentElement = -1;
-    state_.savedElement = -1;
-    return;
-  }
+void CandidateList::selectFirstRow() { desktop_.setListSelection(0); }
 
-  desktop_.setListSelection(0);
-  if (const auto accepted = acceptanceRule(state_, kind, rows_)) {
-    form_visible(false);
-    popup_.form2_visible(false);
-    applyAcceptance(state_, kind, *accepted);
-    return;
-  }
-
-  std::u16string description = firstRowDescription(state_, kind, rows_.front());
+void CandidateList::show(std::u16string description, ListPlacement placement) {
+  const WindowHandle foreign = desktop_.getForegroundWindow();
   popup_.setText(description);
-
-  if (!isPrefixKind(kind)) {
-    if (state_.placeListAtCaret) {
-      locator_.setCaretPosition(bounds_.width, bounds_.height);
-      moveTo(locator_.listPosX, locator_.listPosY);
-    }
-  } else {
+  if (placement != ListPlacement::Stay) {
     locator_.setCaretPosition(bounds_.width, bounds_.height);
-    // While the list stays open it follows the caret only onto another line.
-    if (state_.placeListAtCaret || bounds_.top != locator_.listPosY) moveTo(locator_.listPosX, locator_.listPosY);
+    // Following the caret, the list moves only onto another line.
+    if (placement == ListPlacement::AtCaret || bounds_.top != locator_.listPosY)
+      moveTo(locator_.listPosX, locator_.listPosY);
   }
-
   form_visible(true);
   popup_.form2_visible(true);
   desktop_.setForegroundWindow(foreign);
+}
+
+void CandidateList::hide() {
+  form_visible(false);
+  popup_.form2_visible(false);
+}
+
+void CandidateList::showEmptyListingError(bool names) {
+  const std::u16string& second = names ? kErrorNames : kErrorRows;
+  desktop_.messageBox(kErrorFirst + u"\r\n" + second + u"\r\n" + kErrorLast, kErrorTitle, MessageBoxIcon::Warning,
+                      MessageBoxButtons::Ok);
 }
 
 void CandidateList::form_visible(bool flag) {
@@ -112,24 +92,6 @@ void CandidateList::form_visible(bool flag) {
   }
 }
 
-void CandidateList::forcedShowList() {
-  state_.forcedListPending = false;
-  if (state_.currentElement != -1) {
-    if (state_.completionMode == ModeAttribute) {
-      state_.savedElement = state_.currentElement;
-      state_.currentElement = -1;
-    }
-    state_.typedText.clear();
-  } else if (!state_.typedText.empty() || state_.completionMode != ModeElement) {
-    state_.typedText.clear();
-  } else {
-    // Nothing typed yet: open the tag in the editor so that what follows is an element name.
-    clipboard_.clipInsert(u"<");
-    state_.inTag = true;
-  }
-  showList();
-}
-
 int CandidateList::selectedIndex() const {
   const int row = desktop_.getListSelection();
   if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return -1;
@@ -141,13 +103,6 @@ std::u16string CandidateList::selectedRowText() const {
   return row < 0 ? std::u16string() : rows_[static_cast<std::size_t>(row)];
 }
 
-std::int16_t CandidateList::getCorrespondIndex(std::int16_t tagIndex) const {
-  const int row = selectedIndex();
-  static const std::u16string kNone;
-  const std::u16string& text = row < 0 ? kNone : rows_[static_cast<std::size_t>(row)];
-  return correspondIndex(state_.activeDictionary(), tagIndex, text);
-}
-
 std::int32_t CandidateList::pageSize() const {
   const std::int32_t p = (listBoxHeight_ - kPageBorder) / kRowHeight;
   return p < 0 ? 0 : p;
@@ -155,7 +110,8 @@ std::int32_t CandidateList::pageSize() const {
 
 void CandidateList::selectAndDescribe(int row) {
   desktop_.setListSelection(row);
-  std::u16string description = rowDescription(state_, rows_[static_cast<std::size_t>(row)]);
+  if (owner_ == nullptr) return;
+  std::u16string description = owner_->rowDescription(rows_[static_cast<std::size_t>(row)]);
   popup_.setText(description);
 }
 

@@ -28,7 +28,7 @@ std::u16string normalisedClassName(const std::u16string& raw) {
 }
 }  // namespace
 
-CaretLocator::CaretLocator(Desktop& desktop, const SettingsMenu& menu) : desktop_(desktop), menu_(menu) {}
+CaretLocator::CaretLocator(Desktop& desktop, const Options& options) : desktop_(desktop), options_(options) {}
 
 void CaretLocator::measureWorkArea() {
   dX = 0;
@@ -53,7 +53,7 @@ void CaretLocator::setdY(std::int32_t Y) {
 }
 
 void CaretLocator::setCaretPosition(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
-  if (menu_.mnuListCaretPosition.checked)
+  if (options_.listPosition == ListPosition::Caret)
     locateAtCaret(listWidthTwips, listHeightTwips);
   else
     locateAtPointer();

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 
 namespace tlw {
 
@@ -16,7 +16,7 @@ struct PopupLimits {
 
 class CaretLocator {
  public:
-  CaretLocator(Desktop& desktop, const SettingsMenu& menu);
+  CaretLocator(Desktop& desktop, const Options& options);
 
   // Measures the work area (shows "画面領域の取得に失敗しました" on failure); sets dX, dY to 0.
   void measureWorkArea();
@@ -40,7 +40,7 @@ class CaretLocator {
   void locateAtPointer();
 
   Desktop& desktop_;
-  const SettingsMenu& menu_;
+  const Options& options_;
   std::int32_t dX = 0;
   std::int32_t dY = 0;
   // Caret or pointer, screen pixels, behind the last computed position.

@@ -15,12 +15,11 @@ constexpr std::uint64_t kCopyWaitMs = 300;
 constexpr int kWriteAttempts = 11;
 }  // namespace
 
-WrapPaste::WrapPaste(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, ModifierFlags& flags,
+WrapPaste::WrapPaste(Desktop& desktop, const Options& options, const ModifierFlags& flags,
                      const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard,
                      SyntheticKeys& keys, CandidateList& list, DescriptionPopup& popup, TypingMachine& typing)
     : desktop_(desktop),
-      state_(state),
-      menu_(menu),
+      options_(options),
       flags_(flags),
       insertData_(insertData),
       poller_(poller),
@@ -36,13 +35,20 @@ void WrapPaste::extKey(std::uint8_t vk, bool down) { sendExtendedKey(desktop_, v
 
 std::vector<MenuEntry> WrapPaste::menuEntries() const {
   std::vector<MenuEntry> entries;
-  for (std::size_t i = 0; i < insertData_.mnuExchange.size(); ++i) {
-    const MenuItemState& item = insertData_.mnuExchange[i];
+  for (std::size_t i = 0; i < kMenuItems; ++i) {
     MenuEntry e;
     e.id = static_cast<int>(i) + 1;
-    e.caption = item.caption;
-    e.enabled = item.enabled;
-    e.visible = item.visible;
+    if (i == 0) {
+      e.caption = u"タグを外す";
+    } else if (i == 1) {
+      e.caption = u"e.終了タグ直前に貼り付け";
+    } else if (i < insertData_.rows.size()) {
+      e.caption = insertData_.rows[i].caption;
+    } else {
+      // No row for this item: it stays in the menu, hidden.
+      e.enabled = false;
+      e.visible = false;
+    }
     entries.push_back(e);
   }
   return entries;
@@ -98,7 +104,7 @@ void WrapPaste::startExchange() {
   Point at;
   desktop_.getCursorPos(at);
   int chosen = desktop_.trackPopupMenu(own, menuEntries(), at);
-  if (chosen >= 1 && chosen <= static_cast<int>(insertData_.mnuExchange.size())) {
+  if (chosen >= 1 && chosen <= static_cast<int>(kMenuItems)) {
     mnuExchangeClick(static_cast<std::int16_t>(chosen - 1));
   } else {
     // Dismissed: the user's clipboard comes back, the foreign window gets the focus back.
@@ -109,7 +115,7 @@ void WrapPaste::startExchange() {
 
 void WrapPaste::mnuExchangeClick(std::int16_t Index) {
   if (exchangeWindow == WindowHandle::None) return;
-  if (Index < 0 || static_cast<std::size_t>(Index) >= insertData_.mnuExchange.size()) return;
+  if (Index < 0 || static_cast<std::size_t>(Index) >= kMenuItems) return;
   desktop_.setForegroundWindow(exchangeWindow);
   if (Index == 0) {
     exchangeText = removeTags(exchangeText);
@@ -121,7 +127,7 @@ void WrapPaste::mnuExchangeClick(std::int16_t Index) {
     // The user's clipboard goes back first, so the indent insertion saves and restores that.
     giveBackClipboard();
     clipboard_.clipInsert(prepared.indent);
-    state_.setPreClosePasteData(prepared.preCloseText);
+    typing_.setPreClosePasteData(prepared.preCloseText);
     exchangeWindow = WindowHandle::None;
     typing_.setMode(ModeElement);
     poller_.addPreSpell(kComma);
@@ -162,7 +168,7 @@ void WrapPaste::paste(std::int16_t leftCount) {
 }
 
 void WrapPaste::sendPasteKeys() {
-  if (menu_.mnuCV.checked) {
+  if (options_.pasteMethod == PasteMethod::CtrlV) {
     poller_.addPreSpell(kV);
     if (flags_.shiftDown) {
       key(kShift, false);
@@ -179,7 +185,7 @@ void WrapPaste::sendPasteKeys() {
       key(kShift, true);
       key(kShift, false);
     }
-  } else if (menu_.mnuSI.checked) {
+  } else if (options_.pasteMethod == PasteMethod::ShiftInsert) {
     if (flags_.shiftDown) key(kShift, false);
     extKey(kShift, true);
     extKey(kInsert, true);

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "completion/typing_machine.h"
-#include "core/state.h"
 #include "dictionary/insert_data.h"
 #include "keyboard/key_poller.h"
 #include "output/clipboard_inserter.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 #include "ui/candidate_list.h"
 #include "ui/description_popup.h"
 
@@ -21,9 +20,12 @@ namespace tlw {
 
 class WrapPaste {
  public:
-  WrapPaste(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, ModifierFlags& flags,
-            const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys,
-            CandidateList& list, DescriptionPopup& popup, TypingMachine& typing);
+  WrapPaste(Desktop& desktop, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
+            KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys, CandidateList& list,
+            DescriptionPopup& popup, TypingMachine& typing);
+
+  // mnuExchange(0..11): the two fixed commands, then one item per insert.dat row.
+  static constexpr std::size_t kMenuItems = 12;
 
   // Copies the foreign selection and shows mnuExchangePaste at the mouse pointer; the chosen
   // item runs before this returns.
@@ -46,9 +48,8 @@ class WrapPaste {
   void giveBackClipboard();
 
   Desktop& desktop_;
-  CompletionState& state_;
-  const SettingsMenu& menu_;
-  ModifierFlags& flags_;
+  const Options& options_;
+  const ModifierFlags& flags_;
   const InsertData& insertData_;
   KeyPoller& poller_;
   ClipboardInserter& clipboard_;

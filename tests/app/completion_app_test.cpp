@@ -78,8 +78,8 @@ TEST(CompletionApp, StyleEntryOpensThePropertiesAndAPropertyListsItsValues) {
   EXPECT_EQ(s.textWithCaret(), u"<table style=\"color: blue|;\"");
   EXPECT_FALSE(s.listVisible());
   // The element is open again: ">" after the attribute closes it.
-  s.type(u"\">");
-  s.settle();
+  s.press(vk::End);
+  s.typeAndSettle(u">");
   EXPECT_EQ(s.textWithCaret(), u"<table style=\"color: blue;\">|</table>");
 }
 
