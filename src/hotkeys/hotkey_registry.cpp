@@ -2,18 +2,13 @@
 
 #include <utility>
 
+#include "core/key_codes.h"
 #include "dictionary/dictionaries.h"
 
 namespace tlw {
 
 namespace {
 
-constexpr std::uint8_t kVkControl = 17;
-constexpr std::uint8_t kVkAlt = 18;
-constexpr std::uint8_t kVkReturn = 13;
-constexpr std::uint8_t kVkTab = 9;
-constexpr std::int32_t kModAlt = 1;
-constexpr std::uint32_t kModShift = 4;
 
 // Atoms are 16-bit; the hotkey calls take them as a signed 16-bit number widened to int.
 int widen(std::uint16_t atom) { return static_cast<std::int16_t>(atom); }
@@ -91,7 +86,7 @@ void HotkeyRegistry::changeHotKey(std::int16_t index, std::int32_t preHotkeyInde
   setHotkey();
 }
 
-void HotkeyRegistry::setBRHotkey() { addHotkey(brHotkeyId, "HOTKEY_BR", kModShift, kVkReturn); }
+void HotkeyRegistry::setBRHotkey() { addHotkey(brHotkeyId, "HOTKEY_BR", mod::Shift, vk::Return); }
 
 void HotkeyRegistry::deleteBRHotkey() { removeHotkey(brHotkeyId); }
 
@@ -127,10 +122,10 @@ std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t mess
 void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   // The hotkey took the letter but not Alt: the foreign window sees Alt go down and up alone and
   // opens its menu bar, which then eats the next keys. A key event between them prevents that.
-  if ((modifiers & kModAlt) == 0 || !keyDown(desktop_, kVkAlt) || keyDown(desktop_, kVkControl)) return;
-  poller_.addPreSpell(kVkControl);
-  desktop_.keybdEvent(kVkControl, 0, 0);
-  desktop_.keybdEvent(kVkControl, 0, keyflag::KeyUp);
+  if ((static_cast<std::uint32_t>(modifiers) & mod::Alt) == 0 || !keyDown(desktop_, vk::Menu) || keyDown(desktop_, vk::Control)) return;
+  poller_.addPreSpell(vk::Control);
+  desktop_.keybdEvent(vk::Control, 0, 0);
+  desktop_.keybdEvent(vk::Control, 0, keyflag::KeyUp);
 }
 
 void HotkeyRegistry::dispatch(std::uintptr_t wParam) {
@@ -144,10 +139,10 @@ void HotkeyRegistry::dispatch(std::uintptr_t wParam) {
     list_.listMoveRollDown();
   } else if (sameId(wParam, list_.returnHotkeyId)) {
     // The poller still sees Enter go down; it must not come back as typing.
-    poller_.addPreSpell(kVkReturn);
+    poller_.addPreSpell(vk::Return);
     if (actions_.decide) actions_.decide();
   } else if (sameId(wParam, list_.tabHotkeyId)) {
-    poller_.addPreSpell(kVkTab);
+    poller_.addPreSpell(vk::Tab);
     if (actions_.decide) actions_.decide();
   } else if (sameId(wParam, cssHotkeyId)) {
     maskAltRelease(settings_.cssHotkeyModifiers);

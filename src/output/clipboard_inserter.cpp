@@ -1,14 +1,12 @@
 #include "output/clipboard_inserter.h"
 
-#include "output/key_events.h"
+#include "output/paste_keys.h"
 
 namespace tlw {
 
 namespace {
 const std::u16string kTitle = u"Tagloomweaver";
 const std::u16string kCannotOpen = u"クリップボードを開けませんでした";
-
-constexpr std::uint8_t kShift = 16, kCtrl = 17, kAlt = 18, kInsert = 45, kE = 69, kP = 80, kV = 86;
 
 std::string utf16leWithTerminator(const std::u16string& text) {
   std::string bytes;
@@ -168,50 +166,9 @@ void ClipboardInserter::clipInsert(const std::u16string& str) {
   --insertDepth_;
 }
 
-void ClipboardInserter::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }
-
-void ClipboardInserter::extKey(std::uint8_t vk, bool down) { sendExtendedKey(desktop_, vk, down); }
-
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
   desktop_.setForegroundWindow(target);
-  if (options_.pasteMethod == PasteMethod::CtrlV) {
-    poller_.addPreSpell(kV);
-    if (!flags_.ctrlDown && flags_.shiftDown) {
-      // Ctrl+Shift+V is not a paste everywhere: let Shift go first.
-      key(kShift, false);
-      desktop_.doEvents();
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-      desktop_.doEvents();
-    } else {
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-      key(kShift, false);
-      desktop_.doEvents();
-    }
-  } else if (options_.pasteMethod == PasteMethod::ShiftInsert) {
-    if (flags_.shiftDown) key(kShift, false);
-    extKey(kShift, true);
-    extKey(kInsert, true);
-    extKey(kShift, false);
-    extKey(kInsert, false);
-    desktop_.doEvents();
-  } else {
-    if (flags_.shiftDown) key(kShift, false);
-    poller_.addPreSpell(kE);
-    poller_.addPreSpell(kP);
-    key(kAlt, true);
-    key(kAlt, false);
-    key(kE, true);
-    key(kE, false);
-    key(kP, true);
-    key(kP, false);
-    desktop_.doEvents();
-  }
+  tlw::sendPasteKeys(desktop_, poller_, flags_, options_.pasteMethod, PasteFlavour::Insertion);
 }
 
 void ClipboardInserter::onTimer(int timerId) {

@@ -79,8 +79,6 @@ class ClipboardInserter : public TimerCallback {
   enum class WriteResult { Matched, Mismatch, CannotRead };
   WriteResult writeOnce(const std::u16string& text, bool markForCompletion);
   void sendPasteKeys(WindowHandle target);
-  void key(std::uint8_t vk, bool down);
-  void extKey(std::uint8_t vk, bool down);
   void enableTimer();
   void registerMarks();
   void cannotOpenMessage();

@@ -1,12 +1,10 @@
 #include "output/synthetic_keys.h"
 
+#include "core/key_codes.h"
 #include "output/key_events.h"
 
 namespace tlw {
 
-namespace {
-constexpr std::uint8_t kShift = 16, kLeft = 37;
-}
 
 SyntheticKeys::SyntheticKeys(Desktop& desktop, KeyPoller& poller, ClipboardInserter& clipboard,
                              const Options& options)
@@ -14,19 +12,19 @@ SyntheticKeys::SyntheticKeys(Desktop& desktop, KeyPoller& poller, ClipboardInser
 
 void SyntheticKeys::pushLeftKey(std::int16_t timeCount) {
   if (timeCount <= 0) return;
-  poller_.addPreSpell(kLeft);
+  poller_.addPreSpell(vk::Left);
   for (std::int16_t i = 0; i < timeCount; ++i) {
     // Left is an extended key: without the flag some programs take it as keypad 4.
-    sendExtendedKey(desktop_, kLeft, true);
-    sendExtendedKey(desktop_, kLeft, false);
+    sendExtendedKey(desktop_, vk::Left, true);
+    sendExtendedKey(desktop_, vk::Left, false);
   }
 }
 
 void SyntheticKeys::insertBR() {
   clipboard_.clipInsert(lineBreakText(options_.lineBreak));
   // The user still holds Shift of Shift+Enter; the paste let it go, so press it again.
-  sendPlainKey(desktop_, kShift, false);
-  sendPlainKey(desktop_, kShift, true);
+  sendPlainKey(desktop_, vk::Shift, false);
+  sendPlainKey(desktop_, vk::Shift, true);
 }
 
 }  // namespace tlw

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/key_codes.h"
+
 namespace tlw {
 
 namespace {
@@ -15,12 +17,12 @@ struct NavigationKey {
   std::uint32_t vk;
 };
 constexpr NavigationKey kNavigationKeys[] = {
-    {"HOTKEY_UP", &CandidateList::upHotkeyId, 38},
-    {"HOTKEY_DOWN", &CandidateList::downHotkeyId, 40},
-    {"HOTKEY_ROLLUP", &CandidateList::rollUpHotkeyId, 33},
-    {"HOTKEY_ROLLDOWN", &CandidateList::rollDownHotkeyId, 34},
-    {"HOTKEY_RETURN", &CandidateList::returnHotkeyId, 13},
-    {"HOTKEY_TAB", &CandidateList::tabHotkeyId, 9},
+    {"HOTKEY_UP", &CandidateList::upHotkeyId, vk::Up},
+    {"HOTKEY_DOWN", &CandidateList::downHotkeyId, vk::Down},
+    {"HOTKEY_ROLLUP", &CandidateList::rollUpHotkeyId, vk::Prior},
+    {"HOTKEY_ROLLDOWN", &CandidateList::rollDownHotkeyId, vk::Next},
+    {"HOTKEY_RETURN", &CandidateList::returnHotkeyId, vk::Return},
+    {"HOTKEY_TAB", &CandidateList::tabHotkeyId, vk::Tab},
 };
 
 const std::u16string kErrorTitle = u"お願いします";

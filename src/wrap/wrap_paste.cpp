@@ -1,14 +1,14 @@
 #include "wrap/wrap_paste.h"
 
+#include "core/key_codes.h"
 #include "output/key_events.h"
+#include "output/paste_keys.h"
 
 #include "wrap/transform.h"
 
 namespace tlw {
 
 namespace {
-constexpr std::uint8_t kShift = 16, kCtrl = 17, kAlt = 18, kInsert = 45, kC = 67, kE = 69, kP = 80, kV = 86,
-                       kComma = 188;
 // How long to wait for the foreign application to answer the copy keystroke.
 constexpr int kCopyWaitRounds = 200;
 constexpr std::uint64_t kCopyWaitMs = 300;
@@ -29,9 +29,9 @@ WrapPaste::WrapPaste(Desktop& desktop, const Options& options, const ModifierFla
       popup_(popup),
       typing_(typing) {}
 
-void WrapPaste::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }
+void WrapPaste::key(std::uint8_t code, bool down) { sendPlainKey(desktop_, code, down); }
 
-void WrapPaste::extKey(std::uint8_t vk, bool down) { sendExtendedKey(desktop_, vk, down); }
+void WrapPaste::extKey(std::uint8_t code, bool down) { sendExtendedKey(desktop_, code, down); }
 
 std::vector<MenuEntry> WrapPaste::menuEntries() const {
   std::vector<MenuEntry> entries;
@@ -57,15 +57,15 @@ std::vector<MenuEntry> WrapPaste::menuEntries() const {
 bool WrapPaste::copySelection() {
   std::uint32_t before = desktop_.getClipboardSequenceNumber();
   if (flags_.ctrlDown) {
-    extKey(kC, true);
-    extKey(kC, false);
+    extKey(vk::C, true);
+    extKey(vk::C, false);
   } else {
-    if (flags_.altDown) extKey(kAlt, false);
-    if (flags_.shiftDown) extKey(kShift, false);
-    key(kCtrl, true);
-    key(kC, true);
-    key(kC, false);
-    key(kCtrl, false);
+    if (flags_.altDown) extKey(vk::Menu, false);
+    if (flags_.shiftDown) extKey(vk::Shift, false);
+    key(vk::Control, true);
+    key(vk::C, true);
+    key(vk::C, false);
+    key(vk::Control, false);
   }
   desktop_.doEvents();
   // The foreign application copies in its own time; wait (letting messages run) until the
@@ -130,12 +130,12 @@ void WrapPaste::mnuExchangeClick(std::int16_t Index) {
     typing_.setPreClosePasteData(prepared.preCloseText);
     exchangeWindow = WindowHandle::None;
     typing_.setMode(ModeElement);
-    poller_.addPreSpell(kComma);
-    poller_.addPreSpell(kE);
-    key(kShift, true);
-    key(kComma, true);
-    key(kComma, false);
-    key(kShift, false);
+    poller_.addPreSpell(vk::OemComma);
+    poller_.addPreSpell(vk::E);
+    key(vk::Shift, true);
+    key(vk::OemComma, true);
+    key(vk::OemComma, false);
+    key(vk::Shift, false);
     typing_.checkSpell(u"<");
     return;
   }
@@ -168,39 +168,7 @@ void WrapPaste::paste(std::int16_t leftCount) {
 }
 
 void WrapPaste::sendPasteKeys() {
-  if (options_.pasteMethod == PasteMethod::CtrlV) {
-    poller_.addPreSpell(kV);
-    if (flags_.shiftDown) {
-      key(kShift, false);
-      desktop_.doEvents();
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-    } else {
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-      key(kShift, true);
-      key(kShift, false);
-    }
-  } else if (options_.pasteMethod == PasteMethod::ShiftInsert) {
-    if (flags_.shiftDown) key(kShift, false);
-    extKey(kShift, true);
-    extKey(kInsert, true);
-    extKey(kShift, false);
-    extKey(kInsert, false);
-  } else {
-    if (flags_.shiftDown) key(kShift, false);
-    key(kAlt, true);
-    key(kAlt, false);
-    key(kE, true);
-    key(kE, false);
-    key(kP, true);
-    key(kP, false);
-  }
-  desktop_.doEvents();
+  tlw::sendPasteKeys(desktop_, poller_, flags_, options_.pasteMethod, PasteFlavour::WrapPaste);
 }
 
 }  // namespace tlw
