@@ -21,27 +21,27 @@ bool sameId(std::uintptr_t wParam, std::uint16_t id) {
   return carried == widen(id) || carried == static_cast<std::int32_t>(id);
 }
 
-bool keyDown(Desktop& desktop, int vk) { return (desktop.getAsyncKeyState(vk) & 0x8000) != 0; }
+bool keyDown(KeyboardPort& desktop, int vk) { return (desktop.getAsyncKeyState(vk) & 0x8000) != 0; }
 
 }  // namespace
 
-HotkeyRegistry::HotkeyRegistry(Desktop& desktop, const Options& options, CandidateList& list, KeyPoller& poller,
+HotkeyRegistry::HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, const Options& options, CandidateList& list, KeyPoller& poller,
                                SyntheticKeys& keys)
-    : desktop_(desktop), options_(options), list_(list), poller_(poller), keys_(keys) {}
+    : keyboard_(keyboard), windows_(windows), hotkeyPort_(hotkeyPort), options_(options), list_(list), poller_(poller), keys_(keys) {}
 
 void HotkeyRegistry::setActions(HotkeyActions actions) { actions_ = std::move(actions); }
 
 void HotkeyRegistry::addHotkey(std::uint16_t& id, const char* atomName, std::uint32_t modifiers, std::uint32_t vk) {
   // Registering again replaces the earlier registration, so every atom keeps exactly one owner.
   removeHotkey(id);
-  id = desktop_.globalAddAtom(atomName);
-  desktop_.registerHotKey(desktop_.mainWindow(), widen(id), modifiers, vk);
+  id = hotkeyPort_.globalAddAtom(atomName);
+  hotkeyPort_.registerHotKey(windows_.mainWindow(), widen(id), modifiers, vk);
 }
 
 void HotkeyRegistry::removeHotkey(std::uint16_t& id) {
   if (id == 0) return;
-  desktop_.unregisterHotKey(desktop_.mainWindow(), widen(id));
-  desktop_.globalDeleteAtom(id);
+  hotkeyPort_.unregisterHotKey(windows_.mainWindow(), widen(id));
+  hotkeyPort_.globalDeleteAtom(id);
   id = 0;
 }
 
@@ -98,13 +98,13 @@ void HotkeyRegistry::setExchangeHotkey() {
 void HotkeyRegistry::deleteExchangeHotkey() { removeHotkey(exchangeHotkeyId); }
 
 void HotkeyRegistry::subclassWindow(WindowHandle window) {
-  previousWndProc_ = desktop_.setWindowProc(window, this);
+  previousWndProc_ = hotkeyPort_.setWindowProc(window, this);
 }
 
 void HotkeyRegistry::unsubclassWindow(WindowHandle window) {
   if (previousWndProc_ == WindowProcToken::None) return;
   // The token stays: a message already on its way here still reaches the restored procedure.
-  desktop_.restoreWindowProc(window, previousWndProc_);
+  hotkeyPort_.restoreWindowProc(window, previousWndProc_);
 }
 
 std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
@@ -116,16 +116,16 @@ std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t mess
     busy_ = false;
   }
   // Read after the dispatch: an action may have restored the previous procedure (shut-down).
-  return desktop_.callWindowProc(previousWndProc_, window, message, wParam, lParam);
+  return hotkeyPort_.callWindowProc(previousWndProc_, window, message, wParam, lParam);
 }
 
 void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   // The hotkey took the letter but not Alt: the foreign window sees Alt go down and up alone and
   // opens its menu bar, which then eats the next keys. A key event between them prevents that.
-  if ((static_cast<std::uint32_t>(modifiers) & mod::Alt) == 0 || !keyDown(desktop_, vk::Menu) || keyDown(desktop_, vk::Control)) return;
+  if ((static_cast<std::uint32_t>(modifiers) & mod::Alt) == 0 || !keyDown(keyboard_, vk::Menu) || keyDown(keyboard_, vk::Control)) return;
   poller_.addPreSpell(vk::Control);
-  desktop_.keybdEvent(vk::Control, 0, 0);
-  desktop_.keybdEvent(vk::Control, 0, keyflag::KeyUp);
+  keyboard_.keybdEvent(vk::Control, 0, 0);
+  keyboard_.keybdEvent(vk::Control, 0, keyflag::KeyUp);
 }
 
 void HotkeyRegistry::dispatch(std::uintptr_t wParam) {

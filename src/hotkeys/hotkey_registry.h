@@ -23,8 +23,13 @@ struct HotkeyActions {
 
 class HotkeyRegistry : public WindowProc {
  public:
-  HotkeyRegistry(Desktop& desktop, const Options& options, CandidateList& list, KeyPoller& poller,
+  HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, const Options& options, CandidateList& list, KeyPoller& poller,
                  SyntheticKeys& keys);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  HotkeyRegistry(D& desktop, const Options& options, CandidateList& list, KeyPoller& poller,
+                 SyntheticKeys& keys)
+      : HotkeyRegistry(static_cast<KeyboardPort&>(desktop), static_cast<WindowPort&>(desktop), static_cast<HotkeyPort&>(desktop), options, list, poller, keys) {}
   void setActions(HotkeyActions actions);
 
   // The user hotkeys' settings; the registry is their owner.
@@ -63,7 +68,9 @@ class HotkeyRegistry : public WindowProc {
   // Keeps the foreign window out of its menu bar after an Alt hotkey.
   void maskAltRelease(std::int32_t modifiers);
 
-  Desktop& desktop_;
+  KeyboardPort& keyboard_;
+  WindowPort& windows_;
+  HotkeyPort& hotkeyPort_;
   const Options& options_;
   CandidateList& list_;
   KeyPoller& poller_;

@@ -34,7 +34,7 @@ struct ModifierFlags {
 class KeyPoller {
  public:
   // flags receives the modifiers of every poll; the poller is their only writer.
-  KeyPoller(Desktop& desktop, const KeyTables& tables, ModifierFlags& flags, const Options& options,
+  KeyPoller(KeyboardPort& keyboard, const KeyTables& tables, ModifierFlags& flags, const Options& options,
             CaptureMode mode = CaptureMode::Polling);
 
   // The spell of the first newly pressed watched key, or "".
@@ -69,7 +69,7 @@ class KeyPoller {
   void clearPolling();
   void clearEvents();
 
-  Desktop& desktop_;
+  KeyboardPort& keyboard_;
   const KeyTables& tables_;
   ModifierFlags& flags_;
   const Options& options_;

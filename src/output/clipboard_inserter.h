@@ -31,7 +31,11 @@ struct ClipboardSnapshot {
 
 class ClipboardInserter : public TimerCallback {
  public:
-  ClipboardInserter(Desktop& desktop, KeyPoller& poller, const ModifierFlags& flags, const Options& options);
+  ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags, const Options& options);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  ClipboardInserter(D& desktop, KeyPoller& poller, const ModifierFlags& flags, const Options& options)
+      : ClipboardInserter(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop), static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), static_cast<TimerPort&>(desktop), poller, flags, options) {}
   ClipboardInserter(const ClipboardInserter&) = delete;
   ClipboardInserter& operator=(const ClipboardInserter&) = delete;
 
@@ -83,7 +87,11 @@ class ClipboardInserter : public TimerCallback {
   void registerMarks();
   void cannotOpenMessage();
 
-  Desktop& desktop_;
+  KeyboardPort& keyboard_;
+  ClipboardPort& clipboard_;
+  WindowPort& windows_;
+  ShellPort& shell_;
+  TimerPort& timers_;
   KeyPoller& poller_;
   const ModifierFlags& flags_;
   const Options& options_;

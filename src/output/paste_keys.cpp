@@ -5,11 +5,11 @@
 
 namespace tlw {
 
-void sendPasteKeys(Desktop& desktop, KeyPoller& poller, const ModifierFlags& flags, PasteMethod method,
+void sendPasteKeys(KeyboardPort& keyboard, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags, PasteMethod method,
                    PasteFlavour flavour) {
   const bool wrap = flavour == PasteFlavour::WrapPaste;
-  auto key = [&desktop](std::uint8_t v, bool down) { sendPlainKey(desktop, v, down); };
-  auto extKey = [&desktop](std::uint8_t v, bool down) { sendExtendedKey(desktop, v, down); };
+  auto key = [&keyboard](std::uint8_t v, bool down) { sendPlainKey(keyboard, v, down); };
+  auto extKey = [&keyboard](std::uint8_t v, bool down) { sendExtendedKey(keyboard, v, down); };
   auto ctrlV = [&key] {
     key(vk::Control, true);
     key(vk::V, true);
@@ -22,7 +22,7 @@ void sendPasteKeys(Desktop& desktop, KeyPoller& poller, const ModifierFlags& fla
       // Ctrl+Shift+V is not a paste everywhere: let Shift go first (an insertion keeps a held Ctrl).
       if (flags.shiftDown && (wrap || !flags.ctrlDown)) {
         key(vk::Shift, false);
-        desktop.doEvents();
+        timers.doEvents();
         ctrlV();
       } else {
         ctrlV();
@@ -51,7 +51,7 @@ void sendPasteKeys(Desktop& desktop, KeyPoller& poller, const ModifierFlags& fla
       key(vk::P, false);
       break;
   }
-  desktop.doEvents();
+  timers.doEvents();
 }
 
 }  // namespace tlw

@@ -6,25 +6,25 @@
 namespace tlw {
 
 
-SyntheticKeys::SyntheticKeys(Desktop& desktop, KeyPoller& poller, ClipboardInserter& clipboard,
+SyntheticKeys::SyntheticKeys(KeyboardPort& keyboard, KeyPoller& poller, ClipboardInserter& clipboard,
                              const Options& options)
-    : desktop_(desktop), poller_(poller), clipboard_(clipboard), options_(options) {}
+    : keyboard_(keyboard), poller_(poller), clipboard_(clipboard), options_(options) {}
 
 void SyntheticKeys::pushLeftKey(std::int16_t timeCount) {
   if (timeCount <= 0) return;
   poller_.addPreSpell(vk::Left);
   for (std::int16_t i = 0; i < timeCount; ++i) {
     // Left is an extended key: without the flag some programs take it as keypad 4.
-    sendExtendedKey(desktop_, vk::Left, true);
-    sendExtendedKey(desktop_, vk::Left, false);
+    sendExtendedKey(keyboard_, vk::Left, true);
+    sendExtendedKey(keyboard_, vk::Left, false);
   }
 }
 
 void SyntheticKeys::insertBR() {
   clipboard_.clipInsert(lineBreakText(options_.lineBreak));
   // The user still holds Shift of Shift+Enter; the paste let it go, so press it again.
-  sendPlainKey(desktop_, vk::Shift, false);
-  sendPlainKey(desktop_, vk::Shift, true);
+  sendPlainKey(keyboard_, vk::Shift, false);
+  sendPlainKey(keyboard_, vk::Shift, true);
 }
 
 }  // namespace tlw

@@ -12,13 +12,13 @@ namespace tlw {
 
 class SyntheticKeys {
  public:
-  SyntheticKeys(Desktop& desktop, KeyPoller& poller, ClipboardInserter& clipboard, const Options& options);
+  SyntheticKeys(KeyboardPort& keyboard, KeyPoller& poller, ClipboardInserter& clipboard, const Options& options);
 
   void pushLeftKey(std::int16_t timeCount);
   void insertBR();
 
  private:
-  Desktop& desktop_;
+  KeyboardPort& keyboard_;
   KeyPoller& poller_;
   ClipboardInserter& clipboard_;
   const Options& options_;

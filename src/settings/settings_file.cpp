@@ -16,21 +16,21 @@ std::int16_t toKeyCode(int value, std::int16_t defaultValue) {
 
 }  // namespace
 
-SettingsFile::SettingsFile(Desktop& desktop) : desktop_(desktop) {}
+SettingsFile::SettingsFile(FilePort& files) : files_(files) {}
 
 std::u16string SettingsFile::iniPath() const {
-  std::u16string path = desktop_.programFolder();
-  const char16_t sep = desktop_.pathSeparator();
+  std::u16string path = files_.programFolder();
+  const char16_t sep = files_.pathSeparator();
   if (path.empty() || path.back() != sep) path.push_back(sep);
   return path + kIniFileName;
 }
 
 int SettingsFile::readKey(const char* key, int defaultValue) {
-  return desktop_.getPrivateProfileInt(kIniSection, key, defaultValue, iniPath());
+  return files_.getPrivateProfileInt(kIniSection, key, defaultValue, iniPath());
 }
 
 void SettingsFile::writeKey(const char* key, long long value) {
-  desktop_.writePrivateProfileString(kIniSection, key, std::to_string(value), iniPath());
+  files_.writePrivateProfileString(kIniSection, key, std::to_string(value), iniPath());
 }
 
 StoredSettings SettingsFile::readIniFile() {

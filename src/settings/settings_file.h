@@ -20,7 +20,7 @@ struct StoredSettings {
 
 class SettingsFile {
  public:
-  explicit SettingsFile(Desktop& desktop);
+  explicit SettingsFile(FilePort& files);
   StoredSettings readIniFile();
   void writeIniFile(const Options& options, const HotkeySettings& hotkeys);
 
@@ -31,7 +31,7 @@ class SettingsFile {
   int readKey(const char* key, int defaultValue);
   void writeKey(const char* key, long long value);
 
-  Desktop& desktop_;
+  FilePort& files_;
 };
 
 }  // namespace tlw

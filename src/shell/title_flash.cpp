@@ -18,10 +18,10 @@ std::u16string keepTitle(std::u16string title, std::size_t limit) {
 
 }  // namespace
 
-TitleFlash::TitleFlash(Desktop& desktop, TypingMachine& typing) : desktop_(desktop), typing_(typing) {}
+TitleFlash::TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing) : windows_(windows), timers_(timers), typing_(typing) {}
 
 void TitleFlash::ensureTimer() {
-  if (timer2_ == 0) timer2_ = desktop_.createTimer(this);
+  if (timer2_ == 0) timer2_ = timers_.createTimer(this);
 }
 
 void TitleFlash::mnuOffChange() {
@@ -34,8 +34,8 @@ void TitleFlash::mnuOffChange() {
   }
   // Restarting keeps the interval: during a flash the next tick is the restore, 2 s from now.
   ensureTimer();
-  desktop_.setTimer(timer2_, interval_, false);
-  desktop_.setTimer(timer2_, interval_, true);
+  timers_.setTimer(timer2_, interval_, false);
+  timers_.setTimer(timer2_, interval_, true);
 }
 
 void TitleFlash::onTimer(int timerId) {
@@ -48,23 +48,23 @@ void TitleFlash::onTimer(int timerId) {
 
 void TitleFlash::flashTick() {
   if (window_ == WindowHandle::None) {
-    window_ = desktop_.getForegroundWindow();
+    window_ = windows_.getForegroundWindow();
     savedTitle_ = window_ == WindowHandle::None ? std::u16string()
-                                                : keepTitle(desktop_.getWindowText(window_), kSavedTitleLimit);
+                                                : keepTitle(windows_.getWindowText(window_), kSavedTitleLimit);
   }
   // With nothing in the foreground there is no title to write into.
-  if (window_ != WindowHandle::None) desktop_.setWindowText(window_, savedTitle_ + u"   (" + statusText_ + u")");
+  if (window_ != WindowHandle::None) windows_.setWindowText(window_, savedTitle_ + u"   (" + statusText_ + u")");
   interval_ = kShowMs;
-  desktop_.setTimer(timer2_, interval_, true);
+  timers_.setTimer(timer2_, interval_, true);
   restorePending_ = true;
 }
 
 void TitleFlash::restoreTick() {
-  if (window_ != WindowHandle::None) desktop_.setWindowText(window_, savedTitle_);
+  if (window_ != WindowHandle::None) windows_.setWindowText(window_, savedTitle_);
   restorePending_ = false;
   window_ = WindowHandle::None;
   interval_ = kFlashDelayMs;
-  desktop_.setTimer(timer2_, interval_, false);
+  timers_.setTimer(timer2_, interval_, false);
 }
 
 void TitleFlash::restoreNow() {
@@ -74,7 +74,7 @@ void TitleFlash::restoreNow() {
   } else {
     // A switch whose flash tick has not run yet has changed no title.
     interval_ = kFlashDelayMs;
-    desktop_.setTimer(timer2_, interval_, false);
+    timers_.setTimer(timer2_, interval_, false);
   }
 }
 

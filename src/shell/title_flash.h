@@ -16,7 +16,11 @@ class TitleFlash : public TimerCallback {
   static constexpr std::uint32_t kShowMs = 2000;
   static constexpr std::size_t kSavedTitleLimit = 255;  // characters kept of the foreign title
 
-  TitleFlash(Desktop& desktop, TypingMachine& typing);
+  TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  TitleFlash(D& desktop, TypingMachine& typing)
+      : TitleFlash(static_cast<WindowPort&>(desktop), static_cast<TimerPort&>(desktop), typing) {}
   void mnuOffChange();
   void onTimer(int timerId) override;  // Timer2
   // Puts a flashed title back at once (shut-down).
@@ -34,7 +38,8 @@ class TitleFlash : public TimerCallback {
   void flashTick();
   void restoreTick();
 
-  Desktop& desktop_;
+  WindowPort& windows_;
+  TimerPort& timers_;
   TypingMachine& typing_;
   std::u16string statusText_;
   bool restorePending_ = false;

@@ -12,7 +12,11 @@ namespace tlw {
 
 class TrayIcon {
  public:
-  TrayIcon(Desktop& desktop, TypingMachine& typing, SettingsMenuController& menu);
+  TrayIcon(WindowPort& windows, ShellPort& shell, TypingMachine& typing, SettingsMenuController& menu);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  TrayIcon(D& desktop, TypingMachine& typing, SettingsMenuController& menu)
+      : TrayIcon(static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), typing, menu) {}
   void addTrayIcon(WindowHandle window, const std::u16string& tip);
   void deleteTrayIcon();
   void onTrayEvent(std::uint32_t mouseMessage);
@@ -25,7 +29,8 @@ class TrayIcon {
   // A window of the user's: not one of ours, not the shell's notification area.
   bool isUserWindow(WindowHandle w);
 
-  Desktop& desktop_;
+  WindowPort& windows_;
+  ShellPort& shell_;
   TypingMachine& typing_;
   SettingsMenuController& menu_;
   WindowHandle window_ = WindowHandle::None;

@@ -32,20 +32,20 @@ const std::u16string kErrorRows = u"どういう条件でこのダイアログ�
 const std::u16string kErrorLast = u"               m(_ _)m";
 }  // namespace
 
-CandidateList::CandidateList(Desktop& desktop, DescriptionPopup& popup, CaretLocator& locator)
-    : desktop_(desktop), popup_(popup), locator_(locator) {
+CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellPort& shell, DescriptionPopup& popup, CaretLocator& locator)
+    : windows_(windows), hotkeyPort_(hotkeyPort), shell_(shell), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
 }
 
 void CandidateList::setRows(std::vector<std::u16string>& rows) {
   rows_.swap(rows);
-  desktop_.setListRows(rows_);
+  windows_.setListRows(rows_);
 }
 
-void CandidateList::selectFirstRow() { desktop_.setListSelection(0); }
+void CandidateList::selectFirstRow() { windows_.setListSelection(0); }
 
 void CandidateList::show(std::u16string description, ListPlacement placement) {
-  const WindowHandle foreign = desktop_.getForegroundWindow();
+  const WindowHandle foreign = windows_.getForegroundWindow();
   popup_.setText(description);
   if (placement != ListPlacement::Stay) {
     locator_.setCaretPosition(bounds_.width, bounds_.height);
@@ -55,7 +55,7 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
   }
   form_visible(true);
   popup_.form2_visible(true);
-  desktop_.setForegroundWindow(foreign);
+  windows_.setForegroundWindow(foreign);
 }
 
 void CandidateList::hide() {
@@ -65,37 +65,37 @@ void CandidateList::hide() {
 
 void CandidateList::showEmptyListingError(bool names) {
   const std::u16string& second = names ? kErrorNames : kErrorRows;
-  desktop_.messageBox(kErrorFirst + u"\r\n" + second + u"\r\n" + kErrorLast, kErrorTitle, MessageBoxIcon::Warning,
+  shell_.messageBox(kErrorFirst + u"\r\n" + second + u"\r\n" + kErrorLast, kErrorTitle, MessageBoxIcon::Warning,
                       MessageBoxButtons::Ok);
 }
 
 void CandidateList::form_visible(bool flag) {
-  const WindowHandle main = desktop_.mainWindow();
+  const WindowHandle main = windows_.mainWindow();
   if (flag) {
     if (visible_) return;
-    for (const NavigationKey& key : kNavigationKeys) this->*key.id = desktop_.globalAddAtom(key.atom);
-    for (const NavigationKey& key : kNavigationKeys) desktop_.registerHotKey(main, this->*key.id, 0, key.vk);
+    for (const NavigationKey& key : kNavigationKeys) this->*key.id = hotkeyPort_.globalAddAtom(key.atom);
+    for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.registerHotKey(main, this->*key.id, 0, key.vk);
     if (!geometryPushed_) pushGeometry();
-    desktop_.showProgramWindow(main, true);
+    windows_.showProgramWindow(main, true);
     visible_ = true;
     return;
   }
   if (!visible_) {
     // Hidden as far as the list knows; make sure the window agrees. No hotkeys are held.
-    if (desktop_.isProgramWindowVisible(main)) desktop_.showProgramWindow(main, false);
+    if (windows_.isProgramWindowVisible(main)) windows_.showProgramWindow(main, false);
     return;
   }
-  desktop_.showProgramWindow(main, false);
+  windows_.showProgramWindow(main, false);
   visible_ = false;
-  for (const NavigationKey& key : kNavigationKeys) desktop_.unregisterHotKey(main, this->*key.id);
+  for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.unregisterHotKey(main, this->*key.id);
   for (const NavigationKey& key : kNavigationKeys) {
-    desktop_.globalDeleteAtom(this->*key.id);
+    hotkeyPort_.globalDeleteAtom(this->*key.id);
     this->*key.id = 0;
   }
 }
 
 int CandidateList::selectedIndex() const {
-  const int row = desktop_.getListSelection();
+  const int row = windows_.getListSelection();
   if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return -1;
   return row;
 }
@@ -111,7 +111,7 @@ std::int32_t CandidateList::pageSize() const {
 }
 
 void CandidateList::selectAndDescribe(int row) {
-  desktop_.setListSelection(row);
+  windows_.setListSelection(row);
   if (owner_ == nullptr) return;
   std::u16string description = owner_->rowDescription(rows_[static_cast<std::size_t>(row)]);
   popup_.setText(description);
@@ -148,22 +148,22 @@ void CandidateList::listMoveRollDown() {
 
 void CandidateList::onResize() {
   Rect r;
-  if (desktop_.getProgramWindowRect(desktop_.mainWindow(), r))
-    bounds_ = toTwips(r, desktop_.twipsPerPixelX(), desktop_.twipsPerPixelY());
+  if (windows_.getProgramWindowRect(windows_.mainWindow(), r))
+    bounds_ = toTwips(r, windows_.twipsPerPixelX(), windows_.twipsPerPixelY());
   fitListBox();
 }
 
 void CandidateList::setSizePixels(std::int32_t width, std::int32_t height) {
-  bounds_.width = pixelsToTwips(width, desktop_.twipsPerPixelX());
-  bounds_.height = pixelsToTwips(height, desktop_.twipsPerPixelY());
+  bounds_.width = pixelsToTwips(width, windows_.twipsPerPixelX());
+  bounds_.height = pixelsToTwips(height, windows_.twipsPerPixelY());
   pushGeometry();
   fitListBox();
 }
 
 Size CandidateList::sizePixels() const {
   // Halves go to the even pixel, as the settings file expects.
-  return {static_cast<std::int32_t>(std::nearbyint(bounds_.width / desktop_.twipsPerPixelX())),
-          static_cast<std::int32_t>(std::nearbyint(bounds_.height / desktop_.twipsPerPixelY()))};
+  return {static_cast<std::int32_t>(std::nearbyint(bounds_.width / windows_.twipsPerPixelX())),
+          static_cast<std::int32_t>(std::nearbyint(bounds_.height / windows_.twipsPerPixelY()))};
 }
 
 void CandidateList::moveTo(std::int32_t left, std::int32_t top) {
@@ -173,15 +173,15 @@ void CandidateList::moveTo(std::int32_t left, std::int32_t top) {
 }
 
 void CandidateList::pushGeometry() {
-  desktop_.moveProgramWindow(desktop_.mainWindow(), toPixels(bounds_, desktop_));
+  windows_.moveProgramWindow(windows_.mainWindow(), toPixels(bounds_, windows_));
   geometryPushed_ = true;
 }
 
 void CandidateList::fitListBox() {
   listBoxHeight_ = bounds_.height;
-  const double fx = desktop_.twipsPerPixelX();
-  const double fy = desktop_.twipsPerPixelY();
-  desktop_.resizeListBox(Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)});
+  const double fx = windows_.twipsPerPixelX();
+  const double fy = windows_.twipsPerPixelY();
+  windows_.resizeListBox(Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)});
 }
 
 }  // namespace tlw

@@ -15,10 +15,10 @@ constexpr std::uint64_t kCopyWaitMs = 300;
 constexpr int kWriteAttempts = 11;
 }  // namespace
 
-WrapPaste::WrapPaste(Desktop& desktop, const Options& options, const ModifierFlags& flags,
+WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell, TimerPort& timers, const Options& options, const ModifierFlags& flags,
                      const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard,
                      SyntheticKeys& keys, CandidateList& list, DescriptionPopup& popup, TypingMachine& typing)
-    : desktop_(desktop),
+    : keyboard_(keyboard), clipboardPort_(clipboardPort), windows_(windows), shell_(shell), timers_(timers),
       options_(options),
       flags_(flags),
       insertData_(insertData),
@@ -29,9 +29,9 @@ WrapPaste::WrapPaste(Desktop& desktop, const Options& options, const ModifierFla
       popup_(popup),
       typing_(typing) {}
 
-void WrapPaste::key(std::uint8_t code, bool down) { sendPlainKey(desktop_, code, down); }
+void WrapPaste::key(std::uint8_t code, bool down) { sendPlainKey(keyboard_, code, down); }
 
-void WrapPaste::extKey(std::uint8_t code, bool down) { sendExtendedKey(desktop_, code, down); }
+void WrapPaste::extKey(std::uint8_t code, bool down) { sendExtendedKey(keyboard_, code, down); }
 
 std::vector<MenuEntry> WrapPaste::menuEntries() const {
   std::vector<MenuEntry> entries;
@@ -55,7 +55,7 @@ std::vector<MenuEntry> WrapPaste::menuEntries() const {
 }
 
 bool WrapPaste::copySelection() {
-  std::uint32_t before = desktop_.getClipboardSequenceNumber();
+  std::uint32_t before = clipboardPort_.getClipboardSequenceNumber();
   if (flags_.ctrlDown) {
     extKey(vk::C, true);
     extKey(vk::C, false);
@@ -67,15 +67,15 @@ bool WrapPaste::copySelection() {
     key(vk::C, false);
     key(vk::Control, false);
   }
-  desktop_.doEvents();
+  timers_.doEvents();
   // The foreign application copies in its own time; wait (letting messages run) until the
   // clipboard changes, within a bound. Nothing copied means an empty selection.
-  std::uint64_t start = desktop_.tickCount();
-  for (int round = 0; round < kCopyWaitRounds && desktop_.getClipboardSequenceNumber() == before; ++round) {
-    if (desktop_.tickCount() - start > kCopyWaitMs) break;
-    desktop_.doEvents();
+  std::uint64_t start = timers_.tickCount();
+  for (int round = 0; round < kCopyWaitRounds && clipboardPort_.getClipboardSequenceNumber() == before; ++round) {
+    if (timers_.tickCount() - start > kCopyWaitMs) break;
+    timers_.doEvents();
   }
-  if (desktop_.getClipboardSequenceNumber() == before) {
+  if (clipboardPort_.getClipboardSequenceNumber() == before) {
     exchangeText.clear();
     return true;
   }
@@ -86,7 +86,7 @@ void WrapPaste::giveBackClipboard() { clipboard_.restoreSnapshot(exchangeSavedCl
 
 void WrapPaste::startExchange() {
   std::optional<ClipboardSnapshot> saved = clipboard_.saveClipboard();
-  desktop_.doEvents();
+  timers_.doEvents();
   // Without a copy of the user's clipboard, copying the selection would lose it: do nothing.
   if (!saved) return;
   exchangeSavedClip = std::move(*saved);
@@ -95,28 +95,28 @@ void WrapPaste::startExchange() {
     giveBackClipboard();
     return;
   }
-  desktop_.doEvents();
+  timers_.doEvents();
   popup_.hide();
   list_.form_visible(false);
-  exchangeWindow = desktop_.getForegroundWindow();
-  WindowHandle own = desktop_.popupWindow();
-  desktop_.setForegroundWindow(own);
+  exchangeWindow = windows_.getForegroundWindow();
+  WindowHandle own = windows_.popupWindow();
+  windows_.setForegroundWindow(own);
   Point at;
-  desktop_.getCursorPos(at);
-  int chosen = desktop_.trackPopupMenu(own, menuEntries(), at);
+  windows_.getCursorPos(at);
+  int chosen = shell_.trackPopupMenu(own, menuEntries(), at);
   if (chosen >= 1 && chosen <= static_cast<int>(kMenuItems)) {
     mnuExchangeClick(static_cast<std::int16_t>(chosen - 1));
   } else {
     // Dismissed: the user's clipboard comes back, the foreign window gets the focus back.
     giveBackClipboard();
-    if (exchangeWindow != WindowHandle::None) desktop_.setForegroundWindow(exchangeWindow);
+    if (exchangeWindow != WindowHandle::None) windows_.setForegroundWindow(exchangeWindow);
   }
 }
 
 void WrapPaste::mnuExchangeClick(std::int16_t Index) {
   if (exchangeWindow == WindowHandle::None) return;
   if (Index < 0 || static_cast<std::size_t>(Index) >= kMenuItems) return;
-  desktop_.setForegroundWindow(exchangeWindow);
+  windows_.setForegroundWindow(exchangeWindow);
   if (Index == 0) {
     exchangeText = removeTags(exchangeText);
     paste(0);
@@ -168,7 +168,7 @@ void WrapPaste::paste(std::int16_t leftCount) {
 }
 
 void WrapPaste::sendPasteKeys() {
-  tlw::sendPasteKeys(desktop_, poller_, flags_, options_.pasteMethod, PasteFlavour::WrapPaste);
+  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, options_.pasteMethod, PasteFlavour::WrapPaste);
 }
 
 }  // namespace tlw
