@@ -1,6 +1,7 @@
 #include "output/clipboard_inserter.h"
 
 #include "output/paste_keys.h"
+#include "platform/guards.h"
 
 namespace tlw {
 
@@ -53,26 +54,30 @@ void ClipboardInserter::registerMarks() {
 }
 
 std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
-  if (!clipboard_.openClipboard()) return std::nullopt;
+  ClipboardSession session(clipboard_);
+  if (!session.isOpen()) return std::nullopt;
   ClipboardSnapshot snapshot;
   for (std::uint32_t format : clipboard_.enumClipboardFormats()) {
     // Handles that are not plain memory (bitmaps, palettes) cannot be copied; keep the rest.
     if (auto bytes = clipboard_.getClipboardData(format)) snapshot.items.push_back({format, std::move(*bytes)});
   }
-  clipboard_.closeClipboard();
   return snapshot;
 }
 
 bool ClipboardInserter::readClipboardText(std::u16string& out) {
-  if (!clipboard_.openClipboard()) return false;
-  std::optional<std::string> bytes = clipboard_.getClipboardData(clipfmt::UnicodeText);
-  clipboard_.closeClipboard();
+  std::optional<std::string> bytes;
+  {
+    ClipboardSession session(clipboard_);
+    if (!session.isOpen()) return false;
+    bytes = clipboard_.getClipboardData(clipfmt::UnicodeText);
+  }
   out = bytes ? fromUtf16le(*bytes) : std::u16string();
   return true;
 }
 
 ClipboardInserter::WriteResult ClipboardInserter::writeOnce(const std::u16string& text, bool markForCompletion) {
-  if (clipboard_.openClipboard()) {
+  ClipboardSession session(clipboard_);
+  if (session.isOpen()) {
     clipboard_.emptyClipboard();
     clipboard_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
     if (markForCompletion) {
@@ -81,7 +86,7 @@ ClipboardInserter::WriteResult ClipboardInserter::writeOnce(const std::u16string
       if (historyFormat_ != 0) clipboard_.setClipboardData(historyFormat_, kDwordZero);
       if (cloudFormat_ != 0) clipboard_.setClipboardData(cloudFormat_, kDwordZero);
     }
-    clipboard_.closeClipboard();
+    session.close();
     lastWriteSeq_ = clipboard_.getClipboardSequenceNumber();
   }
   std::u16string back;
@@ -101,10 +106,11 @@ void ClipboardInserter::setClip(const std::u16string& clipContents) {
 
 bool ClipboardInserter::restoreSnapshot(const ClipboardSnapshot& snapshot) {
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
-    if (!clipboard_.openClipboard()) continue;
+    ClipboardSession session(clipboard_);
+    if (!session.isOpen()) continue;
     bool ok = clipboard_.emptyClipboard();
     for (const auto& item : snapshot.items) ok = clipboard_.setClipboardData(item.format, item.bytes) && ok;
-    clipboard_.closeClipboard();
+    session.close();
     lastWriteSeq_ = clipboard_.getClipboardSequenceNumber();
     if (ok) return true;
   }

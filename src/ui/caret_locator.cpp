@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/guards.h"
 #include "ui/twips.h"
 
 namespace tlw {
@@ -66,11 +67,14 @@ void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listH
   Point caret;
   Rect rect;
   WindowHandle focus = WindowHandle::None;
-  if (windows_.attachThreadInput(ownThread, foreignThread, true)) {
-    focus = windows_.getFocus();
-    if (!windows_.getCaretPos(caret)) caret = Point{};
-    if (!windows_.getWindowRect(focus, rect)) rect = Rect{};
-    windows_.attachThreadInput(ownThread, foreignThread, false);
+  {
+    // The caret and focus of another thread are visible only while attached to it.
+    ThreadAttachment attachment(windows_, ownThread, foreignThread);
+    if (attachment.attached()) {
+      focus = windows_.getFocus();
+      if (!windows_.getCaretPos(caret)) caret = Point{};
+      if (!windows_.getWindowRect(focus, rect)) rect = Rect{};
+    }
   }
   // A caret at the client origin is what windows without a caret report: keep the old place.
   if (caret.x == 0 && caret.y == 0) return;
