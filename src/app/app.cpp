@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "dictionary/data_files.h"
+#include "keyboard/spells.h"
 
 namespace tlw {
 
@@ -26,7 +27,7 @@ App::App(Desktop& d)
       menuController(options, typing, hotkeys),
       tray(d, typing, menuController) {
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
-                      [this] { typing.checkSpell(u"decide"); },
+                      [this] { typing.checkSpell(spell::Decide); },
                       [this](std::int16_t mode) { typing.showModeList(mode); }});
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
@@ -118,28 +119,28 @@ void App::inputTick() {
     inTick_ = false;
     return;
   }
-  std::u16string spell = poller.getPushedSpell();
+  std::u16string pushed = poller.getPushedSpell();
   if (typing.forcedListPending()) {
     typing.forcedShowList();
-  } else if (!spell.empty()) {
+  } else if (!pushed.empty()) {
     bool handOn = true;
     if (options.fullWidthOff) {
       if (!halfWidthInput_) {
-        if (spell == u"kanaS") halfWidthInput_ = true;
+        if (pushed == spell::HalfWidth) halfWidthInput_ = true;
         handOn = false;
-      } else if (spell == u"kanaE") {
+      } else if (pushed == spell::FullWidth) {
         halfWidthInput_ = false;
         handOn = false;
       }
     }
-    desktop.log("SPELL " + utf16ToUtf8(spell));
-    if (handOn) typing.checkSpell(spell);
+    desktop.log("SPELL " + utf16ToUtf8(pushed));
+    if (handOn) typing.checkSpell(pushed);
   }
   inTick_ = false;
 }
 
 void App::onTrayEvent(std::uint32_t mouseMessage) { tray.onTrayEvent(mouseMessage); }
-void App::onListDoubleClick() { typing.checkSpell(u"decide"); }
+void App::onListDoubleClick() { typing.checkSpell(spell::Decide); }
 void App::onListResized() { list.onResize(); }
 void App::onPopupClicked() { popup.hide(); }
 void App::onDialogCommand(int button) { dialog.onCommand(button); }

@@ -4,6 +4,7 @@
 
 #include "completion/matching.h"
 #include "dictionary/data_files.h"
+#include "keyboard/spells.h"
 
 namespace tlw {
 
@@ -128,19 +129,19 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
   std::u16string s = pushedSpell;
   if (!list_.isVisible()) {
     // With no list to move, the arrows only tell that the caret left the typed text.
-    if (s == u"↑") s = u"up";
-    else if (s == u"↓") s = u"down";
-    else if (s == u"→") s = u"right";
-    else if (s == u"←") s = u"left";
+    if (s == spell::ArrowUp) s = spell::Up;
+    else if (s == spell::ArrowDown) s = spell::Down;
+    else if (s == spell::ArrowRight) s = spell::Right;
+    else if (s == spell::ArrowLeft) s = spell::Left;
   }
 
-  if (s == u"Esc") {
+  if (s == spell::Esc) {
     state_.preClosePasteData.clear();
     state_.exactMatchText.clear();
     hideListAndPopup();
     // The first Esc abandons what was typed, the next one the context. What an earlier Esc left
     // in the typed text counts as nothing typed, or a second Esc could never get that far.
-    const bool nothingTyped = state_.typedText.empty() || state_.typedText == u"Esc";
+    const bool nothingTyped = state_.typedText.empty() || state_.typedText == spell::Esc;
     state_.typedText.clear();
     if (state_.completionMode != ModeElement) {
       state_.inTag = false;
@@ -152,7 +153,7 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
     // Falls through: the list is hidden now, so "Esc" joins the typed text and blocks matching.
   }
 
-  if (s == u">") {
+  if (s == spell::Greater) {
     closeStep();
     return;
   }
@@ -166,12 +167,12 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
 
 void TypingMachine::listHiddenSpell(const std::u16string& s) {
   state_.placeListAtCaret = true;
-  if (isOneOf(s, {u"up", u"down", u"btab", u"pageup", u"pagedown", u"return", u"home", u"end", u"tab"})) {
+  if (isOneOf(s, {spell::Up, spell::Down, spell::BackTab, spell::PageUp, spell::PageDown, spell::Return, spell::Home, spell::End, spell::Tab})) {
     state_.typedText.clear();
-  } else if (s == u"right" || s == u"left") {
+  } else if (s == spell::Right || s == spell::Left) {
     // The caret moved inside the word: what follows can no longer be matched.
     state_.typedText += u'*';
-  } else if (s == u"<") {
+  } else if (s == spell::Less) {
     if (state_.completionMode == ModeElement) {
       state_.typedText.clear();
       state_.currentElement = -1;
@@ -186,7 +187,7 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
       state_.typedText += u'<';
       showList();
     }
-  } else if (s == u"backspace") {
+  } else if (s == spell::Backspace) {
     if (!state_.typedText.empty()) {
       state_.typedText.pop_back();
       // Back to an empty text in the start tag of an element without attributes there is
@@ -200,7 +201,7 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
       // property index never stays behind in element completion.
       returnToElementMode();
     }
-  } else if (s == u" ") {
+  } else if (s == spell::Space) {
     if (state_.completionMode != ModeElement) {
       state_.typedText += u' ';
     } else if (state_.currentElement != -1) {
@@ -219,12 +220,12 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
 void TypingMachine::listShownSpell(const std::u16string& s) {
   state_.placeListAtCaret = false;
   // The navigation hotkeys move the list; the poller's copy of those keys means nothing here.
-  if (isOneOf(s, {u"↑", u"↓", u"pageup", u"pagedown", u"tab", u"return"})) return;
-  if (s == u"decide") {
+  if (isOneOf(s, {spell::ArrowUp, spell::ArrowDown, spell::PageUp, spell::PageDown, spell::Tab, spell::Return})) return;
+  if (s == spell::Decide) {
     decideStep();
     return;
   }
-  if (s == u"backspace") {
+  if (s == spell::Backspace) {
     if (state_.typedText.empty()) {
       hideListAndPopup();
       state_.inTag = false;
@@ -240,12 +241,12 @@ void TypingMachine::listShownSpell(const std::u16string& s) {
     showList();
     return;
   }
-  if (s == u"/" && state_.typedText.empty() && state_.completionMode == ModeElement &&
+  if (s == spell::Slash && state_.typedText.empty() && state_.completionMode == ModeElement &&
       state_.currentElement == -1) {
     // "</": an end tag, for which nothing is offered.
     state_.inTag = false;
     hideListAndPopup();
-    state_.typedText = u"/";
+    state_.typedText = spell::Slash;
     return;
   }
   state_.typedText += s;
