@@ -167,7 +167,8 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
 
 void TypingMachine::listHiddenSpell(const std::u16string& s) {
   state_.placeListAtCaret = true;
-  if (isOneOf(s, {spell::Up, spell::Down, spell::BackTab, spell::PageUp, spell::PageDown, spell::Return, spell::Home, spell::End, spell::Tab})) {
+  if (isOneOf(s, {spell::Up, spell::Down, spell::BackTab, spell::PageUp, spell::PageDown, spell::Return, spell::Home,
+                  spell::End, spell::Tab})) {
     state_.typedText.clear();
   } else if (s == spell::Right || s == spell::Left) {
     // The caret moved inside the word: what follows can no longer be matched.

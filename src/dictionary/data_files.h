@@ -30,7 +30,9 @@ std::u16string programFilePath(FilePort& files, const std::u16string& fileName);
 
 // Reads HTML.dat, CSS.dat and Attribute.dat; on a fault shows its message and returns false.
 bool readTagData(FilePort& files, ShellPort& shell, Dictionaries& dictionaries);
-inline bool readTagData(Desktop& desktop, Dictionaries& dictionaries) { return readTagData(desktop, desktop, dictionaries); }
+inline bool readTagData(Desktop& desktop, Dictionaries& dictionaries) {
+  return readTagData(desktop, desktop, dictionaries);
+}
 
 // Reads insert.dat; on a fault shows its message and returns false (wrap paste is then off for
 // the run).

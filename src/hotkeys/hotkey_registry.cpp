@@ -9,7 +9,6 @@ namespace tlw {
 
 namespace {
 
-
 // Atoms are 16-bit; the hotkey calls take them as a signed 16-bit number widened to int.
 int widen(std::uint16_t atom) { return static_cast<std::int16_t>(atom); }
 
@@ -25,9 +24,15 @@ bool keyDown(KeyboardPort& desktop, int vk) { return (desktop.getAsyncKeyState(v
 
 }  // namespace
 
-HotkeyRegistry::HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, const Options& options, CandidateList& list, KeyPoller& poller,
-                               SyntheticKeys& keys)
-    : keyboard_(keyboard), windows_(windows), hotkeyPort_(hotkeyPort), options_(options), list_(list), poller_(poller), keys_(keys) {}
+HotkeyRegistry::HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort,
+                               const Options& options, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
+    : keyboard_(keyboard),
+      windows_(windows),
+      hotkeyPort_(hotkeyPort),
+      options_(options),
+      list_(list),
+      poller_(poller),
+      keys_(keys) {}
 
 void HotkeyRegistry::setActions(HotkeyActions actions) { actions_ = std::move(actions); }
 
@@ -49,7 +54,8 @@ void HotkeyRegistry::setHotkey() {
   registered_ = true;
   addHotkey(cssHotkeyId, "HOTKEY_CSSLISTSHOW", static_cast<std::uint32_t>(settings_.cssHotkeyModifiers),
             static_cast<std::uint32_t>(settings_.cssHotkeyKey));
-  addHotkey(attributeHotkeyId, "HOTKEY_ATTRIBUTELISTSHOW", static_cast<std::uint32_t>(settings_.attributeHotkeyModifiers),
+  addHotkey(attributeHotkeyId, "HOTKEY_ATTRIBUTELISTSHOW",
+            static_cast<std::uint32_t>(settings_.attributeHotkeyModifiers),
             static_cast<std::uint32_t>(settings_.attributeHotkeyKey));
   addHotkey(onOffHotkeyId, "HOTKEY_ONOFF", static_cast<std::uint32_t>(settings_.onOffHotkeyModifiers),
             static_cast<std::uint32_t>(settings_.onOffHotkeyKey));
@@ -97,9 +103,7 @@ void HotkeyRegistry::setExchangeHotkey() {
 
 void HotkeyRegistry::deleteExchangeHotkey() { removeHotkey(exchangeHotkeyId); }
 
-void HotkeyRegistry::subclassWindow(WindowHandle window) {
-  previousWndProc_ = hotkeyPort_.setWindowProc(window, this);
-}
+void HotkeyRegistry::subclassWindow(WindowHandle window) { previousWndProc_ = hotkeyPort_.setWindowProc(window, this); }
 
 void HotkeyRegistry::unsubclassWindow(WindowHandle window) {
   if (previousWndProc_ == WindowProcToken::None) return;
@@ -122,7 +126,9 @@ std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t mess
 void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   // The hotkey took the letter but not Alt: the foreign window sees Alt go down and up alone and
   // opens its menu bar, which then eats the next keys. A key event between them prevents that.
-  if ((static_cast<std::uint32_t>(modifiers) & mod::Alt) == 0 || !keyDown(keyboard_, vk::Menu) || keyDown(keyboard_, vk::Control)) return;
+  if ((static_cast<std::uint32_t>(modifiers) & mod::Alt) == 0 || !keyDown(keyboard_, vk::Menu) ||
+      keyDown(keyboard_, vk::Control))
+    return;
   poller_.addPreSpell(vk::Control);
   keyboard_.keybdEvent(vk::Control, 0, 0);
   keyboard_.keybdEvent(vk::Control, 0, keyflag::KeyUp);

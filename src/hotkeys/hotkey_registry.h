@@ -15,21 +15,21 @@ namespace tlw {
 
 // Actions that live in parts built on top of the registry.
 struct HotkeyActions {
-  std::function<void()> onOff;                           // mnuOffChange
-  std::function<void()> startExchange;                   // wrap paste
-  std::function<void()> decide;                          // Enter or Tab on the shown list
-  std::function<void(std::int16_t mode)> showModeList;   // the style-sheet or attribute hotkey
+  std::function<void()> onOff;                          // mnuOffChange
+  std::function<void()> startExchange;                  // wrap paste
+  std::function<void()> decide;                         // Enter or Tab on the shown list
+  std::function<void(std::int16_t mode)> showModeList;  // the style-sheet or attribute hotkey
 };
 
 class HotkeyRegistry : public WindowProc {
  public:
-  HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, const Options& options, CandidateList& list, KeyPoller& poller,
-                 SyntheticKeys& keys);
+  HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, const Options& options,
+                 CandidateList& list, KeyPoller& poller, SyntheticKeys& keys);
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
-  HotkeyRegistry(D& desktop, const Options& options, CandidateList& list, KeyPoller& poller,
-                 SyntheticKeys& keys)
-      : HotkeyRegistry(static_cast<KeyboardPort&>(desktop), static_cast<WindowPort&>(desktop), static_cast<HotkeyPort&>(desktop), options, list, poller, keys) {}
+  HotkeyRegistry(D& desktop, const Options& options, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
+      : HotkeyRegistry(static_cast<KeyboardPort&>(desktop), static_cast<WindowPort&>(desktop),
+                       static_cast<HotkeyPort&>(desktop), options, list, poller, keys) {}
   void setActions(HotkeyActions actions);
 
   // The user hotkeys' settings; the registry is their owner.

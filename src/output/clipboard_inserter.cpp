@@ -35,9 +35,17 @@ std::u16string fromUtf16le(const std::string& bytes) {
 const std::string kDwordZero(4, '\0');
 }  // namespace
 
-ClipboardInserter::ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags,
+ClipboardInserter::ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows,
+                                     ShellPort& shell, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags,
                                      const Options& options)
-    : keyboard_(keyboard), clipboard_(clipboardPort), windows_(windows), shell_(shell), timers_(timers), poller_(poller), flags_(flags), options_(options) {
+    : keyboard_(keyboard),
+      clipboard_(clipboardPort),
+      windows_(windows),
+      shell_(shell),
+      timers_(timers),
+      poller_(poller),
+      flags_(flags),
+      options_(options) {
   timer1_ = timers_.createTimer(this);
 }
 

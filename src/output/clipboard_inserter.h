@@ -31,11 +31,14 @@ struct ClipboardSnapshot {
 
 class ClipboardInserter : public TimerCallback {
  public:
-  ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags, const Options& options);
+  ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
+                    TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags, const Options& options);
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
   ClipboardInserter(D& desktop, KeyPoller& poller, const ModifierFlags& flags, const Options& options)
-      : ClipboardInserter(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop), static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), static_cast<TimerPort&>(desktop), poller, flags, options) {}
+      : ClipboardInserter(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop),
+                          static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop),
+                          static_cast<TimerPort&>(desktop), poller, flags, options) {}
   ClipboardInserter(const ClipboardInserter&) = delete;
   ClipboardInserter& operator=(const ClipboardInserter&) = delete;
 

@@ -5,8 +5,8 @@
 
 namespace tlw {
 
-void sendPasteKeys(KeyboardPort& keyboard, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags, PasteMethod method,
-                   PasteFlavour flavour) {
+void sendPasteKeys(KeyboardPort& keyboard, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags,
+                   PasteMethod method, PasteFlavour flavour) {
   const bool wrap = flavour == PasteFlavour::WrapPaste;
   auto key = [&keyboard](std::uint8_t v, bool down) { sendPlainKey(keyboard, v, down); };
   auto extKey = [&keyboard](std::uint8_t v, bool down) { sendExtendedKey(keyboard, v, down); };

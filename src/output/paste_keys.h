@@ -13,7 +13,7 @@ namespace tlw {
 enum class PasteFlavour : std::uint8_t { Insertion, WrapPaste };
 
 // Sends the keystroke, then lets pending messages run once.
-void sendPasteKeys(KeyboardPort& keyboard, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags, PasteMethod method,
-                   PasteFlavour flavour);
+void sendPasteKeys(KeyboardPort& keyboard, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags,
+                   PasteMethod method, PasteFlavour flavour);
 
 }  // namespace tlw

@@ -5,7 +5,6 @@
 
 namespace tlw {
 
-
 SyntheticKeys::SyntheticKeys(KeyboardPort& keyboard, KeyPoller& poller, ClipboardInserter& clipboard,
                              const Options& options)
     : keyboard_(keyboard), poller_(poller), clipboard_(clipboard), options_(options) {}

@@ -33,8 +33,8 @@ struct Options {
   LineBreak lineBreak = LineBreak::Lower;
   bool capsLock = false;
   bool wrapPaste = true;
-  bool fullWidthOff = false;  // no completion while the input method types full width
-  Size listSize{147, 158};    // pixels
+  bool fullWidthOff = false;     // no completion while the input method types full width
+  Size listSize{147, 158};       // pixels
   std::int32_t listOffsetX = 0;  // pixels added to the list's place
   std::int32_t listOffsetY = 0;
 };

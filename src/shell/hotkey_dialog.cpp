@@ -101,7 +101,7 @@ void HotkeyDialog::change() {
   }
 
   if (shell_.messageBox(u"ホットキーを変更してよろしいですか？", kTitle, MessageBoxIcon::None,
-                          MessageBoxButtons::YesNo) != MessageBoxResult::Yes)
+                        MessageBoxButtons::YesNo) != MessageBoxResult::Yes)
     return;
   // The box lets other messages run: the program may have closed the dialog meanwhile (its
   // shut-down from the tray menu), and then nothing is to be changed any more.

@@ -25,8 +25,7 @@ MenuEntry radio(int id, const char16_t* caption, bool checked) { return item(id,
 
 }  // namespace
 
-SettingsMenuController::SettingsMenuController(Options& options, const TypingMachine& typing,
-                                               HotkeyRegistry& hotkeys)
+SettingsMenuController::SettingsMenuController(Options& options, const TypingMachine& typing, HotkeyRegistry& hotkeys)
     : options_(options), typing_(typing), hotkeys_(hotkeys) {}
 
 void SettingsMenuController::setActions(SettingsMenuActions actions) { actions_ = std::move(actions); }
@@ -39,16 +38,17 @@ std::vector<MenuEntry> SettingsMenuController::build() const {
   top.push_back(subMenu(u"貼り付け方法", {radio(kMnuCV, u"Controll + V", p == PasteMethod::CtrlV),
                                           radio(kMnuSI, u"Shift + Insert", p == PasteMethod::ShiftInsert),
                                           radio(kMnuAEP, u"Alt + E + P", p == PasteMethod::AltEP)}));
-  top.push_back(subMenu(u"リスト表示位置",
-                        {radio(kMnuListCaretPosition, u"キャレット位置", o.listPosition == ListPosition::Caret),
-                         radio(kMnuListCursorPosition, u"マウスカーソル位置", o.listPosition == ListPosition::Cursor)}));
+  top.push_back(
+      subMenu(u"リスト表示位置",
+              {radio(kMnuListCaretPosition, u"キャレット位置", o.listPosition == ListPosition::Caret),
+               radio(kMnuListCursorPosition, u"マウスカーソル位置", o.listPosition == ListPosition::Cursor)}));
   top.push_back(subMenu(u"ホットキー設定", {item(kMnuHotkeyCSS, u"スタイルシート"),
                                             item(kMnuHotkeyAttribute, u"属性一覧"), item(kMnuOnOff, u"補完OnOff")}));
-  top.push_back(subMenu(u"<br>の補完", {radio(kMnuBR1, u"<br>", b == LineBreak::Lower),
-                                       radio(kMnuBR2, u"<BR>", b == LineBreak::Upper),
-                                       radio(kMnuBRCRLF1, u"<br> + 改行", b == LineBreak::LowerCrlf),
-                                       radio(kMnuBRCRLF2, u"<BR> + 改行", b == LineBreak::UpperCrlf),
-                                       radio(kMnuNoBR, u"補完を行わない", b == LineBreak::None)}));
+  top.push_back(subMenu(u"<br>の補完",
+                        {radio(kMnuBR1, u"<br>", b == LineBreak::Lower), radio(kMnuBR2, u"<BR>", b == LineBreak::Upper),
+                         radio(kMnuBRCRLF1, u"<br> + 改行", b == LineBreak::LowerCrlf),
+                         radio(kMnuBRCRLF2, u"<BR> + 改行", b == LineBreak::UpperCrlf),
+                         radio(kMnuNoBR, u"補完を行わない", b == LineBreak::None)}));
   top.push_back(item(kMnuCapsLock, u"CapsLock", o.capsLock));
   top.push_back(item(kMnuCloseTag, u"タグを閉じる", o.closeTag));
   MenuEntry tagInsert = item(kMnuTagInsert, u"挟み込み", o.wrapPaste);

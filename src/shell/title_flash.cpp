@@ -18,7 +18,8 @@ std::u16string keepTitle(std::u16string title, std::size_t limit) {
 
 }  // namespace
 
-TitleFlash::TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing) : windows_(windows), timers_(timers), typing_(typing) {}
+TitleFlash::TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing)
+    : windows_(windows), timers_(timers), typing_(typing) {}
 
 void TitleFlash::ensureTimer() {
   if (timer2_ == 0) timer2_ = timers_.createTimer(this);
@@ -40,8 +41,7 @@ void TitleFlash::mnuOffChange() {
 
 void TitleFlash::onTimer(int timerId) {
   if (timerId != timer2_) return;
-  if (restorePending_)
-    restoreTick();
+  if (restorePending_) restoreTick();
   else
     flashTick();
 }
@@ -49,8 +49,8 @@ void TitleFlash::onTimer(int timerId) {
 void TitleFlash::flashTick() {
   if (window_ == WindowHandle::None) {
     window_ = windows_.getForegroundWindow();
-    savedTitle_ = window_ == WindowHandle::None ? std::u16string()
-                                                : keepTitle(windows_.getWindowText(window_), kSavedTitleLimit);
+    savedTitle_ =
+        window_ == WindowHandle::None ? std::u16string() : keepTitle(windows_.getWindowText(window_), kSavedTitleLimit);
   }
   // With nothing in the foreground there is no title to write into.
   if (window_ != WindowHandle::None) windows_.setWindowText(window_, savedTitle_ + u"   (" + statusText_ + u")");

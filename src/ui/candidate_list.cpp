@@ -32,7 +32,8 @@ const std::u16string kErrorRows = u"どういう条件でこのダイアログ�
 const std::u16string kErrorLast = u"               m(_ _)m";
 }  // namespace
 
-CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellPort& shell, DescriptionPopup& popup, CaretLocator& locator)
+CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellPort& shell, DescriptionPopup& popup,
+                             CaretLocator& locator)
     : windows_(windows), hotkeyPort_(hotkeyPort), shell_(shell), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
 }
@@ -66,7 +67,7 @@ void CandidateList::hide() {
 void CandidateList::showEmptyListingError(bool names) {
   const std::u16string& second = names ? kErrorNames : kErrorRows;
   shell_.messageBox(kErrorFirst + u"\r\n" + second + u"\r\n" + kErrorLast, kErrorTitle, MessageBoxIcon::Warning,
-                      MessageBoxButtons::Ok);
+                    MessageBoxButtons::Ok);
 }
 
 void CandidateList::form_visible(bool flag) {
@@ -181,7 +182,8 @@ void CandidateList::fitListBox() {
   listBoxHeight_ = bounds_.height;
   const double fx = windows_.twipsPerPixelX();
   const double fy = windows_.twipsPerPixelY();
-  windows_.resizeListBox(Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)});
+  windows_.resizeListBox(
+      Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)});
 }
 
 }  // namespace tlw

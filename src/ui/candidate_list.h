@@ -31,11 +31,13 @@ enum class ListPlacement : std::uint8_t {
 
 class CandidateList {
  public:
-  CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellPort& shell, DescriptionPopup& popup, CaretLocator& locator);
+  CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellPort& shell, DescriptionPopup& popup,
+                CaretLocator& locator);
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
   CandidateList(D& desktop, DescriptionPopup& popup, CaretLocator& locator)
-      : CandidateList(static_cast<WindowPort&>(desktop), static_cast<HotkeyPort&>(desktop), static_cast<ShellPort&>(desktop), popup, locator) {}
+      : CandidateList(static_cast<WindowPort&>(desktop), static_cast<HotkeyPort&>(desktop),
+                      static_cast<ShellPort&>(desktop), popup, locator) {}
   void setOwner(ListOwner* owner) { owner_ = owner; }
 
   // Takes the rows (swapped with rows, which is left with the old ones) into the list box.

@@ -29,7 +29,8 @@ std::u16string normalisedClassName(const std::u16string& raw) {
 }
 }  // namespace
 
-CaretLocator::CaretLocator(WindowPort& windows, ShellPort& shell, const Options& options) : windows_(windows), shell_(shell), options_(options) {}
+CaretLocator::CaretLocator(WindowPort& windows, ShellPort& shell, const Options& options)
+    : windows_(windows), shell_(shell), options_(options) {}
 
 void CaretLocator::measureWorkArea() {
   dX = 0;
@@ -54,8 +55,7 @@ void CaretLocator::setdY(std::int32_t Y) {
 }
 
 void CaretLocator::setCaretPosition(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
-  if (options_.listPosition == ListPosition::Caret)
-    locateAtCaret(listWidthTwips, listHeightTwips);
+  if (options_.listPosition == ListPosition::Caret) locateAtCaret(listWidthTwips, listHeightTwips);
   else
     locateAtPointer();
 }

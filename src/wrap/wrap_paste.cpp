@@ -15,10 +15,15 @@ constexpr std::uint64_t kCopyWaitMs = 300;
 constexpr int kWriteAttempts = 11;
 }  // namespace
 
-WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell, TimerPort& timers, const Options& options, const ModifierFlags& flags,
-                     const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard,
-                     SyntheticKeys& keys, CandidateList& list, DescriptionPopup& popup, TypingMachine& typing)
-    : keyboard_(keyboard), clipboardPort_(clipboardPort), windows_(windows), shell_(shell), timers_(timers),
+WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
+                     TimerPort& timers, const Options& options, const ModifierFlags& flags,
+                     const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys,
+                     CandidateList& list, DescriptionPopup& popup, TypingMachine& typing)
+    : keyboard_(keyboard),
+      clipboardPort_(clipboardPort),
+      windows_(windows),
+      shell_(shell),
+      timers_(timers),
       options_(options),
       flags_(flags),
       insertData_(insertData),

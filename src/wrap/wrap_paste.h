@@ -20,7 +20,8 @@ namespace tlw {
 
 class WrapPaste {
  public:
-  WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell, TimerPort& timers, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
+  WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
+            TimerPort& timers, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
             KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys, CandidateList& list,
             DescriptionPopup& popup, TypingMachine& typing);
   // Any desktop that plays all these roles (the program's, or a test's).
@@ -28,7 +29,9 @@ class WrapPaste {
   WrapPaste(D& desktop, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
             KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys, CandidateList& list,
             DescriptionPopup& popup, TypingMachine& typing)
-      : WrapPaste(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop), static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), static_cast<TimerPort&>(desktop), options, flags, insertData, poller, clipboard, keys, list, popup, typing) {}
+      : WrapPaste(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop),
+                  static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), static_cast<TimerPort&>(desktop),
+                  options, flags, insertData, poller, clipboard, keys, list, popup, typing) {}
 
   // mnuExchange(0..11): the two fixed commands, then one item per insert.dat row.
   static constexpr std::size_t kMenuItems = 12;

@@ -82,9 +82,9 @@ inline std::vector<std::pair<std::string, std::string>> iniEntries(const std::st
 
 inline const std::vector<std::string>& iniKeyOrder() {
   static const std::vector<std::string> keys = {
-      "PasteMode",   "ListPos",       "CSSHotKey_0",   "CSSHotKey_1", "AttHotKey_0", "AttHotKey_1",
-      "OnOffHotKey_0", "OnOffHotKey_1", "BRCheck",     "CapsLock",    "CloseTag",    "insert",
-      "emenSelect",  "ListWidth",     "ListHeight",    "x_ListPosModify", "y_ListPosModify"};
+      "PasteMode",     "ListPos",       "CSSHotKey_0", "CSSHotKey_1",     "AttHotKey_0",    "AttHotKey_1",
+      "OnOffHotKey_0", "OnOffHotKey_1", "BRCheck",     "CapsLock",        "CloseTag",       "insert",
+      "emenSelect",    "ListWidth",     "ListHeight",  "x_ListPosModify", "y_ListPosModify"};
   return keys;
 }
 
