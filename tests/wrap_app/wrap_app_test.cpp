@@ -128,5 +128,19 @@ TEST(WrapApp, ApplicationsKeyReachesTheEditorWhenWrapPasteIsOff) {
   EXPECT_TRUE(s.desktop.findHotkey(0, vk::Apps).has_value());
 }
 
+TEST(WrapApp, AFaultyInsertDatTurnsWrapPasteOffAndGreysItsItemForTheRun) {
+  ScenarioOptions o;
+  o.start = false;
+  Scenario s(o);
+  s.folder.write("insert.dat", "a,<a>,</a>,x\r\n");
+  ASSERT_TRUE(s.start());
+  ASSERT_EQ(s.desktop.messageBoxes().size(), 1u);
+  EXPECT_FALSE(s.desktop.findHotkey(0, vk::Apps).has_value());
+  EXPECT_EQ(s.trayMenuChecked(u"挟み込み"), false);
+  const MenuEntry* item = SimDesktop::findMenuEntry(s.desktop.menus().back().entries, u"挟み込み");
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->enabled);
+}
+
 }  // namespace
 }  // namespace tlw::sim
