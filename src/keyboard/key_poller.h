@@ -18,17 +18,25 @@
 #include <optional>
 #include <string>
 
-#include "core/state.h"
 #include "keyboard/key_tables.h"
 #include "platform/desktop.h"
+#include "settings/options.h"
 
 namespace tlw {
 
 enum class CaptureMode { Polling, KeyEvents };
 
+// Modifier state at the last poll.
+struct ModifierFlags {
+  bool shiftDown = false;
+  bool ctrlDown = false;
+  bool altDown = false;
+};
+
 class KeyPoller {
  public:
-  KeyPoller(Desktop& desktop, const KeyTables& tables, ModifierFlags& flags,
+  // flags receives the modifiers of every poll; the poller is their only writer.
+  KeyPoller(KeyboardPort& keyboard, const KeyTables& tables, ModifierFlags& flags, const Options& options,
             CaptureMode mode = CaptureMode::Polling);
 
   // The spell of the first newly pressed watched key, or "".
@@ -55,8 +63,9 @@ class KeyPoller {
   // Keys already accounted for by the polling path (front entries in use), for tests.
   std::int16_t preSpellUsed() const { return preSpellCount; }
 
-  // A hotkey press whose message does not come within this time is dropped.
-  static constexpr std::uint64_t kHotkeyWaitMs = 200;
+  // A hotkey press whose message has not come after this many calls (ticks, 10-16 ms each on
+  // Windows and Wine) is dropped.
+  static constexpr int kHotkeyWaitCalls = 20;
 
  private:
   void readModifiers();
@@ -68,9 +77,10 @@ class KeyPoller {
   void clearPolling();
   void clearEvents();
 
-  Desktop& desktop_;
+  KeyboardPort& keyboard_;
   const KeyTables& tables_;
   ModifierFlags& flags_;
+  const Options& options_;
   CaptureMode mode_;
   std::array<bool, 256> watched_{};
 
@@ -81,7 +91,7 @@ class KeyPoller {
 
   // Event path.
   std::optional<KeyEvent> pending_;  // a hotkey press waiting for its message
-  std::uint64_t pendingSince_ = 0;
+  int pendingCalls_ = 0;
   bool dry_ = true;  // the last call found nothing more to take
 };
 

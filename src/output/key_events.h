@@ -12,7 +12,7 @@ namespace tlw {
 
 class KeySequence {
  public:
-  explicit KeySequence(Desktop& desktop) : desktop_(desktop) {}
+  explicit KeySequence(KeyboardPort& keyboard) : keyboard_(keyboard) {}
 
   // Scan code 0.
   KeySequence& plain(std::uint8_t vk, bool down) {
@@ -21,7 +21,7 @@ class KeySequence {
   }
   // Extended, with the scan code looked up for every event.
   KeySequence& extended(std::uint8_t vk, bool down) {
-    auto scan = static_cast<std::uint8_t>(desktop_.mapVirtualKey(vk));
+    auto scan = static_cast<std::uint8_t>(keyboard_.mapVirtualKey(vk));
     keys_.push_back(KeyInput{vk, scan, down ? keyflag::ExtendedKey : (keyflag::ExtendedKey | keyflag::KeyUp)});
     return *this;
   }
@@ -30,12 +30,12 @@ class KeySequence {
   // One SendInput call; the sequence is empty afterwards.
   void send() {
     if (keys_.empty()) return;
-    desktop_.sendKeys(keys_);
+    keyboard_.sendKeys(keys_);
     keys_.clear();
   }
 
  private:
-  Desktop& desktop_;
+  KeyboardPort& keyboard_;
   std::vector<KeyInput> keys_;
 };
 

@@ -38,7 +38,8 @@ class CaptureOnSim : public ::testing::TestWithParam<CaptureMode> {
   sim::SimDesktop desk;
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller{desk, tables, flags, GetParam()};
+  Options options;
+  KeyPoller poller{desk, tables, flags, options, GetParam()};
   Ticker ticker;
 };
 
@@ -69,7 +70,8 @@ TEST(CaptureEventsOnSim, FastRolloverKeepsEveryKeyInOrderWithItsShift) {
   ASSERT_TRUE(desk.startKeyHook());
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller{desk, tables, flags, CaptureMode::KeyEvents};
+  Options options;
+  KeyPoller poller{desk, tables, flags, options, CaptureMode::KeyEvents};
   Ticker ticker;
   ticker.poller = &poller;
   desk.setTimer(desk.createTimer(&ticker), 16, true);
@@ -120,7 +122,8 @@ TEST(CaptureEventsOnSim, HotkeyPressIsNotTypingAndComesAfterTheKeysBeforeIt) {
   ASSERT_TRUE(desk.startKeyHook());
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller{desk, tables, flags, CaptureMode::KeyEvents};
+  Options options;
+  KeyPoller poller{desk, tables, flags, options, CaptureMode::KeyEvents};
   TickWithMessages ticker;
   EnterHotkey proc;
   proc.poller = &poller;

@@ -17,7 +17,8 @@ class PollingTest : public ::testing::Test {
   test::FakeKeyboard kb;
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller{kb, tables, flags};
+  Options options;
+  KeyPoller poller{kb, tables, flags, options};
 };
 
 TEST_F(PollingTest, HeldKeyGivesItsSpellOnceAndAgainAfterRelease) {
@@ -78,7 +79,7 @@ TEST_F(PollingTest, ShiftStateAndCapsLockRule) {
   for (const auto& c : cases) {
     kb.releaseAll();
     poller.getPushedSpell();  // nothing down: starts clean
-    flags.capsLockMode = c.caps;
+    options.capsLock = c.caps;
     if (c.shift) kb.down(kShift);
     kb.down(c.vk);
     EXPECT_EQ(poller.getPushedSpell(), c.spell) << "caps " << c.caps << " shift " << c.shift << " vk " << c.vk;
@@ -160,7 +161,8 @@ class EventsTest : public ::testing::Test {
   test::FakeKeyboard kb;
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller{kb, tables, flags, CaptureMode::KeyEvents};
+  Options options;
+  KeyPoller poller{kb, tables, flags, options, CaptureMode::KeyEvents};
 
   // The spells of the next n calls.
   std::vector<std::u16string> polls(int n) {
@@ -233,7 +235,7 @@ TEST_F(EventsTest, ModifiersAreThoseOfTheKeysOwnMoment) {
   kb.hookEvent(ctrl);
   polls(1);
   EXPECT_TRUE(flags.ctrlDown);
-  flags.capsLockMode = true;
+  options.capsLock = true;
   tap(kA, false);
   tap(kA, true);
   tap(kOne, true);
@@ -297,10 +299,7 @@ TEST_F(EventsTest, HotkeyPressCarriesItsModifiersToTheAction) {
 TEST_F(EventsTest, HotkeyPressWhoseMessageNeverComesIsDroppedAfterAWhile) {
   hotkeyPress(kEnter);
   tap(kA);
-  EXPECT_EQ(polls(1), (Spells{u""}));
-  kb.now += KeyPoller::kHotkeyWaitMs - 1;
-  EXPECT_EQ(polls(1), (Spells{u""}));
-  kb.now += 1;
+  EXPECT_EQ(polls(KeyPoller::kHotkeyWaitCalls), std::vector<std::u16string>(KeyPoller::kHotkeyWaitCalls, u""));
   EXPECT_EQ(polls(2), (Spells{u"a", u""}));
   // A message for a later press steps over an earlier press whose message was lost.
   hotkeyPress(kEnter);
@@ -322,7 +321,7 @@ TEST_F(EventsTest, HotkeyWithoutItsPressAmongTheEventsTakesWhatIsThere) {
 }
 
 TEST_F(EventsTest, PollingCatchUpPollsOnce) {
-  KeyPoller polling{kb, tables, flags, CaptureMode::Polling};
+  KeyPoller polling{kb, tables, flags, options, CaptureMode::Polling};
   kb.tapBetweenPolls(kA);
   std::u16string before;
   polling.catchUpToHotkey(kEnter, [&](const std::u16string& s) { before += s; });
