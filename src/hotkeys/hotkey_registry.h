@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "completion/typing_machine.h"
 #include "core/state.h"
@@ -25,6 +26,8 @@ class HotkeyRegistry : public WindowProc {
   HotkeyRegistry(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, CandidateList& list,
                  TypingMachine& typing, KeyPoller& poller, SyntheticKeys& keys);
   void setActions(HotkeyActions actions);
+  // Runs after each dispatched hotkey, so the owner can see to work it left for later.
+  void setAfterHotkey(std::function<void()> after) { afterHotkey_ = std::move(after); }
 
   void setHotkey();
   void deleteHotkey();
@@ -63,6 +66,7 @@ class HotkeyRegistry : public WindowProc {
   KeyPoller& poller_;
   SyntheticKeys& keys_;
   HotkeyActions actions_;
+  std::function<void()> afterHotkey_;
   WindowProcToken previousWndProc_ = WindowProcToken::None;
   bool busy_ = false;
 };

@@ -44,6 +44,9 @@ class FakeKeyboard : public Desktop {
     return true;
   }
 
+  bool watchKeyboardInput() override { return false; }
+  std::uint64_t keyHookLastEvent() override { return 0; }
+  bool reinstallKeyHook() override { return false; }
   void setEventSink(DesktopEvents*) override {}
   std::u16string programFolder() override { return {}; }
   char16_t pathSeparator() override { return {}; }
