@@ -173,6 +173,11 @@ std::uint32_t SimDesktop::timerInterval(int timerId) const {
   return it == timers_.end() ? 0 : it->second.interval;
 }
 
+std::size_t SimDesktop::enabledTimerCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return t.second.enabled && t.second.interval > 0; }));
+}
+
 int SimDesktop::timerFireCount(int timerId) const {
   auto it = timers_.find(timerId);
   return it == timers_.end() ? 0 : it->second.fired;

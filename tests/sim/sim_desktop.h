@@ -308,6 +308,7 @@ class SimDesktop : public Desktop {
   std::uint32_t timerInterval(int timerId) const;
   int timerFireCount(int timerId) const;
   std::size_t timerCount() const { return timers_.size(); }
+  std::size_t enabledTimerCount() const;
 
   // --- Foreign windows ---
   // The first editor exists from the start and is in the foreground.
