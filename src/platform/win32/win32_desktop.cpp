@@ -304,12 +304,41 @@ void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t 
 }
 
 bool Win32Desktop::startKeyHook() {
+  hook_.setWake(main_, kKeyWakeMessage);
   const bool ok = hook_.start();
   log(ok ? "desktop: key hook started" : "desktop: key hook refused");
   return ok;
 }
 
 void Win32Desktop::stopKeyHook() { hook_.stop(); }
+
+bool Win32Desktop::reinstallKeyHook() {
+  const bool ok = hook_.reinstall();
+  log(ok ? "desktop: key hook installed again" : "desktop: key hook could not be installed again");
+  return ok;
+}
+
+bool Win32Desktop::watchKeyboardInput() {
+  // Raw input reaches the main window for every key, in the background too (INPUTSINK), and
+  // is not removed for being slow as a hook is.
+  RAWINPUTDEVICE device{};
+  device.usUsagePage = 0x01;  // generic desktop controls
+  device.usUsage = 0x06;      // keyboard
+  device.dwFlags = RIDEV_INPUTSINK;
+  device.hwndTarget = main_;
+  const bool ok = main_ != nullptr && RegisterRawInputDevices(&device, 1, sizeof device) != FALSE;
+  log(ok ? "desktop: watching keyboard input" : "desktop: no watch of keyboard input");
+  return ok;
+}
+
+void Win32Desktop::onRawInput() {
+  if (sink_ == nullptr) return;
+  // The message's own time (32-bit tick count) on the 64-bit clock: it may be older than now
+  // when this thread was busy.
+  const ULONGLONG now = GetTickCount64();
+  const DWORD age = static_cast<DWORD>(now) - static_cast<DWORD>(GetMessageTime());
+  sink_->onKeyboardInput(age <= now ? now - age : now);
+}
 
 // ---------------------------------------------------------------- foreign windows
 

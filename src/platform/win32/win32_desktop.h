@@ -22,6 +22,8 @@ namespace tlw::win32 {
 inline constexpr ULONG_PTR kOwnKeyMarker = 0x544C5701;  // "TLW" 1
 // uCallbackMessage of the notification icon.
 inline constexpr UINT kTrayMessage = WM_APP + 1;
+// Posted by the key hook's thread to the main window when it queued key events.
+inline constexpr UINT kKeyWakeMessage = WM_APP + 2;
 
 class Win32Desktop : public Desktop {
  public:
@@ -70,6 +72,9 @@ class Win32Desktop : public Desktop {
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
+  bool watchKeyboardInput() override;
+  std::uint64_t keyHookLastEvent() override { return hook_.lastEvent(); }
+  bool reinstallKeyHook() override;
 
   // --- Foreign windows, focus, caret ---
   WindowHandle getForegroundWindow() override;
@@ -149,6 +154,7 @@ class Win32Desktop : public Desktop {
   static LRESULT CALLBACK subclassThunk(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK listBoxClickProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT onMainMessage(HWND, UINT, WPARAM, LPARAM);
+  void onRawInput();
   LRESULT onPopupMessage(HWND, UINT, WPARAM, LPARAM);
   LRESULT onDialogMessage(HWND, UINT, WPARAM, LPARAM);
 
