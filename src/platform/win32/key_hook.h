@@ -41,6 +41,9 @@ class KeyHook {
   bool running() const { return thread_.joinable(); }
   // Unhooks and hooks again on the hook thread, keeping the queue; false when it failed.
   bool reinstall();
+  // Removes the hook behind the program's back, as Windows does with a slow one (for tests):
+  // the handle stays, dead, and nothing is reported.
+  void dropForTest();
   bool pop(KeyEvent& out);
   // GetTickCount64() at the last event the procedure saw (own events included); 0 before any.
   std::uint64_t lastEvent() const { return lastEvent_.load(); }

@@ -146,6 +146,11 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
     if (sink_ != nullptr) sink_->onTaskbarCreated();
     return 0;
   }
+  if (message == dropKeyHookMessage_ && dropKeyHookMessage_ != 0) {
+    log("desktop: key hook removed (test)");
+    hook_.dropForTest();
+    return 0;
+  }
   switch (message) {
     case kTrayMessage:
       if (sink_ != nullptr) sink_->onTrayEvent(LOWORD(lParam));

@@ -48,6 +48,7 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     ReleaseDC(nullptr, screen);
   }
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
+  if (logFile_ != INVALID_HANDLE_VALUE) dropKeyHookMessage_ = RegisterWindowMessageW(L"Tagloomweaver.Test.DropKeyHook");
   // Run elevated, the program would not hear a restarted shell without this exception.
   ChangeWindowMessageFilter(taskbarCreatedMessage_, MSGFLT_ADD);
   createFont();

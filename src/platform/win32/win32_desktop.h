@@ -186,6 +186,8 @@ class Win32Desktop : public Desktop {
   HBRUSH popupBrush_ = nullptr;
   HANDLE instanceMutex_ = nullptr;
   UINT taskbarCreatedMessage_ = 0;
+  // Test mode only (a log is written): removes the key hook the way Windows drops a slow one.
+  UINT dropKeyHookMessage_ = 0;
   int dpiX_ = 96;
   int dpiY_ = 96;
 
