@@ -1,6 +1,6 @@
 // The low-level keyboard hook on a thread of its own. The hook procedure must return quickly
-// (Windows drops slow hooks), so it only queues what it saw and, when asked, posts one wake
-// message to a window of the user-interface thread; that thread pops the queue.
+// (Windows drops slow hooks), so it only queues what it saw; once it has returned, the hook
+// thread posts one wake message to a window of the user-interface thread, which pops the queue.
 #pragma once
 
 #include <windows.h>
@@ -45,6 +45,18 @@ class KeyHook {
   // the handle stays, dead, and nothing is reported.
   void dropForTest();
   bool pop(KeyEvent& out);
+
+  // The foreground thread's caret just before a typed key reached it, as the hook procedure
+  // read it (the hook runs before the key is delivered). The UI thread is woken that early, so
+  // it can ask for the caret before the editor has moved it; this lets it wait for the move.
+  struct CaretBeforeKey {
+    bool valid = false;
+    HWND window = nullptr;
+    RECT caret{};
+    std::uint64_t at = 0;  // GetTickCount64() of the key
+  };
+  // Of the last key popped that types a character (no Ctrl, no Alt); invalid when none.
+  CaretBeforeKey caretBeforeLastKey() const { return caretBeforeLastKey_; }
   // GetTickCount64() at the last event the procedure saw (own events included); 0 before any.
   std::uint64_t lastEvent() const { return lastEvent_.load(); }
 
@@ -56,14 +68,19 @@ class KeyHook {
  private:
   void run();
   // Updates the modifiers and queues the event; false when it is not queued (the program's own).
-  bool queueLocked(std::uint32_t vk, bool down, std::uintptr_t extraInfo);
+  bool queueLocked(std::uint32_t vk, bool down, std::uintptr_t extraInfo, const CaretBeforeKey& caret);
 
   const std::uintptr_t marker_;
   std::thread thread_;
   std::uint32_t threadId_ = 0;
   HHOOK hook_ = nullptr;  // owned by the hook thread
   std::mutex mutex_;
-  std::deque<KeyEvent> queue_;
+  struct Queued {
+    KeyEvent event;
+    CaretBeforeKey caret;
+  };
+  std::deque<Queued> queue_;
+  CaretBeforeKey caretBeforeLastKey_;  // UI thread only
   // Modifier state as the hook's own stream of events tells it; left and right kept apart so
   // that releasing one Shift while the other is held leaves Shift down.
   bool lshift_ = false, rshift_ = false, lctrl_ = false, rctrl_ = false, lalt_ = false, ralt_ = false;

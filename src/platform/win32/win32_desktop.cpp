@@ -365,6 +365,28 @@ WindowHandle Win32Desktop::getFocus() { return handleOf(GetFocus()); }
 bool Win32Desktop::getCaretPos(Point& out) {
   POINT p{};
   if (!GetCaretPos(&p)) return false;
+  // Woken by the hook, the program can get here before the editor has handled the key it
+  // typed: while the caret is still where it was before that key, give the editor a moment.
+  const KeyHook::CaretBeforeKey before = hook_.caretBeforeLastKey();
+  if (before.valid) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const auto unmoved = [&] {
+      return GetGUIThreadInfo(GetWindowThreadProcessId(before.window, nullptr), &info) && info.hwndCaret == before.window &&
+             info.rcCaret.left == before.caret.left && info.rcCaret.top == before.caret.top;
+    };
+    const ULONGLONG t0 = GetTickCount64();
+    bool waited = false;
+    while (GetTickCount64() < before.at + kEchoWaitMs && unmoved()) {
+      waited = true;
+      Sleep(1);
+    }
+    if (waited) {
+      if (!GetCaretPos(&p)) return false;
+      if (logFile_ != INVALID_HANDLE_VALUE)
+        log("desktop: waited " + std::to_string(GetTickCount64() - t0) + " ms for the editor's caret to move");
+    }
+  }
   out = Point{p.x, p.y};
   return true;
 }

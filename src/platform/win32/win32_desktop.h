@@ -24,6 +24,8 @@ inline constexpr ULONG_PTR kOwnKeyMarker = 0x544C5701;  // "TLW" 1
 inline constexpr UINT kTrayMessage = WM_APP + 1;
 // Posted by the key hook's thread to the main window when it queued key events.
 inline constexpr UINT kKeyWakeMessage = WM_APP + 2;
+// How long after a typed key the caret may still be waited for (the editor has not moved it yet).
+inline constexpr ULONGLONG kEchoWaitMs = 50;
 
 class Win32Desktop : public Desktop {
  public:
