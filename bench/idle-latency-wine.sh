@@ -29,7 +29,7 @@ exe_process() {
   local p
   for p in /proc/[0-9]*; do
     # Wine shows the exe's Unix path as the process's first argument.
-    tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -qF "$1/tagloomweaver.exe" || continue
+    tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qF "$1/tagloomweaver.exe" || continue
     grep -q '^Name:.*tagloomweaver' "$p/status" 2>/dev/null || continue
     echo "${p#/proc/}"
     return 0
@@ -42,7 +42,7 @@ wineserver_pid() {
   for p in /proc/[0-9]*; do
     grep -q '^Name:[[:space:]]*wineserver' "$p/status" 2>/dev/null || continue
     # This prefix's server, not another helper's.
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "${p#/proc/}"; return 0; }
+    tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "${p#/proc/}"; return 0; }
   done
   return 1
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/desktop.h"
+#include "platform/win32/win32_handles.h"
 
 namespace tlw::win32 {
 
@@ -19,10 +20,7 @@ class KeyHook {
  public:
   // Events whose extra info equals marker are the program's own and are not queued.
   explicit KeyHook(std::uintptr_t marker) : marker_(marker) {}
-  ~KeyHook() {
-    stop();
-    if (reinstalled_ != nullptr) CloseHandle(reinstalled_);
-  }
+  ~KeyHook() { stop(); }
   KeyHook(const KeyHook&) = delete;
   KeyHook& operator=(const KeyHook&) = delete;
 
@@ -73,7 +71,7 @@ class KeyHook {
   const std::uintptr_t marker_;
   std::thread thread_;
   std::uint32_t threadId_ = 0;
-  HHOOK hook_ = nullptr;  // owned by the hook thread
+  UniqueHook hook_;  // used by the hook thread only
   std::mutex mutex_;
   struct Queued {
     KeyEvent event;
@@ -89,7 +87,7 @@ class KeyHook {
   UINT wakeMessage_ = 0;
   std::atomic<bool> wakePosted_{false};
   std::atomic<std::uint64_t> lastEvent_{0};
-  HANDLE reinstalled_ = nullptr;  // set by the hook thread after a reinstall
+  UniqueHandle reinstalled_;  // an event, set by the hook thread after a reinstall
   std::atomic<bool> reinstallOk_{false};
 };
 
