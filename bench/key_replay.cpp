@@ -142,7 +142,8 @@ std::vector<std::u16string> replay(const Trace& trace, CaptureMode mode, std::ui
   if (mode == CaptureMode::KeyEvents && !desk.startKeyHook()) return {};
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller(desk, tables, flags, mode);
+  Options options;
+  KeyPoller poller(desk, tables, flags, options, mode);
   Ticker ticker;
   ticker.poller = &poller;
   desk.setTimer(desk.createTimer(&ticker), tickMs, true);
@@ -162,7 +163,7 @@ std::vector<std::u16string> replayWoken(const Trace& trace) {
   sim::SimDesktop desk(TLW_SOURCE_DIR "/tests/fixtures/basic");
   App app(desk);
   if (!app.start() || !app.keyWakeActive()) return {};
-  app.menu.MnuOff.checked = true;
+  app.typing.setCompletionOff(true);
   std::uint64_t start = desk.now();
   for (const KeyAction& a : trace.actions) {
     auto at = start + static_cast<std::uint64_t>(std::llround(a.at));
@@ -256,7 +257,8 @@ void BM_IdlePoll(benchmark::State& state) {
   if (mode == CaptureMode::KeyEvents) desk.startKeyHook();
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller(desk, tables, flags, mode);
+  Options options;
+  KeyPoller poller(desk, tables, flags, options, mode);
   for (auto _ : state) benchmark::DoNotOptimize(poller.getPushedSpell());
   state.SetLabel(mode == CaptureMode::Polling ? "polling" : "key events");
 }

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "dictionary/data_files.h"
+#include "keyboard/spells.h"
 
 namespace tlw {
 
@@ -11,22 +12,24 @@ const std::u16string kTitle = u"Tagloomweaver";
 
 App::App(Desktop& d)
     : desktop(d),
-      poller(d, keyTables, flags),
-      clipboard(d, poller, flags, menu),
-      keys(d, poller, clipboard, state),
-      locator(d, menu),
+      poller(d, keyTables, flags, options),
+      clipboard(d, poller, flags, options),
+      keys(d, poller, clipboard, options),
+      locator(d, options),
       popup(d, locator),
-      list(d, state, menu, popup, locator, clipboard),
-      typing(state, menu, list, popup, poller, clipboard, keys),
-      hotkeys(d, state, menu, list, typing, poller, keys),
-      wrap(d, state, menu, flags, insertData, poller, clipboard, keys, list, popup, typing),
-      settingsFile(d, state, menu, flags, list, locator),
+      list(d, popup, locator),
+      hotkeys(d, options, list, poller, keys),
+      typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
+      wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
+      settingsFile(d),
       dialog(d, hotkeys),
-      titleFlash(d, state, menu, list, popup),
-      menuController(menu, state, flags, hotkeys),
-      tray(d, state, list, popup, menuController),
+      titleFlash(d, typing),
+      menuController(options, typing, hotkeys),
+      tray(d, typing, menuController),
       hookWatch(d, [this] { fallBackToPolling(); }) {
-  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); }});
+  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
+                      [this] { typing.checkSpell(spell::Decide); },
+                      [this](std::int16_t mode) { typing.showModeList(mode); }});
   hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
@@ -52,14 +55,21 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
-  settingsFile.readIniFile();
-  flags.capsLockMode = menu.mnuCapsLock.checked;
-  if (!readTagData(desktop, state)) {
+  const StoredSettings stored = settingsFile.readIniFile();
+  options = stored.options;
+  hotkeys.setSettings(stored.hotkeys);
+  list.setSizePixels(options.listSize.width, options.listSize.height);
+  locator.setdX(options.listOffsetX);
+  locator.setdY(options.listOffsetY);
+  if (!readTagData(desktop, dictionaries)) {
     shutDown();
     return false;
   }
-  readInsertData(desktop, insertData, menu);
-  if (!state.brText.empty()) hotkeys.setBRHotkey();
+  if (!readInsertData(desktop, insertData)) {
+    options.wrapPaste = false;
+    menuController.setWrapPasteAvailable(false);
+  }
+  if (options.lineBreak != LineBreak::None) hotkeys.setBRHotkey();
   tray.addTrayIcon(main, kTitle);
   iconAdded_ = true;
   hotkeys.setHotkey();
@@ -91,12 +101,16 @@ void App::shutDown() {
   timer1On_ = false;
   hookWatch.stop();
   list.form_visible(false);
-  if (!state.brText.empty()) hotkeys.deleteBRHotkey();
+  if (options.lineBreak != LineBreak::None) hotkeys.deleteBRHotkey();
   // Global atoms outlive the process: give back the user hotkeys' atoms too.
-  if (state.hotkeysRegistered) hotkeys.deleteHotkey();
+  if (hotkeys.registered()) hotkeys.deleteHotkey();
   // A title left flashed would keep the status behind the foreign title for good.
   titleFlash.restoreNow();
-  settingsFile.writeIniFile();
+  // The list keeps its size in twips; sizePixels rounds halves to the even pixel.
+  options.listSize = list.sizePixels();
+  options.listOffsetX = locator.getdX();
+  options.listOffsetY = locator.getdY();
+  settingsFile.writeIniFile(options, hotkeys.settings());
   tray.deleteTrayIcon();
   if (subclassed_) hotkeys.unsubclassWindow(desktop.mainWindow());
   popup.hide();
@@ -134,7 +148,7 @@ void App::runInput() {
 void App::updateInputTimer(bool more) {
   if (!wakeActive_ || timer1_ == 0 || ending_) return;
   // A press that waits for its hotkey message, a forced list, or a burst longer than one wake.
-  const bool waiting = more || state.forcedListPending || poller.queuedPresses() > 0;
+  const bool waiting = more || typing.forcedListPending() || poller.queuedPresses() > 0;
   if (waiting == timer1On_) return;
   timer1On_ = waiting;
   desktop.setTimer(timer1_, 1, waiting);
@@ -163,25 +177,25 @@ bool App::inputTick() {
     inTick_ = false;
     return false;
   }
-  std::u16string spell = poller.getPushedSpell();
+  std::u16string pushed = poller.getPushedSpell();
   bool handled = true;
-  if (state.forcedListPending) {
-    list.forcedShowList();
-  } else if (spell.empty()) {
+  if (typing.forcedListPending()) {
+    typing.forcedShowList();
+  } else if (pushed.empty()) {
     handled = false;
   } else {
     bool handOn = true;
-    if (menu.mnuAutoOff.checked) {
-      if (!state.halfWidthInput) {
-        if (spell == u"kanaS") state.halfWidthInput = true;
+    if (options.fullWidthOff) {
+      if (!halfWidthInput_) {
+        if (pushed == spell::HalfWidth) halfWidthInput_ = true;
         handOn = false;
-      } else if (spell == u"kanaE") {
-        state.halfWidthInput = false;
+      } else if (pushed == spell::FullWidth) {
+        halfWidthInput_ = false;
         handOn = false;
       }
     }
-    desktop.log("SPELL " + utf16ToUtf8(spell));
-    if (handOn) typing.checkSpell(spell);
+    desktop.log("SPELL " + utf16ToUtf8(pushed));
+    if (handOn) typing.checkSpell(pushed);
   }
   inTick_ = false;
   return handled;
@@ -192,7 +206,7 @@ void App::onTrayEvent(std::uint32_t mouseMessage) {
   afterEvent();
 }
 void App::onListDoubleClick() {
-  typing.checkSpell(u"decide");
+  typing.checkSpell(spell::Decide);
   afterEvent();
 }
 void App::onListResized() { list.onResize(); }

@@ -2,20 +2,20 @@
 // key hook for each key, or every 1 ms when the keyboard has to be polled.
 #pragma once
 
+#include "app/key_hook_watch.h"
 #include "completion/typing_machine.h"
-#include "core/state.h"
+#include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
 #include "hotkeys/hotkey_registry.h"
-#include "keyboard/key_hook_watch.h"
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
 #include "output/clipboard_inserter.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 #include "settings/settings_file.h"
-#include "settings/settings_menu.h"
 #include "shell/hotkey_dialog.h"
+#include "shell/settings_menu.h"
 #include "shell/title_flash.h"
 #include "shell/tray_icon.h"
 #include "ui/candidate_list.h"
@@ -60,9 +60,9 @@ class App : public DesktopEvents, public TimerCallback {
 
   // The parts, for tests and benchmarks.
   Desktop& desktop;
-  CompletionState state;
+  Options options;
+  Dictionaries dictionaries;
   ModifierFlags flags;
-  SettingsMenu menu;
   InsertData insertData;
   KeyTables keyTables;
   KeyPoller poller;
@@ -71,8 +71,8 @@ class App : public DesktopEvents, public TimerCallback {
   CaretLocator locator;
   DescriptionPopup popup;
   CandidateList list;
-  TypingMachine typing;
   HotkeyRegistry hotkeys;
+  TypingMachine typing;
   WrapPaste wrap;
   SettingsFile settingsFile;
   HotkeyDialog dialog;
@@ -96,6 +96,7 @@ class App : public DesktopEvents, public TimerCallback {
   bool timer1On_ = false;
   bool keyWake_ = true;
   bool wakeActive_ = false;
+  bool halfWidthInput_ = true;  // the input method types half width (as far as its keys told)
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;

@@ -98,12 +98,12 @@ TEST(KeyWakeApp, TimersRunOnlyWhileSomethingWaits) {
   const int ticksBefore = s.desktop.timerFireCount(input);
   s.desktop.postMessage(s.desktop.mainWindow(), msg::Hotkey, static_cast<std::uintptr_t>(enter->id), 0);
   s.advance(1);
-  EXPECT_TRUE(s.app->state.forcedListPending);
+  EXPECT_TRUE(s.app->typing.forcedListPending());
   EXPECT_TRUE(s.desktop.timerEnabled(input));
   ASSERT_TRUE(s.waitFor([&] { return s.listVisible(); }, 50));
   EXPECT_EQ(s.listRows(), (Rows{u"red", u"blue", u"#000000"}));
   EXPECT_EQ(s.desktop.timerFireCount(input), ticksBefore + 1);
-  EXPECT_FALSE(s.app->state.forcedListPending);
+  EXPECT_FALSE(s.app->typing.forcedListPending());
   s.settle();
   EXPECT_FALSE(s.desktop.timerEnabled(input));
   s.press(vk::Escape);

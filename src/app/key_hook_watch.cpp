@@ -1,4 +1,4 @@
-#include "keyboard/key_hook_watch.h"
+#include "app/key_hook_watch.h"
 
 #include <string>
 #include <utility>
