@@ -25,7 +25,8 @@ App::App(Desktop& d)
       dialog(d, hotkeys),
       titleFlash(d, typing),
       menuController(options, typing, hotkeys),
-      tray(d, typing, menuController) {
+      tray(d, typing, menuController),
+      hookWatch(d, [this] { fallBackToPolling(); }) {
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
                       [this] { typing.checkSpell(spell::Decide); },
                       [this](std::int16_t mode) { typing.showModeList(mode); },
@@ -33,6 +34,7 @@ App::App(Desktop& d)
                         return beforeHotkey(vk, wParam, lParam);
                       },
                       [this] { afterHotkey(); }});
+  hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
 }
@@ -77,10 +79,21 @@ bool App::start() {
   hotkeys.setHotkey();
   hotkeys.subclassWindow(main);
   subclassed_ = true;
-  // Key events from the hook keep every keystroke in typed order; polling is the fallback.
-  if (desktop.startKeyHook()) poller.setCaptureMode(CaptureMode::KeyEvents);
+  // Key events from the hook keep every keystroke in typed order, and the hook wakes the program
+  // for each one: nothing runs while nobody types. Polling every 1 ms is the fallback.
   timer1_ = desktop.createTimer(this);
-  desktop.setTimer(timer1_, 1, true);
+  if (desktop.startKeyHook()) {
+    poller.setCaptureMode(CaptureMode::KeyEvents);
+    wakeActive_ = keyWake_;
+  }
+  if (wakeActive_) {
+    if (!hookWatch.start()) desktop.log("KEY HOOK UNWATCHED: a dropped key hook would go unnoticed");
+    desktop.log("INPUT: key wake");
+  } else {
+    timer1On_ = true;
+    desktop.setTimer(timer1_, 1, true);
+    desktop.log("INPUT: 1 ms tick");
+  }
   desktop.log("READY");
   return true;
 }
@@ -89,6 +102,8 @@ void App::shutDown() {
   if (ending_) return;
   ending_ = true;
   if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
+  timer1On_ = false;
+  hookWatch.stop();
   list.form_visible(false);
   if (options.lineBreak != LineBreak::None) hotkeys.deleteBRHotkey();
   // Global atoms outlive the process: give back the user hotkeys' atoms too.
@@ -111,21 +126,64 @@ void App::shutDown() {
 }
 
 void App::onTimer(int timerId) {
-  if (timerId == timer1_) inputTick();
+  if (timerId != timer1_) return;
+  if (wakeActive_)
+    runInput();
+  else
+    inputTick();
 }
 
-void App::inputTick() {
+void App::onKeyEvents() {
+  // Without the wake the 1 ms tick reads the queue.
+  if (wakeActive_) runInput();
+}
+
+void App::onKeyboardInput(std::uint64_t at) { hookWatch.onKeyboardInput(at); }
+
+void App::runInput() {
+  // A wake inside a running tick is left to it: that tick either has not read the hook yet or
+  // handed a spell on, and then another tick follows here.
+  if (inTick_ || ending_) return;
+  bool more = true;
+  for (int i = 0; i < kMaxTicksPerWake && more; ++i) more = inputTick();
+  updateInputTimer(more);
+}
+
+void App::updateInputTimer(bool more) {
+  if (!wakeActive_ || timer1_ == 0 || ending_) return;
+  // A press that waits for its hotkey message, a forced list, or a burst longer than one wake.
+  const bool waiting = more || typing.forcedListPending() || poller.waitingForHotkey();
+  if (waiting == timer1On_) return;
+  timer1On_ = waiting;
+  desktop.setTimer(timer1_, 1, waiting);
+}
+
+void App::afterEvent() {
+  // A hotkey or a click can leave work for the next tick (a forced list after "decide").
+  if (!inTick_) updateInputTimer(false);
+}
+
+void App::fallBackToPolling() {
+  desktop.log("KEYS POLLED: the key hook could not be installed again");
+  wakeActive_ = false;
+  desktop.stopKeyHook();
+  poller.setCaptureMode(CaptureMode::Polling);
+  timer1On_ = true;
+  desktop.setTimer(timer1_, 1, true);
+}
+
+bool App::inputTick() {
   // The tick lets messages run, which may bring the timer back in: one tick at a time. A tick
   // inside a hotkey's action (its clipboard waits) would read the keys typed after the hotkey
   // before the hotkey's own keys went out.
-  if (inTick_ || ending_ || hotkeys.hotkeyDispatchBusy()) return;
+  if (inTick_ || ending_ || hotkeys.hotkeyDispatchBusy()) return false;
   inTick_ = true;
   desktop.doEvents();
   if (ending_) {
     inTick_ = false;
-    return;
+    return false;
   }
-  handleSpells();
+  const bool handled = handleSpells();
   inTick_ = false;
   // Hotkeys that came while the tick wrote into the editor, in their order.
   while (!deferredHotkeys_.empty() && !ending_) {
@@ -133,6 +191,7 @@ void App::inputTick() {
     deferredHotkeys_.pop_front();
     hotkeys.windowProc(desktop.mainWindow(), msg::Hotkey, wParam, lParam);
   }
+  return handled;
 }
 
 bool App::beforeHotkey(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -146,18 +205,24 @@ bool App::beforeHotkey(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lPa
   return true;
 }
 
-void App::handleSpells() {
+bool App::handleSpells() {
   // Every spell waiting, in typed order: at speed several keys come between two ticks.
+  bool any = false;
   for (;;) {
     std::u16string pushed = poller.getPushedSpell();
     if (pushed.empty()) {
-      if (typing.forcedListPending()) typing.forcedShowList();
+      if (typing.forcedListPending()) {
+        typing.forcedShowList();
+        any = true;
+      }
       break;
     }
+    any = true;
     handleSpell(pushed);
-    if (ending_) return;
+    if (ending_) return any;
   }
   poller.finishedHandling();
+  return any;
 }
 
 void App::handleSpell(const std::u16string& pushed) {
@@ -185,11 +250,20 @@ void App::afterHotkey() {
   inTick_ = false;
 }
 
-void App::onTrayEvent(std::uint32_t mouseMessage) { tray.onTrayEvent(mouseMessage); }
-void App::onListDoubleClick() { typing.checkSpell(spell::Decide); }
+void App::onTrayEvent(std::uint32_t mouseMessage) {
+  tray.onTrayEvent(mouseMessage);
+  afterEvent();
+}
+void App::onListDoubleClick() {
+  typing.checkSpell(spell::Decide);
+  afterEvent();
+}
 void App::onListResized() { list.onResize(); }
 void App::onPopupClicked() { popup.hide(); }
-void App::onDialogCommand(int button) { dialog.onCommand(button); }
+void App::onDialogCommand(int button) {
+  dialog.onCommand(button);
+  afterEvent();
+}
 void App::onCloseRequested() { shutDown(); }
 void App::onTaskbarCreated() { tray.onTaskbarCreated(); }
 

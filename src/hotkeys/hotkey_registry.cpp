@@ -133,6 +133,7 @@ std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t mess
     }
     busy_ = false;
     if (hotkey && actions_.afterHotkey) actions_.afterHotkey();
+    if (hotkey && afterHotkey_) afterHotkey_();
   }
   // Read after the dispatch: an action may have restored the previous procedure (shut-down).
   return hotkeyPort_.callWindowProc(previousWndProc_, window, message, wParam, lParam);

@@ -9,7 +9,8 @@
 //    window types each one. The press of one of the program's hotkeys is not typing; it marks the
 //    place of its hotkey message in the typed order, and the spells after it wait until that
 //    message has been handled (catchUpToHotkey).
-// The App chooses KeyEvents when desktop.startKeyHook() succeeds.
+// The App chooses KeyEvents when desktop.startKeyHook() succeeds; its ticks then run when the
+// hook wakes it and from a short timer while a press waits.
 #pragma once
 
 #include <array>

@@ -111,6 +111,8 @@ class KeyGate {
 
   // Whether the gate would hold the next key now, for tests.
   bool closed() const { return closed_; }
+  // Events queued and not yet taken.
+  std::size_t queued() const { return queue_.size(); }
 
   // --- Program side ---
 

@@ -46,6 +46,9 @@ class FakeKeyboard : public KeyboardPort {
     return true;
   }
 
+  bool watchKeyboardInput() override { return false; }
+  std::uint64_t keyHookLastEvent() override { return 0; }
+  bool reinstallKeyHook() override { return false; }
   void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
   void sendKeys(const std::vector<KeyInput>&) override {}
   void keysHandled() override { ++handledCalls; }

@@ -175,6 +175,11 @@ std::uint32_t SimDesktop::timerInterval(int timerId) const {
   return it == timers_.end() ? 0 : it->second.interval;
 }
 
+std::size_t SimDesktop::enabledTimerCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return t.second.enabled && t.second.interval > 0; }));
+}
+
 int SimDesktop::timerFireCount(int timerId) const {
   auto it = timers_.find(timerId);
   return it == timers_.end() ? 0 : it->second.fired;
@@ -210,6 +215,7 @@ std::intptr_t SimDesktop::sendMessage(WindowHandle window, std::uint32_t message
 std::intptr_t SimDesktop::runProc(std::uintptr_t token, WindowHandle window, std::uint32_t message,
                                   std::uintptr_t wParam, std::intptr_t lParam) {
   if (token == kDefaultProc) {
+    if (window == kMainWindow && keyWakeMessage(message, wParam, lParam)) return 0;
     defaultProcMessages_.push_back({window, message, wParam, lParam});
     return 0;
   }
@@ -287,13 +293,9 @@ void SimDesktop::keyTransition(std::uint8_t key, bool down, bool fromUser, bool 
   std::uint8_t side = sideKey(key);
   // The low-level hook sees the user's keys (and other programs'), before hotkeys take them; it
   // may hold them back, and then nothing else sees them until they are given again.
-  if (hookRunning_ && (fromUser || injected) && !replay) {
-    RawKey raw{side, static_cast<std::uint16_t>(mapVirtualKey(side)), false, !down};
-    bool held = gate_.userEvent(raw, now_);
-    if (held) {
-      ++heldCount_;
-      return;
-    }
+  if (keyWakeObserve(side, down, (fromUser || injected) && !replay)) {
+    ++heldCount_;
+    return;
   }
   setAsync(side, down);
   if (down && !isModifierKey(side)) {
@@ -458,9 +460,11 @@ std::uint32_t SimDesktop::mapVirtualKey(std::uint32_t key) {
 
 bool SimDesktop::startKeyHook() {
   if (!hookRunning_ && hookAvailable_) {
+    ++hookInstalls_;
     gate_.reset(ModifierState{async_[vk::Shift], async_[vk::Control], async_[vk::Menu]});
   }
   hookRunning_ = hookAvailable_;
+  hookDropped_ = false;
   return hookRunning_;
 }
 
@@ -468,6 +472,7 @@ void SimDesktop::stopKeyHook() {
   if (!hookRunning_) return;
   std::vector<OutgoingKey> held = gate_.releaseAll();
   hookRunning_ = false;
+  hookDropped_ = false;
   deliver(held);
 }
 
@@ -1160,6 +1165,8 @@ void SimDesktop::programExited() {
   popupLabel_.clear();
   clipboardOpen_ = false;
   stopKeyHook();
+  keyboardWatched_ = false;
+  wakePosted_ = false;
   attached_.clear();
   trayPresent_ = false;
   dialogOpen_ = false;

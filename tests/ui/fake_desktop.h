@@ -103,6 +103,9 @@ class FakeDesktop : public Desktop {
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent&) override { return false; }
   void keysHandled() override {}
+  bool watchKeyboardInput() override { return false; }
+  std::uint64_t keyHookLastEvent() override { return 0; }
+  bool reinstallKeyHook() override { return false; }
 
   WindowHandle getForegroundWindow() override { return foreground; }
   bool setForegroundWindow(WindowHandle w) override {

@@ -1,18 +1,24 @@
 // The low-level keyboard hook on a thread of its own. The hook procedure must return quickly
 // (Windows drops slow hooks), so it only queues what it saw, and holds a key back when the key
-// gate says so (platform/key_gate.h); the UI thread takes the queue and gives held keys again.
+// gate says so (platform/key_gate.h); once it has returned, the hook thread posts one wake
+// message to a window of the user-interface thread, which takes the queue and gives held keys
+// again.
 #pragma once
 
+#include <windows.h>
+
 #include <atomic>
-#include <functional>
-#include <string>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/desktop.h"
 #include "platform/key_gate.h"
+#include "platform/win32/win32_handles.h"
 
 namespace tlw::win32 {
 
@@ -25,11 +31,26 @@ class KeyHook {
   KeyHook(const KeyHook&) = delete;
   KeyHook& operator=(const KeyHook&) = delete;
 
+  // Queued events post message to window, one at a time: the next is posted only after
+  // wakeTaken(). Before start().
+  void setWake(HWND window, UINT message) {
+    wakeWindow_ = window;
+    wakeMessage_ = message;
+  }
+  // The UI thread got the wake and is about to pop: events from now on post a new one.
+  void wakeTaken() { wakePosted_.store(false); }
+
   // Starts the thread and waits until the hook is installed; false when Windows refused it.
   bool start();
   void stop();
   bool running() const { return thread_.joinable(); }
-  // The next event; a held press of one of the program's hotkeys is raised here.
+  // Unhooks and hooks again on the hook thread, keeping the queue; false when it failed.
+  bool reinstall();
+  // Removes the hook behind the program's back, as Windows does with a slow one (for tests):
+  // the handle stays, dead, and nothing is reported.
+  void dropForTest();
+  // The next event; a held key goes to the foreign window here, and a held press of one of the
+  // program's hotkeys is raised.
   bool pop(KeyEvent& out);
   void sendKeys(const std::vector<KeyInput>& keys);
   void keysHandled();
@@ -37,30 +58,57 @@ class KeyHook {
   void setPassThrough(bool on);
   void addHotkey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk);
   void removeHotkey(int id);
+  // Diagnostic lines (the desktop's log), from the user-interface thread only.
+  void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+  // Until the hook has seen every key the program sent (then Windows has passed them on).
+  void waitUntilSeen(unsigned timeoutMs);
+
+  // The foreground thread's caret just before a typed key reached it, as the hook procedure
+  // read it (the hook runs before the key is delivered), or, for a key held back, as the program
+  // read it just before giving the key again. The UI thread is woken that early, so it can ask
+  // for the caret before the editor has moved it; this lets it wait for the move.
+  struct CaretBeforeKey {
+    bool valid = false;
+    HWND window = nullptr;
+    RECT caret{};
+    std::uint64_t at = 0;  // GetTickCount64() of the key
+  };
+  // Of the last key popped that types a character (no Ctrl, no Alt); invalid when none.
+  CaretBeforeKey caretBeforeLastKey() const { return caretBeforeLastKey_; }
+  // GetTickCount64() at the last event the procedure saw (own events included); 0 before any.
+  std::uint64_t lastEvent() const { return lastEvent_.load(); }
 
   // Called by the hook procedure on the hook thread; true: swallow the event.
   bool observe(std::uint32_t vk, std::uint32_t scan, bool extended, bool down, std::uintptr_t extraInfo);
 
   // Without a hook: plain SendInput.
   static void send(const std::vector<OutgoingKey>& keys, std::uintptr_t marker);
-  // Diagnostic lines (the desktop's log), from the user-interface thread only.
-  void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
-  // Until the hook has seen every key the program sent (then Windows has passed them on).
-  void waitUntilSeen(unsigned timeoutMs);
 
  private:
   void run();
   void watchdog();
   void send(const std::vector<OutgoingKey>& keys);  // counted, for waitUntilSeen
+  void logKeys(const char* what, const std::vector<OutgoingKey>& keys);
 
   const std::uintptr_t marker_;
   std::thread thread_;
   std::uint32_t threadId_ = 0;
+  UniqueHook hook_;  // used by the hook thread only
   std::mutex mutex_;
   KeyGate gate_;
+  // The caret before each event the gate queued, in the gate's order.
+  std::deque<CaretBeforeKey> carets_;
+  CaretBeforeKey caretBeforeLastKey_;  // UI thread only
   std::function<void(const std::string&)> log_;
   std::atomic<std::uint64_t> ownSent_{0};
   std::atomic<std::uint64_t> ownSeen_{0};
+
+  HWND wakeWindow_ = nullptr;
+  UINT wakeMessage_ = 0;
+  std::atomic<bool> wakePosted_{false};
+  std::atomic<std::uint64_t> lastEvent_{0};
+  UniqueHandle reinstalled_;  // an event, set by the hook thread after a reinstall
+  std::atomic<bool> reinstallOk_{false};
 };
 
 }  // namespace tlw::win32

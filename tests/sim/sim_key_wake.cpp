@@ -1,0 +1,48 @@
+// The simulated key wake: the hook thread's wake message, the raw-input watch, a dropped hook.
+#include "sim/sim_desktop.h"
+
+namespace tlw::sim {
+
+bool SimDesktop::keyWakeObserve(std::uint8_t side, bool down, bool user) {
+  if (keyboardWatched_) postMessage(kMainWindow, kInputMessage, 0, static_cast<std::intptr_t>(now_));
+  if (!hookRunning_ || hookDropped_) return false;
+  hookLastEvent_ = now_;
+  if (!user) return false;  // the program's own events: seen, not queued
+  RawKey raw{side, static_cast<std::uint16_t>(mapVirtualKey(side)), false, !down};
+  const bool held = gate_.userEvent(raw, now_);
+  if (!wakePosted_) {
+    wakePosted_ = true;
+    postMessage(kMainWindow, kKeyWakeMessage, 0, 0);
+  }
+  return held;
+}
+
+bool SimDesktop::keyWakeMessage(std::uint32_t message, std::uintptr_t, std::intptr_t lParam) {
+  if (message == kKeyWakeMessage) {
+    // Cleared before the call: events queued while it runs post a new wake.
+    wakePosted_ = false;
+    ++keyWakes_;
+    if (sink_) sink_->onKeyEvents();
+    return true;
+  }
+  if (message == kInputMessage) {
+    if (sink_) sink_->onKeyboardInput(static_cast<std::uint64_t>(lParam));
+    return true;
+  }
+  return false;
+}
+
+bool SimDesktop::watchKeyboardInput() {
+  keyboardWatched_ = keyboardWatchAvailable_;
+  return keyboardWatched_;
+}
+
+bool SimDesktop::reinstallKeyHook() {
+  if (!hookRunning_) return false;
+  if (!hookAvailable_) return false;
+  hookDropped_ = false;
+  ++hookInstalls_;
+  return true;
+}
+
+}  // namespace tlw::sim
