@@ -161,6 +161,18 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
       hook_.wakeTaken();
       if (sink_ != nullptr) sink_->onKeyEvents();
       return 0;
+    case WM_RENDERFORMAT:
+      renderDelayed(static_cast<UINT>(wParam));
+      return 0;
+    case WM_RENDERALLFORMATS:
+      if (GetClipboardOwner() == h && OpenClipboard(h)) {
+        renderDelayed(CF_UNICODETEXT);
+        CloseClipboard();
+      }
+      return 0;
+    case WM_DESTROYCLIPBOARD:
+      delayed_.reset();
+      return 0;
     case WM_INPUT:
       onRawInput();
       break;  // the default procedure frees the input's data

@@ -332,16 +332,24 @@ void Win32Desktop::waitForInputTaken(WindowHandle window) {
   HWND h = hwnd(window);
   if (h == nullptr || !IsWindow(h)) return;
   const ULONGLONG t0 = GetTickCount64();
+  // The paste asks for our delayed text (WM_RENDERFORMAT, a sent message: only sent messages
+  // are let in while waiting). An editor that pastes nothing lets it wait out the bound.
+  while (delayed_ && GetClipboardOwner() == main_.get() && GetTickCount64() - t0 < 300) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
   // Under Wine the keys wait for this process's own hook before they reach the window.
   hook_.waitUntilSeen(200);
   // A sent message is handled when the window's thread next asks for a message, before its
-  // input; each round trip lets it take at least one more input message. A paste chord, its
-  // Left presses and a few strays fit in twelve.
+  // input; each round trip lets it take at least one more input message (the Left presses
+  // after the paste among them).
   for (int i = 0; i < 12; ++i) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 100, &result)) break;
+    if (!SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 100, &result)) break;
   }
   logIfSlow("waiting for the foreign window's input", t0);
+  if (delayed_ && logFile_) log("desktop: the paste did not ask for the text within 300 ms");
 }
 
 void Win32Desktop::keysHandled() {
@@ -590,7 +598,30 @@ std::optional<std::string> Win32Desktop::getClipboardData(std::uint32_t format) 
   return std::string(static_cast<const char*>(lock.data()), size);
 }
 
+void Win32Desktop::renderDelayed(UINT format) {
+  if (format != CF_UNICODETEXT || !delayed_) return;
+  const std::string bytes = std::move(*delayed_);
+  delayed_.reset();
+  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<SIZE_T>(bytes.size(), 1)));
+  if (!block) return;
+  {
+    const GlobalLockGuard lock(block.get());
+    if (lock.data() == nullptr) return;
+    if (!bytes.empty()) std::memcpy(lock.data(), bytes.data(), bytes.size());
+  }
+  // The one asking has the clipboard open.
+  if (SetClipboardData(format, block.get()) != nullptr) (void)block.release();
+}
+
 bool Win32Desktop::setClipboardData(std::uint32_t format, const std::string& bytes) {
+  if (format == CF_UNICODETEXT && writing_) {
+    // Rendered when someone reads it, so the paste that reads it can be waited for. Windows
+    // answers NULL (last error 1400) even though the delayed format is in place.
+    delayed_ = bytes;
+    SetClipboardData(format, nullptr);
+    writing_->blocks[format] = bytes.empty() ? std::string(1, '\0') : bytes;
+    return true;
+  }
   UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<SIZE_T>(bytes.size(), 1)));
   if (!block) return false;
   {

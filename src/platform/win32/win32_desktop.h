@@ -239,6 +239,10 @@ class Win32Desktop : public Desktop {
   };
   std::optional<OwnWrite> writing_;  // between emptyClipboard and closeClipboard
   OwnWrite ownWrite_;
+  // Our text on the clipboard by delayed rendering: the editor's paste asks for it
+  // (WM_RENDERFORMAT), which tells when a paste keystroke has been taken.
+  std::optional<std::string> delayed_;
+  void renderDelayed(UINT format);
 
   // Thread inputs attached through attachThreadInput and not yet detached: detached at destruction.
   std::multiset<std::pair<DWORD, DWORD>> attachedInputs_;
