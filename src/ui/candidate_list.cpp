@@ -36,6 +36,9 @@ CandidateList::CandidateList(Desktop& desktop, CompletionState& state, const Set
                              DescriptionPopup& popup, CaretLocator& locator, ClipboardInserter& clipboard)
     : desktop_(desktop), state_(state), menu_(menu), popup_(popup), locator_(locator), clipboard_(clipboard) {
   popup_.attachList(*this);
+  layoutDpi_ = desktop_.currentDpi();
+  settingsTwipsPerPixelX_ = desktop_.twipsPerPixelX();
+  settingsTwipsPerPixelY_ = desktop_.twipsPerPixelY();
 }
 
 void CandidateList::showList() {
@@ -80,6 +83,12 @@ void CandidateList::showList() {
     locator_.setCaretPosition(bounds_.width, bounds_.height);
     // While the list stays open it follows the caret only onto another line.
     if (state_.placeListAtCaret || bounds_.top != locator_.listPosY) moveTo(locator_.listPosX, locator_.listPosY);
+  }
+  // On a monitor at another DPI the same twips are other pixels, and the fonts have changed.
+  if (desktop_.currentDpi() != layoutDpi_) {
+    pushGeometry();
+    fitListBox();
+    popup_.followDpi();
   }
 
   form_visible(true);
@@ -196,16 +205,18 @@ void CandidateList::onResize() {
 }
 
 void CandidateList::setSizePixels(std::int32_t width, std::int32_t height) {
-  bounds_.width = pixelsToTwips(width, desktop_.twipsPerPixelX());
-  bounds_.height = pixelsToTwips(height, desktop_.twipsPerPixelY());
+  settingsTwipsPerPixelX_ = desktop_.twipsPerPixelX();
+  settingsTwipsPerPixelY_ = desktop_.twipsPerPixelY();
+  bounds_.width = pixelsToTwips(width, settingsTwipsPerPixelX_);
+  bounds_.height = pixelsToTwips(height, settingsTwipsPerPixelY_);
   pushGeometry();
   fitListBox();
 }
 
 Size CandidateList::sizePixels() const {
   // Halves go to the even pixel, as the settings file expects.
-  return {static_cast<std::int32_t>(std::nearbyint(bounds_.width / desktop_.twipsPerPixelX())),
-          static_cast<std::int32_t>(std::nearbyint(bounds_.height / desktop_.twipsPerPixelY()))};
+  return {static_cast<std::int32_t>(std::nearbyint(bounds_.width / settingsTwipsPerPixelX_)),
+          static_cast<std::int32_t>(std::nearbyint(bounds_.height / settingsTwipsPerPixelY_))};
 }
 
 void CandidateList::moveTo(std::int32_t left, std::int32_t top) {
@@ -221,6 +232,7 @@ void CandidateList::pushGeometry() {
 
 void CandidateList::fitListBox() {
   listBoxHeight_ = bounds_.height;
+  layoutDpi_ = desktop_.currentDpi();
   const double fx = desktop_.twipsPerPixelX();
   const double fy = desktop_.twipsPerPixelY();
   desktop_.resizeListBox(Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)});

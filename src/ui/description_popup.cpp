@@ -17,10 +17,16 @@ DescriptionPopup::DescriptionPopup(Desktop& desktop, const CaretLocator& locator
 void DescriptionPopup::setText(std::u16string& str) {
   str = makeLinefeed(str);
   caption_ = str;
+  measure();
+  pushGeometry();
+}
+
+void DescriptionPopup::followDpi() { measure(); }
+
+void DescriptionPopup::measure() {
   const Size label = desktop_.setPopupLabel(caption_);
   bounds_.width = pixelsToTwips(label.width, desktop_.twipsPerPixelX()) + kLabelPadding;
   bounds_.height = pixelsToTwips(label.height, desktop_.twipsPerPixelY()) + kLabelPadding;
-  pushGeometry();
 }
 
 void DescriptionPopup::form2_visible(bool flag) {

@@ -80,6 +80,12 @@ class FakeKeyboard : public Desktop {
   Size screenSize() override { return {}; }
   double twipsPerPixelX() override { return {}; }
   double twipsPerPixelY() override { return {}; }
+  bool getGuiThreadCaret(std::uint32_t, GuiThreadCaret&) override { return false; }
+  CaretAnswer accessibleCaret(WindowHandle, std::uint32_t, Rect&) override { return CaretAnswer::NoCaret; }
+  CaretAnswer automationCaret(std::uint32_t, Rect&) override { return CaretAnswer::NoCaret; }
+  std::uint32_t monitorDpi(Point) override { return 96; }
+  std::uint32_t currentDpi() override { return 96; }
+  void useDpi(std::uint32_t) override {}
   bool openClipboard() override { return {}; }
   bool closeClipboard() override { return {}; }
   bool emptyClipboard() override { return {}; }
