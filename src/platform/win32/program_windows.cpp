@@ -73,7 +73,19 @@ void Win32Desktop::createFont() {
       break;
     }
   }
-  font_ = CreateFontIndirectW(&lf);
+  baseFont_ = lf;
+  font_ = fontFor(dpiX_);
+}
+
+HFONT Win32Desktop::fontFor(int dpi) {
+  auto it = fonts_.find(dpi);
+  if (it != fonts_.end()) return it->second;
+  LOGFONTW lf = baseFont_;
+  // The same size in points on every monitor: the height follows the DPI.
+  lf.lfHeight = MulDiv(baseFont_.lfHeight, dpi, systemDpi_);
+  HFONT font = CreateFontIndirectW(&lf);
+  if (font != nullptr) fonts_[dpi] = font;
+  return font;
 }
 
 bool Win32Desktop::registerClasses() {
@@ -168,6 +180,8 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
         return 0;
       }
       break;
+    case WM_DPICHANGED:
+      return onDpiChanged(h, wParam, lParam);
     case WM_NCCALCSIZE: {
       // The sizing border is non-client, as a thick frame's would be.
       auto* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
@@ -295,6 +309,8 @@ LRESULT Win32Desktop::onPopupMessage(HWND h, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONUP:
       if (sink_ != nullptr) sink_->onPopupClicked();
       return 0;
+    case WM_DPICHANGED:
+      return onDpiChanged(h, wParam, lParam);
     case WM_PAINT:
       paintPopup(h);
       return 0;
@@ -333,8 +349,10 @@ bool Win32Desktop::getProgramWindowRect(WindowHandle window, Rect& out) {
 void Win32Desktop::moveProgramWindow(WindowHandle window, const Rect& pixels) {
   HWND h = hwnd(window);
   if (!isOwnWindow(h)) return;
+  placing_ = true;
   SetWindowPos(h, nullptr, pixels.left, pixels.top, std::max(0, pixels.width()), std::max(0, pixels.height()),
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  placing_ = false;
 }
 
 void Win32Desktop::showProgramWindow(WindowHandle window, bool visible) {
@@ -342,7 +360,9 @@ void Win32Desktop::showProgramWindow(WindowHandle window, bool visible) {
   if (!isOwnWindow(h)) return;
   if (visible) {
     // Shown above the foreign window without taking the foreground from it.
+    placing_ = true;
     SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    placing_ = false;
     if (h == popup_) InvalidateRect(h, nullptr, TRUE);
   } else {
     ShowWindow(h, SW_HIDE);
@@ -394,6 +414,41 @@ void Win32Desktop::resizeListBox(const Rect& pixelsInClient) {
   const int bottom = std::min<int>(pixelsInClient.bottom, client.bottom);
   MoveWindow(list_, pixelsInClient.left, pixelsInClient.top, std::max(0, right - pixelsInClient.left),
              std::max(0, bottom - pixelsInClient.top), TRUE);
+  placeListBox(std::max(0, right - pixelsInClient.left), std::max(0, bottom - pixelsInClient.top));
+}
+
+void Win32Desktop::placeListBox(int width, int height) {
+  // Whole rows only: no half row at the bottom. The strip left below the last row has the list
+  // box's own colour (the list window's background).
+  const LRESULT row = SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0);
+  if (row > 0 && row != LB_ERR && height >= row) height -= static_cast<int>(height % row);
+  RECT now{};
+  GetWindowRect(list_, &now);
+  if (now.right - now.left != width || now.bottom - now.top != height)
+    SetWindowPos(list_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT Win32Desktop::onDpiChanged(HWND h, WPARAM wParam, LPARAM lParam) {
+  const int dpi = LOWORD(wParam);
+  // Our own moves already have the size of the caret's monitor.
+  if (placing_ || dpi <= 0) return 0;
+  // The scale of the monitor under the window changed: the same physical size at the new DPI,
+  // as the rectangle that comes with the message has it.
+  const int old = dpiX_;
+  useDpi(static_cast<std::uint32_t>(dpi));
+  const RECT* r = reinterpret_cast<const RECT*>(lParam);
+  SetWindowPos(h, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  if (h == main_ && list_ != nullptr && old > 0) {
+    RECT box{};
+    GetWindowRect(list_, &box);
+    RECT client{};
+    GetClientRect(main_, &client);
+    placeListBox(std::min<int>(MulDiv(box.right - box.left, dpi, old), client.right),
+                 std::min<int>(MulDiv(box.bottom - box.top, dpi, old), client.bottom));
+  }
+  log("desktop: dpi changed to " + std::to_string(dpi));
+  return 0;
 }
 
 Size Win32Desktop::setPopupLabel(const std::u16string& text) {

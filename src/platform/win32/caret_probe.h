@@ -1,0 +1,38 @@
+// Asks the foreign application for its caret through accessibility (OBJID_CARET) and UI
+// Automation (the focused element's text pattern). Both questions go to the application and wait
+// on it, so they run on a worker thread of their own and the asker waits at most a bound: a hung
+// application costs one showing the bound, and later showings nothing while the question is out.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/desktop.h"
+
+namespace tlw::win32 {
+
+enum class CaretQuestion { Accessibility, Automation };
+
+class CaretProbe {
+ public:
+  CaretProbe();
+  // Ends the worker, which releases UI Automation and COM on its way out. A worker still inside
+  // a hung application is left to the end of the process.
+  ~CaretProbe();
+  CaretProbe(const CaretProbe&) = delete;
+  CaretProbe& operator=(const CaretProbe&) = delete;
+
+  // The caret in screen pixels, asked of window (accessibility) or of the focused element
+  // (automation, window unused). Waits at most timeoutMs; an answer that comes later is dropped.
+  CaretAnswer ask(CaretQuestion question, HWND window, DWORD timeoutMs, RECT& out);
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+const char* caretAnswerName(CaretAnswer answer);
+
+}  // namespace tlw::win32
