@@ -221,32 +221,48 @@ void workerLoop(const std::shared_ptr<CaretProbe::Shared>& s) {
 
 }  // namespace
 
-CaretProbe::CaretProbe() : shared_(std::make_shared<Shared>()) {
-  std::thread([s = shared_] { workerLoop(s); }).detach();
-}
+CaretProbe::CaretProbe() = default;
 
 CaretProbe::~CaretProbe() {
-  std::unique_lock<std::mutex> lock(shared_->m);
-  shared_->stop = true;
-  shared_->wake.notify_all();
-  // A moment for the worker to release COM; one inside a hung application is not waited for.
-  shared_->answered.wait_for(lock, std::chrono::milliseconds(500), [&] { return shared_->exited; });
+  for (const auto& w : workers_) {
+    std::lock_guard<std::mutex> lock(w->m);
+    w->stop = true;
+    w->wake.notify_all();
+  }
+  // A moment for the workers to release COM; one inside a hung application is not waited for.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  for (const auto& w : workers_) {
+    std::unique_lock<std::mutex> lock(w->m);
+    w->answered.wait_until(lock, until, [&] { return w->exited; });
+  }
 }
 
 CaretAnswer CaretProbe::ask(CaretQuestion question, HWND window, DWORD timeoutMs, RECT& out) {
-  std::unique_lock<std::mutex> lock(shared_->m);
-  if (shared_->busy || shared_->exited) return CaretAnswer::Busy;
-  shared_->question = question;
-  shared_->window = window;
-  shared_->busy = true;
-  const unsigned long long number = ++shared_->asked;
-  shared_->wake.notify_one();
-  if (!shared_->answered.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                  [&] { return shared_->done == number || shared_->exited; }) ||
-      shared_->done != number)
+  std::shared_ptr<Shared> idle;
+  for (const auto& w : workers_) {
+    std::lock_guard<std::mutex> lock(w->m);
+    // The same question still out to the same window: that application has not answered yet.
+    if (w->busy && w->question == question && w->window == window) return CaretAnswer::Busy;
+    if (!w->busy && !w->exited && idle == nullptr) idle = w;
+  }
+  if (idle == nullptr) {
+    if (workers_.size() >= kMaxWorkers) return CaretAnswer::Busy;
+    idle = std::make_shared<Shared>();
+    workers_.push_back(idle);
+    std::thread([s = idle] { workerLoop(s); }).detach();
+  }
+  Shared& w = *idle;
+  std::unique_lock<std::mutex> lock(w.m);
+  w.question = question;
+  w.window = window;
+  w.busy = true;
+  const unsigned long long number = ++w.asked;
+  w.wake.notify_one();
+  if (!w.answered.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return w.done == number || w.exited; }) ||
+      w.done != number)
     return CaretAnswer::TimedOut;
-  out = shared_->rect;
-  return shared_->answer;
+  out = w.rect;
+  return w.answer;
 }
 
 const char* caretAnswerName(CaretAnswer answer) {

@@ -462,7 +462,7 @@ CaretAnswer Win32Desktop::accessibleCaret(WindowHandle window, std::uint32_t tim
 }
 
 CaretAnswer Win32Desktop::automationCaret(std::uint32_t timeoutMs, Rect& screen) {
-  return askProbe(CaretQuestion::Automation, nullptr, timeoutMs, screen);
+  return askProbe(CaretQuestion::Automation, GetForegroundWindow(), timeoutMs, screen);
 }
 
 std::uint32_t Win32Desktop::monitorDpi(Point p) {
