@@ -38,11 +38,13 @@ CaretAnswer SimDesktop::waitForAnswer(int source, std::uint64_t delayMs, std::ui
   if (now_ < busyUntil_[source]) return CaretAnswer::Busy;
   if (delayMs <= timeoutMs) {
     now_ += delayMs;  // the program waits for the answer
+    caretWaitMs_ += delayMs;
     return CaretAnswer::Found;
   }
   busyUntil_[source] =
       delayMs == SimEditor::kHangs ? std::numeric_limits<std::uint64_t>::max() : now_ + delayMs;
   now_ += timeoutMs;
+  caretWaitMs_ += timeoutMs;
   return CaretAnswer::TimedOut;
 }
 

@@ -346,6 +346,8 @@ class SimDesktop : public Desktop {
   // The caret sources asked, in order: "system", "accessibility", "automation", "caretpos".
   const std::vector<std::string>& caretQueries() const { return caretQueries_; }
   void clearCaretQueries() { caretQueries_.clear(); }
+  // Time the program has spent waiting on caret sources, in all (ms).
+  std::uint64_t caretWaitMs() const { return caretWaitMs_; }
   // Height of one list row at the current DPI (the list's font follows it), pixels.
   int listRowHeight();
   // Whole rows the list box has room for.
@@ -643,6 +645,7 @@ class SimDesktop : public Desktop {
   std::vector<std::uint32_t> monitorDpis_;
   std::uint32_t dpi_ = 0;  // 0: the DPI of the twips factors
   std::vector<std::string> caretQueries_;
+  std::uint64_t caretWaitMs_ = 0;
   std::uint64_t busyUntil_[2] = {0, 0};  // accessibility, automation: a late answer is still due
 
   // Program windows.
