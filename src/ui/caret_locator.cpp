@@ -107,6 +107,8 @@ bool CaretLocator::findCaret(FoundCaret& found) {
     }
   }
 
+  // Our own windows would answer the questions below only after this thread is free again.
+  if (foreignThread == desktop_.getCurrentThreadId()) return fromAttachedThread(foreignThread, found);
   const WindowHandle focus = threadAnswered && gui.focus != WindowHandle::None ? gui.focus : foreground;
   Rect screen;
   const CaretAnswer accessible = desktop_.accessibleCaret(focus, kSourceBoundMs, screen);

@@ -413,19 +413,15 @@ void Win32Desktop::resizeListBox(const Rect& pixelsInClient) {
   const int right = std::min<int>(pixelsInClient.right, client.right);
   const int bottom = std::min<int>(pixelsInClient.bottom, client.bottom);
   MoveWindow(list_, pixelsInClient.left, pixelsInClient.top, std::max(0, right - pixelsInClient.left),
-             std::max(0, bottom - pixelsInClient.top), TRUE);
-  placeListBox(std::max(0, right - pixelsInClient.left), std::max(0, bottom - pixelsInClient.top));
+             wholeRows(std::max(0, bottom - pixelsInClient.top)), TRUE);
 }
 
-void Win32Desktop::placeListBox(int width, int height) {
-  // Whole rows only: no half row at the bottom. The strip left below the last row has the list
-  // box's own colour (the list window's background).
+int Win32Desktop::wholeRows(int height) const {
+  // No half row at the bottom. The strip left below the last row has the list box's own colour
+  // (the list window's background).
   const LRESULT row = SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0);
   if (row > 0 && row != LB_ERR && height >= row) height -= static_cast<int>(height % row);
-  RECT now{};
-  GetWindowRect(list_, &now);
-  if (now.right - now.left != width || now.bottom - now.top != height)
-    SetWindowPos(list_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return height;
 }
 
 LRESULT Win32Desktop::onDpiChanged(HWND h, WPARAM wParam, LPARAM lParam) {
@@ -444,8 +440,9 @@ LRESULT Win32Desktop::onDpiChanged(HWND h, WPARAM wParam, LPARAM lParam) {
     GetWindowRect(list_, &box);
     RECT client{};
     GetClientRect(main_, &client);
-    placeListBox(std::min<int>(MulDiv(box.right - box.left, dpi, old), client.right),
-                 std::min<int>(MulDiv(box.bottom - box.top, dpi, old), client.bottom));
+    SetWindowPos(list_, nullptr, 0, 0, std::min<int>(MulDiv(box.right - box.left, dpi, old), client.right),
+                 wholeRows(std::min<int>(MulDiv(box.bottom - box.top, dpi, old), client.bottom)),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   log("desktop: dpi changed to " + std::to_string(dpi));
   return 0;

@@ -165,7 +165,7 @@ class Win32Desktop : public Desktop {
   void createFont();
   HFONT fontFor(int dpi);  // the list's and the popup's font at a DPI, made once
   LRESULT onDpiChanged(HWND, WPARAM, LPARAM);
-  void placeListBox(int width, int height);  // whole rows only, inside the client area
+  int wholeRows(int height) const;  // the list box's height for whole rows only
   CaretAnswer askProbe(CaretQuestion question, HWND window, std::uint32_t timeoutMs, Rect& screen);
   void paintPopup(HWND);
   void paintListFrame(HWND);
