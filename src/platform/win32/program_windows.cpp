@@ -546,12 +546,16 @@ void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
   // Layout in twips of the client area; the client is 2715 x 1890 so that both buttons fit.
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, twipsToPixelsX(2715), twipsToPixelsY(1890)};
+  // The dialog opens on the primary work area: at that monitor's DPI, wherever the list was last.
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int dpi = static_cast<int>(monitorDpi(Point{(work.left + work.right) / 2, (work.top + work.bottom) / 2}));
+  auto px = [dpi](int twips) { return MulDiv(twips, dpi, 1440); };
+  HFONT dialogFont = fontFor(dpi);
+  RECT frame{0, 0, px(2715), px(1890)};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
-  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int x = work.left + (work.right - work.left - width) / 2;
   const int y = work.top + (work.bottom - work.top - height) / 2;
   dialog_ = CreateWindowExW(exStyle, kDialogClass, toWide(view.caption).c_str(), style, x, y, width, height, nullptr,
@@ -560,10 +564,10 @@ void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
 
   auto control = [&](const wchar_t* cls, const std::u16string& text, DWORD controlStyle, int id, int left, int top,
                      int w, int h) {
-    HWND c = CreateWindowExW(0, cls, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | controlStyle, twipsToPixelsX(left),
-                             twipsToPixelsY(top), twipsToPixelsX(w), twipsToPixelsY(h), dialog_,
+    HWND c = CreateWindowExW(0, cls, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | controlStyle, px(left), px(top),
+                             px(w), px(h), dialog_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    if (c != nullptr && font_ != nullptr) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    if (c != nullptr && dialogFont != nullptr) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont), FALSE);
     return c;
   };
   // The label is wider than the client in the original layout; it is cut at the client's edge.
