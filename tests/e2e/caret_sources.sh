@@ -69,6 +69,7 @@ done
 grep -E ' desktop: (system|accessibility|automation) caret' "$EXE_LOG" | sed 's/^/    exe: /' | head -n 12
 
 # ---- a late answer costs the bound: the list opens all the same, where it last was
+served_before=$(field served "$(server where)")
 e2e_check "the caret server will answer its next question 3 s late" server stall 3000
 before=$(spell_count)
 type_keys '<'
@@ -79,8 +80,9 @@ e2e_check "the log says the accessibility question timed out" \
 grep -E ' desktop: accessibility caret timed out' "$EXE_LOG" | sed 's/^/    exe: /'
 xdotool key Escape
 e2e_check "Esc hides the list" wait_until 10 list_hidden
-# Once the stalled answer has come (and been dropped), the server answers again.
-sleep 3.2
+# Once the stalled question has been answered (and the answer dropped), the server is asked again.
+stalled_answered() { [ "$(field served "$(server where)")" -gt "$served_before" ]; }
+e2e_check "the stalled question is answered late" wait_until 10 stalled_answered
 server move 321 234 >/dev/null
 before=$(spell_count)
 type_keys '<'

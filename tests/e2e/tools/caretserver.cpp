@@ -5,7 +5,8 @@
 //   caretserver.exe serve X Y     the window (class TlwCaretServer), its caret at client (X, Y)
 //   caretserver.exe move X Y      moves the served caret of the running server
 //   caretserver.exe stall MS      the server's next WM_GETOBJECT answers MS ms late (a hung window)
-//   caretserver.exe where         prints "caret=SX,SY,SR,SB client=X,Y" (the served screen rectangle)
+//   caretserver.exe where         prints "caret=SX,SY,SR,SB client=X,Y served=N": the served screen
+//                                 rectangle, and how many times its place was asked (accLocation)
 //
 // The caret is drawn as a 2 x 18 px bar so that a screenshot shows where it is.
 #include <windows.h>
@@ -20,6 +21,7 @@ constexpr wchar_t kClass[] = L"TlwCaretServer";
 constexpr UINT kMove = WM_APP + 1;   // wParam x, lParam y (client pixels)
 constexpr UINT kStall = WM_APP + 2;  // wParam ms
 constexpr UINT kWhere = WM_APP + 3;  // answers MAKELONG(x, y) of the client caret
+constexpr UINT kServed = WM_APP + 4; // answers the number of accLocation calls
 constexpr int kCaretWidth = 2;
 constexpr int kCaretHeight = 18;
 constexpr LONG kRoleCaret = 7;  // ROLE_SYSTEM_CARET
@@ -32,6 +34,7 @@ constexpr IID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00
 HWND g_window = nullptr;
 POINT g_caret{0, 0};
 DWORD g_stall = 0;
+LONG g_served = 0;
 
 void out(const std::string& s) {
   std::string line = s + "\n";
@@ -106,6 +109,7 @@ class Caret final : public IAccessible {
     if (left == nullptr || top == nullptr || width == nullptr || height == nullptr) return E_POINTER;
     if (child.vt != VT_I4 || child.lVal != CHILDID_SELF) return E_INVALIDARG;
     const RECT r = caretOnScreen();
+    InterlockedIncrement(&g_served);
     *left = r.left;
     *top = r.top;
     *width = r.right - r.left;
@@ -156,6 +160,8 @@ LRESULT CALLBACK proc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case kWhere:
       return MAKELONG(g_caret.x, g_caret.y);
+    case kServed:
+      return g_served;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
@@ -218,13 +224,16 @@ int wmain(int argc, wchar_t** argv) {
     return result == 1 ? 0 : 1;
   }
   if (cmd == L"where") {
-    if (!SendMessageTimeoutW(server, kWhere, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) return 1;
+    DWORD_PTR served = 0;
+    if (!SendMessageTimeoutW(server, kWhere, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) ||
+        !SendMessageTimeoutW(server, kServed, 0, 0, SMTO_ABORTIFHUNG, 5000, &served))
+      return 1;
     POINT p{static_cast<SHORT>(LOWORD(result)), static_cast<SHORT>(HIWORD(result))};
     const POINT client = p;
     ClientToScreen(server, &p);
     char line[96];
-    std::snprintf(line, sizeof line, "caret=%ld,%ld,%ld,%ld client=%ld,%ld", p.x, p.y, p.x + kCaretWidth,
-                  p.y + kCaretHeight, client.x, client.y);
+    std::snprintf(line, sizeof line, "caret=%ld,%ld,%ld,%ld client=%ld,%ld served=%lu", p.x, p.y, p.x + kCaretWidth,
+                  p.y + kCaretHeight, client.x, client.y, static_cast<unsigned long>(served));
     out(line);
     return 0;
   }
