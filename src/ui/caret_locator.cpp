@@ -101,7 +101,6 @@ bool CaretLocator::findCaret(FoundCaret& found) {
       if (onAMonitor(onScreen)) {
         found = FoundCaret{Point{window.left, window.top}, Point{gui.caret.left, gui.caret.top},
                            gui.focus != WindowHandle::None ? gui.focus : gui.caretWindow};
-        desktop_.log("caret: system caret");
         return true;
       }
     }
@@ -114,20 +113,16 @@ bool CaretLocator::findCaret(FoundCaret& found) {
   const CaretAnswer accessible = desktop_.accessibleCaret(focus, kSourceBoundMs, screen);
   if (accessible == CaretAnswer::Found && onAMonitor(screen)) {
     found = FoundCaret{Point{}, Point{screen.left, screen.top}, focus};
-    desktop_.log("caret: accessibility caret");
     return true;
   }
   const CaretAnswer automation = desktop_.automationCaret(kSourceBoundMs, screen);
   if (automation == CaretAnswer::Found && onAMonitor(screen)) {
     found = FoundCaret{Point{}, Point{screen.left, screen.top}, focus};
-    desktop_.log("caret: automation caret");
     return true;
   }
   if (fromAttachedThread(foreignThread, found)) {
-    desktop_.log("caret: attached thread");
     return true;
   }
-  desktop_.log("caret: none");
   return false;
 }
 

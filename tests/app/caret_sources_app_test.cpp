@@ -36,26 +36,25 @@ TEST(CaretSourcesApp, TheFirstSourceThatKnowsTheCaretPlacesTheList) {
   struct Case {
     Source source;
     Queries asked;  // in order; none after the one that answered
-    const char* logLine;
+    const char* what;
   };
   const Case cases[] = {
-      {Source::System, {"system"}, "caret: system caret"},
-      {Source::Accessibility, {"system", "accessibility"}, "caret: accessibility caret"},
-      {Source::Automation, {"system", "accessibility", "automation"}, "caret: automation caret"},
+      {Source::System, {"system"}, "system caret"},
+      {Source::Accessibility, {"system", "accessibility"}, "accessibility caret"},
+      {Source::Automation, {"system", "accessibility", "automation"}, "automation caret"},
   };
   for (const Case& c : cases) {
     Scenario s;
     s.editor().setText(u"<p>one\ntwo three");
     s.editor().setCaretSource(c.source);
-    EXPECT_EQ(openList(s), c.asked) << c.logLine;
-    EXPECT_EQ(listCorner(s), belowCaret(s)) << c.logLine;
-    EXPECT_TRUE(s.desktop.hasLogLine(c.logLine));
+    EXPECT_EQ(openList(s), c.asked) << c.what;
+    EXPECT_EQ(listCorner(s), belowCaret(s)) << c.what;
     EXPECT_EQ(s.desktop.caretWaitMs(), 0u) << "answers at once cost nothing";
     // Typing on follows the caret onto the next line with the same source.
     closeList(s);
     s.type(u"\n");
     openList(s);
-    EXPECT_EQ(listCorner(s), belowCaret(s)) << c.logLine;
+    EXPECT_EQ(listCorner(s), belowCaret(s)) << c.what;
   }
 }
 
@@ -69,7 +68,6 @@ TEST(CaretSourcesApp, WhereNoSourceKnowsTheCaretTheListStaysWhereItLastWas) {
   s.type(u"\n\n");
   EXPECT_EQ(openList(s), (Queries{"system", "accessibility", "automation", "caretpos"}));
   EXPECT_EQ(listCorner(s), first);
-  EXPECT_TRUE(s.desktop.hasLogLine("caret: none"));
   // And typing completes as ever.
   s.type(u"p>");
   s.settle();

@@ -52,8 +52,8 @@ for place in "321 234" "512 402" "180 150"; do
   e2e_check "list top within 2 px of the caret's top + 20 ($(( $(part 2 "$caret") + 20 )), got $(part 2 "$rect"))" \
     near "$(part 2 "$rect")" $(( $(part 2 "$caret") + 20 )) 2
   shown=$((shown + 1))
-  e2e_check "the log says the accessibility caret placed it" \
-    test "$(grep -c ' caret: accessibility caret$' "$EXE_LOG")" -ge "$shown"
+  e2e_check "the log says the accessibility caret answered" \
+    test "$(grep -c ' desktop: accessibility caret found in' "$EXE_LOG")" -ge "$shown"
   if [ "$shown" = 1 ]; then
     rows=$(wincheck rows TagloomweaverList | head -n1)
     row_h=$(field row-height "$rows")
