@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/guards.h"
 #include "ui/twips.h"
 
 namespace tlw {
@@ -28,19 +29,20 @@ std::u16string normalisedClassName(const std::u16string& raw) {
 }
 }  // namespace
 
-CaretLocator::CaretLocator(Desktop& desktop, const SettingsMenu& menu) : desktop_(desktop), menu_(menu) {}
+CaretLocator::CaretLocator(WindowPort& windows, ShellPort& shell, const Options& options)
+    : windows_(windows), shell_(shell), options_(options) {}
 
 void CaretLocator::measureWorkArea() {
   dX = 0;
   dY = 0;
   Rect work;
-  measuredDpi_ = desktop_.currentDpi();
-  if (desktop_.getWorkArea(work)) {
-    workAreaLimitX = pixelsToTwips(work.width(), desktop_.twipsPerPixelX()) - kLimitMargin;
-    workAreaLimitY = pixelsToTwips(work.height(), desktop_.twipsPerPixelY()) - kLimitMargin;
+  measuredDpi_ = windows_.currentDpi();
+  if (windows_.getWorkArea(work)) {
+    workAreaLimitX = pixelsToTwips(work.width(), windows_.twipsPerPixelX()) - kLimitMargin;
+    workAreaLimitY = pixelsToTwips(work.height(), windows_.twipsPerPixelY()) - kLimitMargin;
     return;
   }
-  desktop_.messageBox(u"画面領域の取得に失敗しました", u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  shell_.messageBox(u"画面領域の取得に失敗しました", u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
   workAreaLimitX = kFallbackLimitX;
   workAreaLimitY = kFallbackLimitY;
 }
@@ -54,29 +56,31 @@ void CaretLocator::setdY(std::int32_t Y) {
 }
 
 void CaretLocator::setCaretPosition(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
-  if (menu_.mnuListCaretPosition.checked)
-    locateAtCaret(listWidthTwips, listHeightTwips);
+  if (options_.listPosition == ListPosition::Caret) locateAtCaret(listWidthTwips, listHeightTwips);
   else
     locateAtPointer();
 }
 
 bool CaretLocator::onAMonitor(const Rect& r) {
   if (r.height() <= 0 || r.width() < 0 || (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0)) return false;
-  const Rect b = desktop_.monitorFromPoint(Point{r.left, r.top}).bounds;
+  const Rect b = windows_.monitorFromPoint(Point{r.left, r.top}).bounds;
   return r.left >= b.left && r.left < b.right && r.top >= b.top && r.top < b.bottom;
 }
 
 // The last resort, as it always was: attach to the foreign thread and read its caret position.
 bool CaretLocator::fromAttachedThread(std::uint32_t foreignThread, FoundCaret& found) {
-  const std::uint32_t ownThread = desktop_.getCurrentThreadId();
+  const std::uint32_t ownThread = windows_.getCurrentThreadId();
   Point caret;
   Rect rect;
   WindowHandle focus = WindowHandle::None;
-  if (desktop_.attachThreadInput(ownThread, foreignThread, true)) {
-    focus = desktop_.getFocus();
-    if (!desktop_.getCaretPos(caret)) caret = Point{};
-    if (!desktop_.getWindowRect(focus, rect)) rect = Rect{};
-    desktop_.attachThreadInput(ownThread, foreignThread, false);
+  {
+    // The caret and focus of another thread are visible only while attached to it.
+    ThreadAttachment attachment(windows_, ownThread, foreignThread);
+    if (attachment.attached()) {
+      focus = windows_.getFocus();
+      if (!windows_.getCaretPos(caret)) caret = Point{};
+      if (!windows_.getWindowRect(focus, rect)) rect = Rect{};
+    }
   }
   // A caret at the client origin is what windows without a caret report: keep the old place.
   if (caret.x == 0 && caret.y == 0) return false;
@@ -87,15 +91,15 @@ bool CaretLocator::fromAttachedThread(std::uint32_t foreignThread, FoundCaret& f
 // The first source that gives a real rectangle on a monitor: the system caret, the accessibility
 // caret, the UI Automation caret; then the attached thread's caret position.
 bool CaretLocator::findCaret(FoundCaret& found) {
-  const WindowHandle foreground = desktop_.getForegroundWindow();
-  const std::uint32_t foreignThread = desktop_.getWindowThreadProcessId(foreground);
+  const WindowHandle foreground = windows_.getForegroundWindow();
+  const std::uint32_t foreignThread = windows_.getWindowThreadProcessId(foreground);
 
   GuiThreadCaret gui;
-  const bool threadAnswered = desktop_.getGuiThreadCaret(foreignThread, gui);
+  const bool threadAnswered = windows_.getGuiThreadCaret(foreignThread, gui);
   if (threadAnswered && gui.caretWindow != WindowHandle::None) {
     // Client pixels added to the caret window's outer corner, as for the attached thread's caret.
     Rect window;
-    if (desktop_.getWindowRect(gui.caretWindow, window)) {
+    if (windows_.getWindowRect(gui.caretWindow, window)) {
       const Rect onScreen{window.left + gui.caret.left, window.top + gui.caret.top, window.left + gui.caret.right,
                           window.top + gui.caret.bottom};
       if (onAMonitor(onScreen)) {
@@ -107,15 +111,15 @@ bool CaretLocator::findCaret(FoundCaret& found) {
   }
 
   // Our own windows would answer the questions below only after this thread is free again.
-  if (foreignThread == desktop_.getCurrentThreadId()) return fromAttachedThread(foreignThread, found);
+  if (foreignThread == windows_.getCurrentThreadId()) return fromAttachedThread(foreignThread, found);
   const WindowHandle focus = threadAnswered && gui.focus != WindowHandle::None ? gui.focus : foreground;
   Rect screen;
-  const CaretAnswer accessible = desktop_.accessibleCaret(focus, kSourceBoundMs, screen);
+  const CaretAnswer accessible = windows_.accessibleCaret(focus, kSourceBoundMs, screen);
   if (accessible == CaretAnswer::Found && onAMonitor(screen)) {
     found = FoundCaret{Point{}, Point{screen.left, screen.top}, focus};
     return true;
   }
-  const CaretAnswer automation = desktop_.automationCaret(kSourceBoundMs, screen);
+  const CaretAnswer automation = windows_.automationCaret(kSourceBoundMs, screen);
   if (automation == CaretAnswer::Found && onAMonitor(screen)) {
     found = FoundCaret{Point{}, Point{screen.left, screen.top}, focus};
     return true;
@@ -127,8 +131,8 @@ bool CaretLocator::findCaret(FoundCaret& found) {
 }
 
 void CaretLocator::followMonitorDpi(Point p) {
-  const std::uint32_t dpi = desktop_.monitorDpi(p);
-  if (dpi != 0 && dpi != desktop_.currentDpi()) desktop_.useDpi(dpi);
+  const std::uint32_t dpi = windows_.monitorDpi(p);
+  if (dpi != 0 && dpi != windows_.currentDpi()) windows_.useDpi(dpi);
 }
 
 void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
@@ -137,20 +141,20 @@ void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listH
   Point caret = found.caret;
   const Point origin = found.origin;
 
-  if (normalisedClassName(desktop_.getClassName(found.classWindow)) == u"TextEditorWindow")
+  if (normalisedClassName(windows_.getClassName(found.classWindow)) == u"TextEditorWindow")
     caret.y += kTextEditorCorrection;
 
   lastPoint_ = Point{origin.x + caret.x, origin.y + caret.y};
   located_ = true;
   followMonitorDpi(lastPoint_);
-  const double fx = desktop_.twipsPerPixelX();
-  const double fy = desktop_.twipsPerPixelY();
+  const double fx = windows_.twipsPerPixelX();
+  const double fy = windows_.twipsPerPixelY();
   listPosX = pixelsToTwips(origin.x + caret.x + dX, fx);
   listPosY = pixelsToTwips(origin.y + caret.y + kCaretGap + dY, fy);
 
   // The edges are those of the monitor the caret is on, so a caret on a second monitor keeps
   // the list beside it; for the primary monitor at the origin this is the full screen.
-  const MonitorInfo monitor = desktop_.monitorFromPoint(lastPoint_);
+  const MonitorInfo monitor = windows_.monitorFromPoint(lastPoint_);
   const std::int32_t rightEdge = pixelsToTwips(monitor.bounds.right, fx);
   const std::int32_t bottomEdge = pixelsToTwips(monitor.bounds.bottom, fy);
   if (listWidthTwips + listPosX > rightEdge) listPosX = rightEdge - listWidthTwips;
@@ -160,23 +164,23 @@ void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listH
 
 void CaretLocator::locateAtPointer() {
   Point pointer;
-  if (!desktop_.getCursorPos(pointer)) return;
+  if (!windows_.getCursorPos(pointer)) return;
   followMonitorDpi(pointer);
-  listPosX = pixelsToTwips(pointer.x - kPointerOffsetX + dX, desktop_.twipsPerPixelX());
-  listPosY = pixelsToTwips(pointer.y + kPointerOffsetY + dY, desktop_.twipsPerPixelY());
+  listPosX = pixelsToTwips(pointer.x - kPointerOffsetX + dX, windows_.twipsPerPixelX());
+  listPosY = pixelsToTwips(pointer.y + kPointerOffsetY + dY, windows_.twipsPerPixelY());
   lastPoint_ = pointer;
   located_ = true;
 }
 
 PopupLimits CaretLocator::popupLimits() const {
   if (!located_) return {workAreaLimitX, workAreaLimitY};
-  const MonitorInfo monitor = desktop_.monitorFromPoint(lastPoint_);
+  const MonitorInfo monitor = windows_.monitorFromPoint(lastPoint_);
   // The measured limits hold for the monitor at the origin while the DPI is the one they were
   // measured at; elsewhere, or at another DPI, they come from the monitor's work area.
-  if (monitor.bounds.left == 0 && monitor.bounds.top == 0 && desktop_.currentDpi() == measuredDpi_)
+  if (monitor.bounds.left == 0 && monitor.bounds.top == 0 && windows_.currentDpi() == measuredDpi_)
     return {workAreaLimitX, workAreaLimitY};
-  return {pixelsToTwips(monitor.work.right, desktop_.twipsPerPixelX()) - kLimitMargin,
-          pixelsToTwips(monitor.work.bottom, desktop_.twipsPerPixelY()) - kLimitMargin};
+  return {pixelsToTwips(monitor.work.right, windows_.twipsPerPixelX()) - kLimitMargin,
+          pixelsToTwips(monitor.work.bottom, windows_.twipsPerPixelY()) - kLimitMargin};
 }
 
 }  // namespace tlw

@@ -41,8 +41,7 @@ CaretAnswer SimDesktop::waitForAnswer(int source, std::uint64_t delayMs, std::ui
     caretWaitMs_ += delayMs;
     return CaretAnswer::Found;
   }
-  busyUntil_[source] =
-      delayMs == SimEditor::kHangs ? std::numeric_limits<std::uint64_t>::max() : now_ + delayMs;
+  busyUntil_[source] = delayMs == SimEditor::kHangs ? std::numeric_limits<std::uint64_t>::max() : now_ + delayMs;
   now_ += timeoutMs;
   caretWaitMs_ += timeoutMs;
   return CaretAnswer::TimedOut;

@@ -15,8 +15,8 @@ constexpr std::int32_t kH = 2250;
 
 struct LocatorTest : ::testing::Test {
   FakeDesktop desktop;
-  SettingsMenu menu;
-  CaretLocator locator{desktop, menu};
+  Options options;
+  CaretLocator locator{desktop, options};
 
   void locate() { locator.setCaretPosition(kW, kH); }
 };
@@ -98,15 +98,14 @@ TEST_F(LocatorTest, CorrectionsWithinFiftyPixelsAreApplied) {
 
   locator.setdX(7);
   locator.setdY(-7);
-  menu.mnuListCaretPosition.checked = false;
+  options.listPosition = ListPosition::Cursor;
   locate();
   EXPECT_EQ(locator.listPosX, (500 - 55 + 7) * 15);
   EXPECT_EQ(locator.listPosY, (400 + 10 - 7) * 15);
 }
 
 TEST_F(LocatorTest, MousePointerModeHasNoEdgeRule) {
-  menu.mnuListCaretPosition.checked = false;
-  menu.mnuListCursorPosition.checked = true;
+  options.listPosition = ListPosition::Cursor;
   locate();
   EXPECT_EQ(locator.listPosX, (500 - 55) * 15);
   EXPECT_EQ(locator.listPosY, (400 + 10) * 15);
@@ -243,25 +242,58 @@ TEST_F(LocatorTest, ASourceCountsOnlyWithARealRectangleOnAMonitor) {
   };
   const Rect none{};
   const Case cases[] = {
-      {"system caret, honestly at the client origin", true, {0, 0, 1, 16}, CaretAnswer::Found, {700, 50, 701, 66},
-       CaretAnswer::NoCaret, none, {100, 220}, {"system"}},
-      {"system caret without height, then accessibility", true, {5, 5, 6, 5}, CaretAnswer::Found, {700, 50, 701, 66},
-       CaretAnswer::NoCaret, none, {700, 70}, {"system", "accessibility"}},
-      {"accessibility off every monitor, then automation", false, none, CaretAnswer::Found,
-       {-4000, -4000, -3999, -3984}, CaretAnswer::Found, {640, 480, 641, 496}, {640, 500},
+      {"system caret, honestly at the client origin",
+       true,
+       {0, 0, 1, 16},
+       CaretAnswer::Found,
+       {700, 50, 701, 66},
+       CaretAnswer::NoCaret,
+       none,
+       {100, 220},
+       {"system"}},
+      {"system caret without height, then accessibility",
+       true,
+       {5, 5, 6, 5},
+       CaretAnswer::Found,
+       {700, 50, 701, 66},
+       CaretAnswer::NoCaret,
+       none,
+       {700, 70},
+       {"system", "accessibility"}},
+      {"accessibility off every monitor, then automation",
+       false,
+       none,
+       CaretAnswer::Found,
+       {-4000, -4000, -3999, -3984},
+       CaretAnswer::Found,
+       {640, 480, 641, 496},
+       {640, 500},
        {"system", "accessibility", "automation"}},
-      {"an all-zero answer is no caret", false, none, CaretAnswer::Found, none, CaretAnswer::Found,
-       {300, 40, 300, 56}, {300, 60}, {"system", "accessibility", "automation"}},
-      {"timed out and busy sources fall through to the attached thread", false, none, CaretAnswer::TimedOut,
-       {700, 50, 701, 66}, CaretAnswer::Busy, {640, 480, 641, 496}, {103, 220},
+      {"an all-zero answer is no caret",
+       false,
+       none,
+       CaretAnswer::Found,
+       none,
+       CaretAnswer::Found,
+       {300, 40, 300, 56},
+       {300, 60},
+       {"system", "accessibility", "automation"}},
+      {"timed out and busy sources fall through to the attached thread",
+       false,
+       none,
+       CaretAnswer::TimedOut,
+       {700, 50, 701, 66},
+       CaretAnswer::Busy,
+       {640, 480, 641, 496},
+       {103, 220},
        {"system", "accessibility", "automation"}},
   };
   for (const Case& c : cases) {
     desktop.sourcesAsked.clear();
     desktop.timeouts.clear();
     desktop.guiAnswers = c.guiAnswers;
-    desktop.gui = GuiThreadCaret{FakeDesktop::kEditorFocus, c.guiAnswers ? FakeDesktop::kEditorFocus : WindowHandle::None,
-                                 c.guiCaret};
+    desktop.gui = GuiThreadCaret{FakeDesktop::kEditorFocus,
+                                 c.guiAnswers ? FakeDesktop::kEditorFocus : WindowHandle::None, c.guiCaret};
     desktop.accessible = c.accessible;
     desktop.accessibleRect = c.accessibleRect;
     desktop.automation = c.automation;

@@ -267,14 +267,10 @@ CaretAnswer CaretProbe::ask(CaretQuestion question, HWND window, DWORD timeoutMs
 
 const char* caretAnswerName(CaretAnswer answer) {
   switch (answer) {
-    case CaretAnswer::Found:
-      return "found";
-    case CaretAnswer::NoCaret:
-      return "none";
-    case CaretAnswer::TimedOut:
-      return "timed out";
-    case CaretAnswer::Busy:
-      return "busy";
+    case CaretAnswer::Found: return "found";
+    case CaretAnswer::NoCaret: return "none";
+    case CaretAnswer::TimedOut: return "timed out";
+    case CaretAnswer::Busy: return "busy";
   }
   return "?";
 }

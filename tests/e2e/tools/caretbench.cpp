@@ -19,9 +19,9 @@
 namespace {
 
 using tlw::CaretAnswer;
+using tlw::win32::caretAnswerName;
 using tlw::win32::CaretProbe;
 using tlw::win32::CaretQuestion;
-using tlw::win32::caretAnswerName;
 
 constexpr DWORD kBoundMs = 100;  // as the program asks
 

@@ -9,8 +9,8 @@
 //                                 rectangle, and how many times its place was asked (accLocation)
 //
 // The caret is drawn as a 2 x 18 px bar so that a screenshot shows where it is.
-#include <windows.h>
 #include <oleacc.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -18,10 +18,10 @@
 namespace {
 
 constexpr wchar_t kClass[] = L"TlwCaretServer";
-constexpr UINT kMove = WM_APP + 1;   // wParam x, lParam y (client pixels)
-constexpr UINT kStall = WM_APP + 2;  // wParam ms
-constexpr UINT kWhere = WM_APP + 3;  // answers MAKELONG(x, y) of the client caret
-constexpr UINT kServed = WM_APP + 4; // answers the number of accLocation calls
+constexpr UINT kMove = WM_APP + 1;    // wParam x, lParam y (client pixels)
+constexpr UINT kStall = WM_APP + 2;   // wParam ms
+constexpr UINT kWhere = WM_APP + 3;   // answers MAKELONG(x, y) of the client caret
+constexpr UINT kServed = WM_APP + 4;  // answers the number of accLocation calls
 constexpr int kCaretWidth = 2;
 constexpr int kCaretHeight = 18;
 constexpr LONG kRoleCaret = 7;  // ROLE_SYSTEM_CARET
@@ -155,13 +155,9 @@ LRESULT CALLBACK proc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       g_caret = POINT{static_cast<LONG>(wParam), static_cast<LONG>(lParam)};
       InvalidateRect(h, nullptr, TRUE);
       return 1;
-    case kStall:
-      g_stall = static_cast<DWORD>(wParam);
-      return 1;
-    case kWhere:
-      return MAKELONG(g_caret.x, g_caret.y);
-    case kServed:
-      return g_served;
+    case kStall: g_stall = static_cast<DWORD>(wParam); return 1;
+    case kWhere: return MAKELONG(g_caret.x, g_caret.y);
+    case kServed: return g_served;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
@@ -170,11 +166,8 @@ LRESULT CALLBACK proc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(h, &ps);
       return 0;
     }
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: break;
   }
   return DefWindowProcW(h, message, wParam, lParam);
 }
