@@ -7,9 +7,11 @@
 #  - a caret server that answers late (a hung window) costs the showing the bound and no more:
 #    the list still opens, and the log says the question timed out;
 #  - how long each caret source takes here (caretbench.exe), printed as figures, against the caret
-#    server and against notepad, whose system caret answers first (list_popup.sh checks notepad).
+#    server and against notepad, whose system caret answers first (list_popup.sh checks notepad);
+#  - the program's windows switched to 100 %, 150 % and 200 % (dpicheck.exe, as for a caret on a
+#    monitor at that scale; Wine itself has one scale): the same whole rows at the same physical size.
 . "$(dirname "$0")/lib.sh"
-e2e_begin caret wincheck caretserver caretbench
+e2e_begin caret wincheck caretserver caretbench dpicheck
 
 server() { wine "$E2E_TOOLS_DIR/caretserver.exe" "$@" 2>/dev/null | tr -d '\r'; }
 bench() { wine "$E2E_TOOLS_DIR/caretbench.exe" "$@" 2>/dev/null | tr -d '\r'; }
@@ -107,6 +109,26 @@ sed 's/^/      /' <<<"$out"
 e2e_check "a stalled answer times out" grep -q '^stalled answer=timed out' <<<"$out"
 e2e_check "the next question, while the late answer is out, is skipped" grep -q '^next answer=busy' <<<"$out"
 e2e_check "once the late answer came, the source answers again" grep -q '^after answer=found' <<<"$out"
+
+# ---- the list and the popup at three scales
+dpi_out=$(wine "$E2E_TOOLS_DIR/dpicheck.exe" 2>/dev/null | tr -d '\r')
+sed 's/^/      /' <<<"$dpi_out"
+at() { grep "^dpi=$1 " <<<"$dpi_out"; }
+row96=$(field row "$(at 96)")
+label96=$(part 1 "$(field label "$(at 96)")")
+for d in 96 144 192; do
+  line=$(at "$d")
+  row=$(field row "$line")
+  box_h=$(part 2 "$(field box "$line")")
+  want_list="$(( (147 * d + 48) / 96 )),$(( (158 * d + 48) / 96 ))"
+  e2e_check "at $d dpi the list window is $want_list px (147 x 158 at 100 %)" test "$(field list "$line")" = "$want_list"
+  e2e_check "at $d dpi a row is $row px, about $row96 x $d / 96" near "$row" $(( row96 * d / 96 )) 1
+  e2e_check "at $d dpi the list box shows whole rows ($box_h px)" test "${row:-0}" -gt 0 -a $(( ${box_h:-1} % ${row:-1} )) -eq 0
+  e2e_check "at $d dpi the same rows as at 100 % ($(field rows "$(at 96)"))" test "$(field rows "$line")" = "$(field rows "$(at 96)")"
+  label=$(part 1 "$(field label "$line")")
+  e2e_check "at $d dpi the description is $label px wide, about $label96 x $d / 96" \
+    near "$label" $(( label96 * d / 96 )) $(( d / 32 ))
+done
 
 e2e_start_notepad
 echo "    caret sources against notepad (30 questions each):"
