@@ -76,6 +76,8 @@ void App::shutDown() {
   ending_ = true;
   if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
   list.form_visible(false);
+  // A paste still waiting for its read cannot be answered once the program is gone.
+  clipboard.shutDown();
   if (!state.brText.empty()) hotkeys.deleteBRHotkey();
   // Global atoms outlive the process: give back the user hotkeys' atoms too.
   if (state.hotkeysRegistered) hotkeys.deleteHotkey();

@@ -1,5 +1,7 @@
 #include "output/clipboard_inserter.h"
 
+#include <algorithm>
+
 #include "output/key_events.h"
 
 namespace tlw {
@@ -34,13 +36,18 @@ std::u16string fromUtf16le(const std::string& bytes) {
 }
 
 const std::string kDwordZero(4, '\0');
+
+std::string ms(std::uint64_t v) { return std::to_string(v) + " ms"; }
 }  // namespace
 
 ClipboardInserter::ClipboardInserter(Desktop& desktop, KeyPoller& poller, ModifierFlags& flags,
                                      const SettingsMenu& menu)
     : desktop_(desktop), poller_(poller), flags_(flags), menu_(menu) {
   timer1_ = desktop_.createTimer(this);
+  desktop_.setClipboardOwner(this);
 }
+
+ClipboardInserter::~ClipboardInserter() { desktop_.setClipboardOwner(nullptr); }
 
 void ClipboardInserter::cannotOpenMessage() {
   desktop_.messageBox(kCannotOpen, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
@@ -54,7 +61,35 @@ void ClipboardInserter::registerMarks() {
   cloudFormat_ = desktop_.registerClipboardFormat(u"CanUploadToCloudClipboard");
 }
 
-std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
+void ClipboardInserter::setMarks() {
+  registerMarks();
+  if (excludeFormat_ != 0) desktop_.setClipboardData(excludeFormat_, kDwordZero);
+  if (historyFormat_ != 0) desktop_.setClipboardData(historyFormat_, kDwordZero);
+  if (cloudFormat_ != 0) desktop_.setClipboardData(cloudFormat_, kDwordZero);
+}
+
+void ClipboardInserter::emptyOwn() {
+  // Windows tells the owner of every EmptyClipboard, ours included; that one is not a taking-over.
+  ownEmpty_ = true;
+  desktop_.emptyClipboard();
+  ownEmpty_ = false;
+}
+
+void ClipboardInserter::setWatch(bool on) {
+  if (on == watching_) return;
+  watching_ = on;
+  desktop_.setTimer(timer1_, kWatchIntervalMs, on);
+}
+
+void ClipboardInserter::endRun() {
+  phase_ = Phase::Idle;
+  runActive_ = false;
+  clipRestoreData = {};
+  offerText_.clear();
+  setWatch(false);
+}
+
+std::optional<ClipboardSnapshot> ClipboardInserter::readAll() {
   if (!desktop_.openClipboard()) return std::nullopt;
   ClipboardSnapshot snapshot;
   for (std::uint32_t format : desktop_.enumClipboardFormats()) {
@@ -65,7 +100,14 @@ std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
   return snapshot;
 }
 
+std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
+  // Reading while a paste is offered would answer our own render request.
+  settle();
+  return readAll();
+}
+
 bool ClipboardInserter::readClipboardText(std::u16string& out) {
+  settle();
   if (!desktop_.openClipboard()) return false;
   std::optional<std::string> bytes = desktop_.getClipboardData(clipfmt::UnicodeText);
   desktop_.closeClipboard();
@@ -73,99 +115,227 @@ bool ClipboardInserter::readClipboardText(std::u16string& out) {
   return true;
 }
 
-ClipboardInserter::WriteResult ClipboardInserter::writeOnce(const std::u16string& text, bool markForCompletion) {
+ClipboardInserter::WriteResult ClipboardInserter::writeOnce(const std::u16string& text) {
   if (desktop_.openClipboard()) {
-    desktop_.emptyClipboard();
+    emptyOwn();
     desktop_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
-    if (markForCompletion) {
-      registerMarks();
-      if (excludeFormat_ != 0) desktop_.setClipboardData(excludeFormat_, kDwordZero);
-      if (historyFormat_ != 0) desktop_.setClipboardData(historyFormat_, kDwordZero);
-      if (cloudFormat_ != 0) desktop_.setClipboardData(cloudFormat_, kDwordZero);
-    }
+    setMarks();
     desktop_.closeClipboard();
-    lastWriteSeq_ = desktop_.getClipboardSequenceNumber();
   }
-  std::u16string back;
-  if (!readClipboardText(back)) return WriteResult::CannotRead;
-  return back == text ? WriteResult::Matched : WriteResult::Mismatch;
-}
-
-bool ClipboardInserter::writeText(const std::u16string& text, bool markForCompletion) {
-  return writeOnce(text, markForCompletion) == WriteResult::Matched;
+  if (!desktop_.openClipboard()) return WriteResult::CannotOpen;
+  std::optional<std::string> bytes = desktop_.getClipboardData(clipfmt::UnicodeText);
+  desktop_.closeClipboard();
+  return bytes && fromUtf16le(*bytes) == text ? WriteResult::Matched : WriteResult::Mismatch;
 }
 
 void ClipboardInserter::setClip(const std::u16string& clipContents) {
+  settle();
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
-    if (writeOnce(clipContents, true) == WriteResult::Matched) return;
+    if (writeOnce(clipContents) == WriteResult::Matched) return;
   }
 }
 
 bool ClipboardInserter::restoreSnapshot(const ClipboardSnapshot& snapshot) {
+  settle();
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
     if (!desktop_.openClipboard()) continue;
-    bool ok = desktop_.emptyClipboard();
+    emptyOwn();
+    bool ok = true;
     for (const auto& item : snapshot.items) ok = desktop_.setClipboardData(item.format, item.bytes) && ok;
     desktop_.closeClipboard();
-    lastWriteSeq_ = desktop_.getClipboardSequenceNumber();
     if (ok) return true;
   }
   return false;
 }
 
-void ClipboardInserter::enableTimer() {
-  // Enabling a running timer must not restart its interval: the restore keeps its tick timing.
-  if (timerEnabled_) return;
-  timerEnabled_ = true;
-  desktop_.setTimer(timer1_, kRestoreIntervalMs, true);
+bool ClipboardInserter::restoreNow() {
+  if (!desktop_.openClipboard()) return false;
+  // Owned by someone else: they copied, and their copy wins (WM_DESTROYCLIPBOARD said so too).
+  if (desktop_.clipboardOwnedByProgram()) {
+    emptyOwn();
+    for (const auto& item : clipRestoreData.items) desktop_.setClipboardData(item.format, item.bytes);
+    ++restoreCount_;
+  }
+  desktop_.closeClipboard();
+  return true;
 }
 
-void ClipboardInserter::armRestore(const ClipboardSnapshot& snapshot, std::uint32_t sequenceAfterWrite) {
-  clipRestoreData = snapshot;
-  restoreSeq_ = sequenceAfterWrite;
-  enableTimer();
+bool ClipboardInserter::openAfterRead() {
+  // The reader asked for the text with the clipboard open; once the program can open it, the
+  // reader has closed it: the paste has what it needs.
+  return desktop_.openClipboard();
+}
+
+bool ClipboardInserter::waitForPrevious() {
+  // Only sent messages are answered while waiting: the render request is one. Timers, hotkeys and
+  // input stay queued, so no other insertion can start meanwhile and overtake this one.
+  while (phase_ != Phase::Idle) {
+    if (phase_ == Phase::Rendered) {
+      if (openAfterRead()) {
+        desktop_.closeClipboard();
+        phase_ = Phase::Idle;
+        break;
+      }
+      if (now() - renderedAt_ >= kCloseBoundMs) {
+        desktop_.log("clipboard: the reader kept the clipboard open over " + ms(kCloseBoundMs));
+        phase_ = Phase::Idle;
+        break;
+      }
+    } else if (now() - offeredAt_ >= kUnreadBoundMs) {
+      desktop_.log("clipboard: the paste was not read within " + ms(kUnreadBoundMs) +
+                   "; the next one goes ahead (a later read gets the next text)");
+      phase_ = Phase::Idle;
+      break;
+    }
+    desktop_.waitForSentMessages(kWatchIntervalMs);
+  }
+  return runActive_;
+}
+
+ClipboardInserter::WriteResult ClipboardInserter::announceOnce() {
+  if (!desktop_.openClipboard()) return WriteResult::CannotOpen;
+  emptyOwn();
+  desktop_.announceClipboardFormat(clipfmt::UnicodeText);
+  setMarks();
+  std::vector<std::uint32_t> formats = desktop_.enumClipboardFormats();
+  bool owned = desktop_.clipboardOwnedByProgram();
+  desktop_.closeClipboard();
+  bool listed = std::find(formats.begin(), formats.end(), clipfmt::UnicodeText) != formats.end();
+  return owned && listed ? WriteResult::Matched : WriteResult::Mismatch;
+}
+
+bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapshot* userClipboard) {
+  bool running = waitForPrevious();
+  if (userClipboard != nullptr) {
+    clipRestoreData = *userClipboard;
+    runActive_ = true;
+  } else if (!running) {
+    std::optional<ClipboardSnapshot> saved = readAll();
+    if (!saved) return false;
+    clipRestoreData = std::move(*saved);
+    runActive_ = true;
+  }
+  offerText_ = text;
+  bool announced = false;
+  for (int attempt = 0; attempt < kInsertAttempts; ++attempt) {
+    WriteResult result = announceOnce();
+    if (result == WriteResult::CannotOpen) break;
+    announced = true;
+    if (result == WriteResult::Matched) break;
+    if (attempt + 1 < kInsertAttempts) desktop_.doEvents();
+  }
+  if (!announced) {
+    // Nothing changed on the clipboard: the run stays as it was, or there is none.
+    if (!running && userClipboard == nullptr) endRun();
+    return false;
+  }
+  phase_ = Phase::Offered;
+  offeredAt_ = now();
+  setWatch(true);
+  return true;
+}
+
+void ClipboardInserter::pasteSent() {
+  if (phase_ == Phase::Offered) offeredAt_ = now();
 }
 
 void ClipboardInserter::clipInsert(const std::u16string& str) {
   if (str.empty()) return;
-
-  // The clipboard is the user's unless a restore is pending and nothing but this program wrote
-  // since: then it holds the previous insertion's text, and the saved content of the run stays.
-  std::optional<ClipboardSnapshot> saved;
-  bool pending = timerEnabled_;
-  if (!pending || desktop_.getClipboardSequenceNumber() != restoreSeq_) {
-    saved = saveClipboard();
-    if (!saved) {
-      cannotOpenMessage();
-      return;
-    }
-  }
-
   WindowHandle target = desktop_.getForegroundWindow();
-  ++insertDepth_;
-  for (int attempt = 0; attempt < kInsertAttempts; ++attempt) {
-    WriteResult result = writeOnce(str, true);
-    if (result == WriteResult::CannotRead) {
-      --insertDepth_;
-      cannotOpenMessage();
-      return;
-    }
-    if (result == WriteResult::Matched) break;
-    if (attempt + 1 < kInsertAttempts) desktop_.doEvents();
+  if (!offer(str, nullptr)) {
+    cannotOpenMessage();
+    return;
   }
-  std::uint32_t ownSeq = lastWriteSeq_;
-
   sendPasteKeys(target);
+  pasteSent();
+}
 
-  if (timerEnabled_ && clipRestorePending) {
-    clipRestorePending = false;  // put off by one tick
-  } else {
-    enableTimer();
-    clipRestorePending = true;
+void ClipboardInserter::settle() {
+  if (phase_ != Phase::Idle) waitForPrevious();
+  if (runActive_) {
+    for (int attempt = 0; attempt < kSetClipAttempts && !restoreNow(); ++attempt)
+      desktop_.waitForSentMessages(kWatchIntervalMs);
   }
-  if (saved) clipRestoreData = std::move(*saved);
-  restoreSeq_ = ownSeq;
-  --insertDepth_;
+  endRun();
+}
+
+void ClipboardInserter::onRenderFormat(std::uint32_t format) {
+  if (phase_ == Phase::Idle) {
+    desktop_.log("clipboard: render request for format " + std::to_string(format) + " with nothing offered");
+    return;
+  }
+  if (!desktop_.setClipboardText(format, offerText_)) {
+    desktop_.log("clipboard: format " + std::to_string(format) + " was asked for and not rendered");
+    return;
+  }
+  if (phase_ == Phase::Offered) {
+    phase_ = Phase::Rendered;
+    renderedAt_ = now();
+    desktop_.log("clipboard: read " + ms(renderedAt_ - offeredAt_) + " after the paste keystroke");
+    setWatch(true);
+  }
+}
+
+void ClipboardInserter::onRenderAllFormats() {
+  if (phase_ != Phase::Offered) return;
+  // The program cannot answer a later request: the paste in flight gets its text for real.
+  if (desktop_.openClipboard()) {
+    if (desktop_.clipboardOwnedByProgram()) desktop_.setClipboardText(clipfmt::UnicodeText, offerText_);
+    desktop_.closeClipboard();
+    desktop_.log("clipboard: the pending paste's text rendered at shut-down");
+  }
+  endRun();
+}
+
+void ClipboardInserter::onDestroyClipboard() {
+  if (ownEmpty_) return;
+  if (phase_ == Phase::Idle && !runActive_) return;
+  desktop_.log(phase_ == Phase::Offered
+                   ? "clipboard: another program took the clipboard before the paste was read; its copy stays"
+                   : "clipboard: another program took the clipboard; its copy stays");
+  endRun();
+}
+
+void ClipboardInserter::shutDown() {
+  if (phase_ == Phase::Offered) {
+    onRenderAllFormats();
+    return;
+  }
+  for (int attempt = 0; runActive_ && attempt < kSetClipAttempts; ++attempt) {
+    if (restoreNow()) break;
+  }
+  endRun();
+}
+
+void ClipboardInserter::onTimer(int timerId) {
+  if (timerId != timer1_) return;
+  const std::uint64_t t = now();
+  switch (phase_) {
+    case Phase::Idle:
+      setWatch(false);
+      return;
+    case Phase::Offered:
+      if (t - offeredAt_ < kUnreadBoundMs) return;
+      if (restoreNow()) {
+        desktop_.log("clipboard: the paste was not read within " + ms(kUnreadBoundMs) +
+                     "; the user's clipboard is back (a later read gets it)");
+        endRun();
+      } else if (t - offeredAt_ >= kUnreadBoundMs + kCloseBoundMs) {
+        desktop_.log("clipboard: could not be opened to restore; given up");
+        endRun();
+      }
+      return;
+    case Phase::Rendered:
+      if (restoreNow()) {
+        desktop_.log("clipboard: restored " + ms(t - renderedAt_) + " after the read, " + ms(t - offeredAt_) +
+                     " after the paste keystroke");
+        endRun();
+      } else if (t - renderedAt_ >= kCloseBoundMs) {
+        desktop_.log("clipboard: the reader kept the clipboard open over " + ms(kCloseBoundMs) + "; not restored");
+        endRun();
+      }
+      return;
+  }
 }
 
 void ClipboardInserter::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }
@@ -212,22 +382,6 @@ void ClipboardInserter::sendPasteKeys(WindowHandle target) {
     key(kP, false);
     desktop_.doEvents();
   }
-}
-
-void ClipboardInserter::onTimer(int timerId) {
-  if (timerId != timer1_) return;
-  if (!clipRestorePending) {
-    clipRestorePending = true;
-    return;
-  }
-  // A tick inside an insertion would put the user's clipboard back before the paste.
-  if (insertDepth_ > 0) return;
-  timerEnabled_ = false;
-  desktop_.setTimer(timer1_, kRestoreIntervalMs, false);
-  clipRestorePending = false;
-  // Someone copied since the program's own write: that content is the user's now.
-  if (desktop_.getClipboardSequenceNumber() == restoreSeq_) restoreSnapshot(clipRestoreData);
-  clipRestoreData = {};
 }
 
 }  // namespace tlw

@@ -88,6 +88,11 @@ class FakeKeyboard : public Desktop {
   bool setClipboardData(std::uint32_t, const std::string&) override { return {}; }
   std::uint32_t registerClipboardFormat(const std::u16string&) override { return {}; }
   std::uint32_t getClipboardSequenceNumber() override { return {}; }
+  void setClipboardOwner(ClipboardOwner*) override {}
+  void announceClipboardFormat(std::uint32_t) override {}
+  bool setClipboardText(std::uint32_t, const std::u16string&) override { return false; }
+  bool clipboardOwnedByProgram() override { return false; }
+  void waitForSentMessages(std::uint32_t) override {}
   std::uint16_t globalAddAtom(const std::string&) override { return {}; }
   void globalDeleteAtom(std::uint16_t) override {}
   bool registerHotKey(WindowHandle, int, std::uint32_t, std::uint32_t) override { return {}; }

@@ -103,6 +103,13 @@ class Win32Desktop : public Desktop {
   std::uint32_t registerClipboardFormat(const std::u16string& name) override;
   std::uint32_t getClipboardSequenceNumber() override { return GetClipboardSequenceNumber(); }
 
+  // --- Delayed clipboard rendering ---
+  void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }
+  void announceClipboardFormat(std::uint32_t format) override;
+  bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
+  bool clipboardOwnedByProgram() override { return main_ != nullptr && GetClipboardOwner() == main_; }
+  void waitForSentMessages(std::uint32_t maxMs) override;
+
   // --- Atoms, hotkeys, window procedure ---
   std::uint16_t globalAddAtom(const std::string& name) override;
   void globalDeleteAtom(std::uint16_t atom) override { GlobalDeleteAtom(atom); }
@@ -166,6 +173,7 @@ class Win32Desktop : public Desktop {
 
   HINSTANCE instance_;
   DesktopEvents* sink_ = nullptr;
+  ClipboardOwner* clipOwner_ = nullptr;
   HWND main_ = nullptr;
   HWND list_ = nullptr;
   WNDPROC listBoxProc_ = nullptr;  // the list box's own procedure, behind listBoxClickProc
