@@ -225,8 +225,15 @@ bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapsho
     if (attempt + 1 < kInsertAttempts) desktop_.doEvents();
   }
   if (!announced) {
-    // Nothing changed on the clipboard: the run stays as it was, or there is none.
-    if (!running && userClipboard == nullptr) endRun();
+    if (running && userClipboard == nullptr) {
+      // The clipboard still holds an earlier paste's text: the watch puts the user's back as soon
+      // as the clipboard can be opened.
+      phase_ = Phase::Rendered;
+      renderedAt_ = now();
+      setWatch(true);
+    } else {
+      endRun();
+    }
     return false;
   }
   phase_ = Phase::Offered;

@@ -360,6 +360,23 @@ TEST_F(ClipboardTest, ClipboardHeldOpenAfterTheReadDelaysTheRestoreUntilItIsFree
   EXPECT_FALSE(clip.pastePending());
 }
 
+TEST_F(ClipboardTest, AClipboardHeldOpenByAnotherProgramStopsTheNextPasteThenTheUsersComesBack) {
+  userClipboard();
+  desk.editor().setText(u"");
+  clip.clipInsert(u"<p>");
+  ASSERT_EQ(clip.phase(), ClipboardInserter::Phase::Rendered);
+  desk.holdClipboardOpen(true);
+  clip.clipInsert(u"</p>");  // waits for the clipboard up to the close bound, then gives up
+  ASSERT_EQ(desk.messageBoxes().size(), 1u);
+  EXPECT_EQ(desk.messageBoxes()[0].text, u"クリップボードを開けませんでした");
+  EXPECT_EQ(desk.editor().text(), u"<p>");
+  EXPECT_TRUE(clip.pastePending());
+  desk.holdClipboardOpen(false);
+  desk.advance(2);
+  EXPECT_TRUE(usersClipboardIsBack());
+  EXPECT_FALSE(clip.pastePending());
+}
+
 TEST_F(ClipboardTest, ShutDownRendersAPendingPasteAndRestoresARead) {
   userClipboard(u"mine");
   desk.editor().setText(u"");

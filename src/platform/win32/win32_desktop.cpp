@@ -509,8 +509,9 @@ bool Win32Desktop::setClipboardText(std::uint32_t format, const std::u16string& 
 void Win32Desktop::waitForSentMessages(std::uint32_t maxMs) {
   // Wakes on a message sent from another thread (a render request) and answers it; posted
   // messages are neither waited for nor taken, so a menu's own loop loses nothing either.
-  MsgWaitForMultipleObjectsEx(0, nullptr, maxMs, QS_SENDMESSAGE, 0);
   MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  MsgWaitForMultipleObjectsEx(0, nullptr, maxMs, QS_SENDMESSAGE, 0);
   PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
