@@ -8,7 +8,9 @@
 #    while the second paste is unread, and waits for it;
 #  - the program's clipboard part (keyprobe.exe) pasting three times in a row into the slow
 #    editor: all three land, and the user's clipboard comes back once, after the last;
-#  - in notepad, the user's clipboard is back right after notepad's paste.
+#  - in notepad, the user's clipboard is back right after notepad's paste;
+#  - editors reading CF_TEXT or CF_OEMTEXT (which Wine makes from the delayed CF_UNICODETEXT)
+#    get the completion in code page 932, and CF_LOCALE is Japanese.
 . "$(dirname "$0")/lib.sh"
 e2e_begin slow_paste slowedit keyprobe keyprobe_clip wincheck
 
@@ -117,5 +119,35 @@ for run in 1 2; do
   wait_until 20 not kill -0 "$probe_pid" || die "keyprobe did not end"
 done
 
+
+# ---- programs reading the text formats Wine makes from the announced CF_UNICODETEXT
+for fmt in text oem; do
+  ALOG="$E2E_WORK/slowedit-$fmt.log"
+  : >"$ALOG"
+  wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$ALOG")" --delay 300 --read "$fmt" >/dev/null 2>&1 &
+  E2E_PIDS+=("$!")
+  wait_for ' READY$' "$ALOG" 30 || die "slowedit --read $fmt did not start"
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^slowedit-$fmt\$" | head -n1)
+  [ -n "$win" ] || die "slowedit-$fmt's window did not appear"
+  PROBE_LOG="$E2E_WORK/probe-$fmt.log"
+  : >"$PROBE_LOG"
+  wine "$E2E_TOOLS_DIR/keyprobe.exe" --log "$(winpath "$PROBE_LOG")" --mode events --insert '日本語 <p>' \
+    --exit-after 10000 >/dev/null 2>&1 &
+  probe_pid=$!
+  E2E_PIDS+=("$probe_pid")
+  wait_for 'READY mode=events' "$PROBE_LOG" 30 || die "keyprobe did not start"
+  timeout 10 xdotool windowfocus --sync "$win" || true
+  in_front() { wincheck fg | grep -q "title='slowedit-$fmt'"; }
+  wait_until 10 in_front || e2e_log "slowedit-$fmt is not reported in the foreground yet"
+  set_user_clip || e2e_fail "$fmt: the user's clipboard is set"
+  xdotool keydown Escape sleep 0.1 keyup Escape
+  ansi_text_is() { [ "$(grep ' TEXT' "$ALOG" | tail -n1 | sed 's/^[0-9]* TEXT *//' | tr -d '\r')" = "$(utf16_hex '日本語 <p>')" ]; }
+  e2e_check "$fmt: a program reading CF_${fmt^^}TEXT gets the completion" wait_until 10 ansi_text_is
+  e2e_check "$fmt: CF_LOCALE says Japanese" grep -q 'LOCALE 0411' "$ALOG"
+  e2e_check "$fmt: the restore ran" wait_for 'RESTORED$' "$PROBE_LOG" 10
+  e2e_check "$fmt: the user's clipboard is back, text and private data" wait_until 5 clip_is_users
+  wait_for 'EXIT$' "$PROBE_LOG" 30 || e2e_fail "$fmt: keyprobe ends"
+  wait_until 20 not kill -0 "$probe_pid" || die "keyprobe did not end"
+done
 
 e2e_end

@@ -1,8 +1,13 @@
 // slowedit.exe: a small editor for the end-to-end tests that is busy when a paste comes: on
 // Ctrl+V it does nothing for a while (the thread sleeps, as a busy application's would), then
-// pastes the way an edit control does. Its window is titled "slowedit".
+// pastes the way an edit control does. Its window is titled "slowedit" ("slowedit-text" and
+// "slowedit-oem" with --read).
 //
-//   slowedit.exe --log FILE [--delay MS]      (delay 800 by default)
+//   slowedit.exe --log FILE [--delay MS] [--read text|oem]     (delay 800 by default)
+//
+// --read text|oem: the paste reads CF_TEXT or CF_OEMTEXT itself (after CF_LOCALE, as programs
+// that convert ANSI text do) and inserts it converted from that code page, instead of the edit
+// control's own paste of CF_UNICODETEXT.
 //
 // Log lines, each "<ms since start> <what>": "READY", "PASTE-KEY" (Ctrl+V arrived),
 // "READ" (the delay is over, the edit control reads the clipboard now),
@@ -20,6 +25,7 @@ ULONGLONG gStart = 0;
 DWORD gDelay = 800;
 HWND gEdit = nullptr;
 WNDPROC gEditProc = nullptr;
+UINT gReadFormat = 0;  // 0: the edit control's own paste
 
 void logLine(const std::string& what) {
   if (gLog == INVALID_HANDLE_VALUE) return;
@@ -42,11 +48,46 @@ void logText() {
   logLine(line);
 }
 
+// Reads the clipboard in an ANSI text format and inserts it at the caret.
+void pasteAnsi(HWND edit) {
+  if (!OpenClipboard(edit)) {
+    logLine("OPEN-FAILED");
+    return;
+  }
+  LCID lcid = 0;
+  if (HANDLE h = GetClipboardData(CF_LOCALE)) {
+    if (const auto* p = static_cast<const LCID*>(GlobalLock(h))) {
+      lcid = *p;
+      GlobalUnlock(h);
+    }
+  }
+  std::wstring text;
+  if (HANDLE h = GetClipboardData(gReadFormat)) {
+    if (const auto* p = static_cast<const char*>(GlobalLock(h))) {
+      const UINT cp = gReadFormat == CF_OEMTEXT ? CP_OEMCP : CP_ACP;
+      const int n = MultiByteToWideChar(cp, 0, p, -1, nullptr, 0);
+      text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+      if (n > 0) MultiByteToWideChar(cp, 0, p, -1, text.data(), n);
+      if (!text.empty()) text.pop_back();  // the terminator
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "LOCALE %04lX", static_cast<unsigned long>(lcid));
+  logLine(buf);
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 LRESULT CALLBACK editProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CHAR && wParam == 0x16) {  // Ctrl+V
     logLine("PASTE-KEY");
     Sleep(gDelay);
     logLine("READ");
+    if (gReadFormat != 0) {
+      pasteAnsi(h);
+      return 0;
+    }
   }
   return CallWindowProcW(gEditProc, h, message, wParam, lParam);
 }
@@ -83,6 +124,9 @@ int wmain() {
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     } else if (a == L"--delay") {
       gDelay = static_cast<DWORD>(_wtoi(argv[++i]));
+    } else if (a == L"--read") {
+      std::wstring f = argv[++i];
+      gReadFormat = f == L"oem" ? CF_OEMTEXT : f == L"text" ? CF_TEXT : 0;
     }
   }
   if (argv != nullptr) LocalFree(argv);
@@ -95,7 +139,8 @@ int wmain() {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = L"TlwSlowEdit";
   if (!RegisterClassW(&wc)) return 1;
-  HWND main = CreateWindowExW(0, wc.lpszClassName, L"slowedit", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 640, 400,
+  const wchar_t* title = gReadFormat == CF_TEXT ? L"slowedit-text" : gReadFormat == CF_OEMTEXT ? L"slowedit-oem" : L"slowedit";
+  HWND main = CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 640, 400,
                               nullptr, nullptr, instance, nullptr);
   if (main == nullptr) return 1;
   RECT client;
