@@ -204,7 +204,8 @@ ClipboardInserter::WriteResult ClipboardInserter::announceOnce() {
   return owned && listed ? WriteResult::Matched : WriteResult::Mismatch;
 }
 
-bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapshot* userClipboard) {
+bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapshot* userClipboard,
+                              WindowHandle target) {
   bool running = waitForPrevious();
   if (userClipboard != nullptr) {
     clipRestoreData = *userClipboard;
@@ -216,6 +217,7 @@ bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapsho
     runActive_ = true;
   }
   offerText_ = text;
+  offerTarget_ = target;
   bool announced = false;
   for (int attempt = 0; attempt < kInsertAttempts; ++attempt) {
     WriteResult result = announceOnce();
@@ -249,7 +251,7 @@ void ClipboardInserter::pasteSent() {
 void ClipboardInserter::clipInsert(const std::u16string& str) {
   if (str.empty()) return;
   WindowHandle target = desktop_.getForegroundWindow();
-  if (!offer(str, nullptr)) {
+  if (!offer(str, nullptr, target)) {
     cannotOpenMessage();
     return;
   }
@@ -271,8 +273,18 @@ void ClipboardInserter::onRenderFormat(std::uint32_t format) {
     desktop_.log("clipboard: render request for format " + std::to_string(format) + " with nothing offered");
     return;
   }
+  // A program other than the paste's target reading first (a clipboard monitor that ignores the
+  // exclusion marks) must not end the wait: the text stays on the clipboard for the paste, and
+  // the user's clipboard comes back at the unread bound. Opened without a window: assume the target.
+  WindowHandle opener = desktop_.clipboardOpenerWindow();
+  const bool foreign = opener != WindowHandle::None && offerTarget_ != WindowHandle::None &&
+                       !desktop_.sameProcess(opener, offerTarget_);
   if (!desktop_.setClipboardText(format, offerText_)) {
     desktop_.log("clipboard: format " + std::to_string(format) + " was asked for and not rendered");
+    return;
+  }
+  if (foreign) {
+    desktop_.log("clipboard: read by a program other than the paste's; the text stays until the bound");
     return;
   }
   if (phase_ == Phase::Offered) {

@@ -8,7 +8,9 @@
 // the first paste of a run) goes back at once. A paste that nobody reads within kUnreadBoundMs
 // is given up and the user's clipboard comes back then. A paste waits for the one before it to
 // be read, so quick completions land in order and the user's clipboard comes back once, whole.
-// Someone else taking the clipboard meanwhile wins: nothing is restored over their copy.
+// Someone else taking the clipboard meanwhile wins: nothing is restored over their copy. A read by
+// a program other than the paste's target (a clipboard monitor) renders the text but does not
+// count as the paste: the user's clipboard then comes back at the unread bound.
 #pragma once
 
 #include <cstdint>
@@ -72,10 +74,10 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   // Puts a snapshot back on the clipboard as it was (an empty snapshot empties it); up to 11
   // attempts, true on success.
   bool restoreSnapshot(const ClipboardSnapshot& snapshot);
-  // Offers text for the paste that the caller sends next, with userClipboard as what comes back
-  // after it (nullptr: the clipboard as it is now, unless a run is pending, whose saved clipboard
-  // stays). Waits for a pending paste first. False when the clipboard could not be opened.
-  bool offer(const std::u16string& text, const ClipboardSnapshot* userClipboard);
+  // Offers text for the paste that the caller sends to target next, with userClipboard as what
+  // comes back after it (nullptr: the clipboard as it is now, unless a run is pending, whose saved
+  // clipboard stays). Waits for a pending paste first. False when the clipboard could not be opened.
+  bool offer(const std::u16string& text, const ClipboardSnapshot* userClipboard, WindowHandle target);
   // The paste keystroke for the offer has been sent: the unread bound starts now.
   void pasteSent();
 
@@ -131,6 +133,7 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   bool runActive_ = false;  // clipRestoreData holds the user's clipboard, to be put back
   ClipboardSnapshot clipRestoreData;
   std::u16string offerText_;
+  WindowHandle offerTarget_ = WindowHandle::None;
   std::uint64_t offeredAt_ = 0;
   std::uint64_t renderedAt_ = 0;
   bool ownEmpty_ = false;  // inside the program's own EmptyClipboard

@@ -250,6 +250,11 @@ class Desktop {
   virtual bool setClipboardText(std::uint32_t format, const std::u16string& text) = 0;
   // GetClipboardOwner() is the program's main window.
   virtual bool clipboardOwnedByProgram() = 0;
+  // GetOpenClipboardWindow(): the window that has the clipboard open; None when nobody has, or
+  // it was opened without a window.
+  virtual WindowHandle clipboardOpenerWindow() = 0;
+  // Both windows belong to one process.
+  virtual bool sameProcess(WindowHandle a, WindowHandle b) = 0;
   // Waits until a message is sent to the program or maxMs pass, and answers sent messages only
   // (render requests, WM_DESTROYCLIPBOARD); posted messages, timers and input wait in the queue.
   virtual void waitForSentMessages(std::uint32_t maxMs) = 0;

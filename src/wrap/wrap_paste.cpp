@@ -147,7 +147,7 @@ void WrapPaste::mnuExchangeClick(std::int16_t Index) {
 void WrapPaste::paste(std::int16_t leftCount) {
   // Offered by delayed rendering like a completion: the user's clipboard from before the wrap
   // paste comes back once the application has read the text.
-  if (!clipboard_.offer(exchangeText, &exchangeSavedClip)) {
+  if (!clipboard_.offer(exchangeText, &exchangeSavedClip, exchangeWindow)) {
     // Pasting now would insert whatever the clipboard holds: stop, and give the user's back.
     exchangeWindow = WindowHandle::None;
     giveBackClipboard();

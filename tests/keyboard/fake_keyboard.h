@@ -93,6 +93,8 @@ class FakeKeyboard : public Desktop {
   bool setClipboardText(std::uint32_t, const std::u16string&) override { return false; }
   bool clipboardOwnedByProgram() override { return false; }
   void waitForSentMessages(std::uint32_t) override {}
+  WindowHandle clipboardOpenerWindow() override { return WindowHandle::None; }
+  bool sameProcess(WindowHandle, WindowHandle) override { return false; }
   std::uint16_t globalAddAtom(const std::string&) override { return {}; }
   void globalDeleteAtom(std::uint16_t) override {}
   bool registerHotKey(WindowHandle, int, std::uint32_t, std::uint32_t) override { return {}; }

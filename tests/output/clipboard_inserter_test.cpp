@@ -329,6 +329,24 @@ TEST_F(ClipboardTest, AnotherProgramTakingTheClipboardWins) {
   EXPECT_EQ(clip.restoreCount(), 1);
 }
 
+TEST_F(ClipboardTest, AMonitorReadingFirstDoesNotBringTheUsersClipboardBackBeforeThePaste) {
+  userClipboard();
+  desk.editor().setText(u"");
+  desk.editor().setInputDelay(100);
+  clip.clipInsert(u"<p>");
+  ASSERT_TRUE(desk.monitorReadsClipboard());
+  EXPECT_EQ(desk.renderRequests().size(), 1u);
+  EXPECT_EQ(clip.phase(), ClipboardInserter::Phase::Offered);
+  desk.advance(150);
+  EXPECT_EQ(desk.editor().text(), u"<p>");  // the paste got the completion, not the user's text
+  EXPECT_EQ(desk.clipboardText(), u"<p>");
+  desk.advance(ClipboardInserter::kUnreadBoundMs);
+  EXPECT_TRUE(usersClipboardIsBack());
+  EXPECT_TRUE(std::any_of(desk.logLines().begin(), desk.logLines().end(), [](const std::string& l) {
+    return l.find("read by a program other than the paste's") != std::string::npos;
+  }));
+}
+
 TEST_F(ClipboardTest, ClipboardHeldOpenShowsTheMessageAndSendsNoKey) {
   desk.userCopies(u"mine");
   desk.holdClipboardOpen(true);
@@ -436,7 +454,7 @@ TEST_F(ClipboardTest, BuildingBlocksSettleAPendingPasteFirst) {
   // An offer with a given clipboard to come back (wrap paste's).
   desk.editor().setInputDelay(0);
   desk.userCopies(u"the selection");
-  ASSERT_TRUE(clip.offer(u"<b>sel</b>", &*snap));
+  ASSERT_TRUE(clip.offer(u"<b>sel</b>", &*snap, desk.editor().handle()));
   desk.chord({vk::Control}, 'V');
   clip.pasteSent();
   desk.advance(20);
@@ -446,7 +464,7 @@ TEST_F(ClipboardTest, BuildingBlocksSettleAPendingPasteFirst) {
   desk.holdClipboardOpen(true);
   EXPECT_FALSE(clip.readClipboardText(text));
   EXPECT_FALSE(clip.saveClipboard().has_value());
-  EXPECT_FALSE(clip.offer(u"x", nullptr));
+  EXPECT_FALSE(clip.offer(u"x", nullptr, desk.editor().handle()));
   EXPECT_FALSE(clip.restoreSnapshot(*snap));
   desk.holdClipboardOpen(false);
   EXPECT_TRUE(clip.restoreSnapshot(ClipboardSnapshot{}));

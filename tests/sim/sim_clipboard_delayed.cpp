@@ -116,6 +116,7 @@ std::optional<std::u16string> SimDesktop::editorReadsClipboard(const SimEditor& 
   // The editor's OpenClipboard fails while someone else has it open: its paste inserts nothing.
   if (clipboardBusy()) return std::nullopt;
   editorHoldsClipboard_ = true;
+  clipOpener_ = editor.focusHandle();
   std::optional<std::u16string> text;
   for (std::uint32_t format : editor.clipReads_) {
     std::optional<std::string> bytes = readForEditor(format);
@@ -136,7 +137,22 @@ std::optional<std::u16string> SimDesktop::editorReadsClipboard(const SimEditor& 
 void SimDesktop::closeDueEditorHold() {
   if (!editorHoldsClipboard_ || now_ < editorHoldUntil_) return;
   editorHoldsClipboard_ = false;
+  clipOpener_ = WindowHandle::None;
   editorCloses_.push_back(now_);
+}
+
+bool SimDesktop::monitorReadsClipboard() {
+  if (clipboardBusy()) return false;
+  clipOpener_ = kMonitorWindow;
+  readForEditor(clipfmt::UnicodeText);
+  clipOpener_ = WindowHandle::None;
+  return true;
+}
+
+bool SimDesktop::sameProcess(WindowHandle a, WindowHandle b) {
+  // One thread per program here.
+  std::uint32_t ta = getWindowThreadProcessId(a);
+  return ta != 0 && ta == getWindowThreadProcessId(b);
 }
 
 void SimDesktop::anotherProgramTakesClipboard() {

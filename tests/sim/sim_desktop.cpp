@@ -565,6 +565,7 @@ bool SimDesktop::setForegroundWindow(WindowHandle window) {
 std::uint32_t SimDesktop::getWindowThreadProcessId(WindowHandle window) {
   if (programWindow(window)) return kOwnThread;
   if (window == kTaskbarWindow) return kTaskbarThread;
+  if (window == kMonitorWindow) return kMonitorThread;
   for (auto& e : editors_) {
     if (!e->destroyed_ && (e->handle() == window || e->focusHandle() == window)) return e->threadId();
   }

@@ -344,6 +344,11 @@ class SimDesktop : public Desktop {
   // CF_UNICODETEXT goes to the owner as that format; by default (as Wine does) the owner is
   // asked for CF_UNICODETEXT and the system converts.
   void setRenderSynthesizedDirectly(bool on) { renderSynthesizedDirectly_ = on; }
+  // A clipboard monitor of another program (kMonitorWindow) reads CF_UNICODETEXT now, as one
+  // that ignores the program's exclusion marks would; false when it could not open the clipboard.
+  bool monitorReadsClipboard();
+  static constexpr WindowHandle kMonitorWindow = static_cast<WindowHandle>(0x1E00);
+  static constexpr std::uint32_t kMonitorThread = 60;
 
   // --- Screen ---
   void setMonitors(const std::vector<MonitorInfo>& monitors);  // the first is the primary
@@ -481,6 +486,8 @@ class SimDesktop : public Desktop {
   bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
   bool clipboardOwnedByProgram() override { return programOwnsClipboard_; }
   void waitForSentMessages(std::uint32_t maxMs) override;
+  WindowHandle clipboardOpenerWindow() override { return clipOpener_; }
+  bool sameProcess(WindowHandle a, WindowHandle b) override;
 
   std::uint16_t globalAddAtom(const std::string& name) override;
   void globalDeleteAtom(std::uint16_t atom) override;
@@ -640,6 +647,7 @@ class SimDesktop : public Desktop {
   bool rendering_ = false;
   bool renderSynthesizedDirectly_ = false;
   bool editorHoldsClipboard_ = false;
+  WindowHandle clipOpener_ = WindowHandle::None;
   std::uint64_t editorHoldUntil_ = 0;
   std::vector<std::uint32_t> renderRequests_;
   std::vector<std::uint64_t> editorCloses_;

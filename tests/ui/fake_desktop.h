@@ -160,6 +160,8 @@ class FakeDesktop : public Desktop {
   bool setClipboardText(std::uint32_t, const std::u16string&) override { return false; }
   bool clipboardOwnedByProgram() override { return false; }
   void waitForSentMessages(std::uint32_t) override {}
+  WindowHandle clipboardOpenerWindow() override { return WindowHandle::None; }
+  bool sameProcess(WindowHandle, WindowHandle) override { return false; }
 
   std::uint16_t globalAddAtom(const std::string& name) override {
     const std::uint16_t atom = nextAtom_++;

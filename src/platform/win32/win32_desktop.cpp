@@ -506,6 +506,13 @@ bool Win32Desktop::setClipboardText(std::uint32_t format, const std::u16string& 
   return setClipboardData(format, bytes);
 }
 
+bool Win32Desktop::sameProcess(WindowHandle a, WindowHandle b) {
+  DWORD pa = 0, pb = 0;
+  GetWindowThreadProcessId(hwnd(a), &pa);
+  GetWindowThreadProcessId(hwnd(b), &pb);
+  return pa != 0 && pa == pb;
+}
+
 void Win32Desktop::waitForSentMessages(std::uint32_t maxMs) {
   // Wakes on a message sent from another thread (a render request) and answers it; posted
   // messages are neither waited for nor taken, so a menu's own loop loses nothing either.

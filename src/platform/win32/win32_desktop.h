@@ -109,6 +109,8 @@ class Win32Desktop : public Desktop {
   bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
   bool clipboardOwnedByProgram() override { return main_ != nullptr && GetClipboardOwner() == main_; }
   void waitForSentMessages(std::uint32_t maxMs) override;
+  WindowHandle clipboardOpenerWindow() override { return handleOf(GetOpenClipboardWindow()); }
+  bool sameProcess(WindowHandle a, WindowHandle b) override;
 
   // --- Atoms, hotkeys, window procedure ---
   std::uint16_t globalAddAtom(const std::string& name) override;
