@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "dictionary/data_files.h"
+#include "keyboard/spells.h"
 
 namespace tlw {
 
@@ -11,21 +12,23 @@ const std::u16string kTitle = u"Tagloomweaver";
 
 App::App(Desktop& d)
     : desktop(d),
-      poller(d, keyTables, flags),
-      clipboard(d, poller, flags, menu),
-      keys(d, poller, clipboard, state),
-      locator(d, menu),
+      poller(d, keyTables, flags, options),
+      clipboard(d, poller, flags, options),
+      keys(d, poller, clipboard, options),
+      locator(d, options),
       popup(d, locator),
-      list(d, state, menu, popup, locator, clipboard),
-      typing(state, menu, list, popup, poller, clipboard, keys),
-      hotkeys(d, state, menu, list, typing, poller, keys),
-      wrap(d, state, menu, flags, insertData, poller, clipboard, keys, list, popup, typing),
-      settingsFile(d, state, menu, flags, list, locator),
+      list(d, popup, locator),
+      hotkeys(d, options, list, poller, keys),
+      typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
+      wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
+      settingsFile(d),
       dialog(d, hotkeys),
-      titleFlash(d, state, menu, list, popup),
-      menuController(menu, state, flags, hotkeys),
-      tray(d, state, list, popup, menuController) {
-  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); }});
+      titleFlash(d, typing),
+      menuController(options, typing, hotkeys),
+      tray(d, typing, menuController) {
+  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
+                      [this] { typing.checkSpell(spell::Decide); },
+                      [this](std::int16_t mode) { typing.showModeList(mode); }});
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
 }
@@ -50,14 +53,21 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
-  settingsFile.readIniFile();
-  flags.capsLockMode = menu.mnuCapsLock.checked;
-  if (!readTagData(desktop, state)) {
+  const StoredSettings stored = settingsFile.readIniFile();
+  options = stored.options;
+  hotkeys.setSettings(stored.hotkeys);
+  list.setSizePixels(options.listSize.width, options.listSize.height);
+  locator.setdX(options.listOffsetX);
+  locator.setdY(options.listOffsetY);
+  if (!readTagData(desktop, dictionaries)) {
     shutDown();
     return false;
   }
-  readInsertData(desktop, insertData, menu);
-  if (!state.brText.empty()) hotkeys.setBRHotkey();
+  if (!readInsertData(desktop, insertData)) {
+    options.wrapPaste = false;
+    menuController.setWrapPasteAvailable(false);
+  }
+  if (options.lineBreak != LineBreak::None) hotkeys.setBRHotkey();
   tray.addTrayIcon(main, kTitle);
   iconAdded_ = true;
   hotkeys.setHotkey();
@@ -78,12 +88,16 @@ void App::shutDown() {
   list.form_visible(false);
   // A paste still waiting for its read cannot be answered once the program is gone.
   clipboard.shutDown();
-  if (!state.brText.empty()) hotkeys.deleteBRHotkey();
+  if (options.lineBreak != LineBreak::None) hotkeys.deleteBRHotkey();
   // Global atoms outlive the process: give back the user hotkeys' atoms too.
-  if (state.hotkeysRegistered) hotkeys.deleteHotkey();
+  if (hotkeys.registered()) hotkeys.deleteHotkey();
   // A title left flashed would keep the status behind the foreign title for good.
   titleFlash.restoreNow();
-  settingsFile.writeIniFile();
+  // The list keeps its size in twips; sizePixels rounds halves to the even pixel.
+  options.listSize = list.sizePixels();
+  options.listOffsetX = locator.getdX();
+  options.listOffsetY = locator.getdY();
+  settingsFile.writeIniFile(options, hotkeys.settings());
   tray.deleteTrayIcon();
   if (subclassed_) hotkeys.unsubclassWindow(desktop.mainWindow());
   popup.hide();
@@ -107,28 +121,28 @@ void App::inputTick() {
     inTick_ = false;
     return;
   }
-  std::u16string spell = poller.getPushedSpell();
-  if (state.forcedListPending) {
-    list.forcedShowList();
-  } else if (!spell.empty()) {
+  std::u16string pushed = poller.getPushedSpell();
+  if (typing.forcedListPending()) {
+    typing.forcedShowList();
+  } else if (!pushed.empty()) {
     bool handOn = true;
-    if (menu.mnuAutoOff.checked) {
-      if (!state.halfWidthInput) {
-        if (spell == u"kanaS") state.halfWidthInput = true;
+    if (options.fullWidthOff) {
+      if (!halfWidthInput_) {
+        if (pushed == spell::HalfWidth) halfWidthInput_ = true;
         handOn = false;
-      } else if (spell == u"kanaE") {
-        state.halfWidthInput = false;
+      } else if (pushed == spell::FullWidth) {
+        halfWidthInput_ = false;
         handOn = false;
       }
     }
-    desktop.log("SPELL " + utf16ToUtf8(spell));
-    if (handOn) typing.checkSpell(spell);
+    desktop.log("SPELL " + utf16ToUtf8(pushed));
+    if (handOn) typing.checkSpell(pushed);
   }
   inTick_ = false;
 }
 
 void App::onTrayEvent(std::uint32_t mouseMessage) { tray.onTrayEvent(mouseMessage); }
-void App::onListDoubleClick() { typing.checkSpell(u"decide"); }
+void App::onListDoubleClick() { typing.checkSpell(spell::Decide); }
 void App::onListResized() { list.onResize(); }
 void App::onPopupClicked() { popup.hide(); }
 void App::onDialogCommand(int button) { dialog.onCommand(button); }

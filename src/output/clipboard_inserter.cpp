@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "output/key_events.h"
+#include "output/paste_keys.h"
 
 namespace tlw {
 
@@ -10,7 +10,6 @@ namespace {
 const std::u16string kTitle = u"Tagloomweaver";
 const std::u16string kCannotOpen = u"クリップボードを開けませんでした";
 
-constexpr std::uint8_t kShift = 16, kCtrl = 17, kAlt = 18, kInsert = 45, kE = 69, kP = 80, kV = 86;
 
 std::string utf16leWithTerminator(const std::u16string& text) {
   std::string bytes;
@@ -40,45 +39,54 @@ const std::string kDwordZero(4, '\0');
 std::string ms(std::uint64_t v) { return std::to_string(v) + " ms"; }
 }  // namespace
 
-ClipboardInserter::ClipboardInserter(Desktop& desktop, KeyPoller& poller, ModifierFlags& flags,
-                                     const SettingsMenu& menu)
-    : desktop_(desktop), poller_(poller), flags_(flags), menu_(menu) {
-  timer1_ = desktop_.createTimer(this);
-  desktop_.setClipboardOwner(this);
+ClipboardInserter::ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows,
+                                     ShellPort& shell, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags,
+                                     const Options& options, LogLine log)
+    : keyboard_(keyboard),
+      clipboard_(clipboardPort),
+      windows_(windows),
+      shell_(shell),
+      timers_(timers),
+      poller_(poller),
+      flags_(flags),
+      options_(options),
+      log_(std::move(log)) {
+  timer1_ = timers_.createTimer(this);
+  clipboard_.setClipboardOwner(this);
 }
 
-ClipboardInserter::~ClipboardInserter() { desktop_.setClipboardOwner(nullptr); }
+ClipboardInserter::~ClipboardInserter() { clipboard_.setClipboardOwner(nullptr); }
 
 void ClipboardInserter::cannotOpenMessage() {
-  desktop_.messageBox(kCannotOpen, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  shell_.messageBox(kCannotOpen, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
 }
 
 void ClipboardInserter::registerMarks() {
   if (marksRegistered_) return;
   marksRegistered_ = true;
-  excludeFormat_ = desktop_.registerClipboardFormat(u"ExcludeClipboardContentFromMonitorProcessing");
-  historyFormat_ = desktop_.registerClipboardFormat(u"CanIncludeInClipboardHistory");
-  cloudFormat_ = desktop_.registerClipboardFormat(u"CanUploadToCloudClipboard");
+  excludeFormat_ = clipboard_.registerClipboardFormat(u"ExcludeClipboardContentFromMonitorProcessing");
+  historyFormat_ = clipboard_.registerClipboardFormat(u"CanIncludeInClipboardHistory");
+  cloudFormat_ = clipboard_.registerClipboardFormat(u"CanUploadToCloudClipboard");
 }
 
 void ClipboardInserter::setMarks() {
   registerMarks();
-  if (excludeFormat_ != 0) desktop_.setClipboardData(excludeFormat_, kDwordZero);
-  if (historyFormat_ != 0) desktop_.setClipboardData(historyFormat_, kDwordZero);
-  if (cloudFormat_ != 0) desktop_.setClipboardData(cloudFormat_, kDwordZero);
+  if (excludeFormat_ != 0) clipboard_.setClipboardData(excludeFormat_, kDwordZero);
+  if (historyFormat_ != 0) clipboard_.setClipboardData(historyFormat_, kDwordZero);
+  if (cloudFormat_ != 0) clipboard_.setClipboardData(cloudFormat_, kDwordZero);
 }
 
 void ClipboardInserter::emptyOwn() {
   // Windows tells the owner of every EmptyClipboard, ours included; that one is not a taking-over.
   ownEmpty_ = true;
-  desktop_.emptyClipboard();
+  clipboard_.emptyClipboard();
   ownEmpty_ = false;
 }
 
 void ClipboardInserter::setWatch(bool on) {
   if (on == watching_) return;
   watching_ = on;
-  desktop_.setTimer(timer1_, kWatchIntervalMs, on);
+  timers_.setTimer(timer1_, kWatchIntervalMs, on);
 }
 
 void ClipboardInserter::endRun() {
@@ -90,13 +98,13 @@ void ClipboardInserter::endRun() {
 }
 
 std::optional<ClipboardSnapshot> ClipboardInserter::readAll() {
-  if (!desktop_.openClipboard()) return std::nullopt;
+  if (!clipboard_.openClipboard()) return std::nullopt;
   ClipboardSnapshot snapshot;
-  for (std::uint32_t format : desktop_.enumClipboardFormats()) {
+  for (std::uint32_t format : clipboard_.enumClipboardFormats()) {
     // Handles that are not plain memory (bitmaps, palettes) cannot be copied; keep the rest.
-    if (auto bytes = desktop_.getClipboardData(format)) snapshot.items.push_back({format, std::move(*bytes)});
+    if (auto bytes = clipboard_.getClipboardData(format)) snapshot.items.push_back({format, std::move(*bytes)});
   }
-  desktop_.closeClipboard();
+  clipboard_.closeClipboard();
   return snapshot;
 }
 
@@ -108,23 +116,23 @@ std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
 
 bool ClipboardInserter::readClipboardText(std::u16string& out) {
   settle();
-  if (!desktop_.openClipboard()) return false;
-  std::optional<std::string> bytes = desktop_.getClipboardData(clipfmt::UnicodeText);
-  desktop_.closeClipboard();
+  if (!clipboard_.openClipboard()) return false;
+  std::optional<std::string> bytes = clipboard_.getClipboardData(clipfmt::UnicodeText);
+  clipboard_.closeClipboard();
   out = bytes ? fromUtf16le(*bytes) : std::u16string();
   return true;
 }
 
 ClipboardInserter::WriteResult ClipboardInserter::writeOnce(const std::u16string& text) {
-  if (desktop_.openClipboard()) {
+  if (clipboard_.openClipboard()) {
     emptyOwn();
-    desktop_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
+    clipboard_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
     setMarks();
-    desktop_.closeClipboard();
+    clipboard_.closeClipboard();
   }
-  if (!desktop_.openClipboard()) return WriteResult::CannotOpen;
-  std::optional<std::string> bytes = desktop_.getClipboardData(clipfmt::UnicodeText);
-  desktop_.closeClipboard();
+  if (!clipboard_.openClipboard()) return WriteResult::CannotOpen;
+  std::optional<std::string> bytes = clipboard_.getClipboardData(clipfmt::UnicodeText);
+  clipboard_.closeClipboard();
   return bytes && fromUtf16le(*bytes) == text ? WriteResult::Matched : WriteResult::Mismatch;
 }
 
@@ -138,32 +146,32 @@ void ClipboardInserter::setClip(const std::u16string& clipContents) {
 bool ClipboardInserter::restoreSnapshot(const ClipboardSnapshot& snapshot) {
   settle();
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
-    if (!desktop_.openClipboard()) continue;
+    if (!clipboard_.openClipboard()) continue;
     emptyOwn();
     bool ok = true;
-    for (const auto& item : snapshot.items) ok = desktop_.setClipboardData(item.format, item.bytes) && ok;
-    desktop_.closeClipboard();
+    for (const auto& item : snapshot.items) ok = clipboard_.setClipboardData(item.format, item.bytes) && ok;
+    clipboard_.closeClipboard();
     if (ok) return true;
   }
   return false;
 }
 
 bool ClipboardInserter::restoreNow() {
-  if (!desktop_.openClipboard()) return false;
+  if (!clipboard_.openClipboard()) return false;
   // Owned by someone else: they copied, and their copy wins (WM_DESTROYCLIPBOARD said so too).
-  if (desktop_.clipboardOwnedByProgram()) {
+  if (clipboard_.clipboardOwnedByProgram()) {
     emptyOwn();
-    for (const auto& item : clipRestoreData.items) desktop_.setClipboardData(item.format, item.bytes);
+    for (const auto& item : clipRestoreData.items) clipboard_.setClipboardData(item.format, item.bytes);
     ++restoreCount_;
   }
-  desktop_.closeClipboard();
+  clipboard_.closeClipboard();
   return true;
 }
 
 bool ClipboardInserter::openAfterRead() {
   // The reader asked for the text with the clipboard open; once the program can open it, the
   // reader has closed it: the paste has what it needs.
-  return desktop_.openClipboard();
+  return clipboard_.openClipboard();
 }
 
 bool ClipboardInserter::waitForPrevious() {
@@ -172,34 +180,34 @@ bool ClipboardInserter::waitForPrevious() {
   while (phase_ != Phase::Idle) {
     if (phase_ == Phase::Rendered) {
       if (openAfterRead()) {
-        desktop_.closeClipboard();
+        clipboard_.closeClipboard();
         phase_ = Phase::Idle;
         break;
       }
       if (now() - renderedAt_ >= kCloseBoundMs) {
-        desktop_.log("clipboard: the reader kept the clipboard open over " + ms(kCloseBoundMs));
+        log("clipboard: the reader kept the clipboard open over " + ms(kCloseBoundMs));
         phase_ = Phase::Idle;
         break;
       }
     } else if (now() - offeredAt_ >= kUnreadBoundMs) {
-      desktop_.log("clipboard: the paste was not read within " + ms(kUnreadBoundMs) +
+      log("clipboard: the paste was not read within " + ms(kUnreadBoundMs) +
                    "; the next one goes ahead (a later read gets the next text)");
       phase_ = Phase::Idle;
       break;
     }
-    desktop_.waitForSentMessages(kWatchIntervalMs);
+    timers_.waitForSentMessages(kWatchIntervalMs);
   }
   return runActive_;
 }
 
 ClipboardInserter::WriteResult ClipboardInserter::announceOnce() {
-  if (!desktop_.openClipboard()) return WriteResult::CannotOpen;
+  if (!clipboard_.openClipboard()) return WriteResult::CannotOpen;
   emptyOwn();
-  desktop_.announceClipboardFormat(clipfmt::UnicodeText);
+  clipboard_.announceClipboardFormat(clipfmt::UnicodeText);
   setMarks();
-  std::vector<std::uint32_t> formats = desktop_.enumClipboardFormats();
-  bool owned = desktop_.clipboardOwnedByProgram();
-  desktop_.closeClipboard();
+  std::vector<std::uint32_t> formats = clipboard_.enumClipboardFormats();
+  bool owned = clipboard_.clipboardOwnedByProgram();
+  clipboard_.closeClipboard();
   bool listed = std::find(formats.begin(), formats.end(), clipfmt::UnicodeText) != formats.end();
   return owned && listed ? WriteResult::Matched : WriteResult::Mismatch;
 }
@@ -224,7 +232,7 @@ bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapsho
     if (result == WriteResult::CannotOpen) break;
     announced = true;
     if (result == WriteResult::Matched) break;
-    if (attempt + 1 < kInsertAttempts) desktop_.doEvents();
+    if (attempt + 1 < kInsertAttempts) timers_.doEvents();
   }
   if (!announced) {
     if (running && userClipboard == nullptr) {
@@ -250,7 +258,7 @@ void ClipboardInserter::pasteSent() {
 
 void ClipboardInserter::clipInsert(const std::u16string& str) {
   if (str.empty()) return;
-  WindowHandle target = desktop_.getForegroundWindow();
+  WindowHandle target = windows_.getForegroundWindow();
   if (!offer(str, nullptr, target)) {
     cannotOpenMessage();
     return;
@@ -263,34 +271,34 @@ void ClipboardInserter::settle() {
   if (phase_ != Phase::Idle) waitForPrevious();
   if (runActive_) {
     for (int attempt = 0; attempt < kSetClipAttempts && !restoreNow(); ++attempt)
-      desktop_.waitForSentMessages(kWatchIntervalMs);
+      timers_.waitForSentMessages(kWatchIntervalMs);
   }
   endRun();
 }
 
 void ClipboardInserter::onRenderFormat(std::uint32_t format) {
   if (phase_ == Phase::Idle) {
-    desktop_.log("clipboard: render request for format " + std::to_string(format) + " with nothing offered");
+    log("clipboard: render request for format " + std::to_string(format) + " with nothing offered");
     return;
   }
   // A program other than the paste's target reading first (a clipboard monitor that ignores the
   // exclusion marks) must not end the wait: the text stays on the clipboard for the paste, and
   // the user's clipboard comes back at the unread bound. Opened without a window: assume the target.
-  WindowHandle opener = desktop_.clipboardOpenerWindow();
+  WindowHandle opener = clipboard_.clipboardOpenerWindow();
   const bool foreign = opener != WindowHandle::None && offerTarget_ != WindowHandle::None &&
-                       !desktop_.sameProcess(opener, offerTarget_);
-  if (!desktop_.setClipboardText(format, offerText_)) {
-    desktop_.log("clipboard: format " + std::to_string(format) + " was asked for and not rendered");
+                       !windows_.sameProcess(opener, offerTarget_);
+  if (!clipboard_.setClipboardText(format, offerText_)) {
+    log("clipboard: format " + std::to_string(format) + " was asked for and not rendered");
     return;
   }
   if (foreign) {
-    desktop_.log("clipboard: read by a program other than the paste's; the text stays until the bound");
+    log("clipboard: read by a program other than the paste's; the text stays until the bound");
     return;
   }
   if (phase_ == Phase::Offered) {
     phase_ = Phase::Rendered;
     renderedAt_ = now();
-    desktop_.log("clipboard: read " + ms(renderedAt_ - offeredAt_) + " after the paste keystroke");
+    log("clipboard: read " + ms(renderedAt_ - offeredAt_) + " after the paste keystroke");
     setWatch(true);
   }
 }
@@ -298,10 +306,10 @@ void ClipboardInserter::onRenderFormat(std::uint32_t format) {
 void ClipboardInserter::onRenderAllFormats() {
   if (phase_ != Phase::Offered) return;
   // The program cannot answer a later request: the paste in flight gets its text for real.
-  if (desktop_.openClipboard()) {
-    if (desktop_.clipboardOwnedByProgram()) desktop_.setClipboardText(clipfmt::UnicodeText, offerText_);
-    desktop_.closeClipboard();
-    desktop_.log("clipboard: the pending paste's text rendered at shut-down");
+  if (clipboard_.openClipboard()) {
+    if (clipboard_.clipboardOwnedByProgram()) clipboard_.setClipboardText(clipfmt::UnicodeText, offerText_);
+    clipboard_.closeClipboard();
+    log("clipboard: the pending paste's text rendered at shut-down");
   }
   endRun();
 }
@@ -309,7 +317,7 @@ void ClipboardInserter::onRenderAllFormats() {
 void ClipboardInserter::onDestroyClipboard() {
   if (ownEmpty_) return;
   if (phase_ == Phase::Idle && !runActive_) return;
-  desktop_.log(phase_ == Phase::Offered
+  log(phase_ == Phase::Offered
                    ? "clipboard: another program took the clipboard before the paste was read; its copy stays"
                    : "clipboard: another program took the clipboard; its copy stays");
   endRun();
@@ -336,71 +344,30 @@ void ClipboardInserter::onTimer(int timerId) {
     case Phase::Offered:
       if (t - offeredAt_ < kUnreadBoundMs) return;
       if (restoreNow()) {
-        desktop_.log("clipboard: the paste was not read within " + ms(kUnreadBoundMs) +
+        log("clipboard: the paste was not read within " + ms(kUnreadBoundMs) +
                      "; the user's clipboard is back (a later read gets it)");
         endRun();
       } else if (t - offeredAt_ >= kUnreadBoundMs + kCloseBoundMs) {
-        desktop_.log("clipboard: could not be opened to restore; given up");
+        log("clipboard: could not be opened to restore; given up");
         endRun();
       }
       return;
     case Phase::Rendered:
       if (restoreNow()) {
-        desktop_.log("clipboard: restored " + ms(t - renderedAt_) + " after the read, " + ms(t - offeredAt_) +
+        log("clipboard: restored " + ms(t - renderedAt_) + " after the read, " + ms(t - offeredAt_) +
                      " after the paste keystroke");
         endRun();
       } else if (t - renderedAt_ >= kCloseBoundMs) {
-        desktop_.log("clipboard: the reader kept the clipboard open over " + ms(kCloseBoundMs) + "; not restored");
+        log("clipboard: the reader kept the clipboard open over " + ms(kCloseBoundMs) + "; not restored");
         endRun();
       }
       return;
   }
 }
 
-void ClipboardInserter::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }
-
-void ClipboardInserter::extKey(std::uint8_t vk, bool down) { sendExtendedKey(desktop_, vk, down); }
-
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
-  desktop_.setForegroundWindow(target);
-  if (menu_.mnuCV.checked) {
-    poller_.addPreSpell(kV);
-    if (!flags_.ctrlDown && flags_.shiftDown) {
-      // Ctrl+Shift+V is not a paste everywhere: let Shift go first.
-      key(kShift, false);
-      desktop_.doEvents();
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-      desktop_.doEvents();
-    } else {
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-      key(kShift, false);
-      desktop_.doEvents();
-    }
-  } else if (menu_.mnuSI.checked) {
-    if (flags_.shiftDown) key(kShift, false);
-    extKey(kShift, true);
-    extKey(kInsert, true);
-    extKey(kShift, false);
-    extKey(kInsert, false);
-    desktop_.doEvents();
-  } else {
-    if (flags_.shiftDown) key(kShift, false);
-    poller_.addPreSpell(kE);
-    poller_.addPreSpell(kP);
-    key(kAlt, true);
-    key(kAlt, false);
-    key(kE, true);
-    key(kE, false);
-    key(kP, true);
-    key(kP, false);
-    desktop_.doEvents();
-  }
+  windows_.setForegroundWindow(target);
+  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, options_.pasteMethod, PasteFlavour::Insertion);
 }
 
 }  // namespace tlw

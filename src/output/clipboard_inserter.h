@@ -14,14 +14,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/state.h"
 #include "keyboard/key_poller.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 
 namespace tlw {
 
@@ -38,7 +38,18 @@ struct ClipboardSnapshot {
 
 class ClipboardInserter : public TimerCallback, public ClipboardOwner {
  public:
-  ClipboardInserter(Desktop& desktop, KeyPoller& poller, ModifierFlags& flags, const SettingsMenu& menu);
+  using LogLine = std::function<void(const std::string&)>;
+  ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
+                    TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags, const Options& options,
+                    LogLine log = {});
+  // Any desktop that plays all these roles (the program's, or a test's); its log gets the
+  // diagnostic lines of the paste (read, restored, not read).
+  template <class D>
+  ClipboardInserter(D& desktop, KeyPoller& poller, const ModifierFlags& flags, const Options& options)
+      : ClipboardInserter(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop),
+                          static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop),
+                          static_cast<TimerPort&>(desktop), poller, flags, options,
+                          [&desktop](const std::string& line) { desktop.log(line); }) {}
   ~ClipboardInserter() override;
   ClipboardInserter(const ClipboardInserter&) = delete;
   ClipboardInserter& operator=(const ClipboardInserter&) = delete;
@@ -115,18 +126,24 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   void emptyOwn();
   void setWatch(bool on);
   void sendPasteKeys(WindowHandle target);
-  void key(std::uint8_t vk, bool down);
-  void extKey(std::uint8_t vk, bool down);
   void registerMarks();
   void setMarks();
   void cannotOpenMessage();
   std::optional<ClipboardSnapshot> readAll();
-  std::uint64_t now() { return desktop_.tickCount(); }
+  std::uint64_t now() { return timers_.tickCount(); }
+  void log(const std::string& line) {
+    if (log_) log_(line);
+  }
 
-  Desktop& desktop_;
+  KeyboardPort& keyboard_;
+  ClipboardPort& clipboard_;
+  WindowPort& windows_;
+  ShellPort& shell_;
+  TimerPort& timers_;
   KeyPoller& poller_;
-  ModifierFlags& flags_;
-  const SettingsMenu& menu_;
+  const ModifierFlags& flags_;
+  const Options& options_;
+  LogLine log_;
   int timer1_ = 0;
   bool watching_ = false;
   Phase phase_ = Phase::Idle;

@@ -20,11 +20,10 @@ class ClipboardTest : public ::testing::Test {
   sim::SimDesktop desk;
   KeyTables tables;
   ModifierFlags flags;
-  SettingsMenu menu;
-  CompletionState state;
-  KeyPoller poller{desk, tables, flags};
-  ClipboardInserter clip{desk, poller, flags, menu};
-  SyntheticKeys keys{desk, poller, clip, state};
+  Options options;
+  KeyPoller poller{desk, tables, flags, options};
+  ClipboardInserter clip{desk, poller, flags, options};
+  SyntheticKeys keys{desk, poller, clip, options};
 
   // The user's clipboard: text, a private binary format and a bitmap (present, nothing to copy).
   std::uint32_t priv = 0;
@@ -40,9 +39,7 @@ class ClipboardTest : public ::testing::Test {
   }
   bool offered() { return desk.clipboardDelayed(clipfmt::UnicodeText); }
   void choose(int method) {
-    menu.mnuCV.checked = method == 0;
-    menu.mnuSI.checked = method == 1;
-    menu.mnuAEP.checked = method == 2;
+    options.pasteMethod = static_cast<PasteMethod>(method);
   }
   std::optional<std::string> bytes(std::uint32_t format) { return desk.clipboardBytes(format); }
   std::uint32_t format(const char16_t* name) { return desk.registerClipboardFormat(name); }
@@ -409,8 +406,8 @@ TEST_F(ClipboardTest, ShutDownRendersAPendingPasteAndRestoresARead) {
 
   // Read, but not closed yet when the program ends: the user's clipboard goes back.
   sim::SimDesktop d2;
-  KeyPoller p2{d2, tables, flags};
-  ClipboardInserter c2{d2, p2, flags, menu};
+  KeyPoller p2{d2, tables, flags, options};
+  ClipboardInserter c2{d2, p2, flags, options};
   d2.userCopies(u"mine");
   d2.editor().setClipboardHoldMs(20);
   c2.clipInsert(u"<b>");
