@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "output/paste_keys.h"
+#include "platform/guards.h"
 
 namespace tlw {
 
 namespace {
 const std::u16string kTitle = u"Tagloomweaver";
 const std::u16string kCannotOpen = u"クリップボードを開けませんでした";
-
 
 std::string utf16leWithTerminator(const std::u16string& text) {
   std::string bytes;
@@ -26,8 +26,8 @@ std::u16string fromUtf16le(const std::string& bytes) {
   std::u16string text;
   text.reserve(bytes.size() / 2);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    auto c = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    auto c =
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     if (c == 0) break;
     text.push_back(c);
   }
@@ -98,13 +98,13 @@ void ClipboardInserter::endRun() {
 }
 
 std::optional<ClipboardSnapshot> ClipboardInserter::readAll() {
-  if (!clipboard_.openClipboard()) return std::nullopt;
+  ClipboardSession session(clipboard_);
+  if (!session.isOpen()) return std::nullopt;
   ClipboardSnapshot snapshot;
   for (std::uint32_t format : clipboard_.enumClipboardFormats()) {
     // Handles that are not plain memory (bitmaps, palettes) cannot be copied; keep the rest.
     if (auto bytes = clipboard_.getClipboardData(format)) snapshot.items.push_back({format, std::move(*bytes)});
   }
-  clipboard_.closeClipboard();
   return snapshot;
 }
 
@@ -116,23 +116,28 @@ std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
 
 bool ClipboardInserter::readClipboardText(std::u16string& out) {
   settle();
-  if (!clipboard_.openClipboard()) return false;
-  std::optional<std::string> bytes = clipboard_.getClipboardData(clipfmt::UnicodeText);
-  clipboard_.closeClipboard();
+  std::optional<std::string> bytes;
+  {
+    ClipboardSession session(clipboard_);
+    if (!session.isOpen()) return false;
+    bytes = clipboard_.getClipboardData(clipfmt::UnicodeText);
+  }
   out = bytes ? fromUtf16le(*bytes) : std::u16string();
   return true;
 }
 
 ClipboardInserter::WriteResult ClipboardInserter::writeOnce(const std::u16string& text) {
-  if (clipboard_.openClipboard()) {
-    emptyOwn();
-    clipboard_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
-    setMarks();
-    clipboard_.closeClipboard();
+  {
+    ClipboardSession session(clipboard_);
+    if (session.isOpen()) {
+      emptyOwn();
+      clipboard_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
+      setMarks();
+    }
   }
-  if (!clipboard_.openClipboard()) return WriteResult::CannotOpen;
+  ClipboardSession session(clipboard_);
+  if (!session.isOpen()) return WriteResult::CannotOpen;
   std::optional<std::string> bytes = clipboard_.getClipboardData(clipfmt::UnicodeText);
-  clipboard_.closeClipboard();
   return bytes && fromUtf16le(*bytes) == text ? WriteResult::Matched : WriteResult::Mismatch;
 }
 
@@ -146,32 +151,32 @@ void ClipboardInserter::setClip(const std::u16string& clipContents) {
 bool ClipboardInserter::restoreSnapshot(const ClipboardSnapshot& snapshot) {
   settle();
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
-    if (!clipboard_.openClipboard()) continue;
+    ClipboardSession session(clipboard_);
+    if (!session.isOpen()) continue;
     emptyOwn();
     bool ok = true;
     for (const auto& item : snapshot.items) ok = clipboard_.setClipboardData(item.format, item.bytes) && ok;
-    clipboard_.closeClipboard();
     if (ok) return true;
   }
   return false;
 }
 
 bool ClipboardInserter::restoreNow() {
-  if (!clipboard_.openClipboard()) return false;
+  ClipboardSession session(clipboard_);
+  if (!session.isOpen()) return false;
   // Owned by someone else: they copied, and their copy wins (WM_DESTROYCLIPBOARD said so too).
   if (clipboard_.clipboardOwnedByProgram()) {
     emptyOwn();
     for (const auto& item : clipRestoreData.items) clipboard_.setClipboardData(item.format, item.bytes);
     ++restoreCount_;
   }
-  clipboard_.closeClipboard();
   return true;
 }
 
-bool ClipboardInserter::openAfterRead() {
+bool ClipboardInserter::readerClosed() {
   // The reader asked for the text with the clipboard open; once the program can open it, the
   // reader has closed it: the paste has what it needs.
-  return clipboard_.openClipboard();
+  return ClipboardSession(clipboard_).isOpen();
 }
 
 bool ClipboardInserter::waitForPrevious() {
@@ -179,8 +184,7 @@ bool ClipboardInserter::waitForPrevious() {
   // input stay queued, so no other insertion can start meanwhile and overtake this one.
   while (phase_ != Phase::Idle) {
     if (phase_ == Phase::Rendered) {
-      if (openAfterRead()) {
-        clipboard_.closeClipboard();
+      if (readerClosed()) {
         phase_ = Phase::Idle;
         break;
       }
@@ -191,7 +195,7 @@ bool ClipboardInserter::waitForPrevious() {
       }
     } else if (now() - offeredAt_ >= kUnreadBoundMs) {
       log("clipboard: the paste was not read within " + ms(kUnreadBoundMs) +
-                   "; the next one goes ahead (a later read gets the next text)");
+          "; the next one goes ahead (a later read gets the next text)");
       phase_ = Phase::Idle;
       break;
     }
@@ -201,19 +205,22 @@ bool ClipboardInserter::waitForPrevious() {
 }
 
 ClipboardInserter::WriteResult ClipboardInserter::announceOnce() {
-  if (!clipboard_.openClipboard()) return WriteResult::CannotOpen;
-  emptyOwn();
-  clipboard_.announceClipboardFormat(clipfmt::UnicodeText);
-  setMarks();
-  std::vector<std::uint32_t> formats = clipboard_.enumClipboardFormats();
-  bool owned = clipboard_.clipboardOwnedByProgram();
-  clipboard_.closeClipboard();
+  std::vector<std::uint32_t> formats;
+  bool owned = false;
+  {
+    ClipboardSession session(clipboard_);
+    if (!session.isOpen()) return WriteResult::CannotOpen;
+    emptyOwn();
+    clipboard_.announceClipboardFormat(clipfmt::UnicodeText);
+    setMarks();
+    formats = clipboard_.enumClipboardFormats();
+    owned = clipboard_.clipboardOwnedByProgram();
+  }
   bool listed = std::find(formats.begin(), formats.end(), clipfmt::UnicodeText) != formats.end();
   return owned && listed ? WriteResult::Matched : WriteResult::Mismatch;
 }
 
-bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapshot* userClipboard,
-                              WindowHandle target) {
+bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapshot* userClipboard, WindowHandle target) {
   bool running = waitForPrevious();
   if (userClipboard != nullptr) {
     clipRestoreData = *userClipboard;
@@ -285,8 +292,8 @@ void ClipboardInserter::onRenderFormat(std::uint32_t format) {
   // exclusion marks) must not end the wait: the text stays on the clipboard for the paste, and
   // the user's clipboard comes back at the unread bound. Opened without a window: assume the target.
   WindowHandle opener = clipboard_.clipboardOpenerWindow();
-  const bool foreign = opener != WindowHandle::None && offerTarget_ != WindowHandle::None &&
-                       !windows_.sameProcess(opener, offerTarget_);
+  const bool foreign =
+      opener != WindowHandle::None && offerTarget_ != WindowHandle::None && !windows_.sameProcess(opener, offerTarget_);
   if (!clipboard_.setClipboardText(format, offerText_)) {
     log("clipboard: format " + std::to_string(format) + " was asked for and not rendered");
     return;
@@ -306,9 +313,8 @@ void ClipboardInserter::onRenderFormat(std::uint32_t format) {
 void ClipboardInserter::onRenderAllFormats() {
   if (phase_ != Phase::Offered) return;
   // The program cannot answer a later request: the paste in flight gets its text for real.
-  if (clipboard_.openClipboard()) {
+  if (ClipboardSession session(clipboard_); session.isOpen()) {
     if (clipboard_.clipboardOwnedByProgram()) clipboard_.setClipboardText(clipfmt::UnicodeText, offerText_);
-    clipboard_.closeClipboard();
     log("clipboard: the pending paste's text rendered at shut-down");
   }
   endRun();
@@ -318,8 +324,8 @@ void ClipboardInserter::onDestroyClipboard() {
   if (ownEmpty_) return;
   if (phase_ == Phase::Idle && !runActive_) return;
   log(phase_ == Phase::Offered
-                   ? "clipboard: another program took the clipboard before the paste was read; its copy stays"
-                   : "clipboard: another program took the clipboard; its copy stays");
+          ? "clipboard: another program took the clipboard before the paste was read; its copy stays"
+          : "clipboard: another program took the clipboard; its copy stays");
   endRun();
 }
 
@@ -338,14 +344,12 @@ void ClipboardInserter::onTimer(int timerId) {
   if (timerId != timer1_) return;
   const std::uint64_t t = now();
   switch (phase_) {
-    case Phase::Idle:
-      setWatch(false);
-      return;
+    case Phase::Idle: setWatch(false); return;
     case Phase::Offered:
       if (t - offeredAt_ < kUnreadBoundMs) return;
       if (restoreNow()) {
         log("clipboard: the paste was not read within " + ms(kUnreadBoundMs) +
-                     "; the user's clipboard is back (a later read gets it)");
+            "; the user's clipboard is back (a later read gets it)");
         endRun();
       } else if (t - offeredAt_ >= kUnreadBoundMs + kCloseBoundMs) {
         log("clipboard: could not be opened to restore; given up");
@@ -355,7 +359,7 @@ void ClipboardInserter::onTimer(int timerId) {
     case Phase::Rendered:
       if (restoreNow()) {
         log("clipboard: restored " + ms(t - renderedAt_) + " after the read, " + ms(t - offeredAt_) +
-                     " after the paste keystroke");
+            " after the paste keystroke");
         endRun();
       } else if (t - renderedAt_ >= kCloseBoundMs) {
         log("clipboard: the reader kept the clipboard open over " + ms(kCloseBoundMs) + "; not restored");

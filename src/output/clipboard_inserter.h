@@ -119,8 +119,8 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   // Waits for the paste before to be read and closed, or for its bound; true when a run is still
   // going (its saved clipboard in clipRestoreData, not yet put back).
   bool waitForPrevious();
-  // The reader has closed the clipboard (the program could open it): true, and it is open now.
-  bool openAfterRead();
+  // The reader has closed the clipboard again: the program can open it (and closes it at once).
+  bool readerClosed();
   bool restoreNow();  // opens, puts the user's clipboard back; false when it cannot open
   void endRun();
   void emptyOwn();

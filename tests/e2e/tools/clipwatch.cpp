@@ -4,8 +4,8 @@
 //   clipwatch.exe --log FILE [--for MS]     (60000 ms by default)
 //
 // Log lines: "READY", then "<ms since start, 0.1 ms> <sequence number>" per change.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -18,7 +18,8 @@ int wmain() {
   for (int i = 1; argv != nullptr && i + 1 < argc; ++i) {
     std::wstring a = argv[i];
     if (a == L"--log") path = argv[++i];
-    else if (a == L"--for") forMs = static_cast<DWORD>(_wtoi(argv[++i]));
+    else if (a == L"--for")
+      forMs = static_cast<DWORD>(_wtoi(argv[++i]));
   }
   if (argv != nullptr) LocalFree(argv);
   HANDLE log = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

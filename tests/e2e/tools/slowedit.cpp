@@ -12,8 +12,8 @@
 // Log lines, each "<ms since start> <what>": "READY", "PASTE-KEY" (Ctrl+V arrived),
 // "READ" (the delay is over, the edit control reads the clipboard now),
 // "TEXT <hex UTF-16 units>" after every change of the text ("TEXT" alone when empty).
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -103,11 +103,8 @@ LRESULT CALLBACK mainProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lParam) == gEdit && HIWORD(wParam) == EN_CHANGE) logText();
       return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcW(h, message, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(h, message, wParam, lParam);
   }
 }
 
@@ -139,9 +136,11 @@ int wmain() {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = L"TlwSlowEdit";
   if (!RegisterClassW(&wc)) return 1;
-  const wchar_t* title = gReadFormat == CF_TEXT ? L"slowedit-text" : gReadFormat == CF_OEMTEXT ? L"slowedit-oem" : L"slowedit";
-  HWND main = CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 640, 400,
-                              nullptr, nullptr, instance, nullptr);
+  const wchar_t* title = gReadFormat == CF_TEXT      ? L"slowedit-text"
+                         : gReadFormat == CF_OEMTEXT ? L"slowedit-oem"
+                                                     : L"slowedit";
+  HWND main = CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 640, 400, nullptr,
+                              nullptr, instance, nullptr);
   if (main == nullptr) return 1;
   RECT client;
   GetClientRect(main, &client);
