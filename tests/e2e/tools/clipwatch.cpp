@@ -4,8 +4,9 @@
 //   clipwatch.exe --log FILE [--for MS]     (60000 ms by default)
 //
 // Log lines: "READY", then "<ms since start, 0.1 ms> <sequence number>" per change.
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>

@@ -12,8 +12,9 @@
 // Log lines, each "<ms since start> <what>": "READY", "PASTE-KEY" (Ctrl+V arrived),
 // "READ" (the delay is over, the edit control reads the clipboard now),
 // "TEXT <hex UTF-16 units>" after every change of the text ("TEXT" alone when empty).
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
