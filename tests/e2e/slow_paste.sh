@@ -51,8 +51,8 @@ for round in 1 2 3; do
     sleep 0.3
   fi
   # Each "<p>" once the paste before it has landed: keys typed while the editor is busy reach
-  # it (and every hook) in one burst when it wakes, and Wine's AttachThreadInput, used to find
-  # the caret, clears the key state of the editor's thread, so a Shift in that burst can be lost.
+  # it (and every hook) in one burst when it wakes, and a Shift in such a burst was seen lost
+  # (Wine's AttachThreadInput, one way of finding the caret, clears the thread's key state).
   line=$want
   for k in 1 2 3; do
     xdotool type --delay 100 -- '<p>'
