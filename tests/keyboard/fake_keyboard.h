@@ -52,7 +52,6 @@ class FakeKeyboard : public KeyboardPort {
   void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
   void sendKeys(const std::vector<KeyInput>&) override {}
   void keysHandled() override { ++handledCalls; }
-  void waitForInputTaken(WindowHandle) override {}
   std::uint32_t mapVirtualKey(std::uint32_t) override { return {}; }
 
  private:

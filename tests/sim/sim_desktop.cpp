@@ -95,6 +95,7 @@ void SimDesktop::step() {
     keyTransition(static_cast<std::uint8_t>(repeatKey_), true, true, false);
   }
   deliverEditorInput();
+  closeDueEditorHold();
   dispatchMessages();
   fireDueTimers();
 }
@@ -417,19 +418,6 @@ void SimDesktop::sendKeys(const std::vector<KeyInput>& keys) {
   deliver(own);
 }
 
-void SimDesktop::waitForInputTaken(WindowHandle window) {
-  SimEditor* e = nullptr;
-  for (auto& ed : editors_) {
-    if (ed->handle() == window) e = ed.get();
-  }
-  if (e == nullptr) return;
-  // Time passes for the editor only, as while a sent message waits: nothing of the program runs.
-  for (int i = 0; i < 500 && e->pendingInput() > 0; ++i) {
-    ++now_;
-    deliverEditorInput();
-  }
-}
-
 void SimDesktop::keysHandled() {
   if (!hookRunning_) return;
   std::vector<OutgoingKey> out = gate_.prepareHandled(now_);
@@ -636,6 +624,7 @@ bool SimDesktop::setForegroundWindow(WindowHandle window) {
 std::uint32_t SimDesktop::getWindowThreadProcessId(WindowHandle window) {
   if (programWindow(window)) return kOwnThread;
   if (window == kTaskbarWindow) return kTaskbarThread;
+  if (window == kMonitorWindow) return kMonitorThread;
   for (auto& e : editors_) {
     if (!e->destroyed_ && (e->handle() == window || e->focusHandle() == window)) return e->threadId();
   }
@@ -780,7 +769,7 @@ const SimDesktop::ClipEntry* SimDesktop::findClip(std::uint32_t format) const {
 }
 
 bool SimDesktop::openClipboard() {
-  if (clipboardHeld_) return false;
+  if (clipboardHeld_ || editorHoldsClipboard_) return false;
   clipboardOpen_ = true;
   return true;
 }
@@ -799,6 +788,9 @@ bool SimDesktop::emptyClipboard() {
     fault("emptyClipboard while the clipboard is not open");
     return false;
   }
+  // As on Windows, the owner hears of every emptying, its own included.
+  if (programOwnsClipboard_ && clipOwner_ != nullptr) clipOwner_->onDestroyClipboard();
+  programOwnsClipboard_ = true;
   clip_.clear();
   clipboardChanged();
   return true;
@@ -833,7 +825,10 @@ std::optional<std::string> SimDesktop::getClipboardData(std::uint32_t format) {
     fault("getClipboardData while the clipboard is not open");
     return std::nullopt;
   }
-  if (const ClipEntry* e = findClip(format)) return e->bytes;
+  if (const ClipEntry* e = findClip(format)) {
+    if (e->delayed) return readForEditor(format);  // the owner is asked, the program itself included
+    return e->bytes;
+  }
   if (format == clipfmt::UnicodeText) {
     if (const ClipEntry* t = findClip(clipfmt::Text); t && t->bytes) {
       std::string bytes = *t->bytes;
@@ -850,7 +845,7 @@ std::optional<std::string> SimDesktop::getClipboardData(std::uint32_t format) {
 }
 
 bool SimDesktop::setClipboardData(std::uint32_t format, const std::string& bytes) {
-  if (!clipboardOpen_) {
+  if (!clipboardOpen_ && !rendering_) {
     fault("setClipboardData while the clipboard is not open");
     return false;
   }
@@ -859,10 +854,14 @@ bool SimDesktop::setClipboardData(std::uint32_t format, const std::string& bytes
 }
 
 void SimDesktop::putClipboard(std::uint32_t format, const std::string& bytes, bool replace) {
-  if (replace) clip_.clear();
+  if (replace) {
+    anotherProgramTakesClipboard();
+    clip_.clear();
+  }
   auto it = std::find_if(clip_.begin(), clip_.end(), [&](const ClipEntry& e) { return e.format == format; });
   if (it != clip_.end()) {
     it->bytes = bytes;
+    it->delayed = false;
   } else {
     clip_.push_back({format, bytes});
   }
@@ -892,12 +891,12 @@ std::optional<std::u16string> SimDesktop::clipboardText() const {
 }
 
 std::optional<std::u16string> SimDesktop::clipboardTextForEditor() const {
-  if (clipboardOpen_ || clipboardHeld_) return std::nullopt;
+  if (clipboardBusy()) return std::nullopt;
   return clipboardText();
 }
 
 void SimDesktop::editorCopies(const std::u16string& text) {
-  if (clipboardOpen_ || clipboardHeld_) return;
+  if (clipboardBusy()) return;
   putClipboard(clipfmt::UnicodeText, unicodeTextBytes(text));
 }
 
@@ -1168,6 +1167,10 @@ void SimDesktop::programExited() {
   listSelection_ = -1;
   popupLabel_.clear();
   clipboardOpen_ = false;
+  // The owner window is gone: what it announced and never rendered goes with it.
+  std::erase_if(clip_, [](const ClipEntry& e) { return e.delayed; });
+  clipOwner_ = nullptr;
+  programOwnsClipboard_ = false;
   stopKeyHook();
   keyboardWatched_ = false;
   wakePosted_ = false;

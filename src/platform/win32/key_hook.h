@@ -60,8 +60,6 @@ class KeyHook {
   void removeHotkey(int id);
   // Diagnostic lines (the desktop's log), from the user-interface thread only.
   void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
-  // Until the hook has seen every key the program sent (then Windows has passed them on).
-  void waitUntilSeen(unsigned timeoutMs);
 
   // The foreground thread's caret just before a typed key reached it, as the hook procedure
   // read it (the hook runs before the key is delivered), or, for a key held back, as the program
@@ -87,7 +85,7 @@ class KeyHook {
  private:
   void run();
   void watchdog();
-  void send(const std::vector<OutgoingKey>& keys);  // counted, for waitUntilSeen
+  void send(const std::vector<OutgoingKey>& keys);  // with the program's marker
   void logKeys(const char* what, const std::vector<OutgoingKey>& keys);
 
   const std::uintptr_t marker_;
@@ -100,8 +98,6 @@ class KeyHook {
   std::deque<CaretBeforeKey> carets_;
   CaretBeforeKey caretBeforeLastKey_;  // UI thread only
   std::function<void(const std::string&)> log_;
-  std::atomic<std::uint64_t> ownSent_{0};
-  std::atomic<std::uint64_t> ownSeen_{0};
 
   HWND wakeWindow_ = nullptr;
   UINT wakeMessage_ = 0;

@@ -329,30 +329,6 @@ void Win32Desktop::sendKeys(const std::vector<KeyInput>& keys) {
   }
 }
 
-void Win32Desktop::waitForInputTaken(WindowHandle window) {
-  HWND h = hwnd(window);
-  if (h == nullptr || !IsWindow(h)) return;
-  const ULONGLONG t0 = GetTickCount64();
-  // The paste asks for our delayed text (WM_RENDERFORMAT, a sent message: only sent messages
-  // are let in while waiting). An editor that pastes nothing lets it wait out the bound.
-  while (delayed_ && GetClipboardOwner() == main_.get() && GetTickCount64() - t0 < 300) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);
-    MSG msg;
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
-  // Under Wine the keys wait for this process's own hook before they reach the window.
-  hook_.waitUntilSeen(200);
-  // A sent message is handled when the window's thread next asks for a message, before its
-  // input; each round trip lets it take at least one more input message (the Left presses
-  // after the paste among them).
-  for (int i = 0; i < 12; ++i) {
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 100, &result)) break;
-  }
-  logIfSlow("waiting for the foreign window's input", t0);
-  if (delayed_ && logFile_) log("desktop: the paste did not ask for the text within 300 ms");
-}
-
 void Win32Desktop::keysHandled() {
   if (hook_.running()) hook_.keysHandled();
 }
@@ -621,13 +597,14 @@ bool Win32Desktop::openClipboard() {
   // With no owner window EmptyClipboard leaves the clipboard ownerless and SetClipboardData fails.
   bool ok = OpenClipboard(main_.get()) != FALSE;
   // Another program (Wine's own clipboard bridge to X among them) holds it open for a moment
-  // after each change: a few more tries within 20 ms before giving up.
+  // after each change: a few more tries within 20 ms before giving up. Render requests are
+  // answered meanwhile, so a reader that has it open and asks us for a format is not kept waiting.
   for (int attempt = 0; !ok && attempt < 10; ++attempt) {
-    Sleep(2);
+    waitForSentMessages(2);
     ok = OpenClipboard(main_.get()) != FALSE;
   }
-  if (GetTickCount64() - t0 >= 5 && logFile_)
-    log(std::string("desktop: OpenClipboard ") + (ok ? "took " : "failed after ") + std::to_string(GetTickCount64() - t0) + " ms");
+  if (ok && GetTickCount64() - t0 >= 5 && logFile_)
+    log("desktop: OpenClipboard took " + std::to_string(GetTickCount64() - t0) + " ms");
   logIfSlow(ok ? "OpenClipboard" : "OpenClipboard (failed)", t0);
   if (ok) {
     clipboardOpen_ = true;
@@ -691,30 +668,7 @@ std::optional<std::string> Win32Desktop::getClipboardData(std::uint32_t format) 
   return std::string(static_cast<const char*>(lock.data()), size);
 }
 
-void Win32Desktop::renderDelayed(UINT format) {
-  if (format != CF_UNICODETEXT || !delayed_) return;
-  const std::string bytes = std::move(*delayed_);
-  delayed_.reset();
-  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<SIZE_T>(bytes.size(), 1)));
-  if (!block) return;
-  {
-    const GlobalLockGuard lock(block.get());
-    if (lock.data() == nullptr) return;
-    if (!bytes.empty()) std::memcpy(lock.data(), bytes.data(), bytes.size());
-  }
-  // The one asking has the clipboard open.
-  if (SetClipboardData(format, block.get()) != nullptr) (void)block.release();
-}
-
 bool Win32Desktop::setClipboardData(std::uint32_t format, const std::string& bytes) {
-  if (format == CF_UNICODETEXT && writing_) {
-    // Rendered when someone reads it, so the paste that reads it can be waited for. Windows
-    // answers NULL (last error 1400) even though the delayed format is in place.
-    delayed_ = bytes;
-    SetClipboardData(format, nullptr);
-    writing_->blocks[format] = bytes.empty() ? std::string(1, '\0') : bytes;
-    return true;
-  }
   UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<SIZE_T>(bytes.size(), 1)));
   if (!block) return false;
   {
@@ -729,6 +683,51 @@ bool Win32Desktop::setClipboardData(std::uint32_t format, const std::string& byt
   (void)block.release();             // the clipboard owns it now
   if (writing_) writing_->blocks[format] = bytes.empty() ? std::string(1, '\0') : bytes;
   return true;
+}
+
+void Win32Desktop::announceClipboardFormat(std::uint32_t format) {
+  // Returns NULL (with a stale last error) although the format is announced: nothing to check.
+  SetClipboardData(format, nullptr);
+}
+
+bool Win32Desktop::setClipboardText(std::uint32_t format, const std::u16string& text) {
+  std::string bytes;
+  if (format == CF_UNICODETEXT) {
+    bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    bytes.append(2, '\0');
+  } else if (format == CF_TEXT || format == CF_OEMTEXT) {
+    const UINT codePage = format == CF_TEXT ? CP_ACP : CP_OEMCP;
+    const std::wstring wide = toWide(text);
+    const int n = wide.empty() ? 0
+                               : WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                                     0, nullptr, nullptr);
+    bytes.resize(static_cast<std::size_t>(n));
+    if (n > 0)
+      WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), n, nullptr, nullptr);
+    bytes.push_back('\0');
+  } else if (format == CF_LOCALE) {
+    const LCID lcid = GetUserDefaultLCID();
+    bytes.assign(reinterpret_cast<const char*>(&lcid), sizeof lcid);
+  } else {
+    return false;
+  }
+  return setClipboardData(format, bytes);
+}
+
+bool Win32Desktop::sameProcess(WindowHandle a, WindowHandle b) {
+  DWORD pa = 0, pb = 0;
+  GetWindowThreadProcessId(hwnd(a), &pa);
+  GetWindowThreadProcessId(hwnd(b), &pb);
+  return pa != 0 && pa == pb;
+}
+
+void Win32Desktop::waitForSentMessages(std::uint32_t maxMs) {
+  // Wakes on a message sent from another thread (a render request) and answers it; posted
+  // messages are neither waited for nor taken, so a menu's own loop loses nothing either.
+  MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  MsgWaitForMultipleObjectsEx(0, nullptr, maxMs, QS_SENDMESSAGE, 0);
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
 std::uint32_t Win32Desktop::registerClipboardFormat(const std::u16string& name) {

@@ -83,7 +83,6 @@ class Win32Desktop : public Desktop {
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
-  void waitForInputTaken(WindowHandle window) override;
   bool watchKeyboardInput() override;
   std::uint64_t keyHookLastEvent() override { return hook_.lastEvent(); }
   bool reinstallKeyHook() override;
@@ -127,6 +126,15 @@ class Win32Desktop : public Desktop {
   bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
   std::uint32_t registerClipboardFormat(const std::u16string& name) override;
   std::uint32_t getClipboardSequenceNumber() override { return GetClipboardSequenceNumber(); }
+
+  // --- Delayed clipboard rendering ---
+  void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }
+  void announceClipboardFormat(std::uint32_t format) override;
+  bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
+  bool clipboardOwnedByProgram() override { return main_ && GetClipboardOwner() == main_.get(); }
+  void waitForSentMessages(std::uint32_t maxMs) override;
+  WindowHandle clipboardOpenerWindow() override { return handleOf(GetOpenClipboardWindow()); }
+  bool sameProcess(WindowHandle a, WindowHandle b) override;
 
   // --- Atoms, hotkeys, window procedure ---
   std::uint16_t globalAddAtom(const std::string& name) override;
@@ -198,6 +206,7 @@ class Win32Desktop : public Desktop {
 
   HINSTANCE instance_;
   DesktopEvents* sink_ = nullptr;
+  ClipboardOwner* clipOwner_ = nullptr;
   // Declared first, closed last: everything below may still log while it is released.
   UniqueFile logFile_;
   UniqueHandle instanceMutex_;
@@ -260,10 +269,6 @@ class Win32Desktop : public Desktop {
   };
   std::optional<OwnWrite> writing_;  // between emptyClipboard and closeClipboard
   OwnWrite ownWrite_;
-  // Our text on the clipboard by delayed rendering: the editor's paste asks for it
-  // (WM_RENDERFORMAT), which tells when a paste keystroke has been taken.
-  std::optional<std::string> delayed_;
-  void renderDelayed(UINT format);
 
   // Thread inputs attached through attachThreadInput and not yet detached: detached at destruction.
   std::multiset<std::pair<DWORD, DWORD>> attachedInputs_;
