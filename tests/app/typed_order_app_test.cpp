@@ -160,7 +160,7 @@ TEST(TypedOrderApp, AWindowsTimerTickAndTheHotkeysOfTheFirstLineToo) {
 
 TEST(TypedOrderApp, AnEditorSlowToTakeItsInputPastesWhatWasMeantForEachPaste) {
   // Two pastes a few ms apart: the second text must not be on the clipboard before the editor
-  // has taken the first paste keystroke.
+  // has read the first paste, which it does only once it takes the keystroke.
   for (const std::u16string& script : std::vector<std::u16string>{kScripts[1], kScripts[4]}) {
     EXPECT_EQ(typeWith(script, Pace{4, 3}, true, 10, 15).text, typeWith(script, kHuman, true, 10, 15).text);
   }
