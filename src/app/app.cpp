@@ -24,7 +24,9 @@ App::App(Desktop& d)
       dialog(d, hotkeys),
       titleFlash(d, state, menu, list, popup),
       menuController(menu, state, flags, hotkeys),
-      tray(d, state, list, popup, menuController) {
+      tray(d, state, list, popup, menuController),
+      inputMethod(d, menu) {
+  list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); }});
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
@@ -109,18 +111,16 @@ void App::inputTick() {
   if (state.forcedListPending) {
     list.forcedShowList();
   } else if (!spell.empty()) {
-    bool handOn = true;
-    if (menu.mnuAutoOff.checked) {
-      if (!state.halfWidthInput) {
-        if (spell == u"kanaS") state.halfWidthInput = true;
-        handOn = false;
-      } else if (spell == u"kanaE") {
-        state.halfWidthInput = false;
-        handOn = false;
-      }
-    }
+    const bool handOn = inputMethod.admit(spell, state.inTag, list.isVisible());
     desktop.log("SPELL " + utf16ToUtf8(spell));
-    if (handOn) typing.checkSpell(spell);
+    if (handOn) {
+      typing.checkSpell(spell);
+    } else if (inputMethod.composing() && list.isVisible()) {
+      // Enter and Tab go to the composition now, not to the list.
+      list.form_visible(false);
+      popup.form2_visible(false);
+    }
+    inputMethod.spellDone();
   }
   inTick_ = false;
 }

@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "dictionary/insert_data.h"
 #include "hotkeys/hotkey_registry.h"
+#include "keyboard/input_method_gate.h"
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
 #include "output/clipboard_inserter.h"
@@ -69,6 +70,7 @@ class App : public DesktopEvents, public TimerCallback {
   TitleFlash titleFlash;
   SettingsMenuController menuController;
   TrayIcon tray;
+  InputMethodGate inputMethod;
 
  private:
   void inputTick();

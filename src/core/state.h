@@ -46,7 +46,6 @@ struct CompletionState {
   std::int16_t exchangeHotkeyKey = 93;
   std::u16string brText = u"<br>";
   bool placeListAtCaret = true;
-  bool halfWidthInput = true;
   std::u16string preClosePasteData;
   std::u16string statusText;
   TitleFlashState titleFlash;

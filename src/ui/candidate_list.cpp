@@ -83,6 +83,10 @@ void CandidateList::showList() {
   }
 
   form_visible(true);
+  if (!visible_) {
+    popup_.form2_visible(false);
+    return;
+  }
   popup_.form2_visible(true);
   desktop_.setForegroundWindow(foreign);
 }
@@ -91,6 +95,7 @@ void CandidateList::form_visible(bool flag) {
   const WindowHandle main = desktop_.mainWindow();
   if (flag) {
     if (visible_) return;
+    if (mayHoldKeys_ && !mayHoldKeys_()) return;
     for (const NavigationKey& key : kNavigationKeys) this->*key.id = desktop_.globalAddAtom(key.atom);
     for (const NavigationKey& key : kNavigationKeys) desktop_.registerHotKey(main, this->*key.id, 0, key.vk);
     if (!geometryPushed_) pushGeometry();

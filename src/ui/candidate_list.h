@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/state.h"
@@ -22,6 +24,9 @@ class CandidateList {
 
   void showList();
   void form_visible(bool flag);
+  // Asked before the list takes Enter and Tab as hotkeys; false keeps the list hidden (the
+  // focused window's input method composes, and those keys belong to it).
+  void setHoldKeysGate(std::function<bool()> mayHoldKeys) { mayHoldKeys_ = std::move(mayHoldKeys); }
   void forcedShowList();
   bool isVisible() const { return visible_; }
 
@@ -75,6 +80,7 @@ class CandidateList {
   std::int32_t listBoxHeight_ = kDesignHeight;
   bool visible_ = false;
   bool geometryPushed_ = false;
+  std::function<bool()> mayHoldKeys_;
 };
 
 }  // namespace tlw

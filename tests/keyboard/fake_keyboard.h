@@ -75,6 +75,7 @@ class FakeKeyboard : public Desktop {
   std::u16string getWindowText(WindowHandle) override { return {}; }
   void setWindowText(WindowHandle, const std::u16string&) override {}
   bool isWindow(WindowHandle) override { return {}; }
+  std::optional<InputMethodState> queryInputMethod(WindowHandle) override { return std::nullopt; }
   bool getWorkArea(Rect&) override { return {}; }
   MonitorInfo monitorFromPoint(Point) override { return {}; }
   Size screenSize() override { return {}; }
