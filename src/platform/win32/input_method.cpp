@@ -1,10 +1,10 @@
 // The input method of the focused window in another program, asked through the default IME
 // window of that window's thread.
+#include "platform/win32/win32_desktop.h"
+
 #include <imm.h>
 
 #include <cstdio>
-
-#include "platform/win32/win32_desktop.h"
 
 namespace tlw::win32 {
 
