@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "dictionary/data_files.h"
+#include "keyboard/spells.h"
 
 namespace tlw {
 
@@ -11,23 +12,25 @@ const std::u16string kTitle = u"Tagloomweaver";
 
 App::App(Desktop& d)
     : desktop(d),
-      poller(d, keyTables, flags),
-      clipboard(d, poller, flags, menu),
-      keys(d, poller, clipboard, state),
-      locator(d, menu),
+      poller(d, keyTables, flags, options),
+      clipboard(d, poller, flags, options),
+      keys(d, poller, clipboard, options),
+      locator(d, options),
       popup(d, locator),
-      list(d, state, menu, popup, locator, clipboard),
-      typing(state, menu, list, popup, poller, clipboard, keys),
-      hotkeys(d, state, menu, list, typing, poller, keys),
-      wrap(d, state, menu, flags, insertData, poller, clipboard, keys, list, popup, typing),
-      settingsFile(d, state, menu, flags, list, locator),
+      list(d, popup, locator),
+      hotkeys(d, options, list, poller, keys),
+      typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
+      wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
+      settingsFile(d),
       dialog(d, hotkeys),
-      titleFlash(d, state, menu, list, popup),
-      menuController(menu, state, flags, hotkeys),
-      tray(d, state, list, popup, menuController),
-      inputMethod(d, menu) {
+      titleFlash(d, typing),
+      menuController(options, typing, hotkeys),
+      tray(d, typing, menuController),
+      inputMethod(d, options) {
   list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
-  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); }});
+  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
+                      [this] { typing.checkSpell(spell::Decide); },
+                      [this](std::int16_t mode) { typing.showModeList(mode); }});
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
 }
@@ -52,14 +55,21 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
-  settingsFile.readIniFile();
-  flags.capsLockMode = menu.mnuCapsLock.checked;
-  if (!readTagData(desktop, state)) {
+  const StoredSettings stored = settingsFile.readIniFile();
+  options = stored.options;
+  hotkeys.setSettings(stored.hotkeys);
+  list.setSizePixels(options.listSize.width, options.listSize.height);
+  locator.setdX(options.listOffsetX);
+  locator.setdY(options.listOffsetY);
+  if (!readTagData(desktop, dictionaries)) {
     shutDown();
     return false;
   }
-  readInsertData(desktop, insertData, menu);
-  if (!state.brText.empty()) hotkeys.setBRHotkey();
+  if (!readInsertData(desktop, insertData)) {
+    options.wrapPaste = false;
+    menuController.setWrapPasteAvailable(false);
+  }
+  if (options.lineBreak != LineBreak::None) hotkeys.setBRHotkey();
   tray.addTrayIcon(main, kTitle);
   iconAdded_ = true;
   hotkeys.setHotkey();
@@ -78,12 +88,16 @@ void App::shutDown() {
   ending_ = true;
   if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
   list.form_visible(false);
-  if (!state.brText.empty()) hotkeys.deleteBRHotkey();
+  if (options.lineBreak != LineBreak::None) hotkeys.deleteBRHotkey();
   // Global atoms outlive the process: give back the user hotkeys' atoms too.
-  if (state.hotkeysRegistered) hotkeys.deleteHotkey();
+  if (hotkeys.registered()) hotkeys.deleteHotkey();
   // A title left flashed would keep the status behind the foreign title for good.
   titleFlash.restoreNow();
-  settingsFile.writeIniFile();
+  // The list keeps its size in twips; sizePixels rounds halves to the even pixel.
+  options.listSize = list.sizePixels();
+  options.listOffsetX = locator.getdX();
+  options.listOffsetY = locator.getdY();
+  settingsFile.writeIniFile(options, hotkeys.settings());
   tray.deleteTrayIcon();
   if (subclassed_) hotkeys.unsubclassWindow(desktop.mainWindow());
   popup.hide();
@@ -107,18 +121,17 @@ void App::inputTick() {
     inTick_ = false;
     return;
   }
-  std::u16string spell = poller.getPushedSpell();
-  if (state.forcedListPending) {
-    list.forcedShowList();
-  } else if (!spell.empty()) {
-    const bool handOn = inputMethod.admit(spell, state.inTag, list.isVisible());
-    desktop.log("SPELL " + utf16ToUtf8(spell));
+  std::u16string pushed = poller.getPushedSpell();
+  if (typing.forcedListPending()) {
+    typing.forcedShowList();
+  } else if (!pushed.empty()) {
+    const bool handOn = inputMethod.admit(pushed, typing.inTag(), list.isVisible());
+    desktop.log("SPELL " + utf16ToUtf8(pushed));
     if (handOn) {
-      typing.checkSpell(spell);
+      typing.checkSpell(pushed);
     } else if (inputMethod.composing() && list.isVisible()) {
-      // Enter and Tab go to the composition now, not to the list.
-      list.form_visible(false);
-      popup.form2_visible(false);
+      // Enter and Tab go to the composition now, not to the list; the open tag stays open.
+      list.hide();
     }
     inputMethod.spellDone();
   }
@@ -126,7 +139,7 @@ void App::inputTick() {
 }
 
 void App::onTrayEvent(std::uint32_t mouseMessage) { tray.onTrayEvent(mouseMessage); }
-void App::onListDoubleClick() { typing.checkSpell(u"decide"); }
+void App::onListDoubleClick() { typing.checkSpell(spell::Decide); }
 void App::onListResized() { list.onResize(); }
 void App::onPopupClicked() { popup.hide(); }
 void App::onDialogCommand(int button) { dialog.onCommand(button); }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "completion/typing_machine.h"
-#include "core/state.h"
+#include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
 #include "hotkeys/hotkey_registry.h"
 #include "keyboard/input_method_gate.h"
@@ -11,10 +11,10 @@
 #include "output/clipboard_inserter.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 #include "settings/settings_file.h"
-#include "settings/settings_menu.h"
 #include "shell/hotkey_dialog.h"
+#include "shell/settings_menu.h"
 #include "shell/title_flash.h"
 #include "shell/tray_icon.h"
 #include "ui/candidate_list.h"
@@ -51,9 +51,9 @@ class App : public DesktopEvents, public TimerCallback {
 
   // The parts, for tests and benchmarks.
   Desktop& desktop;
-  CompletionState state;
+  Options options;
+  Dictionaries dictionaries;
   ModifierFlags flags;
-  SettingsMenu menu;
   InsertData insertData;
   KeyTables keyTables;
   KeyPoller poller;
@@ -62,8 +62,8 @@ class App : public DesktopEvents, public TimerCallback {
   CaretLocator locator;
   DescriptionPopup popup;
   CandidateList list;
-  TypingMachine typing;
   HotkeyRegistry hotkeys;
+  TypingMachine typing;
   WrapPaste wrap;
   SettingsFile settingsFile;
   HotkeyDialog dialog;

@@ -1,22 +1,19 @@
 #include "keyboard/input_method_gate.h"
 
+#include "keyboard/spells.h"
+
 namespace tlw {
 
-namespace {
-const std::u16string kHalfWidth = u"kanaS";
-const std::u16string kFullWidth = u"kanaE";
-}  // namespace
+InputMethodGate::InputMethodGate(WindowPort& windows, const Options& options) : windows_(windows), options_(options) {}
 
-InputMethodGate::InputMethodGate(Desktop& desktop, const SettingsMenu& menu) : desktop_(desktop), menu_(menu) {}
-
-bool InputMethodGate::admit(const std::u16string& spell, bool inTag, bool listShown) {
-  if (!menu_.mnuAutoOff.checked) return true;
-  if (spell == kHalfWidth || spell == kFullWidth) {
+bool InputMethodGate::admit(const std::u16string& pushed, bool inTag, bool listShown) {
+  if (!options_.fullWidthOff) return true;
+  if (pushed == spell::HalfWidth || pushed == spell::FullWidth) {
     bool handOn = true;
     if (!halfWidthInput_) {
-      if (spell == kHalfWidth) halfWidthInput_ = true;
+      if (pushed == spell::HalfWidth) halfWidthInput_ = true;
       handOn = false;
-    } else if (spell == kFullWidth) {
+    } else if (pushed == spell::FullWidth) {
       halfWidthInput_ = false;
       handOn = false;
     }
@@ -25,32 +22,29 @@ bool InputMethodGate::admit(const std::u16string& spell, bool inTag, bool listSh
     if (listShown) ask();
     return handOn;
   }
-  const bool matters = spell == u"<" || (spell == u" " && inTag) || listShown;
-  if (matters || verdict_ == Verdict::Unknown || desktop_.getForegroundWindow() != askedWindow_) ask();
+  const bool matters = pushed == spell::Less || (pushed == spell::Space && inTag) || listShown;
+  if (matters || verdict_ == Verdict::Unknown || windows_.getForegroundWindow() != askedWindow_) ask();
   return allows();
 }
 
 bool InputMethodGate::mayHoldListKeys() {
-  if (!menu_.mnuAutoOff.checked) return true;
-  if (!freshAnswer_ || desktop_.getForegroundWindow() != askedWindow_) ask();
+  if (!options_.fullWidthOff) return true;
+  if (!freshAnswer_ || windows_.getForegroundWindow() != askedWindow_) ask();
   return verdict_ != Verdict::Composing;
 }
 
 void InputMethodGate::ask() {
-  const WindowHandle window = desktop_.getForegroundWindow();
-  const std::optional<InputMethodState> answer = desktop_.queryInputMethod(window);
+  const WindowHandle window = windows_.getForegroundWindow();
+  const std::optional<InputMethodState> answer = windows_.queryInputMethod(window);
   askedWindow_ = window;
   freshAnswer_ = true;
   if (!answer) {
     verdict_ = Verdict::NoAnswer;
-    desktop_.log("IME none");
   } else if (answer->open && (answer->conversionMode & (imemode::Native | imemode::FullShape)) != 0) {
     // Kana and full-width letters both wait in a composition for Enter.
     verdict_ = Verdict::Composing;
-    desktop_.log("IME composing");
   } else {
     verdict_ = Verdict::Plain;
-    desktop_.log("IME plain");
   }
 }
 

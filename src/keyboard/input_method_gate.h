@@ -11,17 +11,17 @@
 #include <string>
 
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 
 namespace tlw {
 
 class InputMethodGate {
  public:
-  InputMethodGate(Desktop& desktop, const SettingsMenu& menu);
+  InputMethodGate(WindowPort& windows, const Options& options);
 
   // One spell of the input tick: true when it goes on to the typing machine. inTag and listShown
   // describe the typing state before the spell.
-  bool admit(const std::u16string& spell, bool inTag, bool listShown);
+  bool admit(const std::u16string& pushed, bool inTag, bool listShown);
   // The tick is done with the spell that admit() saw.
   void spellDone() { freshAnswer_ = false; }
 
@@ -40,8 +40,8 @@ class InputMethodGate {
   void ask();
   bool allows() const;
 
-  Desktop& desktop_;
-  const SettingsMenu& menu_;
+  WindowPort& windows_;
+  const Options& options_;
   bool halfWidthInput_ = true;
   Verdict verdict_ = Verdict::Unknown;
   WindowHandle askedWindow_ = WindowHandle::None;

@@ -210,7 +210,7 @@ TEST(InputMethod, AskedWhenItMattersNotForEveryKey) {
 
   // With the option off the input method is never asked.
   s.chooseTrayMenu(u"全角の時は補完しない");
-  ASSERT_FALSE(s.app->menu.mnuAutoOff.checked);
+  ASSERT_EQ(s.trayMenuChecked(u"全角の時は補完しない"), false);
   const int before = s.desktop.inputMethodQueries();
   other.userSetsInputMethod(true, imeconv::Hiragana);
   s.type(u"<b");

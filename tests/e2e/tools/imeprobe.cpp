@@ -10,8 +10,9 @@
 //       thread asked directly with both WM_IME_CONTROL queries, N times: the round trip that a
 //       system whose input method answers pays.
 #include <windows.h>
-#include <shellapi.h>
+// After windows.h, which they need.
 #include <imm.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
