@@ -47,7 +47,7 @@ std::optional<InputMethodState> Win32Desktop::queryInputMethod(WindowHandle wind
       what = "answered";
     }
   }
-  if (logFile_ != INVALID_HANDLE_VALUE) {
+  if (logFile_) {
     QueryPerformanceCounter(&t1);
     QueryPerformanceFrequency(&frequency);
     const double ms = frequency.QuadPart > 0 ? 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
