@@ -1,6 +1,8 @@
-// The program: owns every part, runs start-up and shut-down, and the 1 ms input tick.
+// The program: owns every part, runs start-up and shut-down, and the input tick: woken by the
+// key hook for each key, or every 1 ms when the keyboard has to be polled.
 #pragma once
 
+#include "app/key_hook_watch.h"
 #include "completion/typing_machine.h"
 #include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
@@ -36,6 +38,12 @@ class App : public DesktopEvents, public TimerCallback {
   // Shut-down: list hidden, settings written, icon removed, then the program ends.
   void shutDown();
   bool running() const { return running_; }
+  // Off: the input tick runs every 1 ms for the life of the program even while the key hook runs,
+  // as it did before the key wake (kept to measure one against the other). Before start().
+  void setKeyWake(bool on) { keyWake_ = on; }
+  // True while keys come from the hook and wake the program (no periodic tick).
+  bool keyWakeActive() const { return wakeActive_; }
+  int inputTimerId() const { return timer1_; }
 
   // The input tick (Timer1).
   void onTimer(int timerId) override;
@@ -48,6 +56,8 @@ class App : public DesktopEvents, public TimerCallback {
   void onDialogCommand(int button) override;
   void onCloseRequested() override;
   void onTaskbarCreated() override;
+  void onKeyEvents() override;
+  void onKeyboardInput(std::uint64_t at) override;
 
   // The parts, for tests and benchmarks.
   Desktop& desktop;
@@ -71,11 +81,23 @@ class App : public DesktopEvents, public TimerCallback {
   SettingsMenuController menuController;
   TrayIcon tray;
   InputMethodGate inputMethod;
+  KeyHookWatch hookWatch;
 
  private:
-  void inputTick();
+  // One tick; true when it handed on a spell or showed the forced list, so another may follow.
+  bool inputTick();
+  // The woken form: ticks until nothing is left, then keeps Timer1 on only while something waits.
+  void runInput();
+  void updateInputTimer(bool more);
+  void afterEvent();
+  void fallBackToPolling();
+
+  static constexpr int kMaxTicksPerWake = 64;
 
   int timer1_ = 0;
+  bool timer1On_ = false;
+  bool keyWake_ = true;
+  bool wakeActive_ = false;
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;

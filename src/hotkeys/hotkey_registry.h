@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "keyboard/key_poller.h"
 #include "output/synthetic_keys.h"
@@ -31,6 +32,8 @@ class HotkeyRegistry : public WindowProc {
       : HotkeyRegistry(static_cast<KeyboardPort&>(desktop), static_cast<WindowPort&>(desktop),
                        static_cast<HotkeyPort&>(desktop), options, list, poller, keys) {}
   void setActions(HotkeyActions actions);
+  // Runs after each dispatched hotkey, so the owner can see to work it left for later.
+  void setAfterHotkey(std::function<void()> after) { afterHotkey_ = std::move(after); }
 
   // The user hotkeys' settings; the registry is their owner.
   const HotkeySettings& settings() const { return settings_; }
@@ -76,6 +79,7 @@ class HotkeyRegistry : public WindowProc {
   KeyPoller& poller_;
   SyntheticKeys& keys_;
   HotkeyActions actions_;
+  std::function<void()> afterHotkey_;
   HotkeySettings settings_;
   bool registered_ = false;
   WindowProcToken previousWndProc_ = WindowProcToken::None;
