@@ -19,16 +19,10 @@ expect_text() {  # what TEXT
 # median of the numbers on stdin
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 
-e2e_start_notepad
-probe=$(wine "$E2E_TOOLS_DIR/imeprobe.exe" --count 200 2>/dev/null | tr -d '\r')
-echo "$probe" | sed 's/^/    imeprobe: /'
-e2e_check "the program's query on notepad gets no answer under Wine (the fallback is what runs here)" \
-  grep -q '^query answer=none ' <<<"$probe"
-
 folder=$(e2e_program_folder ime)
 e2e_start_exe "$folder"
 e2e_wait_log 'READY$' 40 || { e2e_fail "the exe reports READY"; e2e_end; }
-timeout 10 xdotool windowfocus --sync "$NOTEPAD_WIN" || true
+e2e_start_notepad
 wait_until 10 notepad_in_front || e2e_log "notepad is not reported in the foreground yet"
 
 type_keys '<p>'
@@ -61,5 +55,11 @@ e2e_check "the input method is asked when it matters, not for every key ($querie
   test "$queries" -gt 0 -a "$queries" -lt "$spells"
 ms=$(sed -n 's/.*desktop: IME query .* in \([0-9.]*\) ms$/\1/p' "$EXE_LOG" | median)
 e2e_log "exe's query under Wine: median ${ms:-?} ms over $queries queries"
+
+# Last, so that nothing of it can stand between the keys and notepad.
+probe=$(wine "$E2E_TOOLS_DIR/imeprobe.exe" --count 200 2>/dev/null | tr -d '\r')
+echo "$probe" | sed 's/^/    imeprobe: /'
+e2e_check "the program's query on notepad gets no answer under Wine (the fallback is what runs here)" \
+  grep -q '^query answer=none ' <<<"$probe"
 
 e2e_end
