@@ -7,6 +7,7 @@ namespace tlw {
 InputMethodGate::InputMethodGate(WindowPort& windows, const Options& options) : windows_(windows), options_(options) {}
 
 bool InputMethodGate::admit(const std::u16string& pushed, bool inTag, bool listShown) {
+  inSpell_ = true;
   if (!options_.fullWidthOff) return true;
   if (pushed == spell::HalfWidth || pushed == spell::FullWidth) {
     bool handOn = true;
@@ -37,7 +38,8 @@ void InputMethodGate::ask() {
   const WindowHandle window = windows_.getForegroundWindow();
   const std::optional<InputMethodState> answer = windows_.queryInputMethod(window);
   askedWindow_ = window;
-  freshAnswer_ = true;
+  // Within a spell the answer serves the list's question too; outside one it is asked anew.
+  freshAnswer_ = inSpell_;
   if (!answer) {
     verdict_ = Verdict::NoAnswer;
   } else if (answer->open && (answer->conversionMode & (imemode::Native | imemode::FullShape)) != 0) {

@@ -23,7 +23,10 @@ class InputMethodGate {
   // describe the typing state before the spell.
   bool admit(const std::u16string& pushed, bool inTag, bool listShown);
   // The tick is done with the spell that admit() saw.
-  void spellDone() { freshAnswer_ = false; }
+  void spellDone() {
+    inSpell_ = false;
+    freshAnswer_ = false;
+  }
 
   // Asked before the list registers Enter and Tab as hotkeys: false while the focused window's
   // input method composes text, which would lose those keys to the list.
@@ -45,6 +48,7 @@ class InputMethodGate {
   bool halfWidthInput_ = true;
   Verdict verdict_ = Verdict::Unknown;
   WindowHandle askedWindow_ = WindowHandle::None;
+  bool inSpell_ = false;      // between admit() and spellDone()
   bool freshAnswer_ = false;  // verdict_ was asked for the spell being handled
 };
 

@@ -175,6 +175,23 @@ TEST(InputMethod, ForcedListWaitsForTheComposition) {
   EXPECT_FALSE(returnHotkeyHeld(s));
 }
 
+TEST(InputMethod, HotkeyListsAskAnewEachTime) {
+  Scenario s;
+  s.editor().setInputMethod(true);
+  s.chord({vk::Menu}, 'S');
+  s.settle();
+  ASSERT_TRUE(s.listVisible());
+  s.press(vk::Escape);
+  s.press(vk::Escape);
+  ASSERT_FALSE(s.listVisible());
+  // The switch comes with no key; the next list comes from a hotkey, not from a typed key.
+  s.editor().userSetsInputMethod(true, imeconv::Hiragana);
+  s.chord({vk::Menu}, 'S');
+  s.settle();
+  EXPECT_FALSE(s.listVisible());
+  EXPECT_FALSE(returnHotkeyHeld(s));
+}
+
 TEST(InputMethod, WithoutAnAnswerTheInputModeKeyDecides) {
   for (bool present : {false, true}) {
     SCOPED_TRACE(present ? "input method that answers nothing" : "no input method");
