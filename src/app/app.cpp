@@ -18,6 +18,7 @@ App::App(Desktop& d)
       popup(d, locator),
       list(d, state, menu, popup, locator, clipboard),
       typing(state, menu, list, popup, poller, clipboard, keys),
+      context(d, state, list, popup),
       hotkeys(d, state, menu, list, typing, poller, keys),
       wrap(d, state, menu, flags, insertData, poller, clipboard, keys, list, popup, typing),
       settingsFile(d, state, menu, flags, list, locator),
@@ -26,6 +27,14 @@ App::App(Desktop& d)
       menuController(menu, state, flags, hotkeys),
       tray(d, state, list, popup, menuController) {
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); }});
+  // A completion stays with the window it was typed in: no paste elsewhere, and while the list is
+  // shown its timer asks where the user is, since some systems never say.
+  hotkeys.setContextWatch(&context);
+  clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target); });
+  contextTimer_ = desktop.createTimer(this);
+  list.setVisibilityListener([this](bool shown) {
+    if (!ending_) desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
+  });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
 }
@@ -75,6 +84,7 @@ void App::shutDown() {
   if (ending_) return;
   ending_ = true;
   if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
+  desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, false);
   list.form_visible(false);
   if (!state.brText.empty()) hotkeys.deleteBRHotkey();
   // Global atoms outlive the process: give back the user hotkeys' atoms too.
@@ -94,9 +104,10 @@ void App::shutDown() {
 
 void App::onTimer(int timerId) {
   if (timerId == timer1_) inputTick();
+  if (timerId == contextTimer_) inputTick(true);
 }
 
-void App::inputTick() {
+void App::inputTick(bool watchTick) {
   // The tick lets messages run, which may bring the timer back in: one tick at a time.
   if (inTick_ || ending_) return;
   inTick_ = true;
@@ -106,6 +117,18 @@ void App::inputTick() {
     return;
   }
   std::u16string spell = poller.getPushedSpell();
+  // Where the user is typing is asked before each key is taken as theirs.
+  if (!spell.empty() || watchTick) context.checkForeground();
+  if (spell == kMouseDownSpell) {
+    context.onMouseDown();
+    spell.clear();
+  } else if (spell == kWindowChangedSpell) {
+    spell.clear();  // asked just above
+  } else if (!spell.empty() && context.isCaretJump(spell, poller.lastSpellCtrl())) {
+    desktop.log("SPELL " + utf16ToUtf8(spell));
+    context.endContext("caret");
+    spell.clear();
+  }
   if (state.forcedListPending) {
     list.forcedShowList();
   } else if (!spell.empty()) {
@@ -126,7 +149,11 @@ void App::inputTick() {
 }
 
 void App::onTrayEvent(std::uint32_t mouseMessage) { tray.onTrayEvent(mouseMessage); }
-void App::onListDoubleClick() { typing.checkSpell(u"decide"); }
+void App::onListDoubleClick() {
+  // A double-click that comes after the user left gives nothing to the window now in front.
+  if (context.checkForeground()) return;
+  typing.checkSpell(u"decide");
+}
 void App::onListResized() { list.onResize(); }
 void App::onPopupClicked() { popup.hide(); }
 void App::onDialogCommand(int button) { dialog.onCommand(button); }

@@ -1,6 +1,7 @@
 // The program: owns every part, runs start-up and shut-down, and the 1 ms input tick.
 #pragma once
 
+#include "completion/context_watch.h"
 #include "completion/typing_machine.h"
 #include "core/state.h"
 #include "dictionary/insert_data.h"
@@ -35,6 +36,8 @@ class App : public DesktopEvents, public TimerCallback {
   // Shut-down: list hidden, settings written, icon removed, then the program ends.
   void shutDown();
   bool running() const { return running_; }
+  // The timer that asks for the foreground while the list is shown (for tests).
+  int contextTimerId() const { return contextTimer_; }
 
   // The input tick (Timer1).
   void onTimer(int timerId) override;
@@ -62,6 +65,7 @@ class App : public DesktopEvents, public TimerCallback {
   DescriptionPopup popup;
   CandidateList list;
   TypingMachine typing;
+  ContextWatch context;
   HotkeyRegistry hotkeys;
   WrapPaste wrap;
   SettingsFile settingsFile;
@@ -71,9 +75,11 @@ class App : public DesktopEvents, public TimerCallback {
   TrayIcon tray;
 
  private:
-  void inputTick();
+  // watchTick: called by the context timer, which asks for the foreground even without a key.
+  void inputTick(bool watchTick = false);
 
   int timer1_ = 0;
+  int contextTimer_ = 0;
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;

@@ -201,17 +201,16 @@ std::u16string TypingMachine::closeText(std::int16_t element) const {
   return state_.tagLists[ModeElement].getData(element, 0, 2);
 }
 
-void TypingMachine::paste(std::u16string& out) {
-  if (out.empty()) return;
+bool TypingMachine::paste(std::u16string& out) {
+  if (out.empty()) return true;
   // Emptied before the paste: the paste lets messages run, and a nested step must not see it.
   std::u16string text;
   text.swap(out);
-  clipboard_.clipInsert(text);
+  return clipboard_.clipInsert(text);
 }
 
 void TypingMachine::pasteAndMoveLeft(std::u16string& out, std::size_t lefts) {
-  paste(out);
-  keys_.pushLeftKey(leftCount(lefts));
+  if (paste(out)) keys_.pushLeftKey(leftCount(lefts));
 }
 
 void TypingMachine::closeStep() {

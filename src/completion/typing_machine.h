@@ -27,8 +27,9 @@ class TypingMachine {
   void listShownSpell(const std::u16string& s);
   void closeStep();
   void decideStep();
-  // Pastes out (when not empty) and empties it.
-  void paste(std::u16string& out);
+  // Pastes out (when not empty) and empties it. False when the paste was refused because the
+  // user is no longer in the completion's window: then no caret move may follow.
+  bool paste(std::u16string& out);
   void pasteAndMoveLeft(std::u16string& out, std::size_t lefts);
   // The close text pasted behind a chosen candidate that ends its tag; k extra Left presses.
   void closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "output/key_events.h"
+
 namespace tlw {
 
 namespace {
@@ -137,7 +139,31 @@ void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   desktop_.keybdEvent(kVkControl, 0, keyflag::KeyUp);
 }
 
+bool HotkeyRegistry::giveBack(std::uintptr_t wParam) {
+  for (const CandidateList::ReleasedHotkey& h : list_.releasedHotkeys()) {
+    if (!sameId(wParam, h.id)) continue;
+    // The key goes to the window in front as if it had never been a hotkey; the user's own
+    // modifiers apply to it as they are. Enter and Tab are plain keys, the others extended.
+    const bool extended = h.vk != kVkReturn && h.vk != kVkTab;
+    if (extended) {
+      sendExtendedKey(desktop_, h.vk, true);
+      sendExtendedKey(desktop_, h.vk, false);
+    } else {
+      sendPlainKey(desktop_, h.vk, true);
+      sendPlainKey(desktop_, h.vk, false);
+    }
+    desktop_.log("HOTKEY GIVEN BACK " + std::to_string(h.vk));
+    return true;
+  }
+  return false;
+}
+
 void HotkeyRegistry::dispatch(std::uintptr_t wParam) {
+  if (watch_ != nullptr) {
+    // The user may have gone elsewhere since the list came up; then its hotkeys are not theirs.
+    watch_->checkForeground();
+    if (!list_.isVisible() && giveBack(wParam)) return;
+  }
   if (sameId(wParam, list_.upHotkeyId)) {
     list_.listMoveUp();
   } else if (sameId(wParam, list_.downHotkeyId)) {

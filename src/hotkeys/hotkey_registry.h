@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "completion/context_watch.h"
 #include "completion/typing_machine.h"
 #include "core/state.h"
 #include "keyboard/key_poller.h"
@@ -25,6 +26,9 @@ class HotkeyRegistry : public WindowProc {
   HotkeyRegistry(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, CandidateList& list,
                  TypingMachine& typing, KeyPoller& poller, SyntheticKeys& keys);
   void setActions(HotkeyActions actions);
+  // With a watch, every hotkey first asks where the user is, and a navigation hotkey whose list
+  // is gone hands its key on to the window in front.
+  void setContextWatch(ContextWatch* watch) { watch_ = watch; }
 
   void setHotkey();
   void deleteHotkey();
@@ -54,6 +58,8 @@ class HotkeyRegistry : public WindowProc {
   void dispatch(std::uintptr_t wParam);
   // Keeps the foreign window out of its menu bar after an Alt hotkey.
   void maskAltRelease(std::int32_t modifiers);
+  // A navigation hotkey of a list that is gone; true when its key was sent on.
+  bool giveBack(std::uintptr_t wParam);
 
   Desktop& desktop_;
   CompletionState& state_;
@@ -63,6 +69,7 @@ class HotkeyRegistry : public WindowProc {
   KeyPoller& poller_;
   SyntheticKeys& keys_;
   HotkeyActions actions_;
+  ContextWatch* watch_ = nullptr;
   WindowProcToken previousWndProc_ = WindowProcToken::None;
   bool busy_ = false;
 };

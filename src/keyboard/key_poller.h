@@ -24,6 +24,11 @@ namespace tlw {
 
 enum class CaptureMode { Polling, KeyEvents };
 
+// Spells for what the hooks report besides keys (KeyEvent::Kind), in their place among the keys:
+// a mouse button went down outside the program's windows; the foreground or the focus moved.
+inline const std::u16string kMouseDownSpell = u"mousedown";
+inline const std::u16string kWindowChangedSpell = u"windowchanged";
+
 class KeyPoller {
  public:
   KeyPoller(Desktop& desktop, const KeyTables& tables, ModifierFlags& flags,
@@ -33,6 +38,9 @@ class KeyPoller {
   std::u16string getPushedSpell();
   // Declares a key as already down, so that the next poll does not report it.
   void addPreSpell(std::int16_t keyIndex);
+
+  // Whether Ctrl was held with the key of the last spell returned.
+  bool lastSpellCtrl() const { return lastCtrl_; }
 
   // Switching forgets what either path has seen so far.
   void setCaptureMode(CaptureMode mode);
@@ -49,6 +57,8 @@ class KeyPoller {
   struct Press {
     std::uint8_t vk = 0;
     bool shift = false;
+    bool ctrl = false;
+    KeyEvent::Kind kind = KeyEvent::Kind::Key;
     std::uint64_t drain = 0;  // the getPushedSpell call that took it from the hook
   };
 
@@ -80,6 +90,7 @@ class KeyPoller {
   bool anyAnnounced_ = false;
   std::uint64_t drainCount_ = 0;
   bool hookReportsUps_ = false;
+  bool lastCtrl_ = false;
 };
 
 }  // namespace tlw

@@ -126,8 +126,13 @@ void ClipboardInserter::armRestore(const ClipboardSnapshot& snapshot, std::uint3
   enableTimer();
 }
 
-void ClipboardInserter::clipInsert(const std::u16string& str) {
-  if (str.empty()) return;
+bool ClipboardInserter::clipInsert(const std::u16string& str) {
+  if (str.empty()) return true;
+  // The user may have gone to another window since the completion was typed: nothing goes there.
+  if (mayWriteInto_ && !mayWriteInto_(desktop_.getForegroundWindow())) {
+    desktop_.log("PASTE REFUSED: the foreground is not the completion's window");
+    return false;
+  }
 
   // The clipboard is the user's unless a restore is pending and nothing but this program wrote
   // since: then it holds the previous insertion's text, and the saved content of the run stays.
@@ -137,7 +142,7 @@ void ClipboardInserter::clipInsert(const std::u16string& str) {
     saved = saveClipboard();
     if (!saved) {
       cannotOpenMessage();
-      return;
+      return true;
     }
   }
 
@@ -148,7 +153,7 @@ void ClipboardInserter::clipInsert(const std::u16string& str) {
     if (result == WriteResult::CannotRead) {
       --insertDepth_;
       cannotOpenMessage();
-      return;
+      return true;
     }
     if (result == WriteResult::Matched) break;
     if (attempt + 1 < kInsertAttempts) desktop_.doEvents();
@@ -166,6 +171,7 @@ void ClipboardInserter::clipInsert(const std::u16string& str) {
   if (saved) clipRestoreData = std::move(*saved);
   restoreSeq_ = ownSeq;
   --insertDepth_;
+  return true;
 }
 
 void ClipboardInserter::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }

@@ -81,6 +81,12 @@ struct KeyEvent {
   // A key-up rather than a key-down. Hooks that report ups let the poller tell a new press from
   // auto-repeat exactly; a desktop that reports only downs leaves this false.
   bool up = false;
+  // Not every event of the input hooks is a key: a mouse button that went down outside the
+  // program's own windows (vk is the button's virtual key), or word from the system that the
+  // foreground window or the focus moved (vk 0). They come in the same stream as the keys, so
+  // they keep their place among them.
+  enum class Kind : std::uint8_t { Key, MouseDown, WindowChanged };
+  Kind kind = Kind::Key;
 };
 
 // A pop-up menu as the core describes it; the desktop shows it as a real menu.
@@ -201,6 +207,13 @@ class Desktop {
   virtual std::u16string getWindowText(WindowHandle window) = 0;
   virtual void setWindowText(WindowHandle window, const std::u16string& text) = 0;
   virtual bool isWindow(WindowHandle window) = 0;
+
+  // --- Where the user is: following the foreground and the focus from outside ---
+  // The window with the keyboard focus in the thread that owns window (GetGUIThreadInfo), without
+  // attaching to that thread; None when the system does not say. Mouse-downs outside the
+  // program's windows and foreground or focus changes come with the key events
+  // (nextKeyEvent, KeyEvent::Kind) once startKeyHook has started the hooks.
+  virtual WindowHandle getFocusOf(WindowHandle window) = 0;
 
   // --- Screen ---
   virtual bool getWorkArea(Rect& out) = 0;  // primary work area, pixels

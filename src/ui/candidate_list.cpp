@@ -96,6 +96,8 @@ void CandidateList::form_visible(bool flag) {
     if (!geometryPushed_) pushGeometry();
     desktop_.showProgramWindow(main, true);
     visible_ = true;
+    released_ = {};
+    if (visibilityListener_) visibilityListener_(true);
     return;
   }
   if (!visible_) {
@@ -106,10 +108,13 @@ void CandidateList::form_visible(bool flag) {
   desktop_.showProgramWindow(main, false);
   visible_ = false;
   for (const NavigationKey& key : kNavigationKeys) desktop_.unregisterHotKey(main, this->*key.id);
+  std::size_t i = 0;
   for (const NavigationKey& key : kNavigationKeys) {
+    released_[i++] = {this->*key.id, static_cast<std::uint8_t>(key.vk)};
     desktop_.globalDeleteAtom(this->*key.id);
     this->*key.id = 0;
   }
+  if (visibilityListener_) visibilityListener_(false);
 }
 
 void CandidateList::forcedShowList() {

@@ -1,8 +1,11 @@
 // The candidate list window: filling, accepting, showing at the caret, the navigation hotkeys.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/state.h"
@@ -54,6 +57,17 @@ class CandidateList {
   std::uint16_t returnHotkeyId = 0;
   std::uint16_t tabHotkeyId = 0;
 
+  // --- Leaving a completion ---
+  // Told whenever the window is shown or hidden (the foreground watch runs only while shown).
+  void setVisibilityListener(std::function<void(bool)> listener) { visibilityListener_ = std::move(listener); }
+  // The navigation hotkeys released when the list last hid, with their keys: a hotkey message
+  // still on its way for one of them belongs to a list that is gone, and its key is given back.
+  struct ReleasedHotkey {
+    std::uint16_t id = 0;
+    std::uint8_t vk = 0;
+  };
+  const std::array<ReleasedHotkey, 6>& releasedHotkeys() const { return released_; }
+
   static constexpr std::int32_t kDesignWidth = 2085;   // twips
   static constexpr std::int32_t kDesignHeight = 2250;  // twips
 
@@ -75,6 +89,8 @@ class CandidateList {
   std::int32_t listBoxHeight_ = kDesignHeight;
   bool visible_ = false;
   bool geometryPushed_ = false;
+  std::function<void(bool)> visibilityListener_;
+  std::array<ReleasedHotkey, 6> released_{};
 };
 
 }  // namespace tlw

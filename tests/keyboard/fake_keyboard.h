@@ -26,6 +26,19 @@ class FakeKeyboard : public Desktop {
     e.up = isUp;
     events_.push_back(e);
   }
+  // A hook event that is not a key (a mouse-down, a window change), or a key with Ctrl held.
+  void hookOther(KeyEvent::Kind kind, int vk = 0) {
+    KeyEvent e;
+    e.vk = static_cast<std::uint8_t>(vk);
+    e.kind = kind;
+    events_.push_back(e);
+  }
+  void hookCtrl(int vk) {
+    KeyEvent e;
+    e.vk = static_cast<std::uint8_t>(vk);
+    e.ctrl = true;
+    events_.push_back(e);
+  }
   std::vector<int> queried;  // every vk asked for, in order
 
   std::int16_t getAsyncKeyState(int vk) override {
@@ -68,6 +81,7 @@ class FakeKeyboard : public Desktop {
   std::uint32_t getCurrentThreadId() override { return {}; }
   bool attachThreadInput(std::uint32_t, std::uint32_t, bool) override { return {}; }
   WindowHandle getFocus() override { return {}; }
+  WindowHandle getFocusOf(WindowHandle) override { return {}; }
   bool getCaretPos(Point&) override { return {}; }
   bool getWindowRect(WindowHandle, Rect&) override { return {}; }
   std::u16string getClassName(WindowHandle) override { return {}; }

@@ -25,7 +25,7 @@ namespace tlw::sim {
 
 // Virtual-key codes used by tests.
 namespace vk {
-inline constexpr std::uint8_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
+inline constexpr std::uint8_t LButton = 1, RButton = 2, Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
                               Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38,
                               Right = 39, Down = 40, Insert = 45, Delete = 46, LWin = 91, RWin = 92, Apps = 93,
                               LShift = 0xA0, RShift = 0xA1, LControl = 0xA2, RControl = 0xA3, LMenu = 0xA4,
@@ -130,6 +130,12 @@ class SimEditor {
 
   WindowHandle handle() const { return window_; }      // top-level window
   WindowHandle focusHandle() const { return focus_; }  // the edit child that has the focus
+  // A second control in the same window (a search box, say) can take the focus. Keys still go
+  // into the one text buffer; what matters to the program is that the focus moved.
+  bool isControl(WindowHandle h) const { return h == firstControl_ || h == secondControl_; }
+  // Screen point of a caret position, and the caret position nearest a screen point.
+  Point screenPointOf(std::size_t index) const;
+  std::size_t indexAt(Point screen) const;
 
   // Buffer: line breaks are CR LF. setText converts lone "\n" to CR LF and puts the caret at the end.
   const std::u16string& text() const { return text_; }
@@ -202,6 +208,8 @@ class SimEditor {
   SimDesktop& desktop_;
   WindowHandle window_;
   WindowHandle focus_;
+  WindowHandle firstControl_;
+  WindowHandle secondControl_;
   std::uint32_t threadId_;
   std::u16string text_;
   std::size_t caret_ = 0;
@@ -299,7 +307,20 @@ class SimDesktop : public Desktop {
   SimEditor& editor(WindowHandle window);  // throws std::out_of_range for an unknown handle
   SimEditor& addEditor(const std::u16string& title = u"無題 - メモ帳");
   // The user brings a window to the front (an editor or None for the desktop).
-  void userActivates(WindowHandle window) { foreground_ = window; }
+  void userActivates(WindowHandle window);
+
+  // --- Leaving a place (sim_context.cpp) ---
+  // Whether the system reports foreground and focus changes to the hooks (Windows does, Wine
+  // does not). On by default.
+  void setWinEventsDelivered(bool delivered) { winEventsDelivered_ = delivered; }
+  // The user moves the focus to the editor's other control, or back.
+  void userMovesFocus(WindowHandle editor);
+  // A mouse button goes down and up at a screen point: on a foreign window it activates that
+  // window and, with the left button in an editor's text, puts the caret there. The mouse hook
+  // sees it unless it is on the list or the popup.
+  void userClicksAt(Point screen, std::uint8_t button = 1);
+  // A left click in an editor's text at a caret position.
+  void userClicksText(WindowHandle editor, std::size_t index);
   SimEditor* foregroundEditor();
   void setAttachThreadInputFails(bool fails) { attachFails_ = fails; }
   void setSetForegroundFails(bool fails) { setForegroundFails_ = fails; }
@@ -429,6 +450,7 @@ class SimDesktop : public Desktop {
   std::uint32_t getCurrentThreadId() override { return kOwnThread; }
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
   WindowHandle getFocus() override;
+  WindowHandle getFocusOf(WindowHandle window) override;
   bool getCaretPos(Point& out) override;
   bool getWindowRect(WindowHandle window, Rect& out) override;
   std::u16string getClassName(WindowHandle window) override;
@@ -587,6 +609,8 @@ class SimDesktop : public Desktop {
   bool attachFails_ = false;
   bool setForegroundFails_ = false;
   std::vector<std::uint32_t> attached_;  // foreign threads attached to ours
+  bool winEventsDelivered_ = true;
+  void reportWindowChange();
 
   // Clipboard.
   std::vector<ClipEntry> clip_;

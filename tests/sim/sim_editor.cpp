@@ -6,7 +6,12 @@
 namespace tlw::sim {
 
 SimEditor::SimEditor(SimDesktop& desktop, WindowHandle window, WindowHandle focus, std::uint32_t thread)
-    : desktop_(desktop), window_(window), focus_(focus), threadId_(thread) {}
+    : desktop_(desktop),
+      window_(window),
+      focus_(focus),
+      firstControl_(focus),
+      secondControl_(static_cast<WindowHandle>(static_cast<std::uintptr_t>(focus) + 1)),
+      threadId_(thread) {}
 
 std::u16string SimEditor::textLf() const {
   std::u16string out;

@@ -1,0 +1,61 @@
+// A completion (the typed text, the open element, the list with its hotkeys, the description)
+// belongs to the window, the control and the caret place where it was typed. ContextWatch notices
+// when the user leaves them and ends the completion the way Esc does, so that no list, hotkey or
+// pending close text follows the user somewhere else.
+//
+// Ways out: another window in the foreground, the focus in another control of the same window
+// (both asked at every key, every hotkey and on a timer while the list is shown, since not every
+// system reports them), a mouse button pressed anywhere but on the list or the popup, and a key
+// that jumps the caret away (isCaretJump).
+#pragma once
+
+#include <string>
+
+#include "core/state.h"
+#include "platform/desktop.h"
+#include "ui/candidate_list.h"
+#include "ui/description_popup.h"
+
+namespace tlw {
+
+class ContextWatch {
+ public:
+  ContextWatch(Desktop& desktop, CompletionState& state, CandidateList& list, DescriptionPopup& popup);
+
+  // Asks the foreground window and its focus. When the user is in another window or another
+  // control than before, the completion ends there and the new place is remembered. The
+  // program's own windows (list, popup, menus, boxes) do not count. True when a completion ended.
+  bool checkForeground();
+  // A mouse button went down outside the list and the popup: the caret may be anywhere now.
+  bool onMouseDown();
+  // Ends the completion as Esc does; false when there was none. reason goes to the log.
+  bool endContext(const char* reason);
+
+  // Keys that move the caret without typing, besides those the typing machine gives a meaning:
+  // Home and End; Page Up and Page Down unless the list took them; any arrow with Ctrl.
+  // Plain arrows keep their own meaning (Left and Right mark the typed text, Up and Down step
+  // through the list or start a new word), since they move by one step inside what is typed.
+  bool isCaretJump(const std::u16string& spell, bool ctrl) const;
+
+  // A paste goes only into the window the completion was typed in.
+  bool mayWriteInto(WindowHandle target) const;
+
+  // Whether anything is open that leaving would end.
+  bool hasContext() const;
+  WindowHandle contextWindow() const { return window_; }
+
+  // How often the foreground is asked while the list is shown, since no key may come.
+  static constexpr std::uint32_t kWatchIntervalMs = 50;
+
+ private:
+  bool isOwnWindow(WindowHandle window);
+
+  Desktop& desktop_;
+  CompletionState& state_;
+  CandidateList& list_;
+  DescriptionPopup& popup_;
+  WindowHandle window_ = WindowHandle::None;
+  WindowHandle focus_ = WindowHandle::None;
+};
+
+}  // namespace tlw
