@@ -274,6 +274,21 @@ TEST(ContextApp, TheForegroundTimerRunsOnlyWhileTheListIsShown) {
   EXPECT_FALSE(s.desktop.timerEnabled(timer));
 }
 
+TEST(ContextApp, TheProgramsOwnWindowsInFrontDoNotCount) {
+  Scenario s;
+  openList(s);
+  // As while a menu of the program is open: its window has the foreground for a while.
+  ASSERT_TRUE(s.desktop.setForegroundWindow(s.desktop.popupWindow()));
+  s.advance(3 * ContextWatch::kWatchIntervalMs);
+  EXPECT_TRUE(s.listVisible());
+  s.desktop.userActivates(s.editor().handle());
+  s.press(vk::Return);
+  s.settle();
+  EXPECT_EQ(s.text(), u"hello world <a");
+  EXPECT_FALSE(s.listVisible());
+  EXPECT_NE(s.app->state.currentElement, -1);  // "a" was chosen: its start tag is open
+}
+
 TEST(ContextApp, AClosedTagLeavesNothingToEnd) {
   Scenario s;
   s.typeAndSettle(u"<p>");
