@@ -46,6 +46,7 @@ struct Delivery {
   bool winEvents;
   std::uint64_t hiddenWithinMs;  // the system's word is taken at once; the timer asks within its interval
 };
+void PrintTo(const Delivery& p, std::ostream* os) { *os << p.name; }
 
 class ForegroundSwitch : public ::testing::TestWithParam<Delivery> {};
 
@@ -75,6 +76,7 @@ struct OnItsWay {
   std::uint8_t key;
   const char16_t* afterX;  // the other window's text once "x" follows the key
 };
+void PrintTo(const OnItsWay& p, std::ostream* os) { *os << p.name; }
 
 class HotkeyOnItsWay : public ::testing::TestWithParam<OnItsWay> {};
 
@@ -160,6 +162,7 @@ struct CaretKey {
   bool ctrl;
   const char16_t* afterEnter;  // the text with the caret once Enter follows
 };
+void PrintTo(const CaretKey& p, std::ostream* os) { *os << p.name; }
 
 class CaretKeyWithListShown : public ::testing::TestWithParam<CaretKey> {};
 
@@ -201,6 +204,7 @@ struct HiddenListKey {
   std::uint8_t key;
   const char16_t* afterClose;  // the text once ">" follows
 };
+void PrintTo(const HiddenListKey& p, std::ostream* os) { *os << p.name; }
 
 class KeyWithTheStartTagOpen : public ::testing::TestWithParam<HiddenListKey> {};
 
