@@ -63,7 +63,10 @@ bool ContextWatch::checkForeground() {
 bool ContextWatch::onMouseDown() { return endContext("mouse"); }
 
 bool ContextWatch::isCaretJump(const std::u16string& spell, bool ctrl) const {
-  if (spell == u"home" || spell == u"end") return true;
+  if (spell == u"home") return true;
+  // End alone with no list shown is how one steps over the closing quote the program wrote after
+  // an attribute value, to close the tag with ">": it keeps the open element, as Down does.
+  if (spell == u"end") return ctrl || list_.isVisible();
   // While the list is shown, Page Up and Page Down are its hotkeys, unless Ctrl kept them from it.
   if (spell == u"pageup" || spell == u"pagedown") return ctrl || !list_.isVisible();
   if (spell == u"←" || spell == u"→" || spell == u"↑" || spell == u"↓") return ctrl;

@@ -31,10 +31,11 @@ class ContextWatch {
   // Ends the completion as Esc does; false when there was none. reason goes to the log.
   bool endContext(const char* reason);
 
-  // Keys that move the caret without typing, besides those the typing machine gives a meaning:
-  // Home and End; Page Up and Page Down unless the list took them; any arrow with Ctrl.
-  // Plain arrows keep their own meaning (Left and Right mark the typed text, Up and Down step
-  // through the list or start a new word), since they move by one step inside what is typed.
+  // Keys that jump the caret away from what is typed: Home; End while the list is shown or with
+  // Ctrl; Page Up and Page Down unless the list took them; any arrow with Ctrl. Plain arrows keep
+  // their own meaning (Left and Right mark the typed text, Up and Down step through the list or
+  // start a new word) since they move one step, and so does End alone with no list shown: it is
+  // how one steps over the closing quote of an attribute value to close the tag.
   bool isCaretJump(const std::u16string& spell, bool ctrl) const;
 
   // A paste goes only into the window the completion was typed in.

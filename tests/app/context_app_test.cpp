@@ -14,6 +14,15 @@ bool navigationHotkeysHeld(Scenario& s) {
   return false;
 }
 
+// The program sent a press and a release of the key (a key handed on).
+bool sentPressOf(Scenario& s, std::uint8_t key) {
+  const auto& sent = s.desktop.sentKeys();
+  for (std::size_t i = 0; i + 1 < sent.size(); ++i) {
+    if (sent[i].vk == key && sent[i].down() && sent[i + 1].vk == key && !sent[i + 1].down()) return true;
+  }
+  return false;
+}
+
 // "<a" typed after text, the list open.
 void openList(Scenario& s, const std::u16string& before = u"hello world ") {
   s.editor().setText(before);
@@ -91,7 +100,7 @@ TEST_P(HotkeyOnItsWay, IsHandedOnToTheNewWindowInTypedOrder) {
   // At once, before anything asked where the user is: the key is still a hotkey of the list.
   ASSERT_TRUE(navigationHotkeysHeld(s));
   s.press(GetParam().key);
-  EXPECT_TRUE(s.desktop.hasLogLine("HOTKEY GIVEN BACK " + std::to_string(GetParam().key)));
+  EXPECT_TRUE(sentPressOf(s, GetParam().key)) << "the program did not send the key on";
   EXPECT_FALSE(s.listVisible());
   EXPECT_FALSE(navigationHotkeysHeld(s));
   s.type(u"x");
@@ -208,7 +217,7 @@ void PrintTo(const HiddenListKey& p, std::ostream* os) { *os << p.name; }
 
 class KeyWithTheStartTagOpen : public ::testing::TestWithParam<HiddenListKey> {};
 
-TEST_P(KeyWithTheStartTagOpen, PageKeysEndTheTagButArrowsKeepIt) {
+TEST_P(KeyWithTheStartTagOpen, JumpsEndTheTagButOneStepKeepsIt) {
   Scenario s;
   s.type(u"<table");
   ASSERT_FALSE(s.listVisible());
@@ -221,7 +230,9 @@ TEST_P(KeyWithTheStartTagOpen, PageKeysEndTheTagButArrowsKeepIt) {
 INSTANTIATE_TEST_SUITE_P(Keys, KeyWithTheStartTagOpen,
                          ::testing::Values(HiddenListKey{"PageDown", vk::Next, u"<table>"},
                                            HiddenListKey{"PageUp", vk::Prior, u"<table>"},
-                                           HiddenListKey{"Down", vk::Down, u"<table></table>"}),
+                                           HiddenListKey{"Home", vk::Home, u"><table"},
+                                           HiddenListKey{"Down", vk::Down, u"<table></table>"},
+                                           HiddenListKey{"End", vk::End, u"<table></table>"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContextApp, TheCloseStepWritesNothingIntoAnotherWindow) {
