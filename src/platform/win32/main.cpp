@@ -7,18 +7,18 @@
 
 #include "app/app.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_handles.h"
 
 namespace {
 
 std::wstring logPathFromCommandLine() {
   int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr) return {};
+  const tlw::win32::UniqueArgv argv(CommandLineToArgvW(GetCommandLineW(), &argc));
+  if (!argv) return {};
   std::wstring path;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::wstring(argv[i]) == L"--log") path = argv[i + 1];
+    if (std::wstring(argv.get()[i]) == L"--log") path = argv.get()[i + 1];
   }
-  LocalFree(argv);
   return path;
 }
 
@@ -31,11 +31,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     return 1;
   }
   desktop.log("desktop: started");
+  desktop.logGuiObjects("at start");
   int code = 0;
   {
     tlw::App app(desktop);
     code = app.start() ? desktop.runMessageLoop() : desktop.exitCode();
   }
+  desktop.logGuiObjects("at exit");
   desktop.log("desktop: exit " + std::to_string(code));
   return code;
 }
