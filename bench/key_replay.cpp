@@ -138,7 +138,8 @@ std::vector<std::u16string> replay(const Trace& trace, CaptureMode mode, std::ui
   if (mode == CaptureMode::KeyEvents && !desk.startKeyHook()) return {};
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller(desk, tables, flags, mode);
+  Options options;
+  KeyPoller poller(desk, tables, flags, options, mode);
   Ticker ticker;
   ticker.poller = &poller;
   desk.setTimer(desk.createTimer(&ticker), tickMs, true);
@@ -217,7 +218,8 @@ void BM_IdlePoll(benchmark::State& state) {
   if (mode == CaptureMode::KeyEvents) desk.startKeyHook();
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller(desk, tables, flags, mode);
+  Options options;
+  KeyPoller poller(desk, tables, flags, options, mode);
   for (auto _ : state) benchmark::DoNotOptimize(poller.getPushedSpell());
   state.SetLabel(mode == CaptureMode::Polling ? "polling" : "key events");
 }

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "dictionary/data_files.h"
+#include "keyboard/spells.h"
 
 namespace tlw {
 
@@ -11,25 +12,28 @@ const std::u16string kTitle = u"Tagloomweaver";
 
 App::App(Desktop& d)
     : desktop(d),
-      poller(d, keyTables, flags),
-      clipboard(d, poller, flags, menu),
-      keys(d, poller, clipboard, state),
-      locator(d, menu),
+      poller(d, keyTables, flags, options),
+      clipboard(d, poller, flags, options),
+      keys(d, poller, clipboard, options),
+      locator(d, options),
       popup(d, locator),
-      list(d, state, menu, popup, locator, clipboard),
-      typing(state, menu, list, popup, poller, clipboard, keys),
-      context(d, state, list, popup),
-      hotkeys(d, state, menu, list, typing, poller, keys),
-      wrap(d, state, menu, flags, insertData, poller, clipboard, keys, list, popup, typing),
-      settingsFile(d, state, menu, flags, list, locator),
+      list(d, popup, locator),
+      hotkeys(d, options, list, poller, keys),
+      typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
+      context(d, typing, list),
+      wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
+      settingsFile(d),
       dialog(d, hotkeys),
-      titleFlash(d, state, menu, list, popup),
-      menuController(menu, state, flags, hotkeys),
-      tray(d, state, list, popup, menuController) {
-  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); }});
-  // A completion stays with the window it was typed in: no paste elsewhere, and while the list is
-  // shown its timer asks where the user is, since some systems never say.
-  hotkeys.setContextWatch(&context);
+      titleFlash(d, typing),
+      menuController(options, typing, hotkeys),
+      tray(d, typing, menuController) {
+  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
+                      [this] { typing.checkSpell(spell::Decide); },
+                      [this](std::int16_t mode) { typing.showModeList(mode); }});
+  // A completion stays with the window it was typed in: every hotkey first asks where the user
+  // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
+  // never say.
+  hotkeys.setPlaceCheck([this] { context.checkForeground(); });
   clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target); });
   contextTimer_ = desktop.createTimer(this);
   list.setVisibilityListener([this](bool shown) {
@@ -59,14 +63,21 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
-  settingsFile.readIniFile();
-  flags.capsLockMode = menu.mnuCapsLock.checked;
-  if (!readTagData(desktop, state)) {
+  const StoredSettings stored = settingsFile.readIniFile();
+  options = stored.options;
+  hotkeys.setSettings(stored.hotkeys);
+  list.setSizePixels(options.listSize.width, options.listSize.height);
+  locator.setdX(options.listOffsetX);
+  locator.setdY(options.listOffsetY);
+  if (!readTagData(desktop, dictionaries)) {
     shutDown();
     return false;
   }
-  readInsertData(desktop, insertData, menu);
-  if (!state.brText.empty()) hotkeys.setBRHotkey();
+  if (!readInsertData(desktop, insertData)) {
+    options.wrapPaste = false;
+    menuController.setWrapPasteAvailable(false);
+  }
+  if (options.lineBreak != LineBreak::None) hotkeys.setBRHotkey();
   tray.addTrayIcon(main, kTitle);
   iconAdded_ = true;
   hotkeys.setHotkey();
@@ -86,12 +97,16 @@ void App::shutDown() {
   if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
   desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, false);
   list.form_visible(false);
-  if (!state.brText.empty()) hotkeys.deleteBRHotkey();
+  if (options.lineBreak != LineBreak::None) hotkeys.deleteBRHotkey();
   // Global atoms outlive the process: give back the user hotkeys' atoms too.
-  if (state.hotkeysRegistered) hotkeys.deleteHotkey();
+  if (hotkeys.registered()) hotkeys.deleteHotkey();
   // A title left flashed would keep the status behind the foreign title for good.
   titleFlash.restoreNow();
-  settingsFile.writeIniFile();
+  // The list keeps its size in twips; sizePixels rounds halves to the even pixel.
+  options.listSize = list.sizePixels();
+  options.listOffsetX = locator.getdX();
+  options.listOffsetY = locator.getdY();
+  settingsFile.writeIniFile(options, hotkeys.settings());
   tray.deleteTrayIcon();
   if (subclassed_) hotkeys.unsubclassWindow(desktop.mainWindow());
   popup.hide();
@@ -116,34 +131,34 @@ void App::inputTick(bool watchTick) {
     inTick_ = false;
     return;
   }
-  std::u16string spell = poller.getPushedSpell();
+  std::u16string pushed = poller.getPushedSpell();
   // Where the user is typing is asked before each key is taken as theirs.
-  if (!spell.empty() || watchTick) context.checkForeground();
-  if (spell == kMouseDownSpell) {
+  if (!pushed.empty() || watchTick) context.checkForeground();
+  if (pushed == spell::MouseDown) {
     context.onMouseDown();
-    spell.clear();
-  } else if (spell == kWindowChangedSpell) {
-    spell.clear();  // asked just above
-  } else if (!spell.empty() && context.isCaretJump(spell, poller.lastSpellCtrl())) {
-    desktop.log("SPELL " + utf16ToUtf8(spell));
+    pushed.clear();
+  } else if (pushed == spell::WindowChanged) {
+    pushed.clear();  // asked just above
+  } else if (!pushed.empty() && context.isCaretJump(pushed, poller.lastSpellCtrl())) {
+    desktop.log("SPELL " + utf16ToUtf8(pushed));
     context.endContext("caret");
-    spell.clear();
+    pushed.clear();
   }
-  if (state.forcedListPending) {
-    list.forcedShowList();
-  } else if (!spell.empty()) {
+  if (typing.forcedListPending()) {
+    typing.forcedShowList();
+  } else if (!pushed.empty()) {
     bool handOn = true;
-    if (menu.mnuAutoOff.checked) {
-      if (!state.halfWidthInput) {
-        if (spell == u"kanaS") state.halfWidthInput = true;
+    if (options.fullWidthOff) {
+      if (!halfWidthInput_) {
+        if (pushed == spell::HalfWidth) halfWidthInput_ = true;
         handOn = false;
-      } else if (spell == u"kanaE") {
-        state.halfWidthInput = false;
+      } else if (pushed == spell::FullWidth) {
+        halfWidthInput_ = false;
         handOn = false;
       }
     }
-    desktop.log("SPELL " + utf16ToUtf8(spell));
-    if (handOn) typing.checkSpell(spell);
+    desktop.log("SPELL " + utf16ToUtf8(pushed));
+    if (handOn) typing.checkSpell(pushed);
   }
   inTick_ = false;
 }
@@ -152,7 +167,7 @@ void App::onTrayEvent(std::uint32_t mouseMessage) { tray.onTrayEvent(mouseMessag
 void App::onListDoubleClick() {
   // A double-click that comes after the user left gives nothing to the window now in front.
   if (context.checkForeground()) return;
-  typing.checkSpell(u"decide");
+  typing.checkSpell(spell::Decide);
 }
 void App::onListResized() { list.onResize(); }
 void App::onPopupClicked() { popup.hide(); }

@@ -3,7 +3,7 @@
 
 #include "completion/context_watch.h"
 #include "completion/typing_machine.h"
-#include "core/state.h"
+#include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
 #include "hotkeys/hotkey_registry.h"
 #include "keyboard/key_poller.h"
@@ -11,10 +11,10 @@
 #include "output/clipboard_inserter.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 #include "settings/settings_file.h"
-#include "settings/settings_menu.h"
 #include "shell/hotkey_dialog.h"
+#include "shell/settings_menu.h"
 #include "shell/title_flash.h"
 #include "shell/tray_icon.h"
 #include "ui/candidate_list.h"
@@ -53,9 +53,9 @@ class App : public DesktopEvents, public TimerCallback {
 
   // The parts, for tests and benchmarks.
   Desktop& desktop;
-  CompletionState state;
+  Options options;
+  Dictionaries dictionaries;
   ModifierFlags flags;
-  SettingsMenu menu;
   InsertData insertData;
   KeyTables keyTables;
   KeyPoller poller;
@@ -64,9 +64,9 @@ class App : public DesktopEvents, public TimerCallback {
   CaretLocator locator;
   DescriptionPopup popup;
   CandidateList list;
+  HotkeyRegistry hotkeys;
   TypingMachine typing;
   ContextWatch context;
-  HotkeyRegistry hotkeys;
   WrapPaste wrap;
   SettingsFile settingsFile;
   HotkeyDialog dialog;
@@ -80,6 +80,7 @@ class App : public DesktopEvents, public TimerCallback {
 
   int timer1_ = 0;
   int contextTimer_ = 0;
+  bool halfWidthInput_ = true;  // the input method types half width (as far as its keys told)
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;

@@ -1,39 +1,20 @@
 #include "completion/context_watch.h"
 
+#include "keyboard/spells.h"
+
 namespace tlw {
 
-namespace {
-// What Esc leaves in the typed text: it matches nothing until the next "<".
-const std::u16string kEscLeftover = u"Esc";
-}  // namespace
-
-ContextWatch::ContextWatch(Desktop& desktop, CompletionState& state, CandidateList& list, DescriptionPopup& popup)
-    : desktop_(desktop), state_(state), list_(list), popup_(popup) {}
+ContextWatch::ContextWatch(Desktop& desktop, TypingMachine& typing, const CandidateList& list)
+    : desktop_(desktop), typing_(typing), list_(list) {}
 
 bool ContextWatch::isOwnWindow(WindowHandle window) {
   // The list, the popup, the dialog, message boxes and menus all belong to the program's thread.
   return desktop_.getWindowThreadProcessId(window) == desktop_.getCurrentThreadId();
 }
 
-bool ContextWatch::hasContext() const {
-  return list_.isVisible() || popup_.isVisible() || state_.inTag || state_.currentElement != -1 ||
-         state_.savedElement != -1 || state_.completionMode != ModeElement || !state_.preClosePasteData.empty() ||
-         state_.forcedListPending || (!state_.typedText.empty() && state_.typedText != kEscLeftover);
-}
-
 bool ContextWatch::endContext(const char* reason) {
-  if (!hasContext()) return false;
-  state_.preClosePasteData.clear();
-  state_.exactMatchText.clear();
-  state_.forcedListPending = false;
-  list_.form_visible(false);
-  popup_.form2_visible(false);
-  state_.typedText = kEscLeftover;
-  state_.currentElement = -1;
-  state_.savedElement = -1;
-  state_.completionMode = ModeElement;
-  state_.inTag = false;
-  state_.placeListAtCaret = true;
+  if (!typing_.hasContext()) return false;
+  typing_.leaveContext();
   desktop_.log(std::string("CONTEXT ENDED ") + reason);
   return true;
 }
@@ -63,13 +44,14 @@ bool ContextWatch::checkForeground() {
 bool ContextWatch::onMouseDown() { return endContext("mouse"); }
 
 bool ContextWatch::isCaretJump(const std::u16string& spell, bool ctrl) const {
-  if (spell == u"home") return true;
+  if (spell == spell::Home) return true;
   // End alone with no list shown is how one steps over the closing quote the program wrote after
   // an attribute value, to close the tag with ">": it keeps the open element, as Down does.
-  if (spell == u"end") return ctrl || list_.isVisible();
+  if (spell == spell::End) return ctrl || list_.isVisible();
   // While the list is shown, Page Up and Page Down are its hotkeys, unless Ctrl kept them from it.
-  if (spell == u"pageup" || spell == u"pagedown") return ctrl || !list_.isVisible();
-  if (spell == u"←" || spell == u"→" || spell == u"↑" || spell == u"↓") return ctrl;
+  if (spell == spell::PageUp || spell == spell::PageDown) return ctrl || !list_.isVisible();
+  if (spell == spell::ArrowLeft || spell == spell::ArrowRight || spell == spell::ArrowUp || spell == spell::ArrowDown)
+    return ctrl;
   return false;
 }
 

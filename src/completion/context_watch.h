@@ -11,16 +11,15 @@
 
 #include <string>
 
-#include "core/state.h"
+#include "completion/typing_machine.h"
 #include "platform/desktop.h"
 #include "ui/candidate_list.h"
-#include "ui/description_popup.h"
 
 namespace tlw {
 
 class ContextWatch {
  public:
-  ContextWatch(Desktop& desktop, CompletionState& state, CandidateList& list, DescriptionPopup& popup);
+  ContextWatch(Desktop& desktop, TypingMachine& typing, const CandidateList& list);
 
   // Asks the foreground window and its focus. When the user is in another window or another
   // control than before, the completion ends there and the new place is remembered. The
@@ -41,8 +40,6 @@ class ContextWatch {
   // A paste goes only into the window the completion was typed in.
   bool mayWriteInto(WindowHandle target) const;
 
-  // Whether anything is open that leaving would end.
-  bool hasContext() const;
   WindowHandle contextWindow() const { return window_; }
 
   // How often the foreground is asked while the list is shown, since no key may come.
@@ -52,9 +49,8 @@ class ContextWatch {
   bool isOwnWindow(WindowHandle window);
 
   Desktop& desktop_;
-  CompletionState& state_;
-  CandidateList& list_;
-  DescriptionPopup& popup_;
+  TypingMachine& typing_;
+  const CandidateList& list_;
   WindowHandle window_ = WindowHandle::None;
   WindowHandle focus_ = WindowHandle::None;
 };

@@ -4,31 +4,43 @@
 #include <cstdint>
 #include <functional>
 
-#include "completion/context_watch.h"
-#include "completion/typing_machine.h"
-#include "core/state.h"
 #include "keyboard/key_poller.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/hotkey_settings.h"
+#include "settings/options.h"
 #include "ui/candidate_list.h"
 
 namespace tlw {
 
 // Actions that live in parts built on top of the registry.
 struct HotkeyActions {
-  std::function<void()> onOff;          // mnuOffChange
-  std::function<void()> startExchange;  // wrap paste
+  std::function<void()> onOff;                          // mnuOffChange
+  std::function<void()> startExchange;                  // wrap paste
+  std::function<void()> decide;                         // Enter or Tab on the shown list
+  std::function<void(std::int16_t mode)> showModeList;  // the style-sheet or attribute hotkey
 };
 
 class HotkeyRegistry : public WindowProc {
  public:
-  HotkeyRegistry(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, CandidateList& list,
-                 TypingMachine& typing, KeyPoller& poller, SyntheticKeys& keys);
+  HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, const Options& options,
+                 CandidateList& list, KeyPoller& poller, SyntheticKeys& keys);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  HotkeyRegistry(D& desktop, const Options& options, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
+      : HotkeyRegistry(static_cast<KeyboardPort&>(desktop), static_cast<WindowPort&>(desktop),
+                       static_cast<HotkeyPort&>(desktop), options, list, poller, keys) {}
   void setActions(HotkeyActions actions);
-  // With a watch, every hotkey first asks where the user is, and a navigation hotkey whose list
-  // is gone hands its key on to the window in front.
-  void setContextWatch(ContextWatch* watch) { watch_ = watch; }
+  // Asked first at every hotkey: a completion the user has left ends, and its list with it; a
+  // navigation hotkey whose list is gone then hands its key on to the window in front.
+  void setPlaceCheck(std::function<void()> check) { placeCheck_ = std::move(check); }
+
+  // The user hotkeys' settings; the registry is their owner.
+  const HotkeySettings& settings() const { return settings_; }
+  // Start-up: the stored settings, before anything is registered.
+  void setSettings(const HotkeySettings& settings) { settings_ = settings; }
+  // True between setHotkey and deleteHotkey.
+  bool registered() const { return registered_; }
 
   void setHotkey();
   void deleteHotkey();
@@ -61,15 +73,17 @@ class HotkeyRegistry : public WindowProc {
   // A navigation hotkey of a list that is gone; true when its key was sent on.
   bool giveBack(std::uintptr_t wParam);
 
-  Desktop& desktop_;
-  CompletionState& state_;
-  const SettingsMenu& menu_;
+  KeyboardPort& keyboard_;
+  WindowPort& windows_;
+  HotkeyPort& hotkeyPort_;
+  const Options& options_;
   CandidateList& list_;
-  TypingMachine& typing_;
   KeyPoller& poller_;
   SyntheticKeys& keys_;
   HotkeyActions actions_;
-  ContextWatch* watch_ = nullptr;
+  std::function<void()> placeCheck_;
+  HotkeySettings settings_;
+  bool registered_ = false;
   WindowProcToken previousWndProc_ = WindowProcToken::None;
   bool busy_ = false;
 };

@@ -16,22 +16,25 @@
 #include <deque>
 #include <string>
 
-#include "core/state.h"
 #include "keyboard/key_tables.h"
 #include "platform/desktop.h"
+#include "settings/options.h"
 
 namespace tlw {
 
 enum class CaptureMode { Polling, KeyEvents };
 
-// Spells for what the hooks report besides keys (KeyEvent::Kind), in their place among the keys:
-// a mouse button went down outside the program's windows; the foreground or the focus moved.
-inline const std::u16string kMouseDownSpell = u"mousedown";
-inline const std::u16string kWindowChangedSpell = u"windowchanged";
+// Modifier state at the last poll.
+struct ModifierFlags {
+  bool shiftDown = false;
+  bool ctrlDown = false;
+  bool altDown = false;
+};
 
 class KeyPoller {
  public:
-  KeyPoller(Desktop& desktop, const KeyTables& tables, ModifierFlags& flags,
+  // flags receives the modifiers of every poll; the poller is their only writer.
+  KeyPoller(KeyboardPort& keyboard, const KeyTables& tables, ModifierFlags& flags, const Options& options,
             CaptureMode mode = CaptureMode::Polling);
 
   // The spell of the first newly pressed watched key, or "".
@@ -71,9 +74,10 @@ class KeyPoller {
   void clearPolling();
   void clearEvents();
 
-  Desktop& desktop_;
+  KeyboardPort& keyboard_;
   const KeyTables& tables_;
   ModifierFlags& flags_;
+  const Options& options_;
   CaptureMode mode_;
   std::array<bool, 256> watched_{};
 

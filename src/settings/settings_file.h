@@ -4,23 +4,25 @@
 #include <cstdint>
 #include <string>
 
-#include "core/state.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
-#include "ui/candidate_list.h"
-#include "ui/caret_locator.h"
+#include "settings/hotkey_settings.h"
+#include "settings/options.h"
 
 namespace tlw {
 
 inline constexpr const char* kIniSection = "Tagloomweaver";
 inline constexpr const char16_t* kIniFileName = u"tagloomweaver.ini";
 
+struct StoredSettings {
+  Options options;
+  HotkeySettings hotkeys;
+};
+
 class SettingsFile {
  public:
-  SettingsFile(Desktop& desktop, CompletionState& state, SettingsMenu& menu, ModifierFlags& flags,
-               CandidateList& list, CaretLocator& locator);
-  void readIniFile();
-  void writeIniFile();
+  explicit SettingsFile(FilePort& files);
+  StoredSettings readIniFile();
+  void writeIniFile(const Options& options, const HotkeySettings& hotkeys);
 
   // Program folder, a separator unless it already ends with one, and the file name.
   std::u16string iniPath() const;
@@ -29,12 +31,7 @@ class SettingsFile {
   int readKey(const char* key, int defaultValue);
   void writeKey(const char* key, long long value);
 
-  Desktop& desktop_;
-  CompletionState& state_;
-  SettingsMenu& menu_;
-  ModifierFlags& flags_;
-  CandidateList& list_;
-  CaretLocator& locator_;
+  FilePort& files_;
 };
 
 }  // namespace tlw

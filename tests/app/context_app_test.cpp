@@ -35,9 +35,9 @@ void expectEnded(Scenario& s) {
   EXPECT_FALSE(s.listVisible());
   EXPECT_FALSE(s.popupVisible());
   EXPECT_FALSE(navigationHotkeysHeld(s));
-  EXPECT_EQ(s.app->state.typedText, u"Esc");
-  EXPECT_EQ(s.app->state.currentElement, -1);
-  EXPECT_FALSE(s.app->state.inTag);
+  EXPECT_EQ(s.app->typing.state().typedText, u"Esc");
+  EXPECT_EQ(s.app->typing.state().currentElement, -1);
+  EXPECT_FALSE(s.app->typing.state().inTag);
 }
 
 // Completion works again at the caret of the editor in front.
@@ -205,7 +205,7 @@ TEST(ContextApp, KeysTheListUsesKeepTheirMeaningWhileItIsShown) {
   EXPECT_EQ(s.listSelection(), 1);
   s.press(vk::Left);  // the Left arrow joins the typed text, which then matches nothing
   EXPECT_FALSE(s.listVisible());
-  EXPECT_TRUE(s.app->state.inTag);
+  EXPECT_TRUE(s.app->typing.state().inTag);
 }
 
 struct HiddenListKey {
@@ -221,7 +221,7 @@ TEST_P(KeyWithTheStartTagOpen, JumpsEndTheTagButOneStepKeepsIt) {
   Scenario s;
   s.type(u"<table");
   ASSERT_FALSE(s.listVisible());
-  ASSERT_NE(s.app->state.currentElement, -1);
+  ASSERT_NE(s.app->typing.state().currentElement, -1);
   s.press(GetParam().key);
   s.typeAndSettle(u">");
   EXPECT_EQ(s.text(), GetParam().afterClose);
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyWithTheStartTagOpen,
 TEST(ContextApp, TheCloseStepWritesNothingIntoAnotherWindow) {
   Scenario s;
   s.type(u"<table");
-  ASSERT_NE(s.app->state.currentElement, -1);
+  ASSERT_NE(s.app->typing.state().currentElement, -1);
   SimEditor& other = s.desktop.addEditor();
   s.desktop.userActivates(other.handle());
   s.typeAndSettle(u">");
@@ -301,7 +301,7 @@ TEST(ContextApp, TheProgramsOwnWindowsInFrontDoNotCount) {
   s.settle();
   EXPECT_EQ(s.text(), u"hello world <a");
   EXPECT_FALSE(s.listVisible());
-  EXPECT_NE(s.app->state.currentElement, -1);  // "a" was chosen: its start tag is open
+  EXPECT_NE(s.app->typing.state().currentElement, -1);  // "a" was chosen: its start tag is open
 }
 
 TEST(ContextApp, AClosedTagLeavesNothingToEnd) {
