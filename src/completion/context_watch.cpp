@@ -31,7 +31,8 @@ bool ContextWatch::checkForeground() {
   }
   // A focus the system did not tell decides nothing either.
   const bool otherWindow = fg != window_;
-  const bool otherControl = !otherWindow && focus != WindowHandle::None && focus_ != WindowHandle::None && focus != focus_;
+  const bool otherControl =
+      !otherWindow && focus != WindowHandle::None && focus_ != WindowHandle::None && focus != focus_;
   if (!otherWindow && !otherControl) {
     if (focus_ == WindowHandle::None) focus_ = focus;
     return false;

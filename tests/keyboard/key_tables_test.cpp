@@ -21,8 +21,8 @@ const std::vector<Row>& expectedRows() {
     std::vector<Row> r = {
         {8, u"backspace", u"backspace"}, {9, u"tab", u"btab"},         {13, u"return", u"return"},
         {27, u"Esc", u"Esc"},            {32, u" ", u"ShiftSpace"},    {33, u"pageup", u"pageup"},
-        {34, u"pagedown", u"pagedown"},  {35, u"end", u"end"},         {36, u"home", u"home"},
-        {37, u"←", u"←"},             {38, u"↑", u"↑"},
+        {35, u"end", u"end"},            {36, u"home", u"home"},
+        {34, u"pagedown", u"pagedown"},  {37, u"←", u"←"},             {38, u"↑", u"↑"},
         {39, u"→", u"→"},                {40, u"↓", u"↓"},             {45, u"insert", u"Shiftinsert"},
         {46, u"", u"Shiftdelete"},       {48, u"0", u""},              {49, u"1", u"!"},
         {50, u"2", u"\""},               {51, u"3", u"#"},             {52, u"4", u"$"},

@@ -51,7 +51,8 @@ void SimDesktop::userMovesFocus(WindowHandle window) {
 }
 
 void SimDesktop::userClicksAt(Point screen, std::uint8_t button) {
-  const bool onProgram = (main_.visible && contains(main_.rect, screen)) || (popup_.visible && contains(popup_.rect, screen));
+  const bool onProgram =
+      (main_.visible && contains(main_.rect, screen)) || (popup_.visible && contains(popup_.rect, screen));
   if (onProgram) return;  // the list and the popup never take the foreground; the hook leaves them out
   if (hookRunning_) {
     KeyEvent e;
