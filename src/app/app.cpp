@@ -34,6 +34,7 @@ App::App(Desktop& d)
   // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
   // never say.
   hotkeys.setPlaceCheck([this] { context.checkForeground(); });
+  context.setLog([this](const std::string& line) { desktop.log(line); });
   clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target); });
   contextTimer_ = desktop.createTimer(this);
   list.setVisibilityListener([this](bool shown) {

@@ -4,26 +4,26 @@
 
 namespace tlw {
 
-ContextWatch::ContextWatch(Desktop& desktop, TypingMachine& typing, const CandidateList& list)
-    : desktop_(desktop), typing_(typing), list_(list) {}
+ContextWatch::ContextWatch(WindowPort& windows, TypingMachine& typing, const CandidateList& list)
+    : windows_(windows), typing_(typing), list_(list) {}
 
 bool ContextWatch::isOwnWindow(WindowHandle window) {
   // The list, the popup, the dialog, message boxes and menus all belong to the program's thread.
-  return desktop_.getWindowThreadProcessId(window) == desktop_.getCurrentThreadId();
+  return windows_.getWindowThreadProcessId(window) == windows_.getCurrentThreadId();
 }
 
 bool ContextWatch::endContext(const char* reason) {
   if (!typing_.hasContext()) return false;
   typing_.leaveContext();
-  desktop_.log(std::string("CONTEXT ENDED ") + reason);
+  if (log_) log_(std::string("CONTEXT ENDED ") + reason);
   return true;
 }
 
 bool ContextWatch::checkForeground() {
-  const WindowHandle fg = desktop_.getForegroundWindow();
+  const WindowHandle fg = windows_.getForegroundWindow();
   // Nothing in front happens for a moment during a switch; it decides nothing.
   if (fg == WindowHandle::None || isOwnWindow(fg)) return false;
-  const WindowHandle focus = desktop_.getFocusOf(fg);
+  const WindowHandle focus = windows_.getFocusOf(fg);
   if (window_ == WindowHandle::None) {
     window_ = fg;
     focus_ = focus;

@@ -9,7 +9,9 @@
 // that jumps the caret away (isCaretJump).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "completion/typing_machine.h"
 #include "platform/desktop.h"
@@ -19,7 +21,9 @@ namespace tlw {
 
 class ContextWatch {
  public:
-  ContextWatch(Desktop& desktop, TypingMachine& typing, const CandidateList& list);
+  ContextWatch(WindowPort& windows, TypingMachine& typing, const CandidateList& list);
+  // Told why, each time a completion ends here.
+  void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
   // Asks the foreground window and its focus. When the user is in another window or another
   // control than before, the completion ends there and the new place is remembered. The
@@ -48,11 +52,12 @@ class ContextWatch {
  private:
   bool isOwnWindow(WindowHandle window);
 
-  Desktop& desktop_;
+  WindowPort& windows_;
   TypingMachine& typing_;
   const CandidateList& list_;
   WindowHandle window_ = WindowHandle::None;
   WindowHandle focus_ = WindowHandle::None;
+  std::function<void(const std::string&)> log_;
 };
 
 }  // namespace tlw
