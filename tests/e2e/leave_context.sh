@@ -37,16 +37,19 @@ expect_wordpad() {  # what TEXT
   echo "    wordpad: $(wincheck wordpad-text)"
 }
 # focus_window XID CLASS: X focus, then until Wine's foreground has followed (it does not always
-# at once); prints the time of the attempt that took.
+# at once, and now and then not at all: then the window is also activated from inside Wine);
+# prints the time of the attempt that took.
 focus_window() {
   local attempt t
   for attempt in 1 2 3 4 5; do
     t=$(now_ms)
     timeout 10 xdotool windowfocus --sync "$1" >/dev/null 2>&1 || true
+    [ "$attempt" -ge 3 ] && wincheck activate "$2" >/dev/null
     if wait_until 2 fg_is "$2"; then
       echo "$t"
       return 0
     fi
+    e2e_log "attempt $attempt: the foreground is still $(wincheck fg)" >&2
   done
   return 1
 }
@@ -77,7 +80,7 @@ focus_window "$NOTEPAD_WIN" Notepad >/dev/null || die "notepad does not come to 
 
 # ---- (a) another window takes the foreground
 open_list_after '<p'
-switched=$(focus_window "$WORDPAD_WIN" WORDPADTOP) || die "WordPad does not come to the front"
+switched=$(focus_window "$WORDPAD_WIN" WORDPADTOP) || { wincheck fg; wincheck list | grep visible=1; grep -v "desktop: key" "$EXE_LOG" | tail -n 30; die "WordPad does not come to the front"; }
 e2e_check "(a) the list hides after the switch" wait_until 5 list_hidden
 if ended=$(ended_at_ms foreground); then
   e2e_log "(a) the completion ended $((ended - switched)) ms after the switch began"
