@@ -26,7 +26,8 @@ App::App(Desktop& d)
       dialog(d, hotkeys),
       titleFlash(d, typing),
       menuController(options, typing, hotkeys),
-      tray(d, typing, menuController) {
+      tray(d, typing, menuController),
+      hookWatch(d, [this] { fallBackToPolling(); }) {
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
                       [this] { typing.checkSpell(spell::Decide); },
                       [this](std::int16_t mode) { typing.showModeList(mode); }});
@@ -40,6 +41,7 @@ App::App(Desktop& d)
   list.setVisibilityListener([this](bool shown) {
     if (!ending_) desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
   });
+  hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
 }
@@ -84,10 +86,21 @@ bool App::start() {
   hotkeys.setHotkey();
   hotkeys.subclassWindow(main);
   subclassed_ = true;
-  // Key events from the hook keep every keystroke in typed order; polling is the fallback.
-  if (desktop.startKeyHook()) poller.setCaptureMode(CaptureMode::KeyEvents);
+  // Key events from the hook keep every keystroke in typed order, and the hook wakes the program
+  // for each one: nothing runs while nobody types. Polling every 1 ms is the fallback.
   timer1_ = desktop.createTimer(this);
-  desktop.setTimer(timer1_, 1, true);
+  if (desktop.startKeyHook()) {
+    poller.setCaptureMode(CaptureMode::KeyEvents);
+    wakeActive_ = keyWake_;
+  }
+  if (wakeActive_) {
+    if (!hookWatch.start()) desktop.log("KEY HOOK UNWATCHED: a dropped key hook would go unnoticed");
+    desktop.log("INPUT: key wake");
+  } else {
+    timer1On_ = true;
+    desktop.setTimer(timer1_, 1, true);
+    desktop.log("INPUT: 1 ms tick");
+  }
   desktop.log("READY");
   return true;
 }
@@ -97,6 +110,8 @@ void App::shutDown() {
   ending_ = true;
   if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
   desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, false);
+  timer1On_ = false;
+  hookWatch.stop();
   list.form_visible(false);
   if (options.lineBreak != LineBreak::None) hotkeys.deleteBRHotkey();
   // Global atoms outlive the process: give back the user hotkeys' atoms too.
@@ -119,35 +134,89 @@ void App::shutDown() {
 }
 
 void App::onTimer(int timerId) {
-  if (timerId == timer1_) inputTick();
-  if (timerId == contextTimer_) inputTick(true);
+  if (timerId == contextTimer_) {
+    // Where the user is, asked even when no key comes.
+    inputTick(true);
+    afterEvent();
+    return;
+  }
+  if (timerId != timer1_) return;
+  if (wakeActive_)
+    runInput();
+  else
+    inputTick();
 }
 
-void App::inputTick(bool watchTick) {
-  // The tick lets messages run, which may bring the timer back in: one tick at a time.
+void App::onKeyEvents() {
+  // Without the wake the 1 ms tick reads the queue.
+  if (wakeActive_) runInput();
+}
+
+void App::onKeyboardInput(std::uint64_t at) { hookWatch.onKeyboardInput(at); }
+
+void App::runInput() {
+  // A wake inside a running tick is left to it: that tick either has not read the hook yet or
+  // handed a spell on, and then another tick follows here.
   if (inTick_ || ending_) return;
+  bool more = true;
+  for (int i = 0; i < kMaxTicksPerWake && more; ++i) more = inputTick();
+  updateInputTimer(more);
+}
+
+void App::updateInputTimer(bool more) {
+  if (!wakeActive_ || timer1_ == 0 || ending_) return;
+  // A press that waits for its hotkey message, a forced list, or a burst longer than one wake.
+  const bool waiting = more || typing.forcedListPending() || poller.queuedPresses() > 0;
+  if (waiting == timer1On_) return;
+  timer1On_ = waiting;
+  desktop.setTimer(timer1_, 1, waiting);
+}
+
+void App::afterEvent() {
+  // A hotkey or a click can leave work for the next tick (a forced list after "decide").
+  if (!inTick_) updateInputTimer(false);
+}
+
+void App::fallBackToPolling() {
+  desktop.log("KEYS POLLED: the key hook could not be installed again");
+  wakeActive_ = false;
+  desktop.stopKeyHook();
+  poller.setCaptureMode(CaptureMode::Polling);
+  timer1On_ = true;
+  desktop.setTimer(timer1_, 1, true);
+}
+
+bool App::inputTick(bool watchTick) {
+  // The tick lets messages run, which may bring the timer back in: one tick at a time.
+  if (inTick_ || ending_) return false;
   inTick_ = true;
   desktop.doEvents();
   if (ending_) {
     inTick_ = false;
-    return;
+    return false;
   }
   std::u16string pushed = poller.getPushedSpell();
   // Where the user is typing is asked before each key is taken as theirs.
   if (!pushed.empty() || watchTick) context.checkForeground();
+  bool handled = true;
+  // Taken here: another event may follow in the same wake.
+  bool taken = false;
   if (pushed == spell::MouseDown) {
     context.onMouseDown();
-    pushed.clear();
+    taken = true;
   } else if (pushed == spell::WindowChanged) {
-    pushed.clear();  // asked just above
+    taken = true;  // asked just above
   } else if (!pushed.empty() && context.isCaretJump(pushed, poller.lastSpellCtrl())) {
     desktop.log("SPELL " + utf16ToUtf8(pushed));
     context.endContext("caret");
-    pushed.clear();
+    taken = true;
   }
+  if (taken) pushed.clear();
   if (typing.forcedListPending()) {
     typing.forcedShowList();
-  } else if (!pushed.empty()) {
+  } else if (pushed.empty()) {
+    handled = taken;
+  } else {
     bool handOn = true;
     if (options.fullWidthOff) {
       if (!halfWidthInput_) {
@@ -162,17 +231,24 @@ void App::inputTick(bool watchTick) {
     if (handOn) typing.checkSpell(pushed);
   }
   inTick_ = false;
+  return handled;
 }
 
-void App::onTrayEvent(std::uint32_t mouseMessage) { tray.onTrayEvent(mouseMessage); }
+void App::onTrayEvent(std::uint32_t mouseMessage) {
+  tray.onTrayEvent(mouseMessage);
+  afterEvent();
+}
 void App::onListDoubleClick() {
   // A double-click that comes after the user left gives nothing to the window now in front.
-  if (context.checkForeground()) return;
-  typing.checkSpell(spell::Decide);
+  if (!context.checkForeground()) typing.checkSpell(spell::Decide);
+  afterEvent();
 }
 void App::onListResized() { list.onResize(); }
 void App::onPopupClicked() { popup.hide(); }
-void App::onDialogCommand(int button) { dialog.onCommand(button); }
+void App::onDialogCommand(int button) {
+  dialog.onCommand(button);
+  afterEvent();
+}
 void App::onCloseRequested() { shutDown(); }
 void App::onTaskbarCreated() { tray.onTaskbarCreated(); }
 

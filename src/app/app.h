@@ -1,6 +1,8 @@
-// The program: owns every part, runs start-up and shut-down, and the 1 ms input tick.
+// The program: owns every part, runs start-up and shut-down, and the input tick: woken by the
+// key hook for each key, or every 1 ms when the keyboard has to be polled.
 #pragma once
 
+#include "app/key_hook_watch.h"
 #include "completion/context_watch.h"
 #include "completion/typing_machine.h"
 #include "dictionary/dictionaries.h"
@@ -38,6 +40,12 @@ class App : public DesktopEvents, public TimerCallback {
   bool running() const { return running_; }
   // The timer that asks for the foreground while the list is shown (for tests).
   int contextTimerId() const { return contextTimer_; }
+  // Off: the input tick runs every 1 ms for the life of the program even while the key hook runs,
+  // as it did before the key wake (kept to measure one against the other). Before start().
+  void setKeyWake(bool on) { keyWake_ = on; }
+  // True while keys come from the hook and wake the program (no periodic tick).
+  bool keyWakeActive() const { return wakeActive_; }
+  int inputTimerId() const { return timer1_; }
 
   // The input tick (Timer1).
   void onTimer(int timerId) override;
@@ -50,6 +58,8 @@ class App : public DesktopEvents, public TimerCallback {
   void onDialogCommand(int button) override;
   void onCloseRequested() override;
   void onTaskbarCreated() override;
+  void onKeyEvents() override;
+  void onKeyboardInput(std::uint64_t at) override;
 
   // The parts, for tests and benchmarks.
   Desktop& desktop;
@@ -73,12 +83,24 @@ class App : public DesktopEvents, public TimerCallback {
   TitleFlash titleFlash;
   SettingsMenuController menuController;
   TrayIcon tray;
+  KeyHookWatch hookWatch;
 
  private:
+  // One tick; true when it handed on a spell or showed the forced list, so another may follow.
   // watchTick: called by the context timer, which asks for the foreground even without a key.
-  void inputTick(bool watchTick = false);
+  bool inputTick(bool watchTick = false);
+  // The woken form: ticks until nothing is left, then keeps Timer1 on only while something waits.
+  void runInput();
+  void updateInputTimer(bool more);
+  void afterEvent();
+  void fallBackToPolling();
+
+  static constexpr int kMaxTicksPerWake = 64;
 
   int timer1_ = 0;
+  bool timer1On_ = false;
+  bool keyWake_ = true;
+  bool wakeActive_ = false;
   int contextTimer_ = 0;
   bool halfWidthInput_ = true;  // the input method types half width (as far as its keys told)
   bool running_ = false;

@@ -119,6 +119,7 @@ std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t mess
     busy_ = true;
     if (message == msg::Hotkey) dispatch(wParam);
     busy_ = false;
+    if (message == msg::Hotkey && afterHotkey_) afterHotkey_();
   }
   // Read after the dispatch: an action may have restored the previous procedure (shut-down).
   return hotkeyPort_.callWindowProc(previousWndProc_, window, message, wParam, lParam);

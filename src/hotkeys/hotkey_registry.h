@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "keyboard/key_poller.h"
 #include "output/synthetic_keys.h"
@@ -34,6 +35,8 @@ class HotkeyRegistry : public WindowProc {
   // Asked first at every hotkey: a completion the user has left ends, and its list with it; a
   // navigation hotkey whose list is gone then hands its key on to the window in front.
   void setPlaceCheck(std::function<void()> check) { placeCheck_ = std::move(check); }
+  // Runs after each dispatched hotkey, so the owner can see to work it left for later.
+  void setAfterHotkey(std::function<void()> after) { afterHotkey_ = std::move(after); }
 
   // The user hotkeys' settings; the registry is their owner.
   const HotkeySettings& settings() const { return settings_; }
@@ -82,6 +85,7 @@ class HotkeyRegistry : public WindowProc {
   SyntheticKeys& keys_;
   HotkeyActions actions_;
   std::function<void()> placeCheck_;
+  std::function<void()> afterHotkey_;
   HotkeySettings settings_;
   bool registered_ = false;
   WindowProcToken previousWndProc_ = WindowProcToken::None;

@@ -8,7 +8,8 @@
 //    wait in a queue for the following ticks, so nothing is dropped or reordered. A press of a
 //    key the program has announced before (a hotkey key, or one it sends itself) waits at least
 //    one tick, because the hook sees a hotkey's press a moment before its hotkey message exists.
-// The App chooses KeyEvents when desktop.startKeyHook() succeeds.
+// The App chooses KeyEvents when desktop.startKeyHook() succeeds; its ticks then run when the
+// hook wakes it (several in a row for a burst) and from a short timer while a press waits.
 #pragma once
 
 #include <array>

@@ -143,6 +143,15 @@ class DesktopEvents {
   virtual void onDialogCommand(int button) = 0;              // 1 = change, 2 = cancel / close
   virtual void onCloseRequested() = 0;                       // close request or session end
   virtual void onTaskbarCreated() = 0;                       // the shell has a new task bar
+
+  // --- Key wake (see KeyboardPort's "Key wake" block) ---
+  // The key hook queued events: read them with nextKeyEvent. One call may stand for several
+  // events; none comes while nothing is typed.
+  virtual void onKeyEvents() {}
+  // The system saw a keyboard event from any source, whether the key hook saw it or not; at is
+  // the tickCount() of the event itself, which may be a little before this call. Only after
+  // watchKeyboardInput() succeeded.
+  virtual void onKeyboardInput(std::uint64_t at) { (void)at; }
 };
 
 // The desktop by role. A part takes the roles it uses; a test fake implements only those.
@@ -162,6 +171,20 @@ class KeyboardPort {
   // Next observed key-down of the user (not the program's own events), oldest first.
   // Key-ups of the same keys may be reported too, in order, with KeyEvent::up set.
   virtual bool nextKeyEvent(KeyEvent& out) = 0;
+
+  // --- Key wake ---
+  // While the key hook runs, the desktop wakes the user-interface thread with
+  // DesktopEvents::onKeyEvents soon after the hook queued events, so the program needs no
+  // timer to find them. Windows removes a low-level hook whose procedure was too slow, without
+  // a word; these calls let the program notice that and put the hook back.
+  // Starts a watch of all keyboard input, independent of the hook (raw input on Windows):
+  // DesktopEvents::onKeyboardInput follows each event. False when not available.
+  virtual bool watchKeyboardInput() = 0;
+  // tickCount() of the last key event the hook procedure saw, the program's own included;
+  // 0 before the first.
+  virtual std::uint64_t keyHookLastEvent() = 0;
+  // Installs the hook again; events already queued stay queued. False when it cannot.
+  virtual bool reinstallKeyHook() = 0;
 };
 
 class ClipboardPort {

@@ -56,6 +56,9 @@ class FakeKeyboard : public KeyboardPort {
     return true;
   }
 
+  bool watchKeyboardInput() override { return false; }
+  std::uint64_t keyHookLastEvent() override { return 0; }
+  bool reinstallKeyHook() override { return false; }
   void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
   std::uint32_t mapVirtualKey(std::uint32_t) override { return {}; }
 

@@ -31,11 +31,20 @@ std::size_t SimEditor::indexAt(Point screen) const {
   return std::min(start + static_cast<std::size_t>(column), lineEnd(start));
 }
 
+void SimDesktop::queueHookEvent(const KeyEvent& e) {
+  if (!hookRunning_ || hookDropped_) return;
+  hookQueue_.push_back(e);
+  if (!wakePosted_) {
+    wakePosted_ = true;
+    postMessage(kMainWindow, kKeyWakeMessage, 0, 0);
+  }
+}
+
 void SimDesktop::reportWindowChange() {
-  if (!hookRunning_ || !winEventsDelivered_) return;
+  if (!winEventsDelivered_) return;
   KeyEvent e;
   e.kind = KeyEvent::Kind::WindowChanged;
-  hookQueue_.push_back(e);
+  queueHookEvent(e);
 }
 
 void SimDesktop::userActivates(WindowHandle window) {
@@ -54,12 +63,10 @@ void SimDesktop::userClicksAt(Point screen, std::uint8_t button) {
   const bool onProgram =
       (main_.visible && contains(main_.rect, screen)) || (popup_.visible && contains(popup_.rect, screen));
   if (onProgram) return;  // the list and the popup never take the foreground; the hook leaves them out
-  if (hookRunning_) {
-    KeyEvent e;
-    e.vk = button;
-    e.kind = KeyEvent::Kind::MouseDown;
-    hookQueue_.push_back(e);
-  }
+  KeyEvent e;
+  e.vk = button;
+  e.kind = KeyEvent::Kind::MouseDown;
+  queueHookEvent(e);
   // The window in front is hit first, then the others.
   SimEditor* hit = nullptr;
   if (SimEditor* fg = foregroundEditor(); fg && contains(fg->rect(), screen)) hit = fg;

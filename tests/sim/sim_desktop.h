@@ -262,6 +262,22 @@ class SimDesktop : public Desktop {
   void setKeyHookAvailable(bool available) { hookAvailable_ = available; }
   bool keyHookRunning() const { return hookRunning_; }
 
+  // --- Key wake (sim_key_wake.cpp) ---
+  // As on Windows, the hook thread posts a wake message to the main window when it queued key
+  // events (one outstanding at a time); its dispatch calls DesktopEvents::onKeyEvents.
+  // The raw-input watch posts one message per key event of any source; its dispatch calls
+  // DesktopEvents::onKeyboardInput.
+  static constexpr std::uint32_t kKeyWakeMessage = 0x8010;  // WM_APP + 16
+  static constexpr std::uint32_t kInputMessage = 0x00FF;    // WM_INPUT
+  // Windows removes the hook without telling the program (its procedure was too slow): from now
+  // on the hook sees nothing until it is installed again.
+  void dropKeyHook() { hookDropped_ = true; }
+  bool keyHookDropped() const { return hookDropped_; }
+  int keyHookInstalls() const { return hookInstalls_; }  // first install and every reinstall
+  int keyWakes() const { return keyWakes_; }             // wake messages dispatched
+  bool keyboardWatched() const { return keyboardWatched_; }
+  void setKeyboardWatchAvailable(bool available) { keyboardWatchAvailable_ = available; }
+
   // --- Hotkeys and atoms ---
   // Another program registers this combination first; false when it is already taken.
   bool takeHotkeyByOtherProgram(std::uint32_t modifiers, std::uint32_t vk);
@@ -289,6 +305,7 @@ class SimDesktop : public Desktop {
   std::uint32_t timerInterval(int timerId) const;
   int timerFireCount(int timerId) const;
   std::size_t timerCount() const { return timers_.size(); }
+  std::size_t enabledTimerCount() const;
 
   // --- Foreign windows ---
   // The first editor exists from the start and is in the foreground.
@@ -432,6 +449,9 @@ class SimDesktop : public Desktop {
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override;
+  bool watchKeyboardInput() override;
+  std::uint64_t keyHookLastEvent() override { return hookLastEvent_; }
+  bool reinstallKeyHook() override;
 
   WindowHandle getForegroundWindow() override { return foreground_; }
   bool setForegroundWindow(WindowHandle window) override;
@@ -558,6 +578,18 @@ class SimDesktop : public Desktop {
   bool hookAvailable_ = true;
   bool hookRunning_ = false;
   std::deque<KeyEvent> hookQueue_;
+  // Key wake (sim_key_wake.cpp).
+  bool hookDropped_ = false;
+  int hookInstalls_ = 0;
+  bool wakePosted_ = false;
+  int keyWakes_ = 0;
+  std::uint64_t hookLastEvent_ = 0;
+  bool keyboardWatchAvailable_ = true;
+  bool keyboardWatched_ = false;
+  // A key transition as the hook and the raw-input watch see it; true when the hook queued it.
+  void keyWakeObserve(const KeyEvent& e, bool queue);
+  // The main window's own procedure for the two messages above; false for other messages.
+  bool keyWakeMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
   bool autoRepeat_ = false;
   std::uint32_t repeatDelay_ = 500;
   std::uint32_t repeatRate_ = 33;
@@ -600,6 +632,8 @@ class SimDesktop : public Desktop {
   std::vector<std::uint32_t> attached_;  // foreign threads attached to ours
   bool winEventsDelivered_ = true;
   void reportWindowChange();
+  // A hook event that is not a key: queued and woken for as keys are, but not keyboard input.
+  void queueHookEvent(const KeyEvent& e);
 
   // Clipboard.
   std::vector<ClipEntry> clip_;

@@ -1,5 +1,8 @@
 // tagloomweaver.exe: builds the real desktop, starts the program and runs its message loop.
-//   tagloomweaver.exe [--log <file>]    --log appends diagnostic lines (UTF-8) to the file
+//   tagloomweaver.exe [--log <file>] [--no-key-wake]
+//   --log          appends diagnostic lines (UTF-8) to the file
+//   --no-key-wake  runs the 1 ms input tick all the time, as before the key hook woke the
+//                  program (to measure one against the other)
 #include <windows.h>
 #include <shellapi.h>
 
@@ -22,6 +25,16 @@ std::wstring logPathFromCommandLine() {
   return path;
 }
 
+bool hasFlag(const wchar_t* flag) {
+  int argc = 0;
+  const tlw::win32::UniqueArgv argv(CommandLineToArgvW(GetCommandLineW(), &argc));
+  if (!argv) return false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::wstring(argv.get()[i]) == flag) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -35,6 +48,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   int code = 0;
   {
     tlw::App app(desktop);
+    app.setKeyWake(!hasFlag(L"--no-key-wake"));
     code = app.start() ? desktop.runMessageLoop() : desktop.exitCode();
   }
   desktop.logGuiObjects("at exit");

@@ -148,10 +148,22 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
     if (sink_ != nullptr) sink_->onTaskbarCreated();
     return 0;
   }
+  if (message == dropKeyHookMessage_ && dropKeyHookMessage_ != 0) {
+    log("desktop: key hook removed (test)");
+    hook_.dropForTest();
+    return 0;
+  }
   switch (message) {
     case kTrayMessage:
       if (sink_ != nullptr) sink_->onTrayEvent(LOWORD(lParam));
       return 0;
+    case kKeyWakeMessage:
+      hook_.wakeTaken();
+      if (sink_ != nullptr) sink_->onKeyEvents();
+      return 0;
+    case WM_INPUT:
+      onRawInput();
+      break;  // the default procedure frees the input's data
     case WM_TIMER: {
       auto it = timers_.find(static_cast<int>(wParam));
       if (it != timers_.end() && it->second != nullptr) it->second->onTimer(it->first);

@@ -47,6 +47,7 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     dpiY_ = std::max(1, GetDeviceCaps(screen.get(), LOGPIXELSY));
   }
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
+  if (logFile_) dropKeyHookMessage_ = RegisterWindowMessageW(L"Tagloomweaver.Test.DropKeyHook");
   // Run elevated, the program would not hear a restarted shell without this exception.
   ChangeWindowMessageFilter(taskbarCreatedMessage_, MSGFLT_ADD);
   createFont();
@@ -304,12 +305,41 @@ void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t 
 }
 
 bool Win32Desktop::startKeyHook() {
+  hook_.setWake(main_.get(), kKeyWakeMessage);
   const bool ok = hook_.start();
   log(ok ? "desktop: key hook started" : "desktop: key hook refused");
   return ok;
 }
 
 void Win32Desktop::stopKeyHook() { hook_.stop(); }
+
+bool Win32Desktop::reinstallKeyHook() {
+  const bool ok = hook_.reinstall();
+  log(ok ? "desktop: key hook installed again" : "desktop: key hook could not be installed again");
+  return ok;
+}
+
+bool Win32Desktop::watchKeyboardInput() {
+  // Raw input reaches the main window for every key, in the background too (INPUTSINK), and
+  // is not removed for being slow as a hook is.
+  RAWINPUTDEVICE device{};
+  device.usUsagePage = 0x01;  // generic desktop controls
+  device.usUsage = 0x06;      // keyboard
+  device.dwFlags = RIDEV_INPUTSINK;
+  device.hwndTarget = main_.get();
+  const bool ok = main_ && RegisterRawInputDevices(&device, 1, sizeof device) != FALSE;
+  log(ok ? "desktop: watching keyboard input" : "desktop: no watch of keyboard input");
+  return ok;
+}
+
+void Win32Desktop::onRawInput() {
+  if (sink_ == nullptr) return;
+  // The message's own time (32-bit tick count) on the 64-bit clock: it may be older than now
+  // when this thread was busy.
+  const ULONGLONG now = GetTickCount64();
+  const DWORD age = static_cast<DWORD>(now) - static_cast<DWORD>(GetMessageTime());
+  sink_->onKeyboardInput(age <= now ? now - age : now);
+}
 
 // ---------------------------------------------------------------- foreign windows
 
@@ -370,6 +400,28 @@ void Win32Desktop::leaveModal() {
 bool Win32Desktop::getCaretPos(Point& out) {
   POINT p{};
   if (!GetCaretPos(&p)) return false;
+  // Woken by the hook, the program can get here before the editor has handled the key it
+  // typed: while the caret is still where it was before that key, give the editor a moment.
+  const KeyHook::CaretBeforeKey before = hook_.caretBeforeLastKey();
+  if (before.valid) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const auto unmoved = [&] {
+      return GetGUIThreadInfo(GetWindowThreadProcessId(before.window, nullptr), &info) && info.hwndCaret == before.window &&
+             info.rcCaret.left == before.caret.left && info.rcCaret.top == before.caret.top;
+    };
+    const ULONGLONG t0 = GetTickCount64();
+    bool waited = false;
+    while (GetTickCount64() < before.at + kEchoWaitMs && unmoved()) {
+      waited = true;
+      Sleep(1);
+    }
+    if (waited) {
+      if (!GetCaretPos(&p)) return false;
+      if (logFile_)
+        log("desktop: waited " + std::to_string(GetTickCount64() - t0) + " ms for the editor's caret to move");
+    }
+  }
   out = Point{p.x, p.y};
   return true;
 }

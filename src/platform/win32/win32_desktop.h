@@ -26,6 +26,10 @@ namespace tlw::win32 {
 inline constexpr ULONG_PTR kOwnKeyMarker = 0x544C5701;  // "TLW" 1
 // uCallbackMessage of the notification icon.
 inline constexpr UINT kTrayMessage = WM_APP + 1;
+// Posted by the key hook's thread to the main window when it queued key events.
+inline constexpr UINT kKeyWakeMessage = WM_APP + 2;
+// How long after a typed key the caret may still be waited for (the editor has not moved it yet).
+inline constexpr ULONGLONG kEchoWaitMs = 50;
 
 class Win32Desktop : public Desktop {
  public:
@@ -76,6 +80,9 @@ class Win32Desktop : public Desktop {
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
+  bool watchKeyboardInput() override;
+  std::uint64_t keyHookLastEvent() override { return hook_.lastEvent(); }
+  bool reinstallKeyHook() override;
 
   // --- Foreign windows, focus, caret ---
   WindowHandle getForegroundWindow() override;
@@ -156,6 +163,7 @@ class Win32Desktop : public Desktop {
   static LRESULT CALLBACK subclassThunk(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK listBoxClickProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT onMainMessage(HWND, UINT, WPARAM, LPARAM);
+  void onRawInput();
   LRESULT onPopupMessage(HWND, UINT, WPARAM, LPARAM);
   LRESULT onDialogMessage(HWND, UINT, WPARAM, LPARAM);
 
@@ -197,6 +205,8 @@ class Win32Desktop : public Desktop {
   HWND dialogChecks_[4] = {nullptr, nullptr, nullptr, nullptr};
   HWND dialogCombo_ = nullptr;
   UINT taskbarCreatedMessage_ = 0;
+  // Test mode only (a log is written): removes the key hook the way Windows drops a slow one.
+  UINT dropKeyHookMessage_ = 0;
   int dpiX_ = 96;
   int dpiY_ = 96;
 
