@@ -44,8 +44,6 @@ class ContextWatch {
   // A paste goes only into the window the completion was typed in.
   bool mayWriteInto(WindowHandle target) const;
 
-  WindowHandle contextWindow() const { return window_; }
-
   // How often the foreground is asked while the list is shown, since no key may come.
   static constexpr std::uint32_t kWatchIntervalMs = 50;
 
