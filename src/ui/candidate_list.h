@@ -117,6 +117,12 @@ class CandidateList {
   bool geometryPushed_ = false;
   std::function<void(bool)> visibilityListener_;
   std::array<ReleasedHotkey, 6> released_{};
+  // The DPI the list box was last fitted at; a showing at another DPI lays the windows out again.
+  std::uint32_t layoutDpi_ = 0;
+  // Factors of the settings' pixels: those of the DPI the size was read at, whatever monitor the
+  // list has been on since.
+  double settingsTwipsPerPixelX_ = 0;
+  double settingsTwipsPerPixelY_ = 0;
 };
 
 }  // namespace tlw
