@@ -84,6 +84,12 @@ struct KeyEvent {
   // A key-up rather than a key-down. Hooks that report ups let the poller tell a new press from
   // auto-repeat exactly; a desktop that reports only downs leaves this false.
   bool up = false;
+  // Not every event of the input hooks is a key: a mouse button that went down outside the
+  // program's own windows (vk is the button's virtual key), or word from the system that the
+  // foreground window or the focus moved (vk 0). They come in the same stream as the keys, so
+  // they keep their place among them.
+  enum class Kind : std::uint8_t { Key, MouseDown, WindowChanged };
+  Kind kind = Kind::Key;
 };
 
 // What the focused window's input method answered (IMC_GETOPENSTATUS, IMC_GETCONVERSIONMODE).
@@ -282,6 +288,13 @@ class WindowPort {
   // focus in window's thread (window is usually the foreground window). nullopt when there is
   // no input method or it gave no answer in time; an answer that says "closed" is not nullopt.
   virtual std::optional<InputMethodState> queryInputMethod(WindowHandle window) = 0;
+
+  // --- Where the user is: following the foreground and the focus from outside ---
+  // The window with the keyboard focus in the thread that owns window (GetGUIThreadInfo), without
+  // attaching to that thread; None when the system does not say. Mouse-downs outside the
+  // program's windows and foreground or focus changes come with the key events
+  // (KeyboardPort::nextKeyEvent, KeyEvent::Kind) once startKeyHook has started the hooks.
+  virtual WindowHandle getFocusOf(WindowHandle window) = 0;
 
   // --- Caret sources and monitor DPI ---
   // The caret of the focused application from each source that may know it, tried in order by
