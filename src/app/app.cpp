@@ -20,13 +20,16 @@ App::App(Desktop& d)
       list(d, popup, locator),
       hotkeys(d, options, list, poller, keys),
       typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
+      context(d, typing, list),
       wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
       settingsFile(d),
       dialog(d, hotkeys),
       titleFlash(d, typing),
       menuController(options, typing, hotkeys),
       tray(d, typing, menuController),
+      inputMethod(d, options),
       hookWatch(d, [this] { fallBackToPolling(); }) {
+  list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
                       [this] { typing.checkSpell(spell::Decide); },
                       [this](std::int16_t mode) { typing.showModeList(mode); },
@@ -34,6 +37,16 @@ App::App(Desktop& d)
                         return beforeHotkey(vk, wParam, lParam);
                       },
                       [this] { afterHotkey(); }});
+  // A completion stays with the window it was typed in: every hotkey first asks where the user
+  // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
+  // never say.
+  hotkeys.setPlaceCheck([this] { context.checkForeground(); });
+  context.setLog([this](const std::string& line) { desktop.log(line); });
+  clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target); });
+  contextTimer_ = desktop.createTimer(this);
+  list.setVisibilityListener([this](bool shown) {
+    if (!ending_) desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
+  });
   hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
@@ -102,6 +115,7 @@ void App::shutDown() {
   if (ending_) return;
   ending_ = true;
   if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
+  desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, false);
   timer1On_ = false;
   hookWatch.stop();
   list.form_visible(false);
@@ -128,6 +142,12 @@ void App::shutDown() {
 }
 
 void App::onTimer(int timerId) {
+  if (timerId == contextTimer_) {
+    // Where the user is, asked even when no key comes.
+    inputTick(true);
+    afterEvent();
+    return;
+  }
   if (timerId != timer1_) return;
   if (wakeActive_)
     runInput();
@@ -174,7 +194,7 @@ void App::fallBackToPolling() {
   desktop.setTimer(timer1_, 1, true);
 }
 
-bool App::inputTick() {
+bool App::inputTick(bool watchTick) {
   // The tick lets messages run, which may bring the timer back in: one tick at a time. A tick
   // inside a hotkey's action (its clipboard waits) would read the keys typed after the hotkey
   // before the hotkey's own keys went out.
@@ -185,6 +205,8 @@ bool App::inputTick() {
     inTick_ = false;
     return false;
   }
+  // Where the user is, asked even when no key comes.
+  if (watchTick) context.checkForeground();
   const bool handled = handleSpells();
   inTick_ = false;
   // Hotkeys that came while the tick wrote into the editor, in their order.
@@ -228,20 +250,29 @@ bool App::handleSpells() {
 }
 
 void App::handleSpell(const std::u16string& pushed) {
+  // Where the user is typing is asked before each key is taken as theirs.
+  context.checkForeground();
+  if (pushed == spell::MouseDown) {
+    context.onMouseDown();
+    return;
+  }
+  if (pushed == spell::WindowChanged) return;  // asked just above
+  if (context.isCaretJump(pushed, poller.lastSpellCtrl())) {
+    desktop.log("SPELL " + utf16ToUtf8(pushed));
+    context.endContext("caret");
+    return;
+  }
   // The values of a property accepted by the previous key are listed before this key counts.
   if (typing.forcedListPending()) typing.forcedShowList();
-  bool handOn = true;
-  if (options.fullWidthOff) {
-    if (!halfWidthInput_) {
-      if (pushed == spell::HalfWidth) halfWidthInput_ = true;
-      handOn = false;
-    } else if (pushed == spell::FullWidth) {
-      halfWidthInput_ = false;
-      handOn = false;
-    }
-  }
+  const bool handOn = inputMethod.admit(pushed, typing.inTag(), list.isVisible());
   desktop.log("SPELL " + utf16ToUtf8(pushed));
-  if (handOn) typing.checkSpell(pushed);
+  if (handOn) {
+    typing.checkSpell(pushed);
+  } else if (inputMethod.composing() && list.isVisible()) {
+    // Enter and Tab go to the composition now, not to the list; the open tag stays open.
+    list.hide();
+  }
+  inputMethod.spellDone();
 }
 
 void App::afterHotkey() {
@@ -257,7 +288,8 @@ void App::onTrayEvent(std::uint32_t mouseMessage) {
   afterEvent();
 }
 void App::onListDoubleClick() {
-  typing.checkSpell(spell::Decide);
+  // A double-click that comes after the user left gives nothing to the window now in front.
+  if (!context.checkForeground()) typing.checkSpell(spell::Decide);
   afterEvent();
 }
 void App::onListResized() { list.onResize(); }

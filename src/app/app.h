@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "app/key_hook_watch.h"
+#include "completion/context_watch.h"
 #include "completion/typing_machine.h"
 #include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
 #include "hotkeys/hotkey_registry.h"
+#include "keyboard/input_method_gate.h"
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
 #include "output/clipboard_inserter.h"
@@ -40,6 +42,8 @@ class App : public DesktopEvents, public TimerCallback {
   // Shut-down: list hidden, settings written, icon removed, then the program ends.
   void shutDown();
   bool running() const { return running_; }
+  // The timer that asks for the foreground while the list is shown (for tests).
+  int contextTimerId() const { return contextTimer_; }
   // Off: the input tick runs every 1 ms for the life of the program even while the key hook runs,
   // as it did before the key wake (kept to measure one against the other). Before start().
   void setKeyWake(bool on) { keyWake_ = on; }
@@ -76,18 +80,21 @@ class App : public DesktopEvents, public TimerCallback {
   CandidateList list;
   HotkeyRegistry hotkeys;
   TypingMachine typing;
+  ContextWatch context;
   WrapPaste wrap;
   SettingsFile settingsFile;
   HotkeyDialog dialog;
   TitleFlash titleFlash;
   SettingsMenuController menuController;
   TrayIcon tray;
+  InputMethodGate inputMethod;
   KeyHookWatch hookWatch;
 
  private:
   // One tick: every waiting spell; true when it handed on a spell or showed the forced list, so
-  // another may follow.
-  bool inputTick();
+  // another may follow. watchTick: called by the context timer, which asks for the foreground
+  // even without a key.
+  bool inputTick(bool watchTick = false);
   bool handleSpells();
   void handleSpell(const std::u16string& spell);
   void afterHotkey();
@@ -104,7 +111,7 @@ class App : public DesktopEvents, public TimerCallback {
   bool timer1On_ = false;
   bool keyWake_ = true;
   bool wakeActive_ = false;
-  bool halfWidthInput_ = true;  // the input method types half width (as far as its keys told)
+  int contextTimer_ = 0;
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;

@@ -121,12 +121,8 @@ std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t mess
     if (hotkey) {
       // The message carries the hotkey's key in the high word of lParam.
       const auto code = static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF);
-      const bool navigation = isNavigation(wParam);
       if (actions_.beforeHotkey && !actions_.beforeHotkey(code, wParam, lParam)) {
         hotkey = false;  // put off
-      } else if (navigation && !list_.isVisible()) {
-        // A key typed before it closed the list: the key was meant for the foreign window.
-        forwardKey(code);
       } else {
         dispatch(wParam);
       }
@@ -139,22 +135,6 @@ std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t mess
   return hotkeyPort_.callWindowProc(previousWndProc_, window, message, wParam, lParam);
 }
 
-bool HotkeyRegistry::isNavigation(std::uintptr_t wParam) const {
-  return sameId(wParam, list_.upHotkeyId) || sameId(wParam, list_.downHotkeyId) ||
-         sameId(wParam, list_.rollUpHotkeyId) || sameId(wParam, list_.rollDownHotkeyId) ||
-         sameId(wParam, list_.returnHotkeyId) || sameId(wParam, list_.tabHotkeyId);
-}
-
-void HotkeyRegistry::forwardKey(std::uint8_t code) {
-  KeySequence keys(keyboard_);
-  if (code == vk::Return || code == vk::Tab) {
-    keys.plain(code, true).plain(code, false);
-  } else {
-    keys.extended(code, true).extended(code, false);  // arrows and Page Up/Down are extended keys
-  }
-  keys.send();
-}
-
 void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   // The hotkey took the letter but not Alt: the foreign window sees Alt go down and up alone and
   // opens its menu bar, which then eats the next keys. A key event between them prevents that.
@@ -165,7 +145,28 @@ void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   KeySequence(keyboard_).plain(vk::Control, true).plain(vk::Control, false).send();
 }
 
+bool HotkeyRegistry::giveBack(std::uintptr_t wParam) {
+  for (const CandidateList::ReleasedHotkey& h : list_.releasedHotkeys()) {
+    if (!sameId(wParam, h.id)) continue;
+    // The key goes to the window in front as if it had never been a hotkey; the user's own
+    // modifiers apply to it as they are. Enter and Tab are plain keys, the others extended. A key
+    // typed just before may have closed the list, or the user left it: either way the same.
+    KeySequence keys(keyboard_);
+    if (h.vk == vk::Return || h.vk == vk::Tab) {
+      keys.plain(h.vk, true).plain(h.vk, false);
+    } else {
+      keys.extended(h.vk, true).extended(h.vk, false);
+    }
+    keys.send();
+    return true;
+  }
+  return false;
+}
+
 void HotkeyRegistry::dispatch(std::uintptr_t wParam) {
+  // The user may have gone elsewhere since the list came up; then its hotkeys are not theirs.
+  if (placeCheck_) placeCheck_();
+  if (!list_.isVisible() && giveBack(wParam)) return;
   if (sameId(wParam, list_.upHotkeyId)) {
     list_.listMoveUp();
   } else if (sameId(wParam, list_.downHotkeyId)) {

@@ -56,6 +56,8 @@ class KeyPoller {
   void finishedHandling();
   // A hotkey press waits for its message.
   bool waitingForHotkey() const { return pending_.has_value(); }
+  // Whether Ctrl was held with the key of the last spell returned.
+  bool lastSpellCtrl() const { return lastCtrl_; }
 
   // Switching forgets what either path has seen so far.
   void setCaptureMode(CaptureMode mode);
@@ -94,6 +96,8 @@ class KeyPoller {
   std::optional<KeyEvent> pending_;  // a hotkey press waiting for its message
   int pendingCalls_ = 0;
   bool dry_ = true;  // the last call found nothing more to take
+  bool lastCtrl_ = false;
+  bool lastWasWindowChange_ = false;  // the last event given was a window change, no key since
 };
 
 }  // namespace tlw

@@ -87,6 +87,12 @@ struct KeyEvent {
   // This press raised one of the program's hotkeys: its hotkey message follows, and the foreign
   // window never got the key.
   bool hotkey = false;
+  // Not every event of the input hooks is a key: a mouse button that went down outside the
+  // program's own windows (vk is the button's virtual key), or word from the system that the
+  // foreground window or the focus moved (vk 0). They come in the same stream as the keys, so
+  // they keep their place among them.
+  enum class Kind : std::uint8_t { Key, MouseDown, WindowChanged };
+  Kind kind = Kind::Key;
 };
 
 // One synthetic key event (keybd_event's arguments).
@@ -96,6 +102,18 @@ struct KeyInput {
   std::uint32_t flags = 0;
   friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };
+
+// What the focused window's input method answered (IMC_GETOPENSTATUS, IMC_GETCONVERSIONMODE).
+struct InputMethodState {
+  bool open = false;
+  std::uint32_t conversionMode = 0;  // IME_CMODE_* bits
+};
+namespace imemode {
+inline constexpr std::uint32_t Native = 0x0001;     // IME_CMODE_NATIVE: kana rather than alphanumeric
+inline constexpr std::uint32_t Katakana = 0x0002;   // IME_CMODE_KATAKANA
+inline constexpr std::uint32_t FullShape = 0x0008;  // IME_CMODE_FULLSHAPE: full-width characters
+inline constexpr std::uint32_t Roman = 0x0010;      // IME_CMODE_ROMAN: romaji input
+}  // namespace imemode
 
 // A pop-up menu as the core describes it; the desktop shows it as a real menu.
 struct MenuEntry {
@@ -286,6 +304,19 @@ class WindowPort {
   virtual bool isWindow(WindowHandle window) = 0;
   // Both windows belong to one process (for the reader of an offered paste).
   virtual bool sameProcess(WindowHandle a, WindowHandle b) = 0;
+
+  // --- Input method ---
+  // Open status and conversion mode of the input method of the window that has the keyboard
+  // focus in window's thread (window is usually the foreground window). nullopt when there is
+  // no input method or it gave no answer in time; an answer that says "closed" is not nullopt.
+  virtual std::optional<InputMethodState> queryInputMethod(WindowHandle window) = 0;
+
+  // --- Where the user is: following the foreground and the focus from outside ---
+  // The window with the keyboard focus in the thread that owns window (GetGUIThreadInfo), without
+  // attaching to that thread; None when the system does not say. Mouse-downs outside the
+  // program's windows and foreground or focus changes come with the key events
+  // (KeyboardPort::nextKeyEvent, KeyEvent::Kind) once startKeyHook has started the hooks.
+  virtual WindowHandle getFocusOf(WindowHandle window) = 0;
 
   // --- Caret sources and monitor DPI ---
   // The caret of the focused application from each source that may know it, tried in order by

@@ -109,6 +109,21 @@ class KeyGate {
     return hold;
   }
 
+  // An event of the input hooks that is not a key (a mouse-down, a window change): never held, it
+  // only keeps its place among the keys. False when it adds nothing: a window change right behind
+  // another says no more than that one.
+  bool otherEvent(const KeyEvent& e) {
+    if (e.kind == KeyEvent::Kind::WindowChanged && !queue_.empty() &&
+        queue_.back().event.kind == KeyEvent::Kind::WindowChanged)
+      return false;
+    if (queue_.size() >= kMaxQueued) {
+      if (queue_.front().held) lateDeliveries_.push_back(queue_.front().raw);
+      queue_.pop_front();
+    }
+    queue_.push_back(Queued{e, RawKey{}, false});
+    return true;
+  }
+
   // Whether the gate would hold the next key now, for tests.
   bool closed() const { return closed_; }
   // Events queued and not yet taken.

@@ -65,6 +65,10 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
   }
 
   form_visible(true);
+  if (!visible_) {
+    popup_.form2_visible(false);
+    return;
+  }
   popup_.form2_visible(true);
   windows_.setForegroundWindow(foreign);
 }
@@ -84,11 +88,14 @@ void CandidateList::form_visible(bool flag) {
   const WindowHandle main = windows_.mainWindow();
   if (flag) {
     if (visible_) return;
+    if (mayHoldKeys_ && !mayHoldKeys_()) return;
     for (const NavigationKey& key : kNavigationKeys) this->*key.id = hotkeyPort_.globalAddAtom(key.atom);
     for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.registerHotKey(main, this->*key.id, 0, key.vk);
     if (!geometryPushed_) pushGeometry();
     windows_.showProgramWindow(main, true);
     visible_ = true;
+    released_ = {};
+    if (visibilityListener_) visibilityListener_(true);
     return;
   }
   if (!visible_) {
@@ -99,10 +106,13 @@ void CandidateList::form_visible(bool flag) {
   windows_.showProgramWindow(main, false);
   visible_ = false;
   for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.unregisterHotKey(main, this->*key.id);
+  std::size_t i = 0;
   for (const NavigationKey& key : kNavigationKeys) {
+    released_[i++] = {this->*key.id, static_cast<std::uint8_t>(key.vk)};
     hotkeyPort_.globalDeleteAtom(this->*key.id);
     this->*key.id = 0;
   }
+  if (visibilityListener_) visibilityListener_(false);
 }
 
 int CandidateList::selectedIndex() const {

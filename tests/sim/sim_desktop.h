@@ -29,6 +29,14 @@ namespace tlw::sim {
 namespace vk = ::tlw::vk;
 namespace mod = ::tlw::mod;
 
+// Conversion modes of a Japanese input method (IME_CMODE_* combinations).
+namespace imeconv {
+inline constexpr std::uint32_t Hiragana = imemode::Native | imemode::FullShape | imemode::Roman;
+inline constexpr std::uint32_t HalfKatakana = imemode::Native | imemode::Katakana | imemode::Roman;
+inline constexpr std::uint32_t FullAlphanumeric = imemode::FullShape | imemode::Roman;
+inline constexpr std::uint32_t Alphanumeric = imemode::Roman;
+}  // namespace imeconv
+
 // Clipboard formats beyond the two in desktop.h.
 namespace cf {
 inline constexpr std::uint32_t Bitmap = 2, OemText = 7, Palette = 9, Locale = 16, EnhMetafile = 14, Dib = 8;
@@ -120,6 +128,12 @@ class SimEditor {
 
   WindowHandle handle() const { return window_; }      // top-level window
   WindowHandle focusHandle() const { return focus_; }  // the edit child that has the focus
+  // A second control in the same window (a search box, say) can take the focus. Keys still go
+  // into the one text buffer; what matters to the program is that the focus moved.
+  bool isControl(WindowHandle h) const { return h == firstControl_ || h == secondControl_; }
+  // Screen point of a caret position, and the caret position nearest a screen point.
+  Point screenPointOf(std::size_t index) const;
+  std::size_t indexAt(Point screen) const;
 
   // Buffer: line breaks are CR LF. setText converts lone "\n" to CR LF and puts the caret at the end.
   const std::u16string& text() const { return text_; }
@@ -190,6 +204,22 @@ class SimEditor {
   // Characters that went to the menu instead of the text.
   const std::u16string& menuSwallowed() const { return menuSwallowed_; }
 
+  // --- Input method of the window (see sim_input_method.cpp) ---
+  // None by default: a query about the window then gets no answer, and keys go to the text.
+  // answers false: there is one, but it answers no query (a system that keeps it to itself).
+  void setInputMethod(bool present, bool answers = true);
+  bool hasInputMethod() const { return ime_.present; }
+  // The user switches it with the mouse or the language bar: no key is involved. A composition
+  // in progress is committed first, as an input method does on a mode change.
+  void userSetsInputMethod(bool open, std::uint32_t conversionMode);
+  bool imeOpen() const { return ime_.open; }
+  std::uint32_t imeConversionMode() const { return ime_.conversionMode; }
+  // Open in a kana or full-width mode: typed characters wait in the composition.
+  bool imeComposes() const;
+  // Characters typed while it composes, shown full-width; Enter commits them to the text,
+  // Esc drops them.
+  const std::u16string& composition() const { return ime_.composition; }
+
  private:
   friend class SimDesktop;
   enum class MenuMode { None, MenuBar, EditMenu };
@@ -216,6 +246,8 @@ class SimEditor {
   SimDesktop& desktop_;
   WindowHandle window_;
   WindowHandle focus_;
+  WindowHandle firstControl_;
+  WindowHandle secondControl_;
   std::uint32_t threadId_;
   std::u16string text_;
   std::size_t caret_ = 0;
@@ -240,6 +272,18 @@ class SimEditor {
   std::vector<std::uint32_t> clipReads_{clipfmt::UnicodeText};
   std::uint32_t clipHoldMs_ = 5;
   bool ignoresPaste_ = false;
+
+  struct InputMethod {
+    bool present = false;
+    bool answers = true;
+    bool open = false;
+    std::uint32_t conversionMode = 0;
+    std::u16string composition;
+  };
+  // True when the input method took the key (composition, mode switch).
+  bool imeKeyDown(std::uint8_t vk, bool shift);
+  void imeCommit();
+  InputMethod ime_;
 };
 
 class SimDesktop : public Desktop {
@@ -343,13 +387,28 @@ class SimDesktop : public Desktop {
   SimEditor& editor(WindowHandle window);  // throws std::out_of_range for an unknown handle
   SimEditor& addEditor(const std::u16string& title = u"無題 - メモ帳");
   // The user brings a window to the front (an editor or None for the desktop).
-  void userActivates(WindowHandle window) { foreground_ = window; }
+  void userActivates(WindowHandle window);
+
+  // --- Leaving a place (sim_context.cpp) ---
+  // Whether the system reports foreground and focus changes to the hooks (Windows does, Wine
+  // does not). On by default.
+  void setWinEventsDelivered(bool delivered) { winEventsDelivered_ = delivered; }
+  // The user moves the focus to the editor's other control, or back.
+  void userMovesFocus(WindowHandle editor);
+  // A mouse button goes down and up at a screen point: on a foreign window it activates that
+  // window and, with the left button in an editor's text, puts the caret there. The mouse hook
+  // sees it unless it is on the list or the popup.
+  void userClicksAt(Point screen, std::uint8_t button = 1);
+  // A left click in an editor's text at a caret position.
+  void userClicksText(WindowHandle editor, std::size_t index);
   SimEditor* foregroundEditor();
   void setAttachThreadInputFails(bool fails) { attachFails_ = fails; }
   void setSetForegroundFails(bool fails) { setForegroundFails_ = fails; }
   bool threadAttached() const { return !attached_.empty(); }
   // A window that no longer exists (isWindow false, operations fail).
   void destroyEditor(WindowHandle window);
+  // Queries of queryInputMethod so far, answered or not.
+  int inputMethodQueries() const { return imeQueries_; }
 
   // --- Clipboard ---
   void holdClipboardOpen(bool held) { clipboardHeld_ = held; }
@@ -507,6 +566,7 @@ class SimDesktop : public Desktop {
   std::uint32_t getCurrentThreadId() override { return kOwnThread; }
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
   WindowHandle getFocus() override;
+  WindowHandle getFocusOf(WindowHandle window) override;
   bool getCaretPos(Point& out) override;
   bool getWindowRect(WindowHandle window, Rect& out) override;
   std::u16string getClassName(WindowHandle window) override;
@@ -514,6 +574,7 @@ class SimDesktop : public Desktop {
   std::u16string getWindowText(WindowHandle window) override;
   void setWindowText(WindowHandle window, const std::u16string& text) override;
   bool isWindow(WindowHandle window) override;
+  std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   bool getWorkArea(Rect& out) override;
   MonitorInfo monitorFromPoint(Point p) override;
@@ -707,6 +768,11 @@ class SimDesktop : public Desktop {
   bool attachFails_ = false;
   bool setForegroundFails_ = false;
   std::vector<std::uint32_t> attached_;  // foreign threads attached to ours
+  int imeQueries_ = 0;
+  bool winEventsDelivered_ = true;
+  void reportWindowChange();
+  // A hook event that is not a key: queued and woken for as keys are, but not keyboard input.
+  void queueHookEvent(const KeyEvent& e);
 
   // Clipboard.
   std::vector<ClipEntry> clip_;

@@ -129,6 +129,7 @@ class FakeDesktop : public Desktop {
     return true;
   }
   WindowHandle getFocus() override { return attached > 0 ? kEditorFocus : WindowHandle::None; }
+  WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
   bool getCaretPos(Point& out) override {
     out = attached > 0 ? caret : Point{};
     return true;
@@ -146,6 +147,7 @@ class FakeDesktop : public Desktop {
   std::u16string getWindowText(WindowHandle) override { return u""; }
   void setWindowText(WindowHandle, const std::u16string&) override {}
   bool isWindow(WindowHandle) override { return true; }
+  std::optional<InputMethodState> queryInputMethod(WindowHandle) override { return std::nullopt; }
 
   bool getWorkArea(Rect& out) override {
     if (workAreaFails) return false;

@@ -54,8 +54,9 @@ class KeyHook {
   bool pop(KeyEvent& out);
   void sendKeys(const std::vector<KeyInput>& keys);
   void keysHandled();
-  // Around the program's own modal loops (menus, message boxes): keys go through unheld.
-  void setPassThrough(bool on);
+  // Around the program's own modal loops (menus, message boxes): keys go through unheld, and its
+  // clicks are not the user leaving.
+  void setOwnModalLoop(bool open);
   void addHotkey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk);
   void removeHotkey(int id);
   // Diagnostic lines (the desktop's log), from the user-interface thread only.
@@ -79,6 +80,16 @@ class KeyHook {
   // Called by the hook procedure on the hook thread; true: swallow the event.
   bool observe(std::uint32_t vk, std::uint32_t scan, bool extended, bool down, std::uintptr_t extraInfo);
 
+  // The same thread also watches the mouse and hears of foreground and focus changes where the
+  // system reports them (a completion ends when the user leaves its place). They go through the
+  // gate's queue, so they keep their place among the keys.
+  void observeMouseDown(std::uint8_t button, std::int32_t x, std::int32_t y);
+  void observeWindowChange();
+  // Screen rectangles of the program's visible windows (the list, the popup): clicks on them are
+  // not the user leaving. Set by the UI thread whenever one moves, shows or hides.
+  void setOwnWindow(int index, bool visible, std::int32_t left, std::int32_t top, std::int32_t right,
+                    std::int32_t bottom);
+
   // Without a hook: plain SendInput.
   static void send(const std::vector<OutgoingKey>& keys, std::uintptr_t marker);
 
@@ -87,6 +98,10 @@ class KeyHook {
   void watchdog();
   void send(const std::vector<OutgoingKey>& keys);  // with the program's marker
   void logKeys(const char* what, const std::vector<OutgoingKey>& keys);
+  // Queues an event that is not a key (mutex_ held).
+  void queueOtherLocked(const KeyEvent& e);
+  // Posts the wake for what was just queued (mutex_ not held).
+  void wake();
 
   const std::uintptr_t marker_;
   std::thread thread_;
@@ -98,6 +113,12 @@ class KeyHook {
   std::deque<CaretBeforeKey> carets_;
   CaretBeforeKey caretBeforeLastKey_;  // UI thread only
   std::function<void(const std::string&)> log_;
+  struct OwnWindow {
+    bool visible = false;
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  };
+  OwnWindow own_[2];  // under mutex_
+  std::atomic<bool> ownModal_{false};
 
   HWND wakeWindow_ = nullptr;
   UINT wakeMessage_ = 0;

@@ -30,6 +30,9 @@
 //                             WM_GETTEXT on its RichEdit child); exit 3 when there is none
 //   wincheck edit-clear C     empties that edit control (WM_SETTEXT), sends no key
 //   wincheck activate C       SetForegroundWindow on the top-level window of class C
+//   wincheck place C X Y W H  moves the first top-level window of class C to X,Y and sizes it W x H
+//   wincheck wordpad-text     WordPad's text (its RichEdit child, WM_GETTEXT) in hex, as "text"
+//   wincheck wordpad-text-utf8  the same text as UTF-8
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -136,7 +139,8 @@ std::vector<std::pair<DWORD, std::wstring>> processes() {
 
 int usage() {
   out("usage: wincheck text|text-utf8|sel|caret|caret-screen|title|fg|focus|list|find-title T|find-class C|"
-      "find-text T|rows C|clip|set-clip TEXT|broadcast NAME|version FILE|procs|proc NAME|activate-notepad");
+      "find-text T|rows C|clip|set-clip TEXT|broadcast NAME|version FILE|procs|proc NAME|activate-notepad|"
+      "activate C|place C X Y W H|wordpad-text|wordpad-text-utf8");
   return 2;
 }
 
@@ -326,6 +330,28 @@ int wmain(int argc, wchar_t** argv) {
     } else {
       out(hex(textOf(box)));
     }
+    return 0;
+  }
+  if (cmd == L"place" && argc > 6) {
+    HWND h = FindWindowW(arg.c_str(), nullptr);
+    if (h == nullptr) return 1;
+    const int x = _wtoi(argv[3]), y = _wtoi(argv[4]), w = _wtoi(argv[5]), hgt = _wtoi(argv[6]);
+    return SetWindowPos(h, nullptr, x, y, w, hgt, SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
+  }
+  if (cmd == L"wordpad-text" || cmd == L"wordpad-text-utf8") {
+    HWND wordpad = FindWindowW(L"WORDPADTOP", nullptr);
+    HWND rich = nullptr;
+    for (HWND c : wordpad ? children(wordpad) : std::vector<HWND>{}) {
+      if (_wcsnicmp(classOf(c).c_str(), L"RichEdit", 8) == 0) {
+        rich = c;
+        break;
+      }
+    }
+    if (rich == nullptr) {
+      out("NO_WORDPAD");
+      return 3;
+    }
+    out(cmd == L"wordpad-text" ? hex(textOf(rich)) : utf8(textOf(rich)));
     return 0;
   }
 
