@@ -130,5 +130,35 @@ TEST(KeyGate, NothingIsHeldWhileTheProgramsMenuIsOpenAndNothingIsLostWhenTheHook
   EXPECT_EQ(describe(g.releaseAll()), "68+");
 }
 
+TEST(KeyGate, ClicksAndWindowChangesKeepTheirPlaceAmongHeldKeysAndAreNeverHeld) {
+  KeyGate g;
+  KeyEvent click;
+  click.vk = vk::LButton;
+  click.kind = KeyEvent::Kind::MouseDown;
+  KeyEvent moved;
+  moved.kind = KeyEvent::Kind::WindowChanged;
+  g.userEvent(down('A'), 0);
+  EXPECT_TRUE(g.userEvent(down('B'), 1));
+  EXPECT_TRUE(g.otherEvent(click));
+  EXPECT_TRUE(g.otherEvent(moved));
+  EXPECT_FALSE(g.otherEvent(moved));  // right behind another: says nothing new
+  EXPECT_TRUE(g.userEvent(down('C'), 2));
+  EXPECT_TRUE(g.otherEvent(moved));  // a key came between
+  EXPECT_EQ(g.queued(), 6u);
+  // Each as it is taken, with what goes to the foreign window then: only held keys go out.
+  std::vector<std::string> order;
+  KeyEvent e;
+  while (g.take(e, nullptr)) {
+    const std::string what = e.kind == KeyEvent::Kind::Key         ? std::string(1, static_cast<char>(e.vk))
+                             : e.kind == KeyEvent::Kind::MouseDown ? "click"
+                                                                   : "moved";
+    order.push_back(what + "[" + describe(g.prepareDeliveries()) + "]");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"A[]", "B[66+]", "click[]", "moved[]", "C[67+]", "moved[]"}));
+  EXPECT_EQ(describe(g.prepareHandled(3)), "");
+  g.opened();
+  EXPECT_FALSE(g.closed());
+}
+
 }  // namespace
 }  // namespace tlw
