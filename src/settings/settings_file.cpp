@@ -1,7 +1,5 @@
 #include "settings/settings_file.h"
 
-#include <limits>
-
 namespace tlw {
 
 namespace {
@@ -18,15 +16,35 @@ const BreakChoice kBreakChoices[] = {
     {&SettingsMenu::mnuBRCRLF2, u"<BR>\r\n"},
 };
 
-// A stored key code that does not fit the 16-bit field keeps the default: wrapping it would turn
-// a typo into some unrelated key taken away from every program.
-std::int16_t toKeyCode(int value, std::int16_t defaultValue) {
-  if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
-    return defaultValue;
-  return static_cast<std::int16_t>(value);
+// A value the program cannot use (a size beyond the work area, a hotkey Windows would refuse)
+// reads as the key's default and is never written back: one bad edit must not break every
+// later start.
+constexpr int kDefaultListWidth = 147;
+constexpr int kDefaultListHeight = 158;
+// The list with a row or two still readable.
+constexpr int kMinListWidth = 40;
+constexpr int kMinListHeight = 40;
+// Any room when the work area cannot be measured: the display size of a large monitor.
+constexpr int kUnmeasuredLimit = 8192;
+constexpr int kModifierMask = 15;  // Alt, Ctrl, Shift, Windows
+constexpr int kLastVirtualKey = 254;
+
+int usableOr(long long value, long long lo, long long hi, int defaultValue) {
+  return value >= lo && value <= hi ? static_cast<int>(value) : defaultValue;
 }
 
+int usableModifiers(long long value, int defaultValue) { return usableOr(value, 0, kModifierMask, defaultValue); }
+int usableKey(long long value, int defaultValue) { return usableOr(value, 1, kLastVirtualKey, defaultValue); }
+
 }  // namespace
+
+Size SettingsFile::usableListSize(Size pixels) {
+  Rect work;
+  Size limit{kUnmeasuredLimit, kUnmeasuredLimit};
+  if (desktop_.getWorkArea(work) && work.width() > 0 && work.height() > 0) limit = {work.width(), work.height()};
+  return {usableOr(pixels.width, kMinListWidth, limit.width, kDefaultListWidth),
+          usableOr(pixels.height, kMinListHeight, limit.height, kDefaultListHeight)};
+}
 
 SettingsFile::SettingsFile(Desktop& desktop, CompletionState& state, SettingsMenu& menu, ModifierFlags& flags,
                            CandidateList& list, CaretLocator& locator)
@@ -57,12 +75,12 @@ void SettingsFile::readIniFile() {
   menu_.mnuListCaretPosition.checked = listPos == 0;
   menu_.mnuListCursorPosition.checked = listPos != 0;
 
-  state_.cssHotkeyModifiers = readKey("CSSHotKey_0", 1);
-  state_.cssHotkeyKey = toKeyCode(readKey("CSSHotKey_1", 83), 83);
-  state_.attributeHotkeyModifiers = readKey("AttHotKey_0", 1);
-  state_.attributeHotkeyKey = toKeyCode(readKey("AttHotKey_1", 65), 65);
-  state_.onOffHotkeyModifiers = readKey("OnOffHotKey_0", 6);
-  state_.onOffHotkeyKey = readKey("OnOffHotKey_1", 90);
+  state_.cssHotkeyModifiers = usableModifiers(readKey("CSSHotKey_0", 1), 1);
+  state_.cssHotkeyKey = static_cast<std::int16_t>(usableKey(readKey("CSSHotKey_1", 83), 83));
+  state_.attributeHotkeyModifiers = usableModifiers(readKey("AttHotKey_0", 1), 1);
+  state_.attributeHotkeyKey = static_cast<std::int16_t>(usableKey(readKey("AttHotKey_1", 65), 65));
+  state_.onOffHotkeyModifiers = usableModifiers(readKey("OnOffHotKey_0", 6), 6);
+  state_.onOffHotkeyKey = usableKey(readKey("OnOffHotKey_1", 90), 90);
 
   const int br = readKey("BRCheck", 0);
   for (const BreakChoice& c : kBreakChoices) (menu_.*c.item).checked = false;
@@ -83,9 +101,8 @@ void SettingsFile::readIniFile() {
   menu_.mnuTagInsert.checked = readKey("insert", 1) != 0;
   menu_.mnuAutoOff.checked = readKey("emenSelect", 1) != 0;
 
-  const int width = readKey("ListWidth", 147);
-  const int height = readKey("ListHeight", 158);
-  list_.setSizePixels(width, height);
+  const Size size = usableListSize({readKey("ListWidth", kDefaultListWidth), readKey("ListHeight", kDefaultListHeight)});
+  list_.setSizePixels(size.width, size.height);
 
   locator_.setdX(readKey("x_ListPosModify", 0));
   locator_.setdY(readKey("y_ListPosModify", 0));
@@ -94,12 +111,12 @@ void SettingsFile::readIniFile() {
 void SettingsFile::writeIniFile() {
   writeKey("PasteMode", menu_.mnuCV.checked ? 0 : menu_.mnuSI.checked ? 1 : 2);
   writeKey("ListPos", menu_.mnuListCaretPosition.checked ? 0 : 1);
-  writeKey("CSSHotKey_0", state_.cssHotkeyModifiers);
-  writeKey("CSSHotKey_1", state_.cssHotkeyKey);
-  writeKey("AttHotKey_0", state_.attributeHotkeyModifiers);
-  writeKey("AttHotKey_1", state_.attributeHotkeyKey);
-  writeKey("OnOffHotKey_0", state_.onOffHotkeyModifiers);
-  writeKey("OnOffHotKey_1", state_.onOffHotkeyKey);
+  writeKey("CSSHotKey_0", usableModifiers(state_.cssHotkeyModifiers, 1));
+  writeKey("CSSHotKey_1", usableKey(state_.cssHotkeyKey, 83));
+  writeKey("AttHotKey_0", usableModifiers(state_.attributeHotkeyModifiers, 1));
+  writeKey("AttHotKey_1", usableKey(state_.attributeHotkeyKey, 65));
+  writeKey("OnOffHotKey_0", usableModifiers(state_.onOffHotkeyModifiers, 6));
+  writeKey("OnOffHotKey_1", usableKey(state_.onOffHotkeyKey, 90));
 
   int br = 4;
   for (int i = 0; i < 4; ++i) {
@@ -116,7 +133,7 @@ void SettingsFile::writeIniFile() {
   writeKey("emenSelect", menu_.mnuAutoOff.checked ? 1 : 0);
 
   // The list keeps its size in twips; sizePixels rounds halves to the even pixel.
-  const Size size = list_.sizePixels();
+  const Size size = usableListSize(list_.sizePixels());
   writeKey("ListWidth", size.width);
   writeKey("ListHeight", size.height);
 

@@ -28,6 +28,9 @@ class SettingsFile {
  private:
   int readKey(const char* key, int defaultValue);
   void writeKey(const char* key, long long value);
+  // The list size, or the default for each side that does not fit between a small minimum and
+  // the work area.
+  Size usableListSize(Size pixels);
 
   Desktop& desktop_;
   CompletionState& state_;
