@@ -62,7 +62,7 @@ int SettingsFile::readKey(const char* key, int defaultValue) {
 }
 
 void SettingsFile::writeKey(const char* key, long long value) {
-  desktop_.writePrivateProfileString(kIniSection, key, std::to_string(value), iniPath());
+  if (!desktop_.writePrivateProfileString(kIniSection, key, std::to_string(value), iniPath())) allWritten_ = false;
 }
 
 void SettingsFile::readIniFile() {
@@ -109,6 +109,7 @@ void SettingsFile::readIniFile() {
 }
 
 void SettingsFile::writeIniFile() {
+  allWritten_ = true;
   writeKey("PasteMode", menu_.mnuCV.checked ? 0 : menu_.mnuSI.checked ? 1 : 2);
   writeKey("ListPos", menu_.mnuListCaretPosition.checked ? 0 : 1);
   writeKey("CSSHotKey_0", usableModifiers(state_.cssHotkeyModifiers, 1));
@@ -139,6 +140,12 @@ void SettingsFile::writeIniFile() {
 
   writeKey("x_ListPosModify", locator_.getdX());
   writeKey("y_ListPosModify", locator_.getdY());
+
+  // Every key is still tried, so whatever can be kept is kept; the user hears of it once, with
+  // the path, or the changes would vanish silently at the next start.
+  if (!allWritten_)
+    desktop_.messageBox(u"設定を保存できませんでした。\r\n" + iniPath(), u"Tagloomweaver", MessageBoxIcon::Warning,
+                        MessageBoxButtons::Ok);
 }
 
 }  // namespace tlw

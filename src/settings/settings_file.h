@@ -20,6 +20,7 @@ class SettingsFile {
   SettingsFile(Desktop& desktop, CompletionState& state, SettingsMenu& menu, ModifierFlags& flags,
                CandidateList& list, CaretLocator& locator);
   void readIniFile();
+  // Writes every key; when any write fails, says so once in a message box naming the file.
   void writeIniFile();
 
   // Program folder, a separator unless it already ends with one, and the file name.
@@ -38,6 +39,7 @@ class SettingsFile {
   ModifierFlags& flags_;
   CandidateList& list_;
   CaretLocator& locator_;
+  bool allWritten_ = true;
 };
 
 }  // namespace tlw

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 
@@ -259,6 +260,27 @@ TEST(SettingsFile, OtherSectionsAndKeysAreLeftAlone) {
   EXPECT_NE(text.find("[Other]\r\nPasteMode=1"), std::string::npos) << text;
   EXPECT_NE(text.find("Comment=7"), std::string::npos) << text;
   EXPECT_EQ(p.iniValue("PasteMode"), "1");
+}
+
+TEST(SettingsFile, AFailedWriteIsReportedOnceWithThePath) {
+  Parts p;
+  p.settingsFile.readIniFile();
+  // A folder where the file should be: no write can succeed, whoever runs the test.
+  std::filesystem::create_directory(p.folder.file("tagloomweaver.ini"));
+  p.settingsFile.writeIniFile();
+  ASSERT_EQ(p.desktop.messageBoxes().size(), 1u);
+  const sim::MessageBoxRecord& box = p.desktop.messageBoxes()[0];
+  EXPECT_EQ(box.text, u"設定を保存できませんでした。\r\n" + utf8ToUtf16(p.folder.file("tagloomweaver.ini")));
+  EXPECT_EQ(box.title, u"Tagloomweaver");
+  EXPECT_EQ(box.icon, MessageBoxIcon::Warning);
+  EXPECT_EQ(box.buttons, MessageBoxButtons::Ok);
+
+  // Once the file can be written again, a write says nothing.
+  std::filesystem::remove(p.folder.file("tagloomweaver.ini"));
+  p.desktop.clearMessageBoxes();
+  p.settingsFile.writeIniFile();
+  EXPECT_TRUE(p.desktop.messageBoxes().empty());
+  EXPECT_EQ(p.iniValue("PasteMode"), "0");
 }
 
 TEST(SettingsFile, PathGetsOneSeparator) {
