@@ -25,6 +25,10 @@ App::App(Desktop& d)
       titleFlash(d, state, menu, list, popup),
       menuController(menu, state, flags, hotkeys),
       tray(d, state, list, popup, menuController) {
+  clipboard.setBeforeFailureMessage([this] {
+    list.form_visible(false);
+    popup.form2_visible(false);
+  });
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); }});
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});

@@ -201,17 +201,18 @@ std::u16string TypingMachine::closeText(std::int16_t element) const {
   return state_.tagLists[ModeElement].getData(element, 0, 2);
 }
 
-void TypingMachine::paste(std::u16string& out) {
-  if (out.empty()) return;
+bool TypingMachine::paste(std::u16string& out) {
+  if (out.empty()) return true;
   // Emptied before the paste: the paste lets messages run, and a nested step must not see it.
   std::u16string text;
   text.swap(out);
-  clipboard_.clipInsert(text);
+  return clipboard_.clipInsert(text);
 }
 
-void TypingMachine::pasteAndMoveLeft(std::u16string& out, std::size_t lefts) {
-  paste(out);
+bool TypingMachine::pasteAndMoveLeft(std::u16string& out, std::size_t lefts) {
+  if (!paste(out)) return false;
   keys_.pushLeftKey(leftCount(lefts));
+  return true;
 }
 
 void TypingMachine::closeStep() {
@@ -279,7 +280,7 @@ void TypingMachine::closeStep() {
   paste(out);
 }
 
-void TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption) {
+bool TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption) {
   std::u16string r;
   if (state_.completionMode == ModeElement) {
     if (!state_.preClosePasteData.empty()) {
@@ -292,7 +293,7 @@ void TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool h
     }
   }
   out += r;
-  pasteAndMoveLeft(out, r.size() + static_cast<std::size_t>(k));
+  return pasteAndMoveLeft(out, r.size() + static_cast<std::size_t>(k));
 }
 
 void TypingMachine::decideStep() {
@@ -317,8 +318,8 @@ void TypingMachine::decideStep() {
 
   if (row == kCommentEntry) {
     // Back over "-->": the caret lands inside the comment.
-    pasteAndMoveLeft(out, 3);
-    if (!state_.preClosePasteData.empty()) {
+    const bool pasted = pasteAndMoveLeft(out, 3);
+    if (pasted && !state_.preClosePasteData.empty()) {
       std::u16string pre;
       pre.swap(state_.preClosePasteData);
       clipboard_.clipInsert(pre);
@@ -331,28 +332,31 @@ void TypingMachine::decideStep() {
     return;
   }
 
+  bool pasted = true;
   if (row == kStyleEntry || row == kStyleEntryUpper) {
-    pasteAndMoveLeft(out, 1);
-    // Only an element is parked; in the other modes the element parked earlier stays parked.
-    if (state_.completionMode == ModeElement) state_.savedElement = state_.currentElement;
-    state_.completionMode = ModeStyleSheet;
-    state_.placeListAtCaret = true;
-    state_.currentElement = -1;
-    state_.exactMatchText.clear();
-    state_.typedText.clear();
+    pasted = pasteAndMoveLeft(out, 1);
+    if (pasted) {
+      // Only an element is parked; in the other modes the element parked earlier stays parked.
+      if (state_.completionMode == ModeElement) state_.savedElement = state_.currentElement;
+      state_.completionMode = ModeStyleSheet;
+      state_.placeListAtCaret = true;
+      state_.currentElement = -1;
+      state_.exactMatchText.clear();
+      state_.typedText.clear();
+    }
   } else if (endsWith(rest, state_.quotePair)) {
-    pasteAndMoveLeft(out, 1);
+    pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u":;")) {
-    pasteAndMoveLeft(out, 1);
+    pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u": ;")) {
-    pasteAndMoveLeft(out, 1);
+    pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u":\">")) {
     closingInsertion(out, 2, false);
     finishClosed();
     return;
   } else if (endsWith(rest, u"\"\">")) {
-    closingInsertion(out, 2, false);
-    if (row == kClosedStyleEntry || row == kClosedStyleEntryUpper) {
+    pasted = closingInsertion(out, 2, false);
+    if (pasted && (row == kClosedStyleEntry || row == kClosedStyleEntryUpper)) {
       state_.completionMode = ModeStyleSheet;
       state_.placeListAtCaret = true;
       state_.savedElement = -1;
@@ -369,8 +373,12 @@ void TypingMachine::decideStep() {
     return;
   }
 
-  paste(out);
-  list_.showList();
+  // The list opens again only for text that arrived.
+  if (pasted && paste(out)) {
+    list_.showList();
+  } else {
+    hideListAndPopup();
+  }
 }
 
 }  // namespace tlw

@@ -27,11 +27,12 @@ class TypingMachine {
   void listShownSpell(const std::u16string& s);
   void closeStep();
   void decideStep();
-  // Pastes out (when not empty) and empties it.
-  void paste(std::u16string& out);
-  void pasteAndMoveLeft(std::u16string& out, std::size_t lefts);
+  // Pastes out (when not empty) and empties it. False when the clipboard refused: the text did
+  // not arrive, so nothing that follows from it (caret moves, the next list) may happen.
+  bool paste(std::u16string& out);
+  bool pasteAndMoveLeft(std::u16string& out, std::size_t lefts);
   // The close text pasted behind a chosen candidate that ends its tag; k extra Left presses.
-  void closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption);
+  bool closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption);
   void hideListAndPopup();
   // End of style-sheet or attribute completion: the parked element is open again.
   void returnToElementMode();

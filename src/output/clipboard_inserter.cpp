@@ -43,6 +43,7 @@ ClipboardInserter::ClipboardInserter(Desktop& desktop, KeyPoller& poller, Modifi
 }
 
 void ClipboardInserter::cannotOpenMessage() {
+  if (beforeFailureMessage_) beforeFailureMessage_();
   desktop_.messageBox(kCannotOpen, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
 }
 
@@ -126,8 +127,8 @@ void ClipboardInserter::armRestore(const ClipboardSnapshot& snapshot, std::uint3
   enableTimer();
 }
 
-void ClipboardInserter::clipInsert(const std::u16string& str) {
-  if (str.empty()) return;
+bool ClipboardInserter::clipInsert(const std::u16string& str) {
+  if (str.empty()) return true;
 
   // The clipboard is the user's unless a restore is pending and nothing but this program wrote
   // since: then it holds the previous insertion's text, and the saved content of the run stays.
@@ -137,7 +138,7 @@ void ClipboardInserter::clipInsert(const std::u16string& str) {
     saved = saveClipboard();
     if (!saved) {
       cannotOpenMessage();
-      return;
+      return false;
     }
   }
 
@@ -148,7 +149,7 @@ void ClipboardInserter::clipInsert(const std::u16string& str) {
     if (result == WriteResult::CannotRead) {
       --insertDepth_;
       cannotOpenMessage();
-      return;
+      return false;
     }
     if (result == WriteResult::Matched) break;
     if (attempt + 1 < kInsertAttempts) desktop_.doEvents();
@@ -166,6 +167,7 @@ void ClipboardInserter::clipInsert(const std::u16string& str) {
   if (saved) clipRestoreData = std::move(*saved);
   restoreSeq_ = ownSeq;
   --insertDepth_;
+  return true;
 }
 
 void ClipboardInserter::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +37,13 @@ class ClipboardInserter : public TimerCallback {
   ClipboardInserter(const ClipboardInserter&) = delete;
   ClipboardInserter& operator=(const ClipboardInserter&) = delete;
 
-  // Writes str at the caret of the window in the foreground when the call begins.
-  void clipInsert(const std::u16string& str);
+  // Writes str at the caret of the window in the foreground when the call begins. False when
+  // the clipboard could not be opened: the message has been shown and no key was sent, so the
+  // caller must not go on as if the text had arrived (no caret moves, no list shown again).
+  bool clipInsert(const std::u16string& str);
+  // Runs right before the message "クリップボードを開けませんでした": the list and its hotkeys
+  // go away first, so what the user sees matches where the keys go.
+  void setBeforeFailureMessage(std::function<void()> hook) { beforeFailureMessage_ = std::move(hook); }
   // Makes clipContents the clipboard text, marked as the program's own; sends no keys. Up to 11
   // attempts; silent when all fail.
   void setClip(const std::u16string& clipContents);
@@ -101,6 +107,7 @@ class ClipboardInserter : public TimerCallback {
   std::uint32_t excludeFormat_ = 0;
   std::uint32_t historyFormat_ = 0;
   std::uint32_t cloudFormat_ = 0;
+  std::function<void()> beforeFailureMessage_;
 };
 
 }  // namespace tlw

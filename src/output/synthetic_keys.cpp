@@ -23,7 +23,7 @@ void SyntheticKeys::pushLeftKey(std::int16_t timeCount) {
 }
 
 void SyntheticKeys::insertBR() {
-  clipboard_.clipInsert(state_.brText);
+  if (!clipboard_.clipInsert(state_.brText)) return;
   // The user still holds Shift of Shift+Enter; the paste let it go, so press it again.
   sendPlainKey(desktop_, kShift, false);
   sendPlainKey(desktop_, kShift, true);

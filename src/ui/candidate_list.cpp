@@ -124,7 +124,7 @@ void CandidateList::forcedShowList() {
     state_.typedText.clear();
   } else {
     // Nothing typed yet: open the tag in the editor so that what follows is an element name.
-    clipboard_.clipInsert(u"<");
+    if (!clipboard_.clipInsert(u"<")) return;
     state_.inTag = true;
   }
   showList();

@@ -120,7 +120,10 @@ void WrapPaste::mnuExchangeClick(std::int16_t Index) {
     BeforeEndTag prepared = prepareBeforeEndTag(exchangeText);
     // The user's clipboard goes back first, so the indent insertion saves and restores that.
     giveBackClipboard();
-    clipboard_.clipInsert(prepared.indent);
+    if (!clipboard_.clipInsert(prepared.indent)) {
+      exchangeWindow = WindowHandle::None;
+      return;
+    }
     state_.setPreClosePasteData(prepared.preCloseText);
     exchangeWindow = WindowHandle::None;
     typing_.setMode(ModeElement);

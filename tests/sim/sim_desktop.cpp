@@ -851,10 +851,19 @@ MessageBoxResult SimDesktop::messageBox(const std::u16string& text, const std::u
     answer = messageBoxAnswers_.front();
     messageBoxAnswers_.pop_front();
   }
+  MessageBoxRecord record;
+  record.text = text;
+  record.title = title;
+  record.icon = icon;
+  record.buttons = buttons;
+  record.answer = answer;
+  record.listShown = main_.visible;
+  record.popupShown = popup_.visible;
+  record.hotkeys = hotkeys();
   runModalLoop();
   bool fits = buttons == MessageBoxButtons::Ok ? answer == MessageBoxResult::Ok : answer != MessageBoxResult::Ok;
   if (!fits) fault("a scripted message-box answer does not fit the box's buttons");
-  messageBoxes_.push_back({text, title, icon, buttons, answer});
+  messageBoxes_.push_back(std::move(record));
   return answer;
 }
 

@@ -80,12 +80,24 @@ struct ReceivedKey {
   std::uint64_t handledAt = 0;  // virtual time the editor handled it
 };
 
+struct HotkeyRecord {
+  WindowHandle window = WindowHandle::None;  // None when held by another program
+  int id = 0;
+  std::uint32_t modifiers = 0;
+  std::uint32_t vk = 0;
+  bool otherProgram = false;
+};
+
 struct MessageBoxRecord {
   std::u16string text;
   std::u16string title;
   MessageBoxIcon icon = MessageBoxIcon::None;
   MessageBoxButtons buttons = MessageBoxButtons::Ok;
   MessageBoxResult answer = MessageBoxResult::Ok;
+  // What was on screen and which keys the program held while the box was up.
+  bool listShown = false;
+  bool popupShown = false;
+  std::vector<HotkeyRecord> hotkeys;  // the program's registered hotkeys
 };
 
 struct MenuRecord {
@@ -97,13 +109,6 @@ struct MenuRecord {
 // Answer of a scripted pop-up menu; runs while the menu is open and returns the chosen id.
 using MenuAnswer = std::function<int(const MenuRecord&)>;
 
-struct HotkeyRecord {
-  WindowHandle window = WindowHandle::None;  // None when held by another program
-  int id = 0;
-  std::uint32_t modifiers = 0;
-  std::uint32_t vk = 0;
-  bool otherProgram = false;
-};
 
 struct AtomRecord {
   std::uint16_t atom = 0;
