@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "completion/matching.h"
 #include "dictionary/data_files.h"
 
 namespace tlw {
@@ -160,6 +161,21 @@ void TypingMachine::listShownSpell(const std::u16string& s) {
     hideListAndPopup();
     state_.typedText = u"/";
     return;
+  }
+  if (s == u" " && state_.completionMode == ModeElement && state_.currentElement == -1 && state_.inTag &&
+      !state_.typedText.empty() && state_.typedText == state_.exactMatchText) {
+    // A space ends the name. The list shows that exact name first while longer names begin
+    // with it too; appended, the space would hide the list with no element taken, and the tag
+    // typed on by hand would never be closed. So the element is taken as a second showing
+    // takes it, and the space then does what it does in a start tag.
+    const TagDataList& dict = state_.tagLists[ModeElement];
+    const std::int16_t e = correspondIndex(dict, -1, state_.typedText);
+    if (dict.data(e, 0, 0) == state_.typedText) {
+      hideListAndPopup();
+      applyAcceptance(state_, ListingKind::NamesByPrefix, e);
+      listHiddenSpell(s);
+      return;
+    }
   }
   state_.typedText += s;
   list_.showList();
