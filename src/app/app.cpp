@@ -24,14 +24,16 @@ App::App(Desktop& d)
       dialog(d, hotkeys),
       titleFlash(d, state, menu, list, popup),
       menuController(menu, state, flags, hotkeys),
-      tray(d, state, list, popup, menuController) {
+      tray(d, state, list, popup, menuController),
+      startWithWindows(d) {
   clipboard.setBeforeFailureMessage([this] {
     list.form_visible(false);
     popup.form2_visible(false);
   });
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); }});
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
-                             [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
+                             [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); },
+                             [this] { return startWithWindows.isOn(); }, [this] { startWithWindows.toggle(); }});
 }
 
 App::~App() { desktop.setEventSink(nullptr); }

@@ -14,6 +14,7 @@
 #include "settings/settings_file.h"
 #include "settings/settings_menu.h"
 #include "shell/hotkey_dialog.h"
+#include "shell/start_with_windows.h"
 #include "shell/title_flash.h"
 #include "shell/tray_icon.h"
 #include "ui/candidate_list.h"
@@ -69,6 +70,7 @@ class App : public DesktopEvents, public TimerCallback {
   TitleFlash titleFlash;
   SettingsMenuController menuController;
   TrayIcon tray;
+  StartWithWindows startWithWindows;
 
  private:
   void inputTick();

@@ -259,6 +259,16 @@ class Desktop {
   virtual HotkeyDialogInput readHotkeyDialog() = 0;
   virtual void closeHotkeyDialog() = 0;
   virtual bool isHotkeyDialogOpen() = 0;
+
+  // --- Start with Windows: a value of the current user's Run key ---
+  // (HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run)
+  // Full path of the running executable.
+  virtual std::u16string programPath() = 0;
+  // Data of the named value; nullopt when there is none or it cannot be read.
+  virtual std::optional<std::u16string> readRunEntry(const std::u16string& name) = 0;
+  // False when the value could not be written or removed (removing a missing one succeeds).
+  virtual bool writeRunEntry(const std::u16string& name, const std::u16string& command) = 0;
+  virtual bool deleteRunEntry(const std::u16string& name) = 0;
 };
 
 }  // namespace tlw

@@ -40,6 +40,8 @@ struct SettingsMenu {
   MenuItemState mnuCloseTag{u"タグを閉じる", true};
   MenuItemState mnuTagInsert{u"挟み込み", true};
   MenuItemState mnuAutoOff{u"全角の時は補完しない"};
+  // Its check mark is not kept here: it is read from the Run key each time the menu is built.
+  MenuItemState mnuStartWithWindows{u"Windows の起動時に開始"};
   MenuItemState mnuSeparator{u"-"};
   MenuItemState MnuOff{u"補完OFF"};
   MenuItemState mnuEnd{u"終了"};

@@ -56,6 +56,9 @@ std::vector<MenuEntry> SettingsMenuController::build() const {
   top.push_back(item(kMnuCloseTag, m.mnuCloseTag));
   top.push_back(item(kMnuTagInsert, m.mnuTagInsert));
   top.push_back(item(kMnuAutoOff, m.mnuAutoOff));
+  MenuEntry start = item(kMnuStartWithWindows, m.mnuStartWithWindows);
+  start.checked = actions_.startsWithWindows && actions_.startsWithWindows();
+  top.push_back(start);
   top.push_back(item(kMenuNone, m.mnuSeparator));
   top.push_back(item(kMnuOff, m.MnuOff));
   top.push_back(item(kMnuEnd, m.mnuEnd));
@@ -124,6 +127,9 @@ void SettingsMenuController::click(int id) {
     case kMnuCloseTag: menu_.mnuCloseTag.checked = !menu_.mnuCloseTag.checked; break;
     case kMnuTagInsert: toggleTagInsert(); break;
     case kMnuAutoOff: menu_.mnuAutoOff.checked = !menu_.mnuAutoOff.checked; break;
+    case kMnuStartWithWindows:
+      if (actions_.toggleStartWithWindows) actions_.toggleStartWithWindows();
+      break;
     case kMnuOff:
       if (actions_.onOff) actions_.onOff();
       break;

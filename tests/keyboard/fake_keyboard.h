@@ -115,6 +115,10 @@ class FakeKeyboard : public Desktop {
   HotkeyDialogInput readHotkeyDialog() override { return {}; }
   void closeHotkeyDialog() override {}
   bool isHotkeyDialogOpen() override { return {}; }
+  std::u16string programPath() override { return {}; }
+  std::optional<std::u16string> readRunEntry(const std::u16string&) override { return std::nullopt; }
+  bool writeRunEntry(const std::u16string&, const std::u16string&) override { return false; }
+  bool deleteRunEntry(const std::u16string&) override { return false; }
 
  private:
   std::array<bool, 256> down_{};

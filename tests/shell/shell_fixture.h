@@ -4,6 +4,7 @@
 
 #include "settings/parts_fixture.h"
 #include "shell/hotkey_dialog.h"
+#include "shell/start_with_windows.h"
 #include "shell/title_flash.h"
 #include "shell/tray_icon.h"
 
@@ -21,13 +22,15 @@ struct ShellPartsOn : PartsOn<D>, DesktopEvents {
   HotkeyDialog dialog{desktop, hotkeys};
   TitleFlash titleFlash{desktop, state, menu, list, popup};
   TrayIcon tray{desktop, state, list, popup, menuController};
+  StartWithWindows startWithWindows{desktop};
   int closeRequests = 0;
 
   ShellPartsOn() {
     desktop.setEventSink(this);
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
-                               [this] { ++closeRequests; }});
+                               [this] { ++closeRequests; }, [this] { return startWithWindows.isOn(); },
+                               [this] { startWithWindows.toggle(); }});
   }
   ~ShellPartsOn() override { desktop.setEventSink(nullptr); }
 

@@ -489,6 +489,18 @@ class SimDesktop : public Desktop {
   void closeHotkeyDialog() override { dialogOpen_ = false; }
   bool isHotkeyDialogOpen() override { return dialogOpen_; }
 
+  // --- Start with Windows: the Run key (sim_run_key.cpp) ---
+  std::u16string programPath() override;
+  std::optional<std::u16string> readRunEntry(const std::u16string& name) override;
+  bool writeRunEntry(const std::u16string& name, const std::u16string& command) override;
+  bool deleteRunEntry(const std::u16string& name) override;
+  // The exe's path; by default the program folder, "/" and "tagloomweaver.exe". Moving the exe
+  // is setting another path.
+  void setProgramPath(const std::u16string& path) { programPath_ = path; }
+  const std::map<std::u16string, std::u16string>& runEntries() const { return runEntries_; }
+  void putRunEntry(const std::u16string& name, const std::u16string& command) { runEntries_[name] = command; }
+  void setRunKeyFails(bool fails) { runKeyFails_ = fails; }
+
   static constexpr WindowHandle kMainWindow = static_cast<WindowHandle>(0x1000);
   static constexpr WindowHandle kPopupWindow = static_cast<WindowHandle>(0x1002);
   static constexpr std::uint32_t kOwnThread = 100;
@@ -538,6 +550,9 @@ class SimDesktop : public Desktop {
                         std::intptr_t lParam);
 
   std::string folder_;
+  std::optional<std::u16string> programPath_;
+  std::map<std::u16string, std::u16string> runEntries_;
+  bool runKeyFails_ = false;
   DesktopEvents* sink_ = nullptr;
   std::uint64_t now_ = 1000;
   std::vector<std::string> logLines_;

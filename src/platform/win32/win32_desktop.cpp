@@ -113,17 +113,76 @@ Win32Desktop::~Win32Desktop() {
 
 // ---------------------------------------------------------------- program
 
-std::u16string Win32Desktop::programFolder() {
+namespace {
+
+std::wstring modulePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return {};
     if (n < path.size()) {
       path.resize(n);
-      break;
+      return path;
     }
     path.resize(path.size() * 2);  // truncated: long paths need a bigger buffer
   }
+}
+
+const wchar_t* const kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+}  // namespace
+
+std::u16string Win32Desktop::programPath() { return fromWide(modulePath()); }
+
+std::optional<std::u16string> Win32Desktop::readRunEntry(const std::u16string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
+  std::optional<std::u16string> result;
+  const std::wstring valueName = toWide(name);
+  DWORD type = 0;
+  DWORD bytes = 0;
+  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+      (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    std::wstring data(bytes / sizeof(wchar_t) + 1, L'\0');
+    DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
+        ERROR_SUCCESS) {
+      data.resize(size / sizeof(wchar_t));
+      while (!data.empty() && data.back() == L'\0') data.pop_back();
+      result = fromWide(data);
+    }
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+bool Win32Desktop::writeRunEntry(const std::u16string& name, const std::u16string& command) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const std::wstring data = toWide(command);
+  const LSTATUS status = RegSetValueExW(key, toWide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  log(status == ERROR_SUCCESS ? "desktop: run entry written" : "desktop: run entry not written");
+  return status == ERROR_SUCCESS;
+}
+
+bool Win32Desktop::deleteRunEntry(const std::u16string& name) {
+  HKEY key = nullptr;
+  const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key);
+  if (opened == ERROR_FILE_NOT_FOUND) return true;
+  if (opened != ERROR_SUCCESS) return false;
+  const LSTATUS status = RegDeleteValueW(key, toWide(name).c_str());
+  RegCloseKey(key);
+  const bool ok = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  log(ok ? "desktop: run entry removed" : "desktop: run entry not removed");
+  return ok;
+}
+
+std::u16string Win32Desktop::programFolder() {
+  const std::wstring path = modulePath();
   const std::size_t slash = path.find_last_of(L"\\/");
   return fromWide(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
 }

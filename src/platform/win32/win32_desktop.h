@@ -139,6 +139,12 @@ class Win32Desktop : public Desktop {
   void closeHotkeyDialog() override;
   bool isHotkeyDialogOpen() override { return dialog_ != nullptr; }
 
+  // --- Start with Windows: the current user's Run key ---
+  std::u16string programPath() override;
+  std::optional<std::u16string> readRunEntry(const std::u16string& name) override;
+  bool writeRunEntry(const std::u16string& name, const std::u16string& command) override;
+  bool deleteRunEntry(const std::u16string& name) override;
+
   static WindowHandle handleOf(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(h)); }
   static HWND hwndOf(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
 
