@@ -25,12 +25,18 @@ App::App(Desktop& d)
       titleFlash(d, state, menu, list, popup),
       menuController(menu, state, flags, hotkeys),
       tray(d, state, list, popup, menuController),
-      startWithWindows(d) {
+      startWithWindows(d),
+      elevated(d) {
   clipboard.setBeforeFailureMessage([this] {
     list.form_visible(false);
     popup.form2_visible(false);
   });
-  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); }});
+  hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
+                      [this] {
+                        if (!elevated.foregroundRefuses()) return false;
+                        abandonCompletion();
+                        return true;
+                      }});
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); },
                              [this] { return startWithWindows.isOn(); }, [this] { startWithWindows.toggle(); }});
@@ -111,8 +117,14 @@ void App::inputTick() {
     inTick_ = false;
     return;
   }
+  // Keys the system refused went to a window that takes none from the program. Not in the
+  // middle of a hotkey's step: abandoned under it, the step would go on from a cleared state.
+  const bool inStep = hotkeys.hotkeyDispatchBusy();
+  if (!inStep && elevated.keysWereRefused()) abandonCompletion();
   std::u16string spell = poller.getPushedSpell();
-  if (state.forcedListPending) {
+  if (!inStep && (state.forcedListPending || !spell.empty()) && elevated.foregroundRefuses()) {
+    abandonCompletion();
+  } else if (state.forcedListPending) {
     list.forcedShowList();
   } else if (!spell.empty()) {
     bool handOn = true;
@@ -129,6 +141,19 @@ void App::inputTick() {
     if (handOn) typing.checkSpell(spell);
   }
   inTick_ = false;
+}
+
+void App::abandonCompletion() {
+  list.form_visible(false);
+  popup.form2_visible(false);
+  state.typedText.clear();
+  state.exactMatchText.clear();
+  state.preClosePasteData.clear();
+  state.currentElement = -1;
+  state.savedElement = -1;
+  state.completionMode = ModeElement;
+  state.inTag = false;
+  state.forcedListPending = false;
 }
 
 void App::onTrayEvent(std::uint32_t mouseMessage) { tray.onTrayEvent(mouseMessage); }

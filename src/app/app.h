@@ -8,6 +8,7 @@
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
 #include "output/clipboard_inserter.h"
+#include "output/elevated_windows.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
 #include "settings/menu_model.h"
@@ -71,9 +72,12 @@ class App : public DesktopEvents, public TimerCallback {
   SettingsMenuController menuController;
   TrayIcon tray;
   StartWithWindows startWithWindows;
+  ElevatedWindows elevated;
 
  private:
   void inputTick();
+  // Forgets the completion in progress and hides the list with its hotkeys.
+  void abandonCompletion();
 
   int timer1_ = 0;
   bool running_ = false;

@@ -138,6 +138,7 @@ void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
 }
 
 void HotkeyRegistry::dispatch(std::uintptr_t wParam) {
+  if (!sameId(wParam, onOffHotkeyId) && actions_.foregroundRefuses && actions_.foregroundRefuses()) return;
   if (sameId(wParam, list_.upHotkeyId)) {
     list_.listMoveUp();
   } else if (sameId(wParam, list_.downHotkeyId)) {

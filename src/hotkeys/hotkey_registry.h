@@ -18,6 +18,9 @@ namespace tlw {
 struct HotkeyActions {
   std::function<void()> onOff;          // mnuOffChange
   std::function<void()> startExchange;  // wrap paste
+  // True when the foreground window takes no synthetic keys: every hotkey but the on/off switch
+  // is then dropped (the action has abandoned the completion).
+  std::function<bool()> foregroundRefuses;
 };
 
 class HotkeyRegistry : public WindowProc {

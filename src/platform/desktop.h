@@ -269,6 +269,17 @@ class Desktop {
   // False when the value could not be written or removed (removing a missing one succeeds).
   virtual bool writeRunEntry(const std::u16string& name, const std::u16string& command) = 0;
   virtual bool deleteRunEntry(const std::u16string& name) = 0;
+
+  // --- Elevated windows: Windows refuses synthetic keys to a window whose process runs at a
+  // higher integrity level than the sender ---
+  // Integrity level (the RID of the process's mandatory label: 0x2000 medium, 0x3000 high) of
+  // the process that owns the window, or of this program for WindowHandle::None; nullopt when it
+  // cannot be read.
+  virtual std::optional<std::uint32_t> integrityLevel(WindowHandle window) = 0;
+  // True when the system refused a synthetic key event (keybdEvent) since the last call.
+  virtual bool takeRefusedKeys() = 0;
+  // A balloon notification from the program's notification-area icon.
+  virtual void showTrayBalloon(const std::u16string& title, const std::u16string& text) = 0;
 };
 
 }  // namespace tlw

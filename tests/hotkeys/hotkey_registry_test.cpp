@@ -21,7 +21,7 @@ class HotkeyTest : public ::testing::Test {
 
   HotkeyTest() {
     rig.echo = false;
-    hotkeys.setActions({[this] { ++onOffCalls; }, [this] { ++exchangeCalls; }});
+    hotkeys.setActions({[this] { ++onOffCalls; }, [this] { ++exchangeCalls; }, [] { return false; }});
   }
 
   void sendHotkey(std::uint16_t atom) {

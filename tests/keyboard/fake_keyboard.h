@@ -119,6 +119,9 @@ class FakeKeyboard : public Desktop {
   std::optional<std::u16string> readRunEntry(const std::u16string&) override { return std::nullopt; }
   bool writeRunEntry(const std::u16string&, const std::u16string&) override { return false; }
   bool deleteRunEntry(const std::u16string&) override { return false; }
+  std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
+  bool takeRefusedKeys() override { return false; }
+  void showTrayBalloon(const std::u16string&, const std::u16string&) override {}
 
  private:
   std::array<bool, 256> down_{};

@@ -27,7 +27,7 @@ struct ShellPartsOn : PartsOn<D>, DesktopEvents {
 
   ShellPartsOn() {
     desktop.setEventSink(this);
-    hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}});
+    hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [] { return false; }});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
                                [this] { ++closeRequests; }, [this] { return startWithWindows.isOn(); },
                                [this] { startWithWindows.toggle(); }});

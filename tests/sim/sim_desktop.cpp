@@ -381,6 +381,13 @@ std::int16_t SimDesktop::getAsyncKeyState(int key) {
 }
 
 void SimDesktop::keybdEvent(std::uint8_t key, std::uint8_t scan, std::uint32_t flags) {
+  // Windows drops input meant for a window of a higher integrity level (the sender learns it
+  // from SendInput's result).
+  if (refusesSyntheticKeys(foreground_)) {
+    refusedKeys_.push_back({key, scan, flags});
+    keysRefused_ = true;
+    return;
+  }
   sentKeys_.push_back({key, scan, flags});
   keyTransition(key, (flags & keyflag::KeyUp) == 0, false, false);
 }

@@ -501,6 +501,25 @@ class SimDesktop : public Desktop {
   void putRunEntry(const std::u16string& name, const std::u16string& command) { runEntries_[name] = command; }
   void setRunKeyFails(bool fails) { runKeyFails_ = fails; }
 
+  // --- Elevated windows (sim_integrity.cpp) ---
+  std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
+  bool takeRefusedKeys() override;
+  void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+  // Integrity levels; every process is at medium (0x2000) unless set. WindowHandle::None is the
+  // program itself. Keys sent while a window of a higher level is in front are refused.
+  void setIntegrityLevel(WindowHandle window, std::uint32_t level) { integrity_[window] = level; }
+  // The window's level cannot be read (as for a protected process), though it may refuse keys.
+  void setIntegrityUnreadable(WindowHandle window, bool refusesKeys) {
+    unreadableIntegrity_[window] = refusesKeys;
+  }
+  struct Balloon {
+    std::u16string title;
+    std::u16string text;
+  };
+  const std::vector<Balloon>& balloons() const { return balloons_; }
+  // Synthetic key events the system refused, in order.
+  const std::vector<SentKey>& refusedKeys() const { return refusedKeys_; }
+
   static constexpr WindowHandle kMainWindow = static_cast<WindowHandle>(0x1000);
   static constexpr WindowHandle kPopupWindow = static_cast<WindowHandle>(0x1002);
   static constexpr std::uint32_t kOwnThread = 100;
@@ -553,6 +572,13 @@ class SimDesktop : public Desktop {
   std::optional<std::u16string> programPath_;
   std::map<std::u16string, std::u16string> runEntries_;
   bool runKeyFails_ = false;
+  std::map<WindowHandle, std::uint32_t> integrity_;
+  std::map<WindowHandle, bool> unreadableIntegrity_;
+  std::vector<Balloon> balloons_;
+  std::vector<SentKey> refusedKeys_;
+  bool keysRefused_ = false;
+  // Whether Windows would refuse a synthetic key now, with this window in front.
+  bool refusesSyntheticKeys(WindowHandle foreground) const;
   DesktopEvents* sink_ = nullptr;
   std::uint64_t now_ = 1000;
   std::vector<std::string> logLines_;

@@ -228,6 +228,9 @@ class FakeDesktop : public Desktop {
   std::optional<std::u16string> readRunEntry(const std::u16string&) override { return std::nullopt; }
   bool writeRunEntry(const std::u16string&, const std::u16string&) override { return false; }
   bool deleteRunEntry(const std::u16string&) override { return false; }
+  std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
+  bool takeRefusedKeys() override { return false; }
+  void showTrayBalloon(const std::u16string&, const std::u16string&) override {}
 
  private:
   std::uint16_t nextAtom_ = 0xC000;

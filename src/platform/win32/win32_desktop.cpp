@@ -84,6 +84,10 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     const DPI_AWARENESS awareness = GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext());
     log("desktop: dpi " + std::to_string(dpiX_) + "x" + std::to_string(dpiY_) + ", awareness " +
         std::to_string(static_cast<int>(awareness)) + ", ANSI code page " + std::to_string(GetACP()));
+    const std::optional<std::uint32_t> level = integrityLevel(WindowHandle::None);
+    char text[48];
+    std::snprintf(text, sizeof text, "desktop: integrity level 0x%04X", level ? static_cast<unsigned>(*level) : 0u);
+    log(level ? text : "desktop: integrity level unknown");
   }
   if (iconLarge_ != nullptr) SendMessageW(main_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconLarge_));
   if (iconSmall_ != nullptr) SendMessageW(main_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
@@ -179,6 +183,45 @@ bool Win32Desktop::deleteRunEntry(const std::u16string& name) {
   const bool ok = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
   log(ok ? "desktop: run entry removed" : "desktop: run entry not removed");
   return ok;
+}
+
+namespace {
+
+// RID of the mandatory label of a process's token; nullopt when it cannot be read.
+std::optional<std::uint32_t> tokenIntegrity(HANDLE process) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
+  std::optional<std::uint32_t> level;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  if (size != 0 && GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
+    PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
+    const UCHAR count = *GetSidSubAuthorityCount(sid);
+    if (count > 0) level = *GetSidSubAuthority(sid, count - 1);
+  }
+  CloseHandle(token);
+  return level;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> Win32Desktop::integrityLevel(WindowHandle window) {
+  if (window == WindowHandle::None) return tokenIntegrity(GetCurrentProcess());
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd(window), &pid);
+  if (pid == 0) return std::nullopt;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return std::nullopt;
+  const std::optional<std::uint32_t> level = tokenIntegrity(process);
+  CloseHandle(process);
+  return level;
+}
+
+bool Win32Desktop::takeRefusedKeys() {
+  const bool refused = keysRefused_;
+  keysRefused_ = false;
+  return refused;
 }
 
 std::u16string Win32Desktop::programFolder() {
@@ -352,7 +395,18 @@ MessageBoxResult Win32Desktop::messageBox(const std::u16string& text, const std:
 
 void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) {
   const ULONGLONG t0 = GetTickCount64();
-  keybd_event(vk, scan, flags, kOwnKeyMarker);
+  // keybd_event's own form, but with a result: SendInput inserts nothing when the system refuses
+  // the input (a foreground window of a higher integrity level).
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.wScan = scan;
+  input.ki.dwFlags = flags;
+  input.ki.dwExtraInfo = kOwnKeyMarker;
+  if (SendInput(1, &input, sizeof input) != 1) {
+    keysRefused_ = true;
+    log("desktop: key refused");
+  }
   logIfSlow("keybd_event", t0);
   if (logFile_ != INVALID_HANDLE_VALUE) {
     char line[64];

@@ -145,6 +145,11 @@ class Win32Desktop : public Desktop {
   bool writeRunEntry(const std::u16string& name, const std::u16string& command) override;
   bool deleteRunEntry(const std::u16string& name) override;
 
+  // --- Elevated windows ---
+  std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
+  bool takeRefusedKeys() override;
+  void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+
   static WindowHandle handleOf(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(h)); }
   static HWND hwndOf(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
 
@@ -207,6 +212,7 @@ class Win32Desktop : public Desktop {
 
   bool trayAdded_ = false;
   NOTIFYICONDATAW tray_{};
+  bool keysRefused_ = false;  // a SendInput inserted nothing since takeRefusedKeys
 
   KeyHook hook_{kOwnKeyMarker};
 
