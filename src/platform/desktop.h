@@ -280,6 +280,10 @@ class Desktop {
   virtual bool takeRefusedKeys() = 0;
   // A balloon notification from the program's notification-area icon.
   virtual void showTrayBalloon(const std::u16string& title, const std::u16string& text) = 0;
+
+  // --- Waiting for a foreign window to settle ---
+  // Lets pending messages run, and those that arrive, for about ms milliseconds.
+  virtual void letMessagesRunFor(std::uint32_t ms) = 0;
 };
 
 }  // namespace tlw

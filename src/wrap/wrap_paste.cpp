@@ -13,6 +13,8 @@ constexpr std::uint8_t kShift = 16, kCtrl = 17, kAlt = 18, kInsert = 45, kC = 67
 constexpr int kCopyWaitRounds = 200;
 constexpr std::uint64_t kCopyWaitMs = 300;
 constexpr int kWriteAttempts = 11;
+// How long the foreign window is given to settle after it gets the foreground back from the menu.
+constexpr std::uint32_t kHandBackSettleMs = 50;
 }  // namespace
 
 WrapPaste::WrapPaste(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, ModifierFlags& flags,
@@ -110,7 +112,14 @@ void WrapPaste::startExchange() {
 void WrapPaste::mnuExchangeClick(std::int16_t Index) {
   if (exchangeWindow == WindowHandle::None) return;
   if (Index < 0 || static_cast<std::size_t>(Index) >= insertData_.mnuExchange.size()) return;
+  const bool handedBack = desktop_.getForegroundWindow() != exchangeWindow;
   desktop_.setForegroundWindow(exchangeWindow);
+  // Coming to the front, the window settles its keyboard state: under Wine it takes the X
+  // server's, which knows nothing of synthetic keys, and lets go of a Ctrl pressed in the
+  // meantime, so that the V of Ctrl+V would arrive alone and type "v". No key goes out before
+  // that activation is over.
+  if (handedBack) desktop_.letMessagesRunFor(kHandBackSettleMs);
+  if (exchangeWindow == WindowHandle::None) return;
   if (Index == 0) {
     exchangeText = removeTags(exchangeText);
     paste(0);

@@ -122,6 +122,7 @@ class FakeKeyboard : public Desktop {
   std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
   bool takeRefusedKeys() override { return false; }
   void showTrayBalloon(const std::u16string&, const std::u16string&) override {}
+  void letMessagesRunFor(std::uint32_t) override {}
 
  private:
   std::array<bool, 256> down_{};

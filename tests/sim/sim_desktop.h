@@ -517,6 +517,8 @@ class SimDesktop : public Desktop {
     std::u16string text;
   };
   const std::vector<Balloon>& balloons() const { return balloons_; }
+  // Virtual time goes on while the program waits, with everything due in it.
+  void letMessagesRunFor(std::uint32_t ms) override { advance(ms); }
   // Synthetic key events the system refused, in order.
   const std::vector<SentKey>& refusedKeys() const { return refusedKeys_; }
 

@@ -231,6 +231,7 @@ class FakeDesktop : public Desktop {
   std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
   bool takeRefusedKeys() override { return false; }
   void showTrayBalloon(const std::u16string&, const std::u16string&) override {}
+  void letMessagesRunFor(std::uint32_t) override {}
 
  private:
   std::uint16_t nextAtom_ = 0xC000;

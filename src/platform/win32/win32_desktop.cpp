@@ -335,6 +335,16 @@ void Win32Desktop::doEvents() {
   }
 }
 
+void Win32Desktop::letMessagesRunFor(std::uint32_t ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  for (;;) {
+    doEvents();
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end || quitting_) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+  }
+}
+
 int Win32Desktop::runMessageLoop() {
   MSG msg;
   while (!quitting_) {
