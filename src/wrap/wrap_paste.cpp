@@ -13,6 +13,8 @@ constexpr std::uint8_t kShift = 16, kCtrl = 17, kAlt = 18, kInsert = 45, kC = 67
 constexpr int kCopyWaitRounds = 200;
 constexpr std::uint64_t kCopyWaitMs = 300;
 constexpr int kWriteAttempts = 11;
+constexpr int kReadRetries = 30;
+constexpr std::uint32_t kReadRetryMs = 10;
 // How long the foreign window is given to settle after it gets the foreground back from the menu.
 constexpr std::uint32_t kHandBackSettleMs = 50;
 }  // namespace
@@ -74,6 +76,12 @@ bool WrapPaste::copySelection() {
   if (desktop_.getClipboardSequenceNumber() == before) {
     exchangeText.clear();
     return true;
+  }
+  // The number moves as the copying program writes, before it closes the clipboard: while it
+  // still holds it open, try again a little later.
+  for (int round = 0; round < kReadRetries; ++round) {
+    if (clipboard_.readClipboardText(exchangeText)) return true;
+    desktop_.letMessagesRunFor(kReadRetryMs);
   }
   return clipboard_.readClipboardText(exchangeText);
 }

@@ -609,10 +609,26 @@ std::uint32_t Win32Desktop::registerClipboardFormat(const std::u16string& name) 
 std::uint16_t Win32Desktop::globalAddAtom(const std::string& name) { return GlobalAddAtomW(asciiToWide(name).c_str()); }
 
 bool Win32Desktop::registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) {
-  return RegisterHotKey(hwnd(window), id, modifiers, vk) != FALSE;
+  const bool ok = RegisterHotKey(hwnd(window), id, modifiers, vk) != FALSE;
+  // The hotkey takes the Applications key's press, but its release would still reach the window
+  // in front, which opens its own context menu on it (over wrap paste's menu when the key was
+  // only tapped). Only this key: for the others a release alone does nothing, and one held back
+  // would only leave the key's state down.
+  if (ok && vk == VK_APPS) {
+    hook_.holdReleaseAfterHotkey(static_cast<std::uint8_t>(vk), modifiers, true);
+    heldReleases_[id] = static_cast<std::uint8_t>(vk);
+  }
+  return ok;
 }
 
-bool Win32Desktop::unregisterHotKey(WindowHandle window, int id) { return UnregisterHotKey(hwnd(window), id) != FALSE; }
+bool Win32Desktop::unregisterHotKey(WindowHandle window, int id) {
+  auto held = heldReleases_.find(id);
+  if (held != heldReleases_.end()) {
+    hook_.holdReleaseAfterHotkey(held->second, 0, false);
+    heldReleases_.erase(held);
+  }
+  return UnregisterHotKey(hwnd(window), id) != FALSE;
+}
 
 LRESULT CALLBACK Win32Desktop::subclassThunk(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<Win32Desktop*>(GetWindowLongPtrW(h, GWLP_USERDATA));

@@ -216,6 +216,7 @@ class Win32Desktop : public Desktop {
   bool keysRefused_ = false;  // a SendInput inserted nothing since takeRefusedKeys
 
   KeyHook hook_{kOwnKeyMarker};
+  std::map<int, std::uint8_t> heldReleases_;  // hotkey id -> key whose release the hook holds back
 
   std::mutex logMutex_;
   HANDLE logFile_ = INVALID_HANDLE_VALUE;
