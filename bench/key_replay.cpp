@@ -1,6 +1,8 @@
 // Replays typing traces on the simulated desktop through both capture paths and prints, per
-// typing speed, the share of keystrokes lost, read wrong and reordered. Then times one idle poll
-// of each path with Google Benchmark.
+// typing speed, the share of keystrokes lost, read wrong and reordered: polling and key events
+// read by a timer tick, and the whole program woken by the key hook (no tick; completion
+// switched off so that only capture is measured). Then times one idle poll of each path with
+// Google Benchmark.
 //
 // The typing model: press-to-press intervals are log-normal with a mean of 12000 / WPM ms (five
 // characters a word) and a spread like that of measured typists (sigma 0.45 in log space); key
@@ -18,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "core/text.h"
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
 #include "sim/sim_desktop.h"
@@ -138,7 +142,8 @@ std::vector<std::u16string> replay(const Trace& trace, CaptureMode mode, std::ui
   if (mode == CaptureMode::KeyEvents && !desk.startKeyHook()) return {};
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller(desk, tables, flags, mode);
+  Options options;
+  KeyPoller poller(desk, tables, flags, options, mode);
   Ticker ticker;
   ticker.poller = &poller;
   desk.setTimer(desk.createTimer(&ticker), tickMs, true);
@@ -151,6 +156,28 @@ std::vector<std::u16string> replay(const Trace& trace, CaptureMode mode, std::ui
   }
   desk.advance(1000);
   return ticker.spells;
+}
+
+// The program as it runs: the hook wakes it for each key. The spells are those it logs.
+std::vector<std::u16string> replayWoken(const Trace& trace) {
+  sim::SimDesktop desk(TLW_SOURCE_DIR "/tests/fixtures/basic");
+  App app(desk);
+  if (!app.start() || !app.keyWakeActive()) return {};
+  app.typing.setCompletionOff(true);
+  std::uint64_t start = desk.now();
+  for (const KeyAction& a : trace.actions) {
+    auto at = start + static_cast<std::uint64_t>(std::llround(a.at));
+    if (at > desk.now()) desk.advance(at - desk.now());
+    if (a.down) desk.pressKey(a.vk);
+    else desk.releaseKey(a.vk);
+  }
+  desk.advance(1000);
+  std::vector<std::u16string> spells;
+  for (const std::string& line : desk.logLines()) {
+    if (line.rfind("SPELL ", 0) != 0) continue;
+    spells.push_back(utf8ToUtf16(line.substr(6)));
+  }
+  return spells;
 }
 
 struct Score {
@@ -207,6 +234,19 @@ void printTable(int tracesPerSpeed) {
                   pct(events.reordered, events.typed));
     }
   }
+  std::printf("\nThe whole program woken by the key hook (no tick), same traces\n");
+  std::printf("%5s %9s | %8s %8s %8s\n", "WPM", "strokes", "wake:lost", "wrong", "reorder");
+  for (double wpm : speeds) {
+    Score woken;
+    long strokes = 0;
+    for (int i = 0; i < tracesPerSpeed; ++i) {
+      Trace trace = makeTrace(wpm, 1000u * static_cast<std::uint32_t>(wpm) + static_cast<std::uint32_t>(i), tables);
+      strokes += trace.strokes;
+      score(trace.expected, replayWoken(trace), woken);
+    }
+    std::printf("%5.0f %9ld | %8.2f%% %7.2f%% %7.2f%%\n", wpm, strokes, pct(woken.lost, woken.typed),
+                pct(woken.wrong, woken.typed), pct(woken.reordered, woken.typed));
+  }
   std::fflush(stdout);
 }
 
@@ -217,7 +257,8 @@ void BM_IdlePoll(benchmark::State& state) {
   if (mode == CaptureMode::KeyEvents) desk.startKeyHook();
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller(desk, tables, flags, mode);
+  Options options;
+  KeyPoller poller(desk, tables, flags, options, mode);
   for (auto _ : state) benchmark::DoNotOptimize(poller.getPushedSpell());
   state.SetLabel(mode == CaptureMode::Polling ? "polling" : "key events");
 }

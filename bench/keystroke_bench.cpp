@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "completion/engine_rig.h"
+#include "rig/parts.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ Keystrokes prepare(int times) {
   k.rig = std::make_unique<EngineRig>(dataFolder());
   k.rig->echo = false;
   if (!k.rig->loaded) return k;
-  for (auto& dict : k.rig->state.tagLists) dict = multiplied(dict, times);
+  for (auto& dict : k.rig->dictionaries.tagLists) dict = multiplied(dict, times);
   // The first letters of the elements that start with t (table, td ...) narrow the list step by step.
   k.round = {u"<", u"t", u"a", u"b", u"Esc", u"<", u"d", u"i", u"Esc"};
   return k;
@@ -68,7 +68,7 @@ void runRounds(benchmark::State& state, Keystrokes& k) {
     keystrokes += k.round.size();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(keystrokes));
-  state.counters["elements"] = k.rig->state.tagLists[tlw::ModeElement].getElementLength() + 1;
+  state.counters["elements"] = k.rig->dictionaries.tagLists[tlw::ModeElement].getElementLength() + 1;
   state.counters["per_key"] = benchmark::Counter(static_cast<double>(keystrokes),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                     benchmark::Counter::OneK::kIs1000);

@@ -20,15 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::size_t rows = entries.rows.size();
   TLW_FUZZ_REQUIRE(rows >= 2 && rows <= 12);
-  TLW_FUZZ_REQUIRE(entries.mnuExchange[0].caption == u"タグを外す");
-  TLW_FUZZ_REQUIRE(entries.mnuExchange[1].caption == u"e.終了タグ直前に貼り付け");
-  for (std::size_t i = 2; i < 12; ++i) {
-    const tlw::MenuItemState& item = entries.mnuExchange[i];
-    TLW_FUZZ_REQUIRE(item.visible == (i < rows));
-    TLW_FUZZ_REQUIRE(item.enabled == (i < rows));
-    TLW_FUZZ_REQUIRE(item.caption.find(u',') == std::u16string::npos);
-    TLW_FUZZ_REQUIRE(item.caption.find(u'\r') == std::u16string::npos);
-    if (i >= rows) TLW_FUZZ_REQUIRE(item.caption.empty());
+  // Rows 0 and 1 belong to the fixed commands and stay empty.
+  TLW_FUZZ_REQUIRE(entries.rows[0].caption.empty() && entries.rows[1].caption.empty());
+  for (std::size_t i = 2; i < rows; ++i) {
+    const std::u16string& caption = entries.rows[i].caption;
+    TLW_FUZZ_REQUIRE(caption.find(u',') == std::u16string::npos);
+    TLW_FUZZ_REQUIRE(caption.find(u'\r') == std::u16string::npos);
   }
   // Without a fault, every line up to the tenth became an entry.
   if (!fault) {

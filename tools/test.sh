@@ -35,6 +35,7 @@ data() {
   (cd "$ROOT/tools/datagen" && npm ci --no-audit --no-fund --loglevel=error && npm test)
 }
 
+step "layer check" python3 tools/check-layers.py
 step "native tests" native
 step "fuzzers" bash tools/run-fuzzers.sh
 step "data generator" data

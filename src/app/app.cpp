@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "dictionary/data_files.h"
+#include "keyboard/spells.h"
 
 namespace tlw {
 
@@ -11,32 +12,34 @@ const std::u16string kTitle = u"Tagloomweaver";
 
 App::App(Desktop& d)
     : desktop(d),
-      poller(d, keyTables, flags),
-      clipboard(d, poller, flags, menu),
-      keys(d, poller, clipboard, state),
-      locator(d, menu),
+      poller(d, keyTables, flags, options),
+      clipboard(d, poller, flags, options),
+      keys(d, poller, clipboard, options),
+      locator(d, options),
       popup(d, locator),
-      list(d, state, menu, popup, locator, clipboard),
-      typing(state, menu, list, popup, poller, clipboard, keys),
-      hotkeys(d, state, menu, list, typing, poller, keys),
-      wrap(d, state, menu, flags, insertData, poller, clipboard, keys, list, popup, typing),
-      settingsFile(d, state, menu, flags, list, locator),
+      list(d, popup, locator),
+      hotkeys(d, options, list, poller, keys),
+      typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
+      wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
+      settingsFile(d),
       dialog(d, hotkeys),
-      titleFlash(d, state, menu, list, popup),
-      menuController(menu, state, flags, hotkeys),
-      tray(d, state, list, popup, menuController),
+      titleFlash(d, typing),
+      menuController(options, typing, hotkeys),
+      tray(d, typing, menuController),
+      hookWatch(d, [this] { fallBackToPolling(); }),
       startWithWindows(d),
       elevated(d) {
-  clipboard.setBeforeFailureMessage([this] {
-    list.form_visible(false);
-    popup.form2_visible(false);
-  });
+  // The list and its hotkeys go before the message, so Enter reaches the box, not the list.
+  clipboard.setBeforeFailureMessage([this] { list.hide(); });
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
+                      [this] { typing.checkSpell(spell::Decide); },
+                      [this](std::int16_t mode) { typing.showModeList(mode); },
                       [this] {
                         if (!elevated.foregroundRefuses()) return false;
                         abandonCompletion();
                         return true;
                       }});
+  hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); },
                              [this] { return startWithWindows.isOn(); }, [this] { startWithWindows.toggle(); }});
@@ -62,23 +65,44 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
-  settingsFile.readIniFile();
-  flags.capsLockMode = menu.mnuCapsLock.checked;
-  if (!readTagData(desktop, state)) {
+  Rect work;
+  settingsFile.setWorkArea(desktop.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
+                                                      : std::nullopt);
+  const StoredSettings stored = settingsFile.readIniFile();
+  options = stored.options;
+  hotkeys.setSettings(stored.hotkeys);
+  list.setSizePixels(options.listSize.width, options.listSize.height);
+  locator.setdX(options.listOffsetX);
+  locator.setdY(options.listOffsetY);
+  if (!readTagData(desktop, dictionaries)) {
     shutDown();
     return false;
   }
-  readInsertData(desktop, insertData, menu);
-  if (!state.brText.empty()) hotkeys.setBRHotkey();
+  if (!readInsertData(desktop, insertData)) {
+    options.wrapPaste = false;
+    menuController.setWrapPasteAvailable(false);
+  }
+  if (options.lineBreak != LineBreak::None) hotkeys.setBRHotkey();
   tray.addTrayIcon(main, kTitle);
   iconAdded_ = true;
   hotkeys.setHotkey();
   hotkeys.subclassWindow(main);
   subclassed_ = true;
-  // Key events from the hook keep every keystroke in typed order; polling is the fallback.
-  if (desktop.startKeyHook()) poller.setCaptureMode(CaptureMode::KeyEvents);
+  // Key events from the hook keep every keystroke in typed order, and the hook wakes the program
+  // for each one: nothing runs while nobody types. Polling every 1 ms is the fallback.
   timer1_ = desktop.createTimer(this);
-  desktop.setTimer(timer1_, 1, true);
+  if (desktop.startKeyHook()) {
+    poller.setCaptureMode(CaptureMode::KeyEvents);
+    wakeActive_ = keyWake_;
+  }
+  if (wakeActive_) {
+    if (!hookWatch.start()) desktop.log("KEY HOOK UNWATCHED: a dropped key hook would go unnoticed");
+    desktop.log("INPUT: key wake");
+  } else {
+    timer1On_ = true;
+    desktop.setTimer(timer1_, 1, true);
+    desktop.log("INPUT: 1 ms tick");
+  }
   desktop.log("READY");
   return true;
 }
@@ -87,13 +111,22 @@ void App::shutDown() {
   if (ending_) return;
   ending_ = true;
   if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
+  timer1On_ = false;
+  hookWatch.stop();
   list.form_visible(false);
-  if (!state.brText.empty()) hotkeys.deleteBRHotkey();
+  if (options.lineBreak != LineBreak::None) hotkeys.deleteBRHotkey();
   // Global atoms outlive the process: give back the user hotkeys' atoms too.
-  if (state.hotkeysRegistered) hotkeys.deleteHotkey();
+  if (hotkeys.registered()) hotkeys.deleteHotkey();
   // A title left flashed would keep the status behind the foreign title for good.
   titleFlash.restoreNow();
-  settingsFile.writeIniFile();
+  // The list keeps its size in twips; sizePixels rounds halves to the even pixel.
+  options.listSize = list.sizePixels();
+  options.listOffsetX = locator.getdX();
+  options.listOffsetY = locator.getdY();
+  // The user hears of a failed write once, with the path, or the changes would vanish silently.
+  if (!settingsFile.writeIniFile(options, hotkeys.settings()))
+    desktop.messageBox(u"設定を保存できませんでした。\r\n" + settingsFile.iniPath(), kTitle, MessageBoxIcon::Warning,
+                       MessageBoxButtons::Ok);
   tray.deleteTrayIcon();
   if (subclassed_) hotkeys.unsubclassWindow(desktop.mainWindow());
   popup.hide();
@@ -105,62 +138,107 @@ void App::shutDown() {
 }
 
 void App::onTimer(int timerId) {
-  if (timerId == timer1_) inputTick();
+  if (timerId != timer1_) return;
+  if (wakeActive_)
+    runInput();
+  else
+    inputTick();
 }
 
-void App::inputTick() {
-  // The tick lets messages run, which may bring the timer back in: one tick at a time.
+void App::onKeyEvents() {
+  // Without the wake the 1 ms tick reads the queue.
+  if (wakeActive_) runInput();
+}
+
+void App::onKeyboardInput(std::uint64_t at) { hookWatch.onKeyboardInput(at); }
+
+void App::runInput() {
+  // A wake inside a running tick is left to it: that tick either has not read the hook yet or
+  // handed a spell on, and then another tick follows here.
   if (inTick_ || ending_) return;
+  bool more = true;
+  for (int i = 0; i < kMaxTicksPerWake && more; ++i) more = inputTick();
+  updateInputTimer(more);
+}
+
+void App::updateInputTimer(bool more) {
+  if (!wakeActive_ || timer1_ == 0 || ending_) return;
+  // A press that waits for its hotkey message, a forced list, or a burst longer than one wake.
+  const bool waiting = more || typing.forcedListPending() || poller.queuedPresses() > 0;
+  if (waiting == timer1On_) return;
+  timer1On_ = waiting;
+  desktop.setTimer(timer1_, 1, waiting);
+}
+
+void App::afterEvent() {
+  // A hotkey or a click can leave work for the next tick (a forced list after "decide").
+  if (!inTick_) updateInputTimer(false);
+}
+
+void App::fallBackToPolling() {
+  desktop.log("KEYS POLLED: the key hook could not be installed again");
+  wakeActive_ = false;
+  desktop.stopKeyHook();
+  poller.setCaptureMode(CaptureMode::Polling);
+  timer1On_ = true;
+  desktop.setTimer(timer1_, 1, true);
+}
+
+bool App::inputTick() {
+  // The tick lets messages run, which may bring the timer back in: one tick at a time.
+  if (inTick_ || ending_) return false;
   inTick_ = true;
   desktop.doEvents();
   if (ending_) {
     inTick_ = false;
-    return;
+    return false;
   }
   // Keys the system refused went to a window that takes none from the program. Not in the
   // middle of a hotkey's step: abandoned under it, the step would go on from a cleared state.
   const bool inStep = hotkeys.hotkeyDispatchBusy();
   if (!inStep && elevated.keysWereRefused()) abandonCompletion();
-  std::u16string spell = poller.getPushedSpell();
-  if (!inStep && (state.forcedListPending || !spell.empty()) && elevated.foregroundRefuses()) {
+  std::u16string pushed = poller.getPushedSpell();
+  bool handled = true;
+  if (!inStep && (typing.forcedListPending() || !pushed.empty()) && elevated.foregroundRefuses()) {
     abandonCompletion();
-  } else if (state.forcedListPending) {
-    list.forcedShowList();
-  } else if (!spell.empty()) {
+  } else if (typing.forcedListPending()) {
+    typing.forcedShowList();
+  } else if (pushed.empty()) {
+    handled = false;
+  } else {
     bool handOn = true;
-    if (menu.mnuAutoOff.checked) {
-      if (!state.halfWidthInput) {
-        if (spell == u"kanaS") state.halfWidthInput = true;
+    if (options.fullWidthOff) {
+      if (!halfWidthInput_) {
+        if (pushed == spell::HalfWidth) halfWidthInput_ = true;
         handOn = false;
-      } else if (spell == u"kanaE") {
-        state.halfWidthInput = false;
+      } else if (pushed == spell::FullWidth) {
+        halfWidthInput_ = false;
         handOn = false;
       }
     }
-    desktop.log("SPELL " + utf16ToUtf8(spell));
-    if (handOn) typing.checkSpell(spell);
+    desktop.log("SPELL " + utf16ToUtf8(pushed));
+    if (handOn) typing.checkSpell(pushed);
   }
   inTick_ = false;
+  return handled;
 }
 
-void App::abandonCompletion() {
-  list.form_visible(false);
-  popup.form2_visible(false);
-  state.typedText.clear();
-  state.exactMatchText.clear();
-  state.preClosePasteData.clear();
-  state.currentElement = -1;
-  state.savedElement = -1;
-  state.completionMode = ModeElement;
-  state.inTag = false;
-  state.forcedListPending = false;
-}
+void App::abandonCompletion() { typing.dropCompletion(); }
 
-void App::onTrayEvent(std::uint32_t mouseMessage) { tray.onTrayEvent(mouseMessage); }
-void App::onListDoubleClick() { typing.checkSpell(u"decide"); }
+void App::onTrayEvent(std::uint32_t mouseMessage) {
+  tray.onTrayEvent(mouseMessage);
+  afterEvent();
+}
+void App::onListDoubleClick() {
+  typing.checkSpell(spell::Decide);
+  afterEvent();
+}
 void App::onListResized() { list.onResize(); }
 void App::onPopupClicked() { popup.hide(); }
-void App::onDialogCommand(int button) { dialog.onCommand(button); }
+void App::onDialogCommand(int button) {
+  dialog.onCommand(button);
+  afterEvent();
+}
 void App::onCloseRequested() { shutDown(); }
 void App::onTaskbarCreated() { tray.onTaskbarCreated(); }
 

@@ -1,8 +1,10 @@
-// The program: owns every part, runs start-up and shut-down, and the 1 ms input tick.
+// The program: owns every part, runs start-up and shut-down, and the input tick: woken by the
+// key hook for each key, or every 1 ms when the keyboard has to be polled.
 #pragma once
 
+#include "app/key_hook_watch.h"
 #include "completion/typing_machine.h"
-#include "core/state.h"
+#include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
 #include "hotkeys/hotkey_registry.h"
 #include "keyboard/key_poller.h"
@@ -11,10 +13,10 @@
 #include "output/elevated_windows.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 #include "settings/settings_file.h"
-#include "settings/settings_menu.h"
 #include "shell/hotkey_dialog.h"
+#include "shell/settings_menu.h"
 #include "shell/start_with_windows.h"
 #include "shell/title_flash.h"
 #include "shell/tray_icon.h"
@@ -37,6 +39,12 @@ class App : public DesktopEvents, public TimerCallback {
   // Shut-down: list hidden, settings written, icon removed, then the program ends.
   void shutDown();
   bool running() const { return running_; }
+  // Off: the input tick runs every 1 ms for the life of the program even while the key hook runs,
+  // as it did before the key wake (kept to measure one against the other). Before start().
+  void setKeyWake(bool on) { keyWake_ = on; }
+  // True while keys come from the hook and wake the program (no periodic tick).
+  bool keyWakeActive() const { return wakeActive_; }
+  int inputTimerId() const { return timer1_; }
 
   // The input tick (Timer1).
   void onTimer(int timerId) override;
@@ -49,12 +57,14 @@ class App : public DesktopEvents, public TimerCallback {
   void onDialogCommand(int button) override;
   void onCloseRequested() override;
   void onTaskbarCreated() override;
+  void onKeyEvents() override;
+  void onKeyboardInput(std::uint64_t at) override;
 
   // The parts, for tests and benchmarks.
   Desktop& desktop;
-  CompletionState state;
+  Options options;
+  Dictionaries dictionaries;
   ModifierFlags flags;
-  SettingsMenu menu;
   InsertData insertData;
   KeyTables keyTables;
   KeyPoller poller;
@@ -63,23 +73,36 @@ class App : public DesktopEvents, public TimerCallback {
   CaretLocator locator;
   DescriptionPopup popup;
   CandidateList list;
-  TypingMachine typing;
   HotkeyRegistry hotkeys;
+  TypingMachine typing;
   WrapPaste wrap;
   SettingsFile settingsFile;
   HotkeyDialog dialog;
   TitleFlash titleFlash;
   SettingsMenuController menuController;
   TrayIcon tray;
+  KeyHookWatch hookWatch;
   StartWithWindows startWithWindows;
   ElevatedWindows elevated;
 
  private:
-  void inputTick();
+  // One tick; true when it handed on a spell or showed the forced list, so another may follow.
+  bool inputTick();
+  // The woken form: ticks until nothing is left, then keeps Timer1 on only while something waits.
+  void runInput();
+  void updateInputTimer(bool more);
+  void afterEvent();
+  void fallBackToPolling();
+
+  static constexpr int kMaxTicksPerWake = 64;
   // Forgets the completion in progress and hides the list with its hotkeys.
   void abandonCompletion();
 
   int timer1_ = 0;
+  bool timer1On_ = false;
+  bool keyWake_ = true;
+  bool wakeActive_ = false;
+  bool halfWidthInput_ = true;  // the input method types half width (as far as its keys told)
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;

@@ -8,7 +8,7 @@ constexpr std::int16_t kAccount = 1;
 constexpr std::int16_t kOther = 2;
 }  // namespace
 
-ListingKind listingKind(const CompletionState& state) {
+ListingKind listingKind(const TypingState& state) {
   if (state.currentElement == -1) return state.typedText.empty() ? ListingKind::AllNames : ListingKind::NamesByPrefix;
   return state.typedText.empty() ? ListingKind::AllRows : ListingKind::RowsByPrefix;
 }
@@ -17,9 +17,9 @@ bool beginsWith(const std::u16string& name, const std::u16string& prefix) {
   return name.size() >= prefix.size() && name.compare(0, prefix.size(), prefix) == 0;
 }
 
-void fillCandidates(const CompletionState& state, ListingKind kind, std::vector<std::u16string>& out) {
+void fillCandidates(const TypingState& state, const TagDataList& dict, ListingKind kind,
+                    std::vector<std::u16string>& out) {
   out.clear();
-  const TagDataList& dict = state.activeDictionary();
   const std::u16string& typed = state.typedText;
   switch (kind) {
     case ListingKind::AllNames:
@@ -59,9 +59,8 @@ std::int16_t correspondIndex(const TagDataList& dict, std::int16_t tagIndex, con
   return 0;
 }
 
-const std::u16string& firstRowDescription(const CompletionState& state, ListingKind kind,
+const std::u16string& firstRowDescription(const TypingState& state, const TagDataList& dict, ListingKind kind,
                                           const std::u16string& firstRow) {
-  const TagDataList& dict = state.activeDictionary();
   switch (kind) {
     case ListingKind::AllNames:
       return dict.data(0, 0, kAccount);
@@ -76,16 +75,14 @@ const std::u16string& firstRowDescription(const CompletionState& state, ListingK
   return dict.data(state.currentElement, correspondIndex(dict, state.currentElement, firstRow), kAccount);
 }
 
-const std::u16string& rowDescription(const CompletionState& state, const std::u16string& rowText) {
-  const TagDataList& dict = state.activeDictionary();
+const std::u16string& rowDescription(const TypingState& state, const TagDataList& dict, const std::u16string& rowText) {
   if (state.currentElement == -1) return dict.data(correspondIndex(dict, -1, rowText), 0, kAccount);
   return dict.data(state.currentElement, correspondIndex(dict, state.currentElement, rowText), kAccount);
 }
 
-std::optional<std::int16_t> acceptanceRule(CompletionState& state, ListingKind kind,
+std::optional<std::int16_t> acceptanceRule(TypingState& state, const TagDataList& dict, ListingKind kind,
                                            const std::vector<std::u16string>& candidates) {
   if (!isPrefixKind(kind) || candidates.empty()) return std::nullopt;
-  const TagDataList& dict = state.activeDictionary();
   const bool names = kind == ListingKind::NamesByPrefix;
   const std::int16_t tagIndex = names ? std::int16_t{-1} : state.currentElement;
   const std::int16_t i = correspondIndex(dict, tagIndex, candidates.front());
@@ -98,10 +95,9 @@ std::optional<std::int16_t> acceptanceRule(CompletionState& state, ListingKind k
   return std::nullopt;
 }
 
-void applyAcceptance(CompletionState& state, ListingKind kind, std::int16_t i) {
+void applyAcceptance(TypingState& state, const TagDataList& dict, ListingKind kind, std::int16_t i) {
   if (kind == ListingKind::NamesByPrefix) {
     const std::int16_t mode = state.completionMode;
-    const TagDataList& dict = state.activeDictionary();
     const bool hasRows = dict.getAttributeLength(i) > 0;
     if (mode != ModeAttribute) state.currentElement = i;
     state.typedText.clear();

@@ -1,6 +1,6 @@
 // Candidate matching: which texts the list offers, how a row maps back to the dictionary, which
 // description belongs to it, and when the typed text counts as a finished choice. Pure functions
-// over the completion state and its dictionaries; nothing here touches a window.
+// over the typing state and the active dictionary; nothing here touches a window.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "completion/typing_state.h"
 #include "dictionary/tag_data.h"
 
 namespace tlw {
@@ -16,7 +16,7 @@ namespace tlw {
 enum class ListingKind : std::uint8_t { AllNames, NamesByPrefix, AllRows, RowsByPrefix };
 
 // Chosen by currentElement (-1: names) and whether typedText is empty.
-ListingKind listingKind(const CompletionState& state);
+ListingKind listingKind(const TypingState& state);
 inline bool isPrefixKind(ListingKind kind) {
   return kind == ListingKind::NamesByPrefix || kind == ListingKind::RowsByPrefix;
 }
@@ -25,24 +25,25 @@ inline bool isPrefixKind(ListingKind kind) {
 bool beginsWith(const std::u16string& name, const std::u16string& prefix);
 
 // Replaces out with the candidate sequence for the state (keeps out's capacity).
-void fillCandidates(const CompletionState& state, ListingKind kind, std::vector<std::u16string>& out);
+void fillCandidates(const TypingState& state, const TagDataList& dict, ListingKind kind,
+                    std::vector<std::u16string>& out);
 
 // Index that a row text stands for: with tagIndex -1 the first element named rowText, otherwise
 // the first row of element tagIndex (head row 0 included) named rowText; 0 when none matches.
 std::int16_t correspondIndex(const TagDataList& dict, std::int16_t tagIndex, const std::u16string& rowText);
 
 // Description of the row selected right after filling (the first candidate).
-const std::u16string& firstRowDescription(const CompletionState& state, ListingKind kind,
+const std::u16string& firstRowDescription(const TypingState& state, const TagDataList& dict, ListingKind kind,
                                           const std::u16string& firstRow);
 // Description of any selected row after a move through the list.
-const std::u16string& rowDescription(const CompletionState& state, const std::u16string& rowText);
+const std::u16string& rowDescription(const TypingState& state, const TagDataList& dict, const std::u16string& rowText);
 
 // The acceptance rule over a freshly filled candidate sequence. Returns the accepted index, or
 // nullopt; remembers the first exact match in exactMatchText so that a second showing accepts it.
-std::optional<std::int16_t> acceptanceRule(CompletionState& state, ListingKind kind,
+std::optional<std::int16_t> acceptanceRule(TypingState& state, const TagDataList& dict, ListingKind kind,
                                            const std::vector<std::u16string>& candidates);
 
 // What accepting index i of a prefix listing does to the state.
-void applyAcceptance(CompletionState& state, ListingKind kind, std::int16_t i);
+void applyAcceptance(TypingState& state, const TagDataList& dict, ListingKind kind, std::int16_t i);
 
 }  // namespace tlw

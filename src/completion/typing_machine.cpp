@@ -4,6 +4,7 @@
 
 #include "completion/matching.h"
 #include "dictionary/data_files.h"
+#include "keyboard/spells.h"
 
 namespace tlw {
 
@@ -17,6 +18,7 @@ const std::u16string kStyleEntry = u"style=\"\"";
 const std::u16string kStyleEntryUpper = u"STYLE=\"\"";
 const std::u16string kClosedStyleEntry = u"style=\"\">";
 const std::u16string kClosedStyleEntryUpper = u"STYLE=\"\">";
+const std::u16string kQuotePair = u"\"\"";
 
 bool endsWith(const std::u16string& text, const std::u16string& ending) {
   return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
@@ -32,29 +34,126 @@ std::int16_t leftCount(std::size_t n) {
 
 }  // namespace
 
-TypingMachine::TypingMachine(CompletionState& state, const SettingsMenu& menu, CandidateList& list,
-                             DescriptionPopup& popup, KeyPoller& poller, ClipboardInserter& clipboard,
-                             SyntheticKeys& keys)
-    : state_(state), menu_(menu), list_(list), popup_(popup), poller_(poller), clipboard_(clipboard), keys_(keys) {}
+TypingMachine::TypingMachine(const Dictionaries& dictionaries, const Options& options, const HotkeySettings& hotkeys,
+                             CandidateList& list, DescriptionPopup& popup, KeyPoller& poller,
+                             ClipboardInserter& clipboard, SyntheticKeys& keys)
+    : dictionaries_(dictionaries),
+      options_(options),
+      hotkeys_(hotkeys),
+      list_(list),
+      popup_(popup),
+      poller_(poller),
+      clipboard_(clipboard),
+      keys_(keys) {
+  list_.setOwner(this);
+}
+
+TypingMachine::~TypingMachine() { list_.setOwner(nullptr); }
+
+void TypingMachine::showList() {
+  const ListingKind kind = listingKind(state_);
+  const TagDataList& dict = activeDictionary();
+  fillCandidates(state_, dict, kind, scratchRows_);
+  list_.setRows(scratchRows_);
+  const std::vector<std::u16string>& rows = list_.rows();
+
+  if (rows.empty()) {
+    if (isPrefixKind(kind)) {
+      list_.hide();
+      return;
+    }
+    // An unfiltered listing is empty only when the data or the state is broken.
+    list_.showEmptyListingError(kind == ListingKind::AllNames);
+    state_.typedText.clear();
+    state_.currentElement = -1;
+    state_.savedElement = -1;
+    return;
+  }
+
+  list_.selectFirstRow();
+  if (const auto accepted = acceptanceRule(state_, dict, kind, rows)) {
+    list_.hide();
+    applyAcceptance(state_, dict, kind, *accepted);
+    return;
+  }
+
+  ListPlacement placement = ListPlacement::AtCaret;
+  if (!state_.placeListAtCaret) placement = isPrefixKind(kind) ? ListPlacement::FollowLine : ListPlacement::Stay;
+  list_.show(firstRowDescription(state_, dict, kind, rows.front()), placement);
+}
+
+void TypingMachine::forcedShowList() {
+  state_.forcedListPending = false;
+  if (state_.currentElement != -1) {
+    if (state_.completionMode == ModeAttribute) {
+      state_.savedElement = state_.currentElement;
+      state_.currentElement = -1;
+    }
+    state_.typedText.clear();
+  } else if (!state_.typedText.empty() || state_.completionMode != ModeElement) {
+    state_.typedText.clear();
+  } else {
+    // Nothing typed yet: open the tag in the editor so that what follows is an element name.
+    if (!clipboard_.clipInsert(u"<")) return;
+    state_.inTag = true;
+  }
+  showList();
+}
+
+void TypingMachine::showModeList(std::int16_t modeIndex) {
+  setMode(modeIndex);
+  forcedShowList();
+}
+
+void TypingMachine::abandonContext() {
+  list_.hide();
+  state_.typedText.clear();
+  state_.currentElement = -1;
+}
+
+void TypingMachine::dropCompletion() {
+  list_.hide();
+  state_.typedText.clear();
+  state_.exactMatchText.clear();
+  state_.preClosePasteData.clear();
+  state_.currentElement = -1;
+  state_.savedElement = -1;
+  state_.completionMode = ModeElement;
+  state_.inTag = false;
+  state_.forcedListPending = false;
+}
+
+void TypingMachine::setCompletionOff(bool off) {
+  if (off) abandonContext();
+  completionOff_ = off;
+}
+
+const std::u16string& TypingMachine::rowDescription(const std::u16string& rowText) {
+  return tlw::rowDescription(state_, activeDictionary(), rowText);
+}
+
+std::int16_t TypingMachine::selectedElement() const {
+  return correspondIndex(activeDictionary(), -1, list_.selectedRowText());
+}
 
 void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
   // A copy: the caller may hand in a field that the steps below change.
   std::u16string s = pushedSpell;
   if (!list_.isVisible()) {
     // With no list to move, the arrows only tell that the caret left the typed text.
-    if (s == u"↑") s = u"up";
-    else if (s == u"↓") s = u"down";
-    else if (s == u"→") s = u"right";
-    else if (s == u"←") s = u"left";
+    if (s == spell::ArrowUp) s = spell::Up;
+    else if (s == spell::ArrowDown) s = spell::Down;
+    else if (s == spell::ArrowRight) s = spell::Right;
+    else if (s == spell::ArrowLeft) s = spell::Left;
   }
 
-  if (s == u"Esc") {
+  if (s == spell::Esc) {
     state_.preClosePasteData.clear();
     state_.exactMatchText.clear();
     hideListAndPopup();
     // The first Esc abandons what was typed, the next one the context. What an earlier Esc left
     // in the typed text counts as nothing typed, or a second Esc could never get that far.
-    const bool nothingTyped = state_.typedText.empty() || state_.typedText == u"Esc";
+    const bool nothingTyped = state_.typedText.empty() || state_.typedText == spell::Esc;
     state_.typedText.clear();
     if (state_.completionMode != ModeElement) {
       state_.inTag = false;
@@ -66,7 +165,7 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
     // Falls through: the list is hidden now, so "Esc" joins the typed text and blocks matching.
   }
 
-  if (s == u">") {
+  if (s == spell::Greater) {
     closeStep();
     return;
   }
@@ -80,47 +179,48 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
 
 void TypingMachine::listHiddenSpell(const std::u16string& s) {
   state_.placeListAtCaret = true;
-  if (isOneOf(s, {u"up", u"down", u"btab", u"pageup", u"pagedown", u"return", u"home", u"end", u"tab"})) {
+  if (isOneOf(s, {spell::Up, spell::Down, spell::BackTab, spell::PageUp, spell::PageDown, spell::Return, spell::Home,
+                  spell::End, spell::Tab})) {
     state_.typedText.clear();
-  } else if (s == u"right" || s == u"left") {
+  } else if (s == spell::Right || s == spell::Left) {
     // The caret moved inside the word: what follows can no longer be matched.
     state_.typedText += u'*';
-  } else if (s == u"<") {
+  } else if (s == spell::Less) {
     if (state_.completionMode == ModeElement) {
       state_.typedText.clear();
       state_.currentElement = -1;
       // A new name starts fresh: an exact match left from an abandoned name must not accept
       // the first candidate of this one at its first showing.
       state_.exactMatchText.clear();
-      if (!menu_.MnuOff.checked) {
+      if (!completionOff_) {
         state_.inTag = true;
-        list_.showList();
+        showList();
       }
     } else {
       state_.typedText += u'<';
-      list_.showList();
+      showList();
     }
-  } else if (s == u"backspace") {
+  } else if (s == spell::Backspace) {
     if (!state_.typedText.empty()) {
       state_.typedText.pop_back();
       // Back to an empty text in the start tag of an element without attributes there is
       // nothing to list; asking would only bring up the list's error box.
       const bool nothingToList = state_.completionMode == ModeElement && state_.typedText.empty() &&
                                  state_.currentElement != -1 &&
-                                 state_.tagLists[ModeElement].getAttributeLength(state_.currentElement) <= 0;
-      if ((state_.completionMode != ModeElement || state_.inTag) && !nothingToList) list_.showList();
+                                 dictionaries_[ModeElement].getAttributeLength(state_.currentElement) <= 0;
+      if ((state_.completionMode != ModeElement || state_.inTag) && !nothingToList) showList();
     } else if (state_.completionMode != ModeElement) {
       // Backspacing out of style-sheet or attribute completion ends it the way Esc does, so a
       // property index never stays behind in element completion.
       returnToElementMode();
     }
-  } else if (s == u" ") {
+  } else if (s == spell::Space) {
     if (state_.completionMode != ModeElement) {
       state_.typedText += u' ';
     } else if (state_.currentElement != -1) {
-      if (state_.tagLists[ModeElement].getAttributeLength(state_.currentElement) > 0) {
+      if (dictionaries_[ModeElement].getAttributeLength(state_.currentElement) > 0) {
         state_.typedText.clear();
-        list_.showList();
+        showList();
       }
     } else if (state_.inTag) {
       state_.typedText.clear();
@@ -133,12 +233,12 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
 void TypingMachine::listShownSpell(const std::u16string& s) {
   state_.placeListAtCaret = false;
   // The navigation hotkeys move the list; the poller's copy of those keys means nothing here.
-  if (isOneOf(s, {u"↑", u"↓", u"pageup", u"pagedown", u"tab", u"return"})) return;
-  if (s == u"decide") {
+  if (isOneOf(s, {spell::ArrowUp, spell::ArrowDown, spell::PageUp, spell::PageDown, spell::Tab, spell::Return})) return;
+  if (s == spell::Decide) {
     decideStep();
     return;
   }
-  if (s == u"backspace") {
+  if (s == spell::Backspace) {
     if (state_.typedText.empty()) {
       hideListAndPopup();
       state_.inTag = false;
@@ -151,15 +251,15 @@ void TypingMachine::listShownSpell(const std::u16string& s) {
     }
     state_.typedText.pop_back();
     state_.exactMatchText.clear();
-    list_.showList();
+    showList();
     return;
   }
-  if (s == u"/" && state_.typedText.empty() && state_.completionMode == ModeElement &&
+  if (s == spell::Slash && state_.typedText.empty() && state_.completionMode == ModeElement &&
       state_.currentElement == -1) {
     // "</": an end tag, for which nothing is offered.
     state_.inTag = false;
     hideListAndPopup();
-    state_.typedText = u"/";
+    state_.typedText = spell::Slash;
     return;
   }
   if (s == u" " && state_.completionMode == ModeElement && state_.currentElement == -1 && state_.inTag &&
@@ -168,17 +268,17 @@ void TypingMachine::listShownSpell(const std::u16string& s) {
     // with it too; appended, the space would hide the list with no element taken, and the tag
     // typed on by hand would never be closed. So the element is taken as a second showing
     // takes it, and the space then does what it does in a start tag.
-    const TagDataList& dict = state_.tagLists[ModeElement];
+    const TagDataList& dict = dictionaries_[ModeElement];
     const std::int16_t e = correspondIndex(dict, -1, state_.typedText);
     if (dict.data(e, 0, 0) == state_.typedText) {
       hideListAndPopup();
-      applyAcceptance(state_, ListingKind::NamesByPrefix, e);
+      applyAcceptance(state_, dict, ListingKind::NamesByPrefix, e);
       listHiddenSpell(s);
       return;
     }
   }
   state_.typedText += s;
-  list_.showList();
+  showList();
 }
 
 void TypingMachine::setMode(std::int16_t modeIndex) {
@@ -195,7 +295,7 @@ void TypingMachine::setMode(std::int16_t modeIndex) {
       // or the end of attribute completion would open it as one. The parked element stays.
       state_.currentElement = -1;
     }
-    poller_.addPreSpell(modeIndex == ModeStyleSheet ? state_.cssHotkeyKey : state_.attributeHotkeyKey);
+    poller_.addPreSpell(modeIndex == ModeStyleSheet ? hotkeys_.cssHotkeyKey : hotkeys_.attributeHotkeyKey);
     state_.completionMode = modeIndex;
   } else if (modeIndex == ModeElement && state_.completionMode != ModeElement) {
     returnToElementMode();
@@ -208,13 +308,10 @@ void TypingMachine::returnToElementMode() {
   state_.completionMode = ModeElement;
 }
 
-void TypingMachine::hideListAndPopup() {
-  list_.form_visible(false);
-  popup_.form2_visible(false);
-}
+void TypingMachine::hideListAndPopup() { list_.hide(); }
 
 std::u16string TypingMachine::closeText(std::int16_t element) const {
-  return state_.tagLists[ModeElement].getData(element, 0, 2);
+  return dictionaries_[ModeElement].getData(element, 0, 2);
 }
 
 bool TypingMachine::paste(std::u16string& out) {
@@ -252,7 +349,7 @@ void TypingMachine::closeStep() {
     }
     state_.savedElement = -1;
     std::u16string r;
-    if (state_.currentElement != -1 && menu_.mnuCloseTag.checked) r = closeText(state_.currentElement);
+    if (state_.currentElement != -1 && options_.closeTag) r = closeText(state_.currentElement);
     if (r == kCommentTemplate) {
       out += makeLinefeed(r);
       // Back over "-->" and one line break: onto the empty line inside the comment.
@@ -264,17 +361,17 @@ void TypingMachine::closeStep() {
     state_.typedText.clear();
   } else {
     // The name was typed in full without being chosen from the list.
-    if (!menu_.MnuOff.checked && menu_.mnuCloseTag.checked) {
+    if (!completionOff_ && options_.closeTag) {
       // The remembered exact match counts only for the text it matched: typed on past it, or
       // after an Esc, the list no longer stands for what is in the tag.
       if (!state_.exactMatchText.empty() && state_.exactMatchText == state_.typedText) {
-        std::u16string r = closeText(list_.getCorrespondIndex(-1));
+        std::u16string r = closeText(selectedElement());
         if (!r.empty()) {
           out += r;
           pasteAndMoveLeft(out, r.size());
         }
       } else if (!state_.typedText.empty()) {
-        const TagDataList& dict = state_.tagLists[ModeElement];
+        const TagDataList& dict = dictionaries_[ModeElement];
         for (std::int16_t e = 0; e <= dict.getElementLength(); ++e) {
           if (dict.data(e, 0, 0) == state_.typedText) {
             std::u16string r = closeText(e);
@@ -303,8 +400,8 @@ bool TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool h
       out += state_.preClosePasteData;
       state_.preClosePasteData.clear();
     }
-    if (!honourCloseTagOption || menu_.mnuCloseTag.checked) {
-      std::int16_t element = state_.currentElement != -1 ? state_.currentElement : list_.getCorrespondIndex(-1);
+    if (!honourCloseTagOption || options_.closeTag) {
+      std::int16_t element = state_.currentElement != -1 ? state_.currentElement : selectedElement();
       r = closeText(element);
     }
   }
@@ -360,7 +457,7 @@ void TypingMachine::decideStep() {
       state_.exactMatchText.clear();
       state_.typedText.clear();
     }
-  } else if (endsWith(rest, state_.quotePair)) {
+  } else if (endsWith(rest, kQuotePair)) {
     pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u":;")) {
     pasted = pasteAndMoveLeft(out, 1);
@@ -391,7 +488,7 @@ void TypingMachine::decideStep() {
 
   // The list opens again only for text that arrived.
   if (pasted && paste(out)) {
-    list_.showList();
+    showList();
   } else {
     hideListAndPopup();
   }

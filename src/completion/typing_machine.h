@@ -1,26 +1,60 @@
-// Follows what the user types, one spell at a time, and writes completions.
+// Follows what the user types, one spell at a time, decides what the list offers and what is
+// written, and writes completions. The only writer of the typing state.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "core/state.h"
+#include "completion/typing_state.h"
+#include "dictionary/dictionaries.h"
 #include "keyboard/key_poller.h"
 #include "output/clipboard_inserter.h"
 #include "output/synthetic_keys.h"
-#include "settings/menu_model.h"
+#include "settings/hotkey_settings.h"
+#include "settings/options.h"
 #include "ui/candidate_list.h"
 #include "ui/description_popup.h"
 
 namespace tlw {
 
-class TypingMachine {
+class TypingMachine : public ListOwner {
  public:
-  TypingMachine(CompletionState& state, const SettingsMenu& menu, CandidateList& list, DescriptionPopup& popup,
-                KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys);
+  TypingMachine(const Dictionaries& dictionaries, const Options& options, const HotkeySettings& hotkeys,
+                CandidateList& list, DescriptionPopup& popup, KeyPoller& poller, ClipboardInserter& clipboard,
+                SyntheticKeys& keys);
+  ~TypingMachine() override;
+  TypingMachine(const TypingMachine&) = delete;
+  TypingMachine& operator=(const TypingMachine&) = delete;
 
   void checkSpell(const std::u16string& pushedSpell);
   void setMode(std::int16_t modeIndex);
+  // Fills the list for the typed text and shows it, or takes what the typed text has decided.
+  void showList();
+  // The list of the current mode brought up by its hotkey (or pending from an acceptance).
+  void forcedShowList();
+  bool forcedListPending() const { return state_.forcedListPending; }
+  // A mode's hotkey: that mode, and its list.
+  void showModeList(std::int16_t modeIndex);
+
+  // Hides the list and the popup and forgets the typed text and the open element.
+  void abandonContext();
+  // Forgets the whole completion (mode, parked element, pre-close text included) and hides the
+  // list: for a window that takes no keys from the program.
+  void dropCompletion();
+  // Completion switched off opens no list on "<"; switching off abandons the context.
+  void setCompletionOff(bool off);
+  bool completionOff() const { return completionOff_; }
+  // Text pasted before the close text of the next element that ends (wrap paste).
+  void setPreClosePasteData(const std::u16string& strData) { state_.preClosePasteData = strData; }
+
+  // ListOwner
+  const std::u16string& rowDescription(const std::u16string& rowText) override;
+
+  // Read-only view of the state, for diagnostics and tests.
+  const TypingState& state() const { return state_; }
+  // Unit tests of the decisions set up a state directly; the program never calls this.
+  TypingState& stateForTests() { return state_; }
 
  private:
   void listHiddenSpell(const std::u16string& s);
@@ -37,9 +71,16 @@ class TypingMachine {
   // End of style-sheet or attribute completion: the parked element is open again.
   void returnToElementMode();
   std::u16string closeText(std::int16_t element) const;
+  const TagDataList& activeDictionary() const { return dictionaries_[state_.completionMode]; }
+  // Element of the active dictionary that the selected row names (0 when none).
+  std::int16_t selectedElement() const;
 
-  CompletionState& state_;
-  const SettingsMenu& menu_;
+  TypingState state_;
+  bool completionOff_ = false;
+  std::vector<std::u16string> scratchRows_;
+  const Dictionaries& dictionaries_;
+  const Options& options_;
+  const HotkeySettings& hotkeys_;
   CandidateList& list_;
   DescriptionPopup& popup_;
   KeyPoller& poller_;

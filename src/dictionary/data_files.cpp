@@ -56,13 +56,13 @@ class LineReader {
   std::size_t pos_ = 0;
 };
 
-std::optional<std::u16string> fileText(Desktop& desktop, const std::u16string& name) {
+std::optional<std::u16string> fileText(FilePort& desktop, const std::u16string& name) {
   std::optional<std::string> bytes = desktop.readFile(programFilePath(desktop, name));
   if (!bytes) return std::nullopt;
   return decodeDataFile(*bytes, [&desktop](const std::string& b) { return desktop.ansiToUnicode(b); });
 }
 
-void warn(Desktop& desktop, const std::u16string& text) {
+void warn(ShellPort& desktop, const std::u16string& text) {
   desktop.messageBox(text, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
 }
 
@@ -182,41 +182,37 @@ std::optional<std::u16string> parseInsertData(const std::optional<std::u16string
     row.leftCount = left.value;
     row.openText = makeLinefeed(std::u16string(line.substr(c1 + 1, c2 - c1 - 1)));
     row.closeText = makeLinefeed(std::u16string(line.substr(c2 + 1, c3 - c2 - 1)));
-    MenuItemState& item = data.mnuExchange[i];
-    item.caption = std::u16string(line.substr(0, c1));
-    item.enabled = true;
-    item.visible = true;
+    row.caption = std::u16string(line.substr(0, c1));
   }
   return std::nullopt;
 }
 
-std::u16string programFilePath(Desktop& desktop, const std::u16string& fileName) {
+std::u16string programFilePath(FilePort& desktop, const std::u16string& fileName) {
   std::u16string path = desktop.programFolder();
   char16_t sep = desktop.pathSeparator();
   if (path.empty() || path.back() != sep) path.push_back(sep);
   return path + fileName;
 }
 
-bool readTagData(Desktop& desktop, CompletionState& state) {
+bool readTagData(FilePort& files, ShellPort& shell, Dictionaries& dictionaries) {
   static const std::array<std::u16string, 3> kFiles = {u"HTML.dat", u"CSS.dat", u"Attribute.dat"};
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
-    std::optional<std::u16string> fault = parseTagDataFile(fileText(desktop, kFiles[i]), state.tagLists[i]);
+    std::optional<std::u16string> fault = parseTagDataFile(fileText(files, kFiles[i]), dictionaries.tagLists[i]);
     if (fault) {
-      warn(desktop, *fault);
+      warn(shell, *fault);
       return false;
     }
   }
   return true;
 }
 
-void readInsertData(Desktop& desktop, InsertData& data, SettingsMenu& menu) {
+bool readInsertData(FilePort& files, ShellPort& shell, InsertData& data) {
   // A file without any entry line is no fault: the two fixed wrap-paste commands work without
   // entries, so the option is left as the settings set it and no message is shown.
-  std::optional<std::u16string> fault = parseInsertData(fileText(desktop, u"insert.dat"), data);
-  if (!fault) return;
-  warn(desktop, *fault);
-  menu.mnuTagInsert.checked = false;
-  menu.mnuTagInsert.enabled = false;
+  std::optional<std::u16string> fault = parseInsertData(fileText(files, u"insert.dat"), data);
+  if (!fault) return true;
+  warn(shell, *fault);
+  return false;
 }
 
 }  // namespace tlw

@@ -5,11 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "core/state.h"
+#include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
 #include "dictionary/tag_data.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
 
 namespace tlw {
 
@@ -27,12 +26,17 @@ std::optional<std::u16string> parseTagDataFile(const std::optional<std::u16strin
 std::optional<std::u16string> parseInsertData(const std::optional<std::u16string>& text, InsertData& data);
 
 // Path of a file in the program's folder.
-std::u16string programFilePath(Desktop& desktop, const std::u16string& fileName);
+std::u16string programFilePath(FilePort& files, const std::u16string& fileName);
 
 // Reads HTML.dat, CSS.dat and Attribute.dat; on a fault shows its message and returns false.
-bool readTagData(Desktop& desktop, CompletionState& state);
+bool readTagData(FilePort& files, ShellPort& shell, Dictionaries& dictionaries);
+inline bool readTagData(Desktop& desktop, Dictionaries& dictionaries) {
+  return readTagData(desktop, desktop, dictionaries);
+}
 
-// Reads insert.dat; on a fault shows its message and unchecks and disables mnuTagInsert.
-void readInsertData(Desktop& desktop, InsertData& data, SettingsMenu& menu);
+// Reads insert.dat; on a fault shows its message and returns false (wrap paste is then off for
+// the run).
+bool readInsertData(FilePort& files, ShellPort& shell, InsertData& data);
+inline bool readInsertData(Desktop& desktop, InsertData& data) { return readInsertData(desktop, desktop, data); }
 
 }  // namespace tlw

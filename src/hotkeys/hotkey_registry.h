@@ -3,21 +3,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
-#include "completion/typing_machine.h"
-#include "core/state.h"
 #include "keyboard/key_poller.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/hotkey_settings.h"
+#include "settings/options.h"
 #include "ui/candidate_list.h"
 
 namespace tlw {
 
 // Actions that live in parts built on top of the registry.
 struct HotkeyActions {
-  std::function<void()> onOff;          // mnuOffChange
-  std::function<void()> startExchange;  // wrap paste
+  std::function<void()> onOff;                          // mnuOffChange
+  std::function<void()> startExchange;                  // wrap paste
+  std::function<void()> decide;                         // Enter or Tab on the shown list
+  std::function<void(std::int16_t mode)> showModeList;  // the style-sheet or attribute hotkey
   // True when the foreground window takes no synthetic keys: every hotkey but the on/off switch
   // is then dropped (the action has abandoned the completion).
   std::function<bool()> foregroundRefuses;
@@ -25,9 +27,23 @@ struct HotkeyActions {
 
 class HotkeyRegistry : public WindowProc {
  public:
-  HotkeyRegistry(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, CandidateList& list,
-                 TypingMachine& typing, KeyPoller& poller, SyntheticKeys& keys);
+  HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, const Options& options,
+                 CandidateList& list, KeyPoller& poller, SyntheticKeys& keys);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  HotkeyRegistry(D& desktop, const Options& options, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
+      : HotkeyRegistry(static_cast<KeyboardPort&>(desktop), static_cast<WindowPort&>(desktop),
+                       static_cast<HotkeyPort&>(desktop), options, list, poller, keys) {}
   void setActions(HotkeyActions actions);
+  // Runs after each dispatched hotkey, so the owner can see to work it left for later.
+  void setAfterHotkey(std::function<void()> after) { afterHotkey_ = std::move(after); }
+
+  // The user hotkeys' settings; the registry is their owner.
+  const HotkeySettings& settings() const { return settings_; }
+  // Start-up: the stored settings, before anything is registered.
+  void setSettings(const HotkeySettings& settings) { settings_ = settings; }
+  // True between setHotkey and deleteHotkey.
+  bool registered() const { return registered_; }
 
   void setHotkey();
   void deleteHotkey();
@@ -58,14 +74,17 @@ class HotkeyRegistry : public WindowProc {
   // Keeps the foreign window out of its menu bar after an Alt hotkey.
   void maskAltRelease(std::int32_t modifiers);
 
-  Desktop& desktop_;
-  CompletionState& state_;
-  const SettingsMenu& menu_;
+  KeyboardPort& keyboard_;
+  WindowPort& windows_;
+  HotkeyPort& hotkeyPort_;
+  const Options& options_;
   CandidateList& list_;
-  TypingMachine& typing_;
   KeyPoller& poller_;
   SyntheticKeys& keys_;
   HotkeyActions actions_;
+  std::function<void()> afterHotkey_;
+  HotkeySettings settings_;
+  bool registered_ = false;
   WindowProcToken previousWndProc_ = WindowProcToken::None;
   bool busy_ = false;
 };

@@ -8,7 +8,8 @@
 //    wait in a queue for the following ticks, so nothing is dropped or reordered. A press of a
 //    key the program has announced before (a hotkey key, or one it sends itself) waits at least
 //    one tick, because the hook sees a hotkey's press a moment before its hotkey message exists.
-// The App chooses KeyEvents when desktop.startKeyHook() succeeds.
+// The App chooses KeyEvents when desktop.startKeyHook() succeeds; its ticks then run when the
+// hook wakes it (several in a row for a burst) and from a short timer while a press waits.
 #pragma once
 
 #include <array>
@@ -16,17 +17,25 @@
 #include <deque>
 #include <string>
 
-#include "core/state.h"
 #include "keyboard/key_tables.h"
 #include "platform/desktop.h"
+#include "settings/options.h"
 
 namespace tlw {
 
 enum class CaptureMode { Polling, KeyEvents };
 
+// Modifier state at the last poll.
+struct ModifierFlags {
+  bool shiftDown = false;
+  bool ctrlDown = false;
+  bool altDown = false;
+};
+
 class KeyPoller {
  public:
-  KeyPoller(Desktop& desktop, const KeyTables& tables, ModifierFlags& flags,
+  // flags receives the modifiers of every poll; the poller is their only writer.
+  KeyPoller(KeyboardPort& keyboard, const KeyTables& tables, ModifierFlags& flags, const Options& options,
             CaptureMode mode = CaptureMode::Polling);
 
   // The spell of the first newly pressed watched key, or "".
@@ -61,9 +70,10 @@ class KeyPoller {
   void clearPolling();
   void clearEvents();
 
-  Desktop& desktop_;
+  KeyboardPort& keyboard_;
   const KeyTables& tables_;
   ModifierFlags& flags_;
+  const Options& options_;
   CaptureMode mode_;
   std::array<bool, 256> watched_{};
 

@@ -1,14 +1,13 @@
 #include "output/clipboard_inserter.h"
 
-#include "output/key_events.h"
+#include "output/paste_keys.h"
+#include "platform/guards.h"
 
 namespace tlw {
 
 namespace {
 const std::u16string kTitle = u"Tagloomweaver";
 const std::u16string kCannotOpen = u"クリップボードを開けませんでした";
-
-constexpr std::uint8_t kShift = 16, kCtrl = 17, kAlt = 18, kInsert = 45, kE = 69, kP = 80, kV = 86;
 
 std::string utf16leWithTerminator(const std::u16string& text) {
   std::string bytes;
@@ -36,56 +35,68 @@ std::u16string fromUtf16le(const std::string& bytes) {
 const std::string kDwordZero(4, '\0');
 }  // namespace
 
-ClipboardInserter::ClipboardInserter(Desktop& desktop, KeyPoller& poller, ModifierFlags& flags,
-                                     const SettingsMenu& menu)
-    : desktop_(desktop), poller_(poller), flags_(flags), menu_(menu) {
-  timer1_ = desktop_.createTimer(this);
+ClipboardInserter::ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows,
+                                     ShellPort& shell, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags,
+                                     const Options& options)
+    : keyboard_(keyboard),
+      clipboard_(clipboardPort),
+      windows_(windows),
+      shell_(shell),
+      timers_(timers),
+      poller_(poller),
+      flags_(flags),
+      options_(options) {
+  timer1_ = timers_.createTimer(this);
 }
 
 void ClipboardInserter::cannotOpenMessage() {
   if (beforeFailureMessage_) beforeFailureMessage_();
-  desktop_.messageBox(kCannotOpen, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  shell_.messageBox(kCannotOpen, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
 }
 
 void ClipboardInserter::registerMarks() {
   if (marksRegistered_) return;
   marksRegistered_ = true;
-  excludeFormat_ = desktop_.registerClipboardFormat(u"ExcludeClipboardContentFromMonitorProcessing");
-  historyFormat_ = desktop_.registerClipboardFormat(u"CanIncludeInClipboardHistory");
-  cloudFormat_ = desktop_.registerClipboardFormat(u"CanUploadToCloudClipboard");
+  excludeFormat_ = clipboard_.registerClipboardFormat(u"ExcludeClipboardContentFromMonitorProcessing");
+  historyFormat_ = clipboard_.registerClipboardFormat(u"CanIncludeInClipboardHistory");
+  cloudFormat_ = clipboard_.registerClipboardFormat(u"CanUploadToCloudClipboard");
 }
 
 std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
-  if (!desktop_.openClipboard()) return std::nullopt;
+  ClipboardSession session(clipboard_);
+  if (!session.isOpen()) return std::nullopt;
   ClipboardSnapshot snapshot;
-  for (std::uint32_t format : desktop_.enumClipboardFormats()) {
+  for (std::uint32_t format : clipboard_.enumClipboardFormats()) {
     // Handles that are not plain memory (bitmaps, palettes) cannot be copied; keep the rest.
-    if (auto bytes = desktop_.getClipboardData(format)) snapshot.items.push_back({format, std::move(*bytes)});
+    if (auto bytes = clipboard_.getClipboardData(format)) snapshot.items.push_back({format, std::move(*bytes)});
   }
-  desktop_.closeClipboard();
   return snapshot;
 }
 
 bool ClipboardInserter::readClipboardText(std::u16string& out) {
-  if (!desktop_.openClipboard()) return false;
-  std::optional<std::string> bytes = desktop_.getClipboardData(clipfmt::UnicodeText);
-  desktop_.closeClipboard();
+  std::optional<std::string> bytes;
+  {
+    ClipboardSession session(clipboard_);
+    if (!session.isOpen()) return false;
+    bytes = clipboard_.getClipboardData(clipfmt::UnicodeText);
+  }
   out = bytes ? fromUtf16le(*bytes) : std::u16string();
   return true;
 }
 
 ClipboardInserter::WriteResult ClipboardInserter::writeOnce(const std::u16string& text, bool markForCompletion) {
-  if (desktop_.openClipboard()) {
-    desktop_.emptyClipboard();
-    desktop_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
+  ClipboardSession session(clipboard_);
+  if (session.isOpen()) {
+    clipboard_.emptyClipboard();
+    clipboard_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
     if (markForCompletion) {
       registerMarks();
-      if (excludeFormat_ != 0) desktop_.setClipboardData(excludeFormat_, kDwordZero);
-      if (historyFormat_ != 0) desktop_.setClipboardData(historyFormat_, kDwordZero);
-      if (cloudFormat_ != 0) desktop_.setClipboardData(cloudFormat_, kDwordZero);
+      if (excludeFormat_ != 0) clipboard_.setClipboardData(excludeFormat_, kDwordZero);
+      if (historyFormat_ != 0) clipboard_.setClipboardData(historyFormat_, kDwordZero);
+      if (cloudFormat_ != 0) clipboard_.setClipboardData(cloudFormat_, kDwordZero);
     }
-    desktop_.closeClipboard();
-    lastWriteSeq_ = desktop_.getClipboardSequenceNumber();
+    session.close();
+    lastWriteSeq_ = clipboard_.getClipboardSequenceNumber();
   }
   std::u16string back;
   if (!readClipboardText(back)) return WriteResult::CannotRead;
@@ -104,11 +115,12 @@ void ClipboardInserter::setClip(const std::u16string& clipContents) {
 
 bool ClipboardInserter::restoreSnapshot(const ClipboardSnapshot& snapshot) {
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
-    if (!desktop_.openClipboard()) continue;
-    bool ok = desktop_.emptyClipboard();
-    for (const auto& item : snapshot.items) ok = desktop_.setClipboardData(item.format, item.bytes) && ok;
-    desktop_.closeClipboard();
-    lastWriteSeq_ = desktop_.getClipboardSequenceNumber();
+    ClipboardSession session(clipboard_);
+    if (!session.isOpen()) continue;
+    bool ok = clipboard_.emptyClipboard();
+    for (const auto& item : snapshot.items) ok = clipboard_.setClipboardData(item.format, item.bytes) && ok;
+    session.close();
+    lastWriteSeq_ = clipboard_.getClipboardSequenceNumber();
     if (ok) return true;
   }
   return false;
@@ -118,7 +130,7 @@ void ClipboardInserter::enableTimer() {
   // Enabling a running timer must not restart its interval: the restore keeps its tick timing.
   if (timerEnabled_) return;
   timerEnabled_ = true;
-  desktop_.setTimer(timer1_, kRestoreIntervalMs, true);
+  timers_.setTimer(timer1_, kRestoreIntervalMs, true);
 }
 
 void ClipboardInserter::armRestore(const ClipboardSnapshot& snapshot, std::uint32_t sequenceAfterWrite) {
@@ -134,7 +146,7 @@ bool ClipboardInserter::clipInsert(const std::u16string& str) {
   // since: then it holds the previous insertion's text, and the saved content of the run stays.
   std::optional<ClipboardSnapshot> saved;
   bool pending = timerEnabled_;
-  if (!pending || desktop_.getClipboardSequenceNumber() != restoreSeq_) {
+  if (!pending || clipboard_.getClipboardSequenceNumber() != restoreSeq_) {
     saved = saveClipboard();
     if (!saved) {
       cannotOpenMessage();
@@ -142,7 +154,7 @@ bool ClipboardInserter::clipInsert(const std::u16string& str) {
     }
   }
 
-  WindowHandle target = desktop_.getForegroundWindow();
+  WindowHandle target = windows_.getForegroundWindow();
   ++insertDepth_;
   for (int attempt = 0; attempt < kInsertAttempts; ++attempt) {
     WriteResult result = writeOnce(str, true);
@@ -152,7 +164,7 @@ bool ClipboardInserter::clipInsert(const std::u16string& str) {
       return false;
     }
     if (result == WriteResult::Matched) break;
-    if (attempt + 1 < kInsertAttempts) desktop_.doEvents();
+    if (attempt + 1 < kInsertAttempts) timers_.doEvents();
   }
   std::uint32_t ownSeq = lastWriteSeq_;
 
@@ -170,50 +182,9 @@ bool ClipboardInserter::clipInsert(const std::u16string& str) {
   return true;
 }
 
-void ClipboardInserter::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }
-
-void ClipboardInserter::extKey(std::uint8_t vk, bool down) { sendExtendedKey(desktop_, vk, down); }
-
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
-  desktop_.setForegroundWindow(target);
-  if (menu_.mnuCV.checked) {
-    poller_.addPreSpell(kV);
-    if (!flags_.ctrlDown && flags_.shiftDown) {
-      // Ctrl+Shift+V is not a paste everywhere: let Shift go first.
-      key(kShift, false);
-      desktop_.doEvents();
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-      desktop_.doEvents();
-    } else {
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-      key(kShift, false);
-      desktop_.doEvents();
-    }
-  } else if (menu_.mnuSI.checked) {
-    if (flags_.shiftDown) key(kShift, false);
-    extKey(kShift, true);
-    extKey(kInsert, true);
-    extKey(kShift, false);
-    extKey(kInsert, false);
-    desktop_.doEvents();
-  } else {
-    if (flags_.shiftDown) key(kShift, false);
-    poller_.addPreSpell(kE);
-    poller_.addPreSpell(kP);
-    key(kAlt, true);
-    key(kAlt, false);
-    key(kE, true);
-    key(kE, false);
-    key(kP, true);
-    key(kP, false);
-    desktop_.doEvents();
-  }
+  windows_.setForegroundWindow(target);
+  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, options_.pasteMethod, PasteFlavour::Insertion);
 }
 
 void ClipboardInserter::onTimer(int timerId) {
@@ -225,10 +196,10 @@ void ClipboardInserter::onTimer(int timerId) {
   // A tick inside an insertion would put the user's clipboard back before the paste.
   if (insertDepth_ > 0) return;
   timerEnabled_ = false;
-  desktop_.setTimer(timer1_, kRestoreIntervalMs, false);
+  timers_.setTimer(timer1_, kRestoreIntervalMs, false);
   clipRestorePending = false;
   // Someone copied since the program's own write: that content is the user's now.
-  if (desktop_.getClipboardSequenceNumber() == restoreSeq_) restoreSnapshot(clipRestoreData);
+  if (clipboard_.getClipboardSequenceNumber() == restoreSeq_) restoreSnapshot(clipRestoreData);
   clipRestoreData = {};
 }
 

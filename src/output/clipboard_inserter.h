@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
 #include "keyboard/key_poller.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 
 namespace tlw {
 
@@ -33,7 +32,14 @@ struct ClipboardSnapshot {
 
 class ClipboardInserter : public TimerCallback {
  public:
-  ClipboardInserter(Desktop& desktop, KeyPoller& poller, ModifierFlags& flags, const SettingsMenu& menu);
+  ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
+                    TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags, const Options& options);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  ClipboardInserter(D& desktop, KeyPoller& poller, const ModifierFlags& flags, const Options& options)
+      : ClipboardInserter(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop),
+                          static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop),
+                          static_cast<TimerPort&>(desktop), poller, flags, options) {}
   ClipboardInserter(const ClipboardInserter&) = delete;
   ClipboardInserter& operator=(const ClipboardInserter&) = delete;
 
@@ -86,16 +92,18 @@ class ClipboardInserter : public TimerCallback {
   enum class WriteResult { Matched, Mismatch, CannotRead };
   WriteResult writeOnce(const std::u16string& text, bool markForCompletion);
   void sendPasteKeys(WindowHandle target);
-  void key(std::uint8_t vk, bool down);
-  void extKey(std::uint8_t vk, bool down);
   void enableTimer();
   void registerMarks();
   void cannotOpenMessage();
 
-  Desktop& desktop_;
+  KeyboardPort& keyboard_;
+  ClipboardPort& clipboard_;
+  WindowPort& windows_;
+  ShellPort& shell_;
+  TimerPort& timers_;
   KeyPoller& poller_;
-  ModifierFlags& flags_;
-  const SettingsMenu& menu_;
+  const ModifierFlags& flags_;
+  const Options& options_;
   int timer1_ = 0;
   bool timerEnabled_ = false;
   bool clipRestorePending = false;

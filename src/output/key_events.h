@@ -8,11 +8,11 @@
 
 namespace tlw {
 
-inline void sendPlainKey(Desktop& desktop, std::uint8_t vk, bool down) {
+inline void sendPlainKey(KeyboardPort& desktop, std::uint8_t vk, bool down) {
   desktop.keybdEvent(vk, 0, down ? 0 : keyflag::KeyUp);
 }
 
-inline void sendExtendedKey(Desktop& desktop, std::uint8_t vk, bool down) {
+inline void sendExtendedKey(KeyboardPort& desktop, std::uint8_t vk, bool down) {
   auto scan = static_cast<std::uint8_t>(desktop.mapVirtualKey(vk));
   desktop.keybdEvent(vk, scan, down ? keyflag::ExtendedKey : (keyflag::ExtendedKey | keyflag::KeyUp));
 }

@@ -3,25 +3,25 @@
 
 #include <cstdint>
 
-#include "core/state.h"
 #include "keyboard/key_poller.h"
 #include "output/clipboard_inserter.h"
 #include "platform/desktop.h"
+#include "settings/options.h"
 
 namespace tlw {
 
 class SyntheticKeys {
  public:
-  SyntheticKeys(Desktop& desktop, KeyPoller& poller, ClipboardInserter& clipboard, CompletionState& state);
+  SyntheticKeys(KeyboardPort& keyboard, KeyPoller& poller, ClipboardInserter& clipboard, const Options& options);
 
   void pushLeftKey(std::int16_t timeCount);
   void insertBR();
 
  private:
-  Desktop& desktop_;
+  KeyboardPort& keyboard_;
   KeyPoller& poller_;
   ClipboardInserter& clipboard_;
-  CompletionState& state_;
+  const Options& options_;
 };
 
 }  // namespace tlw

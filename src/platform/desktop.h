@@ -1,9 +1,10 @@
 // The desktop as the program sees it: every operation the core needs from Windows and from a
-// window toolkit, behind one interface. The Win32 implementation (src/platform/win32/) forwards
-// each call to the Windows function of the same purpose; the simulated desktop (tests/sim/)
-// stands in for Windows in tests. No Windows type appears here: handles are opaque integers.
+// window toolkit, behind a few role interfaces. The Win32 implementation (src/platform/win32/)
+// forwards each call to the Windows function of the same purpose; the simulated desktop
+// (tests/sim/) stands in for Windows in tests. No Windows type appears here: handles are opaque
+// integers.
 //
-// Adding an operation: declare it here as a pure virtual, implement it in both desktops.
+// Adding an operation: declare it in its role as a pure virtual, implement it in both desktops.
 #pragma once
 
 #include <cstdint>
@@ -136,45 +137,23 @@ class DesktopEvents {
   virtual void onDialogCommand(int button) = 0;              // 1 = change, 2 = cancel / close
   virtual void onCloseRequested() = 0;                       // close request or session end
   virtual void onTaskbarCreated() = 0;                       // the shell has a new task bar
+
+  // --- Key wake (see KeyboardPort's "Key wake" block) ---
+  // The key hook queued events: read them with nextKeyEvent. One call may stand for several
+  // events; none comes while nothing is typed.
+  virtual void onKeyEvents() {}
+  // The system saw a keyboard event from any source, whether the key hook saw it or not; at is
+  // the tickCount() of the event itself, which may be a little before this call. Only after
+  // watchKeyboardInput() succeeded.
+  virtual void onKeyboardInput(std::uint64_t at) { (void)at; }
 };
 
-class Desktop {
+// The desktop by role. A part takes the roles it uses; a test fake implements only those.
+
+// Key state, synthetic key events and the low-level key hook.
+class KeyboardPort {
  public:
-  virtual ~Desktop() = default;
-
-  // --- Program ---
-  virtual void setEventSink(DesktopEvents* sink) = 0;
-  // Folder of the executable, as given by the system (no trailing separator guaranteed).
-  virtual std::u16string programFolder() = 0;
-  virtual char16_t pathSeparator() = 0;
-  // Whole file content, or nullopt when it is missing or cannot be read.
-  virtual std::optional<std::string> readFile(const std::u16string& path) = 0;
-  // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).
-  virtual std::u16string ansiToUnicode(const std::string& bytes) = 0;
-  // False when another copy of the program is already running.
-  virtual bool acquireSingleInstance() = 0;
-  // Initialization-file calls (GetPrivateProfileIntA / WritePrivateProfileStringA semantics).
-  virtual int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                                   const std::u16string& path) = 0;
-  virtual bool writePrivateProfileString(const std::string& section, const std::string& key,
-                                         const std::string& value, const std::u16string& path) = 0;
-  // Milliseconds since some fixed point (monotonic).
-  virtual std::uint64_t tickCount() = 0;
-  // Diagnostic log line (test mode); no-op when logging is off.
-  virtual void log(const std::string& utf8Line) = 0;
-
-  // --- Message loop and timers ---
-  virtual void doEvents() = 0;  // let pending messages run once
-  virtual int runMessageLoop() = 0;
-  virtual void quit(int exitCode) = 0;
-  virtual int createTimer(TimerCallback* callback) = 0;  // disabled, interval 0
-  virtual void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) = 0;
-
-  // --- Message boxes ---
-  virtual MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title,
-                                      MessageBoxIcon icon, MessageBoxButtons buttons) = 0;
-
-  // --- Keyboard ---
+  virtual ~KeyboardPort() = default;
   virtual std::int16_t getAsyncKeyState(int vk) = 0;
   // Sends one synthetic key event; the program's own events carry a marker that the key hook
   // recognises.
@@ -187,7 +166,43 @@ class Desktop {
   // Key-ups of the same keys may be reported too, in order, with KeyEvent::up set.
   virtual bool nextKeyEvent(KeyEvent& out) = 0;
 
-  // --- Foreign windows, focus, caret ---
+  // --- Key wake ---
+  // While the key hook runs, the desktop wakes the user-interface thread with
+  // DesktopEvents::onKeyEvents soon after the hook queued events, so the program needs no
+  // timer to find them. Windows removes a low-level hook whose procedure was too slow, without
+  // a word; these calls let the program notice that and put the hook back.
+  // Starts a watch of all keyboard input, independent of the hook (raw input on Windows):
+  // DesktopEvents::onKeyboardInput follows each event. False when not available.
+  virtual bool watchKeyboardInput() = 0;
+  // tickCount() of the last key event the hook procedure saw, the program's own included;
+  // 0 before the first.
+  virtual std::uint64_t keyHookLastEvent() = 0;
+  // Installs the hook again; events already queued stay queued. False when it cannot.
+  virtual bool reinstallKeyHook() = 0;
+
+  // True when the system refused a synthetic key event (keybdEvent) since the last call: Windows
+  // refuses them to a window whose process runs at a higher integrity level than the sender.
+  virtual bool takeRefusedKeys() = 0;
+};
+
+class ClipboardPort {
+ public:
+  virtual ~ClipboardPort() = default;
+  virtual bool openClipboard() = 0;
+  virtual bool closeClipboard() = 0;
+  virtual bool emptyClipboard() = 0;
+  virtual std::vector<std::uint32_t> enumClipboardFormats() = 0;  // clipboard must be open
+  // Bytes of a format held in global memory; nullopt when absent or not copyable.
+  virtual std::optional<std::string> getClipboardData(std::uint32_t format) = 0;
+  virtual bool setClipboardData(std::uint32_t format, const std::string& bytes) = 0;
+  virtual std::uint32_t registerClipboardFormat(const std::u16string& name) = 0;
+  virtual std::uint32_t getClipboardSequenceNumber() = 0;
+};
+
+// Foreign windows, focus, caret and screen; the program's own windows (the list and the popup).
+class WindowPort {
+ public:
+  virtual ~WindowPort() = default;
   virtual WindowHandle getForegroundWindow() = 0;
   virtual bool setForegroundWindow(WindowHandle window) = 0;
   virtual std::uint32_t getWindowThreadProcessId(WindowHandle window) = 0;
@@ -202,35 +217,12 @@ class Desktop {
   virtual void setWindowText(WindowHandle window, const std::u16string& text) = 0;
   virtual bool isWindow(WindowHandle window) = 0;
 
-  // --- Screen ---
   virtual bool getWorkArea(Rect& out) = 0;  // primary work area, pixels
   virtual MonitorInfo monitorFromPoint(Point p) = 0;  // nearest monitor, virtual-screen pixels
   virtual Size screenSize() = 0;  // primary screen, pixels
   virtual double twipsPerPixelX() = 0;
   virtual double twipsPerPixelY() = 0;
 
-  // --- Clipboard ---
-  virtual bool openClipboard() = 0;
-  virtual bool closeClipboard() = 0;
-  virtual bool emptyClipboard() = 0;
-  virtual std::vector<std::uint32_t> enumClipboardFormats() = 0;  // clipboard must be open
-  // Bytes of a format held in global memory; nullopt when absent or not copyable.
-  virtual std::optional<std::string> getClipboardData(std::uint32_t format) = 0;
-  virtual bool setClipboardData(std::uint32_t format, const std::string& bytes) = 0;
-  virtual std::uint32_t registerClipboardFormat(const std::u16string& name) = 0;
-  virtual std::uint32_t getClipboardSequenceNumber() = 0;
-
-  // --- Atoms, hotkeys, window procedure ---
-  virtual std::uint16_t globalAddAtom(const std::string& name) = 0;
-  virtual void globalDeleteAtom(std::uint16_t atom) = 0;
-  virtual bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) = 0;
-  virtual bool unregisterHotKey(WindowHandle window, int id) = 0;
-  virtual WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) = 0;  // returns previous
-  virtual void restoreWindowProc(WindowHandle window, WindowProcToken previous) = 0;
-  virtual std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
-                                       std::uintptr_t wParam, std::intptr_t lParam) = 0;
-
-  // --- The program's windows ---
   // The main window is the candidate list; the popup is the description box.
   virtual WindowHandle mainWindow() = 0;
   virtual WindowHandle popupWindow() = 0;
@@ -247,13 +239,37 @@ class Desktop {
   // Label of the popup; returns the label's size in pixels for that text.
   virtual Size setPopupLabel(const std::u16string& text) = 0;
 
-  // --- Shell ---
+  // Integrity level (the RID of the process's mandatory label: 0x2000 medium, 0x3000 high) of
+  // the process that owns the window, or of this program for WindowHandle::None; nullopt when it
+  // cannot be read.
+  virtual std::optional<std::uint32_t> integrityLevel(WindowHandle window) = 0;
+};
+
+// Atoms, hotkeys and the window procedure in front of the main window's.
+class HotkeyPort {
+ public:
+  virtual ~HotkeyPort() = default;
+  virtual std::uint16_t globalAddAtom(const std::string& name) = 0;
+  virtual void globalDeleteAtom(std::uint16_t atom) = 0;
+  virtual bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) = 0;
+  virtual bool unregisterHotKey(WindowHandle window, int id) = 0;
+  virtual WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) = 0;  // returns previous
+  virtual void restoreWindowProc(WindowHandle window, WindowProcToken previous) = 0;
+  virtual std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
+                                       std::uintptr_t wParam, std::intptr_t lParam) = 0;
+};
+
+// What the user is shown and answers: message boxes, the tray icon, pop-up menus, the dialog.
+class ShellPort {
+ public:
+  virtual ~ShellPort() = default;
+  virtual MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title,
+                                      MessageBoxIcon icon, MessageBoxButtons buttons) = 0;
   virtual bool addTrayIcon(WindowHandle window, const std::u16string& tip) = 0;
   virtual void deleteTrayIcon() = 0;
   // Shows a pop-up menu at a screen point; returns the chosen entry's id, 0 when dismissed.
   virtual int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) = 0;
-
-  // --- Hotkey dialog (non-modal) ---
+  // The hotkey dialog (non-modal).
   virtual void showHotkeyDialog(const HotkeyDialogView& view) = 0;  // creates or brings it up
   virtual void setHotkeyDialogLabel(const std::u16string& text) = 0;
   virtual HotkeyDialogInput readHotkeyDialog() = 0;
@@ -269,21 +285,59 @@ class Desktop {
   // False when the value could not be written or removed (removing a missing one succeeds).
   virtual bool writeRunEntry(const std::u16string& name, const std::u16string& command) = 0;
   virtual bool deleteRunEntry(const std::u16string& name) = 0;
-
-  // --- Elevated windows: Windows refuses synthetic keys to a window whose process runs at a
-  // higher integrity level than the sender ---
-  // Integrity level (the RID of the process's mandatory label: 0x2000 medium, 0x3000 high) of
-  // the process that owns the window, or of this program for WindowHandle::None; nullopt when it
-  // cannot be read.
-  virtual std::optional<std::uint32_t> integrityLevel(WindowHandle window) = 0;
-  // True when the system refused a synthetic key event (keybdEvent) since the last call.
-  virtual bool takeRefusedKeys() = 0;
   // A balloon notification from the program's notification-area icon.
   virtual void showTrayBalloon(const std::u16string& title, const std::u16string& text) = 0;
+};
 
-  // --- Waiting for a foreign window to settle ---
-  // Lets pending messages run, and those that arrive, for about ms milliseconds.
+// The program folder, its files and the settings file.
+class FilePort {
+ public:
+  virtual ~FilePort() = default;
+  // Folder of the executable, as given by the system (no trailing separator guaranteed).
+  virtual std::u16string programFolder() = 0;
+  virtual char16_t pathSeparator() = 0;
+  // Whole file content, or nullopt when it is missing or cannot be read.
+  virtual std::optional<std::string> readFile(const std::u16string& path) = 0;
+  // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).
+  virtual std::u16string ansiToUnicode(const std::string& bytes) = 0;
+  // Initialization-file calls (GetPrivateProfileIntA / WritePrivateProfileStringA semantics).
+  virtual int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                                   const std::u16string& path) = 0;
+  virtual bool writePrivateProfileString(const std::string& section, const std::string& key,
+                                         const std::string& value, const std::u16string& path) = 0;
+};
+
+// Time, timers and the message loop.
+class TimerPort {
+ public:
+  virtual ~TimerPort() = default;
+  // Milliseconds since some fixed point (monotonic).
+  virtual std::uint64_t tickCount() = 0;
+  virtual void doEvents() = 0;  // let pending messages run once
+  virtual int runMessageLoop() = 0;
+  virtual void quit(int exitCode) = 0;
+  virtual int createTimer(TimerCallback* callback) = 0;  // disabled, interval 0
+  virtual void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) = 0;
+  // Lets pending messages run, and those that arrive, for about ms milliseconds (a foreign
+  // window settling after it got the foreground).
   virtual void letMessagesRunFor(std::uint32_t ms) = 0;
+};
+
+// Every role, and what only the program as a whole does: for App and main.
+class Desktop : public KeyboardPort,
+                public ClipboardPort,
+                public WindowPort,
+                public HotkeyPort,
+                public ShellPort,
+                public FilePort,
+                public TimerPort {
+ public:
+  ~Desktop() override = default;
+  virtual void setEventSink(DesktopEvents* sink) = 0;
+  // False when another copy of the program is already running.
+  virtual bool acquireSingleInstance() = 0;
+  // Diagnostic log line (test mode); no-op when logging is off.
+  virtual void log(const std::string& utf8Line) = 0;
 };
 
 }  // namespace tlw

@@ -2,26 +2,34 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "core/state.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
-#include "ui/candidate_list.h"
-#include "ui/caret_locator.h"
+#include "settings/hotkey_settings.h"
+#include "settings/options.h"
 
 namespace tlw {
 
 inline constexpr const char* kIniSection = "Tagloomweaver";
 inline constexpr const char16_t* kIniFileName = u"tagloomweaver.ini";
 
+struct StoredSettings {
+  Options options;
+  HotkeySettings hotkeys;
+};
+
 class SettingsFile {
  public:
-  SettingsFile(Desktop& desktop, CompletionState& state, SettingsMenu& menu, ModifierFlags& flags,
-               CandidateList& list, CaretLocator& locator);
-  void readIniFile();
-  // Writes every key; when any write fails, says so once in a message box naming the file.
-  void writeIniFile();
+  explicit SettingsFile(FilePort& files);
+  // The work area in pixels, the limit of a usable list size; without it only a generous one.
+  void setWorkArea(std::optional<Size> pixels) { workArea_ = pixels; }
+  // A value the program cannot use (a list size that does not fit the work area, a hotkey
+  // Windows would refuse) reads as the key's default.
+  StoredSettings readIniFile();
+  // Writes every key, a value the program cannot use as the key's default; false when any write
+  // failed (the caller tells the user).
+  bool writeIniFile(const Options& options, const HotkeySettings& hotkeys);
 
   // Program folder, a separator unless it already ends with one, and the file name.
   std::u16string iniPath() const;
@@ -31,14 +39,10 @@ class SettingsFile {
   void writeKey(const char* key, long long value);
   // The list size, or the default for each side that does not fit between a small minimum and
   // the work area.
-  Size usableListSize(Size pixels);
+  Size usableListSize(Size pixels) const;
 
-  Desktop& desktop_;
-  CompletionState& state_;
-  SettingsMenu& menu_;
-  ModifierFlags& flags_;
-  CandidateList& list_;
-  CaretLocator& locator_;
+  FilePort& files_;
+  std::optional<Size> workArea_;
   bool allWritten_ = true;
 };
 

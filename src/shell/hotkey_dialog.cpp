@@ -38,7 +38,7 @@ const std::vector<HotkeyRow>& hotkeyDialogRows() {
   return rows;
 }
 
-HotkeyDialog::HotkeyDialog(Desktop& desktop, HotkeyRegistry& hotkeys) : desktop_(desktop), hotkeys_(hotkeys) {}
+HotkeyDialog::HotkeyDialog(ShellPort& shell, HotkeyRegistry& hotkeys) : shell_(shell), hotkeys_(hotkeys) {}
 
 void HotkeyDialog::show() {
   HotkeyDialogView view;
@@ -49,13 +49,13 @@ void HotkeyDialog::show() {
   view.comboSelection = 0;
   view.changeLabel = u"変更";
   view.cancelLabel = u"キャンセル";
-  desktop_.showHotkeyDialog(view);
+  shell_.showHotkeyDialog(view);
 }
 
 void HotkeyDialog::open(std::int16_t mode) {
   // Loading starts without a mode. An open dialog is only brought up: the desktop keeps what the
   // user has set in it, and only its purpose changes.
-  if (!desktop_.isHotkeyDialogOpen()) {
+  if (!shell_.isHotkeyDialogOpen()) {
     changeMode_ = -1;
     label_ = kInitialLabel;
   }
@@ -74,7 +74,7 @@ void HotkeyDialog::setChangeMode(std::int16_t cMode) {
   }
   if (caption == nullptr) return;
   label_ = caption;
-  desktop_.setHotkeyDialogLabel(label_);
+  shell_.setHotkeyDialogLabel(label_);
 }
 
 void HotkeyDialog::onCommand(int button) {
@@ -85,7 +85,7 @@ void HotkeyDialog::onCommand(int button) {
 }
 
 void HotkeyDialog::change() {
-  const HotkeyDialogInput input = desktop_.readHotkeyDialog();
+  const HotkeyDialogInput input = shell_.readHotkeyDialog();
   std::int32_t mask = 0;
   if (input.checks[0]) mask += 4;  // Shift
   if (input.checks[1]) mask += 2;  // Ctrl
@@ -96,27 +96,27 @@ void HotkeyDialog::change() {
   // away from every program, so ask for a row and leave the dialog open.
   const auto& rows = hotkeyDialogRows();
   if (input.comboSelection < 0 || input.comboSelection >= static_cast<int>(rows.size())) {
-    desktop_.messageBox(u"キーを一覧から選んでください。", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+    shell_.messageBox(u"キーを一覧から選んでください。", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
     return;
   }
 
-  if (desktop_.messageBox(u"ホットキーを変更してよろしいですか？", kTitle, MessageBoxIcon::None,
-                          MessageBoxButtons::YesNo) != MessageBoxResult::Yes)
+  if (shell_.messageBox(u"ホットキーを変更してよろしいですか？", kTitle, MessageBoxIcon::None,
+                        MessageBoxButtons::YesNo) != MessageBoxResult::Yes)
     return;
   // The box lets other messages run: the program may have closed the dialog meanwhile (its
   // shut-down from the tray menu), and then nothing is to be changed any more.
-  if (!desktop_.isHotkeyDialogOpen()) return;
+  if (!shell_.isHotkeyDialogOpen()) return;
 
   const std::int16_t key = rows[static_cast<std::size_t>(input.comboSelection)].key;
   if (changeMode_ >= 1 && changeMode_ <= 3)
     hotkeys_.changeHotKey(changeMode_, mask, key);
   else
-    desktop_.messageBox(u"失敗しました", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+    shell_.messageBox(u"失敗しました", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
   close();
 }
 
 void HotkeyDialog::close() {
-  if (desktop_.isHotkeyDialogOpen()) desktop_.closeHotkeyDialog();
+  if (shell_.isHotkeyDialogOpen()) shell_.closeHotkeyDialog();
   changeMode_ = -1;
   label_ = kInitialLabel;
 }

@@ -20,7 +20,7 @@ const std::vector<HotkeyRow>& hotkeyDialogRows();
 
 class HotkeyDialog {
  public:
-  HotkeyDialog(Desktop& desktop, HotkeyRegistry& hotkeys);
+  HotkeyDialog(ShellPort& shell, HotkeyRegistry& hotkeys);
   void open(std::int16_t mode);  // shows the dialog (not modal), then setChangeMode(mode)
   void setChangeMode(std::int16_t cMode);
   void onCommand(int button);  // 1 = Command1, 2 = Command2
@@ -33,7 +33,7 @@ class HotkeyDialog {
   void show();
   void change();
 
-  Desktop& desktop_;
+  ShellPort& shell_;
   HotkeyRegistry& hotkeys_;
   std::int16_t changeMode_ = -1;
   std::u16string label_;

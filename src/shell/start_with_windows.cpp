@@ -20,7 +20,7 @@ bool samePath(const std::u16string& a, const std::u16string& b) {
 
 }  // namespace
 
-StartWithWindows::StartWithWindows(Desktop& desktop) : desktop_(desktop) {}
+StartWithWindows::StartWithWindows(ShellPort& shell) : desktop_(shell) {}
 
 std::u16string StartWithWindows::command() { return u"\"" + desktop_.programPath() + u"\""; }
 

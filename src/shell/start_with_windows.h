@@ -13,7 +13,7 @@ inline constexpr const char16_t* kRunEntryName = u"Tagloomweaver";
 
 class StartWithWindows {
  public:
-  explicit StartWithWindows(Desktop& desktop);
+  explicit StartWithWindows(ShellPort& shell);
   // What the Run key must hold to start this exe: its full path in double quotes.
   std::u16string command();
   // True when the Run key starts this very exe.
@@ -22,7 +22,7 @@ class StartWithWindows {
   void toggle();
 
  private:
-  Desktop& desktop_;
+  ShellPort& desktop_;
 };
 
 }  // namespace tlw

@@ -18,73 +18,63 @@ std::u16string keepTitle(std::u16string title, std::size_t limit) {
 
 }  // namespace
 
-TitleFlash::TitleFlash(Desktop& desktop, CompletionState& state, SettingsMenu& menu, CandidateList& list,
-                       DescriptionPopup& popup)
-    : desktop_(desktop), state_(state), menu_(menu), list_(list), popup_(popup) {}
+TitleFlash::TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing)
+    : windows_(windows), timers_(timers), typing_(typing) {}
 
 void TitleFlash::ensureTimer() {
-  if (timer2_ == 0) timer2_ = desktop_.createTimer(this);
+  if (timer2_ == 0) timer2_ = timers_.createTimer(this);
 }
 
 void TitleFlash::mnuOffChange() {
-  if (menu_.MnuOff.checked) {
-    menu_.MnuOff.checked = false;
-    state_.statusText = u"補完ON";
+  if (typing_.completionOff()) {
+    typing_.setCompletionOff(false);
+    statusText_ = u"補完ON";
   } else {
-    list_.form_visible(false);
-    popup_.form2_visible(false);
-    menu_.MnuOff.checked = true;
-    state_.typedText.clear();
-    state_.currentElement = -1;
-    state_.statusText = u"補完OFF";
+    typing_.setCompletionOff(true);
+    statusText_ = u"補完OFF";
   }
   // Restarting keeps the interval: during a flash the next tick is the restore, 2 s from now.
   ensureTimer();
-  desktop_.setTimer(timer2_, interval_, false);
-  desktop_.setTimer(timer2_, interval_, true);
+  timers_.setTimer(timer2_, interval_, false);
+  timers_.setTimer(timer2_, interval_, true);
 }
 
 void TitleFlash::onTimer(int timerId) {
   if (timerId != timer2_) return;
-  if (state_.titleFlash.restorePending)
-    restoreTick();
+  if (restorePending_) restoreTick();
   else
     flashTick();
 }
 
 void TitleFlash::flashTick() {
-  TitleFlashState& f = state_.titleFlash;
-  if (f.window == WindowHandle::None) {
-    f.window = desktop_.getForegroundWindow();
-    f.savedTitle = f.window == WindowHandle::None
-                       ? std::u16string()
-                       : keepTitle(desktop_.getWindowText(f.window), kSavedTitleLimit);
+  if (window_ == WindowHandle::None) {
+    window_ = windows_.getForegroundWindow();
+    savedTitle_ =
+        window_ == WindowHandle::None ? std::u16string() : keepTitle(windows_.getWindowText(window_), kSavedTitleLimit);
   }
   // With nothing in the foreground there is no title to write into.
-  if (f.window != WindowHandle::None)
-    desktop_.setWindowText(f.window, f.savedTitle + u"   (" + state_.statusText + u")");
+  if (window_ != WindowHandle::None) windows_.setWindowText(window_, savedTitle_ + u"   (" + statusText_ + u")");
   interval_ = kShowMs;
-  desktop_.setTimer(timer2_, interval_, true);
-  f.restorePending = true;
+  timers_.setTimer(timer2_, interval_, true);
+  restorePending_ = true;
 }
 
 void TitleFlash::restoreTick() {
-  TitleFlashState& f = state_.titleFlash;
-  if (f.window != WindowHandle::None) desktop_.setWindowText(f.window, f.savedTitle);
-  f.restorePending = false;
-  f.window = WindowHandle::None;
+  if (window_ != WindowHandle::None) windows_.setWindowText(window_, savedTitle_);
+  restorePending_ = false;
+  window_ = WindowHandle::None;
   interval_ = kFlashDelayMs;
-  desktop_.setTimer(timer2_, interval_, false);
+  timers_.setTimer(timer2_, interval_, false);
 }
 
 void TitleFlash::restoreNow() {
   if (timer2_ == 0) return;
-  if (state_.titleFlash.restorePending) {
+  if (restorePending_) {
     restoreTick();
   } else {
     // A switch whose flash tick has not run yet has changed no title.
     interval_ = kFlashDelayMs;
-    desktop_.setTimer(timer2_, interval_, false);
+    timers_.setTimer(timer2_, interval_, false);
   }
 }
 

@@ -3,11 +3,10 @@
 
 #include <cstdint>
 
-#include "core/state.h"
+#include <string>
+
+#include "completion/typing_machine.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
-#include "ui/candidate_list.h"
-#include "ui/description_popup.h"
 
 namespace tlw {
 
@@ -17,25 +16,35 @@ class TitleFlash : public TimerCallback {
   static constexpr std::uint32_t kShowMs = 2000;
   static constexpr std::size_t kSavedTitleLimit = 255;  // characters kept of the foreign title
 
-  TitleFlash(Desktop& desktop, CompletionState& state, SettingsMenu& menu, CandidateList& list,
-             DescriptionPopup& popup);
+  TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  TitleFlash(D& desktop, TypingMachine& typing)
+      : TitleFlash(static_cast<WindowPort&>(desktop), static_cast<TimerPort&>(desktop), typing) {}
   void mnuOffChange();
   void onTimer(int timerId) override;  // Timer2
   // Puts a flashed title back at once (shut-down).
   void restoreNow();
 
   int timerId() const { return timer2_; }
+  // The status last switched to ("補完ON" or "補完OFF").
+  const std::u16string& statusText() const { return statusText_; }
+  // A flashed title waits to be put back.
+  bool restorePending() const { return restorePending_; }
+  WindowHandle flashedWindow() const { return window_; }
 
  private:
   void ensureTimer();
   void flashTick();
   void restoreTick();
 
-  Desktop& desktop_;
-  CompletionState& state_;
-  SettingsMenu& menu_;
-  CandidateList& list_;
-  DescriptionPopup& popup_;
+  WindowPort& windows_;
+  TimerPort& timers_;
+  TypingMachine& typing_;
+  std::u16string statusText_;
+  bool restorePending_ = false;
+  WindowHandle window_ = WindowHandle::None;  // the window whose title is flashed
+  std::u16string savedTitle_;
   int timer2_ = 0;  // created on the first switch
   std::uint32_t interval_ = kFlashDelayMs;
 };

@@ -2,26 +2,25 @@
 
 namespace tlw {
 
-TrayIcon::TrayIcon(Desktop& desktop, CompletionState& state, CandidateList& list, DescriptionPopup& popup,
-                   SettingsMenuController& menu)
-    : desktop_(desktop), state_(state), list_(list), popup_(popup), menu_(menu) {}
+TrayIcon::TrayIcon(WindowPort& windows, ShellPort& shell, TypingMachine& typing, SettingsMenuController& menu)
+    : windows_(windows), shell_(shell), typing_(typing), menu_(menu) {}
 
 void TrayIcon::addTrayIcon(WindowHandle window, const std::u16string& tip) {
   window_ = window;
   tip_ = tip;
   added_ = true;
-  desktop_.addTrayIcon(window_, tip_);  // a failure leaves the program running without an icon
+  shell_.addTrayIcon(window_, tip_);  // a failure leaves the program running without an icon
 }
 
 void TrayIcon::deleteTrayIcon() {
   if (!added_) return;
   added_ = false;
-  desktop_.deleteTrayIcon();
+  shell_.deleteTrayIcon();
 }
 
 void TrayIcon::onTaskbarCreated() {
   // A restarted shell has forgotten every icon.
-  if (added_) desktop_.addTrayIcon(window_, tip_);
+  if (added_) shell_.addTrayIcon(window_, tip_);
 }
 
 namespace {
@@ -36,35 +35,32 @@ bool isShellTrayClass(const std::u16string& cls) {
 }  // namespace
 
 bool TrayIcon::isUserWindow(WindowHandle w) {
-  if (w == WindowHandle::None || w == desktop_.mainWindow() || w == desktop_.popupWindow()) return false;
-  return !isShellTrayClass(desktop_.getClassName(w));
+  if (w == WindowHandle::None || w == windows_.mainWindow() || w == windows_.popupWindow()) return false;
+  return !isShellTrayClass(windows_.getClassName(w));
 }
 
 void TrayIcon::onTrayEvent(std::uint32_t mouseMessage) {
   // The pointer passes over the icon before any click, while the user's window still has the
   // foreground; the click itself hands it to the shell. Remember the user's window on the way.
-  const WindowHandle fg = desktop_.getForegroundWindow();
+  const WindowHandle fg = windows_.getForegroundWindow();
   if (isUserWindow(fg)) userWindow_ = fg;
   if (mouseMessage == msg::RButtonUp) openMenu();
 }
 
 void TrayIcon::openMenu() {
   // Opening the menu abandons whatever completion was in progress, chosen item or not.
-  list_.form_visible(false);
-  state_.typedText.clear();
-  state_.currentElement = -1;
-  popup_.hide();
+  typing_.abandonContext();
 
-  const WindowHandle owner = window_ != WindowHandle::None ? window_ : desktop_.mainWindow();
+  const WindowHandle owner = window_ != WindowHandle::None ? window_ : windows_.mainWindow();
   const WindowHandle before = userWindow_;
   // Without the foreground the menu would not close when the user clicks elsewhere.
-  desktop_.setForegroundWindow(owner);
+  windows_.setForegroundWindow(owner);
   Point at;
-  desktop_.getCursorPos(at);
-  const int id = desktop_.trackPopupMenu(owner, menu_.build(), at);
+  windows_.getCursorPos(at);
+  const int id = shell_.trackPopupMenu(owner, menu_.build(), at);
   // Hand the foreground back, so that what the item does (a title flash) meets the window the
   // user was working in rather than our hidden one or the task bar.
-  if (before != WindowHandle::None && desktop_.isWindow(before)) desktop_.setForegroundWindow(before);
+  if (before != WindowHandle::None && windows_.isWindow(before)) windows_.setForegroundWindow(before);
   if (id != kMenuNone) menu_.click(id);
 }
 

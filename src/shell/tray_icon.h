@@ -4,18 +4,19 @@
 #include <cstdint>
 #include <string>
 
-#include "core/state.h"
+#include "completion/typing_machine.h"
 #include "platform/desktop.h"
-#include "settings/settings_menu.h"
-#include "ui/candidate_list.h"
-#include "ui/description_popup.h"
+#include "shell/settings_menu.h"
 
 namespace tlw {
 
 class TrayIcon {
  public:
-  TrayIcon(Desktop& desktop, CompletionState& state, CandidateList& list, DescriptionPopup& popup,
-           SettingsMenuController& menu);
+  TrayIcon(WindowPort& windows, ShellPort& shell, TypingMachine& typing, SettingsMenuController& menu);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  TrayIcon(D& desktop, TypingMachine& typing, SettingsMenuController& menu)
+      : TrayIcon(static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), typing, menu) {}
   void addTrayIcon(WindowHandle window, const std::u16string& tip);
   void deleteTrayIcon();
   void onTrayEvent(std::uint32_t mouseMessage);
@@ -28,10 +29,9 @@ class TrayIcon {
   // A window of the user's: not one of ours, not the shell's notification area.
   bool isUserWindow(WindowHandle w);
 
-  Desktop& desktop_;
-  CompletionState& state_;
-  CandidateList& list_;
-  DescriptionPopup& popup_;
+  WindowPort& windows_;
+  ShellPort& shell_;
+  TypingMachine& typing_;
   SettingsMenuController& menu_;
   WindowHandle window_ = WindowHandle::None;
   std::u16string tip_;

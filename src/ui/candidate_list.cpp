@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "completion/matching.h"
+#include "core/key_codes.h"
 
 namespace tlw {
 
@@ -17,12 +17,12 @@ struct NavigationKey {
   std::uint32_t vk;
 };
 constexpr NavigationKey kNavigationKeys[] = {
-    {"HOTKEY_UP", &CandidateList::upHotkeyId, 38},
-    {"HOTKEY_DOWN", &CandidateList::downHotkeyId, 40},
-    {"HOTKEY_ROLLUP", &CandidateList::rollUpHotkeyId, 33},
-    {"HOTKEY_ROLLDOWN", &CandidateList::rollDownHotkeyId, 34},
-    {"HOTKEY_RETURN", &CandidateList::returnHotkeyId, 13},
-    {"HOTKEY_TAB", &CandidateList::tabHotkeyId, 9},
+    {"HOTKEY_UP", &CandidateList::upHotkeyId, vk::Up},
+    {"HOTKEY_DOWN", &CandidateList::downHotkeyId, vk::Down},
+    {"HOTKEY_ROLLUP", &CandidateList::rollUpHotkeyId, vk::Prior},
+    {"HOTKEY_ROLLDOWN", &CandidateList::rollDownHotkeyId, vk::Next},
+    {"HOTKEY_RETURN", &CandidateList::returnHotkeyId, vk::Return},
+    {"HOTKEY_TAB", &CandidateList::tabHotkeyId, vk::Tab},
 };
 
 const std::u16string kErrorTitle = u"お願いします";
@@ -32,106 +32,71 @@ const std::u16string kErrorRows = u"どういう条件でこのダイアログ�
 const std::u16string kErrorLast = u"               m(_ _)m";
 }  // namespace
 
-CandidateList::CandidateList(Desktop& desktop, CompletionState& state, const SettingsMenu& menu,
-                             DescriptionPopup& popup, CaretLocator& locator, ClipboardInserter& clipboard)
-    : desktop_(desktop), state_(state), menu_(menu), popup_(popup), locator_(locator), clipboard_(clipboard) {
+CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellPort& shell, DescriptionPopup& popup,
+                             CaretLocator& locator)
+    : windows_(windows), hotkeyPort_(hotkeyPort), shell_(shell), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
 }
 
-void CandidateList::showList() {
-  const WindowHandle foreign = desktop_.getForegroundWindow();
-  const ListingKind kind = listingKind(state_);
-  fillCandidates(state_, kind, rows_);
-  desktop_.setListRows(rows_);
+void CandidateList::setRows(std::vector<std::u16string>& rows) {
+  rows_.swap(rows);
+  windows_.setListRows(rows_);
+}
 
-  if (rows_.empty()) {
-    if (isPrefixKind(kind)) {
-      form_visible(false);
-      popup_.form2_visible(false);
-      return;
-    }
-    // An unfiltered listing is empty only when the data or the state is broken.
-    const std::u16string& second = kind == ListingKind::AllNames ? kErrorNames : kErrorRows;
-    desktop_.messageBox(kErrorFirst + u"\r\n" + second + u"\r\n" + kErrorLast, kErrorTitle, MessageBoxIcon::Warning,
-                        MessageBoxButtons::Ok);
-    state_.typedText.clear();
-    state_.currentElement = -1;
-    state_.savedElement = -1;
-    return;
-  }
+void CandidateList::selectFirstRow() { windows_.setListSelection(0); }
 
-  desktop_.setListSelection(0);
-  if (const auto accepted = acceptanceRule(state_, kind, rows_)) {
-    form_visible(false);
-    popup_.form2_visible(false);
-    applyAcceptance(state_, kind, *accepted);
-    return;
-  }
-
-  std::u16string description = firstRowDescription(state_, kind, rows_.front());
+void CandidateList::show(std::u16string description, ListPlacement placement) {
+  const WindowHandle foreign = windows_.getForegroundWindow();
   popup_.setText(description);
-
-  if (!isPrefixKind(kind)) {
-    if (state_.placeListAtCaret) {
-      locator_.setCaretPosition(bounds_.width, bounds_.height);
-      moveTo(locator_.listPosX, locator_.listPosY);
-    }
-  } else {
+  if (placement != ListPlacement::Stay) {
     locator_.setCaretPosition(bounds_.width, bounds_.height);
-    // While the list stays open it follows the caret only onto another line.
-    if (state_.placeListAtCaret || bounds_.top != locator_.listPosY) moveTo(locator_.listPosX, locator_.listPosY);
+    // Following the caret, the list moves only onto another line.
+    if (placement == ListPlacement::AtCaret || bounds_.top != locator_.listPosY)
+      moveTo(locator_.listPosX, locator_.listPosY);
   }
-
   form_visible(true);
   popup_.form2_visible(true);
-  desktop_.setForegroundWindow(foreign);
+  windows_.setForegroundWindow(foreign);
+}
+
+void CandidateList::hide() {
+  form_visible(false);
+  popup_.form2_visible(false);
+}
+
+void CandidateList::showEmptyListingError(bool names) {
+  const std::u16string& second = names ? kErrorNames : kErrorRows;
+  shell_.messageBox(kErrorFirst + u"\r\n" + second + u"\r\n" + kErrorLast, kErrorTitle, MessageBoxIcon::Warning,
+                    MessageBoxButtons::Ok);
 }
 
 void CandidateList::form_visible(bool flag) {
-  const WindowHandle main = desktop_.mainWindow();
+  const WindowHandle main = windows_.mainWindow();
   if (flag) {
     if (visible_) return;
-    for (const NavigationKey& key : kNavigationKeys) this->*key.id = desktop_.globalAddAtom(key.atom);
-    for (const NavigationKey& key : kNavigationKeys) desktop_.registerHotKey(main, this->*key.id, 0, key.vk);
+    for (const NavigationKey& key : kNavigationKeys) this->*key.id = hotkeyPort_.globalAddAtom(key.atom);
+    for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.registerHotKey(main, this->*key.id, 0, key.vk);
     if (!geometryPushed_) pushGeometry();
-    desktop_.showProgramWindow(main, true);
+    windows_.showProgramWindow(main, true);
     visible_ = true;
     return;
   }
   if (!visible_) {
     // Hidden as far as the list knows; make sure the window agrees. No hotkeys are held.
-    if (desktop_.isProgramWindowVisible(main)) desktop_.showProgramWindow(main, false);
+    if (windows_.isProgramWindowVisible(main)) windows_.showProgramWindow(main, false);
     return;
   }
-  desktop_.showProgramWindow(main, false);
+  windows_.showProgramWindow(main, false);
   visible_ = false;
-  for (const NavigationKey& key : kNavigationKeys) desktop_.unregisterHotKey(main, this->*key.id);
+  for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.unregisterHotKey(main, this->*key.id);
   for (const NavigationKey& key : kNavigationKeys) {
-    desktop_.globalDeleteAtom(this->*key.id);
+    hotkeyPort_.globalDeleteAtom(this->*key.id);
     this->*key.id = 0;
   }
 }
 
-void CandidateList::forcedShowList() {
-  state_.forcedListPending = false;
-  if (state_.currentElement != -1) {
-    if (state_.completionMode == ModeAttribute) {
-      state_.savedElement = state_.currentElement;
-      state_.currentElement = -1;
-    }
-    state_.typedText.clear();
-  } else if (!state_.typedText.empty() || state_.completionMode != ModeElement) {
-    state_.typedText.clear();
-  } else {
-    // Nothing typed yet: open the tag in the editor so that what follows is an element name.
-    if (!clipboard_.clipInsert(u"<")) return;
-    state_.inTag = true;
-  }
-  showList();
-}
-
 int CandidateList::selectedIndex() const {
-  const int row = desktop_.getListSelection();
+  const int row = windows_.getListSelection();
   if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return -1;
   return row;
 }
@@ -141,21 +106,15 @@ std::u16string CandidateList::selectedRowText() const {
   return row < 0 ? std::u16string() : rows_[static_cast<std::size_t>(row)];
 }
 
-std::int16_t CandidateList::getCorrespondIndex(std::int16_t tagIndex) const {
-  const int row = selectedIndex();
-  static const std::u16string kNone;
-  const std::u16string& text = row < 0 ? kNone : rows_[static_cast<std::size_t>(row)];
-  return correspondIndex(state_.activeDictionary(), tagIndex, text);
-}
-
 std::int32_t CandidateList::pageSize() const {
   const std::int32_t p = (listBoxHeight_ - kPageBorder) / kRowHeight;
   return p < 0 ? 0 : p;
 }
 
 void CandidateList::selectAndDescribe(int row) {
-  desktop_.setListSelection(row);
-  std::u16string description = rowDescription(state_, rows_[static_cast<std::size_t>(row)]);
+  windows_.setListSelection(row);
+  if (owner_ == nullptr) return;
+  std::u16string description = owner_->rowDescription(rows_[static_cast<std::size_t>(row)]);
   popup_.setText(description);
 }
 
@@ -190,22 +149,22 @@ void CandidateList::listMoveRollDown() {
 
 void CandidateList::onResize() {
   Rect r;
-  if (desktop_.getProgramWindowRect(desktop_.mainWindow(), r))
-    bounds_ = toTwips(r, desktop_.twipsPerPixelX(), desktop_.twipsPerPixelY());
+  if (windows_.getProgramWindowRect(windows_.mainWindow(), r))
+    bounds_ = toTwips(r, windows_.twipsPerPixelX(), windows_.twipsPerPixelY());
   fitListBox();
 }
 
 void CandidateList::setSizePixels(std::int32_t width, std::int32_t height) {
-  bounds_.width = pixelsToTwips(width, desktop_.twipsPerPixelX());
-  bounds_.height = pixelsToTwips(height, desktop_.twipsPerPixelY());
+  bounds_.width = pixelsToTwips(width, windows_.twipsPerPixelX());
+  bounds_.height = pixelsToTwips(height, windows_.twipsPerPixelY());
   pushGeometry();
   fitListBox();
 }
 
 Size CandidateList::sizePixels() const {
   // Halves go to the even pixel, as the settings file expects.
-  return {static_cast<std::int32_t>(std::nearbyint(bounds_.width / desktop_.twipsPerPixelX())),
-          static_cast<std::int32_t>(std::nearbyint(bounds_.height / desktop_.twipsPerPixelY()))};
+  return {static_cast<std::int32_t>(std::nearbyint(bounds_.width / windows_.twipsPerPixelX())),
+          static_cast<std::int32_t>(std::nearbyint(bounds_.height / windows_.twipsPerPixelY()))};
 }
 
 void CandidateList::moveTo(std::int32_t left, std::int32_t top) {
@@ -215,15 +174,16 @@ void CandidateList::moveTo(std::int32_t left, std::int32_t top) {
 }
 
 void CandidateList::pushGeometry() {
-  desktop_.moveProgramWindow(desktop_.mainWindow(), toPixels(bounds_, desktop_));
+  windows_.moveProgramWindow(windows_.mainWindow(), toPixels(bounds_, windows_));
   geometryPushed_ = true;
 }
 
 void CandidateList::fitListBox() {
   listBoxHeight_ = bounds_.height;
-  const double fx = desktop_.twipsPerPixelX();
-  const double fy = desktop_.twipsPerPixelY();
-  desktop_.resizeListBox(Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)});
+  const double fx = windows_.twipsPerPixelX();
+  const double fy = windows_.twipsPerPixelY();
+  windows_.resizeListBox(
+      Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)});
 }
 
 }  // namespace tlw

@@ -1,28 +1,56 @@
-// The candidate list window: filling, accepting, showing at the caret, the navigation hotkeys.
+// The candidate list window: a view. It shows the rows it is given, keeps the selection, places
+// itself at the caret, and holds the navigation hotkeys while shown. What the rows are and what
+// choosing one means is decided by its owner.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/state.h"
-#include "output/clipboard_inserter.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
 #include "ui/caret_locator.h"
 #include "ui/description_popup.h"
 #include "ui/twips.h"
 
 namespace tlw {
 
+// What the list asks of the side that fills it.
+class ListOwner {
+ public:
+  virtual ~ListOwner() = default;
+  // Description of a row the user moved to.
+  virtual const std::u16string& rowDescription(const std::u16string& rowText) = 0;
+};
+
+// Where a showing puts the list.
+enum class ListPlacement : std::uint8_t {
+  Stay,        // where it is
+  AtCaret,     // at the caret
+  FollowLine,  // at the caret only when the caret is on another line
+};
+
 class CandidateList {
  public:
-  CandidateList(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, DescriptionPopup& popup,
-                CaretLocator& locator, ClipboardInserter& clipboard);
+  CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellPort& shell, DescriptionPopup& popup,
+                CaretLocator& locator);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  CandidateList(D& desktop, DescriptionPopup& popup, CaretLocator& locator)
+      : CandidateList(static_cast<WindowPort&>(desktop), static_cast<HotkeyPort&>(desktop),
+                      static_cast<ShellPort&>(desktop), popup, locator) {}
+  void setOwner(ListOwner* owner) { owner_ = owner; }
 
-  void showList();
+  // Takes the rows (swapped with rows, which is left with the old ones) into the list box.
+  void setRows(std::vector<std::u16string>& rows);
+  void selectFirstRow();
+  // Shows the list (and the popup with description), keeping the foreground window in front.
+  void show(std::u16string description, ListPlacement placement);
+  // Hides the list and the popup.
+  void hide();
+  // The box for an unfiltered listing that came out empty (broken data or state).
+  void showEmptyListingError(bool names);
+
   void form_visible(bool flag);
-  void forcedShowList();
   bool isVisible() const { return visible_; }
 
   void listMoveUp();
@@ -30,8 +58,6 @@ class CandidateList {
   void listMoveRollup();
   void listMoveRollDown();
 
-  // Index in the active dictionary of the entry the selected row names (0 when none).
-  std::int16_t getCorrespondIndex(std::int16_t tagIndex) const;
   std::u16string selectedRowText() const;
   const std::vector<std::u16string>& rows() const { return rows_; }
 
@@ -64,12 +90,12 @@ class CandidateList {
   int selectedIndex() const;
   void selectAndDescribe(int row);
 
-  Desktop& desktop_;
-  CompletionState& state_;
-  const SettingsMenu& menu_;
+  WindowPort& windows_;
+  HotkeyPort& hotkeyPort_;
+  ShellPort& shell_;
   DescriptionPopup& popup_;
   CaretLocator& locator_;
-  ClipboardInserter& clipboard_;
+  ListOwner* owner_ = nullptr;
   std::vector<std::u16string> rows_;
   TwipsRect bounds_{0, 0, kDesignWidth, kDesignHeight};
   std::int32_t listBoxHeight_ = kDesignHeight;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/guards.h"
 #include "ui/twips.h"
 
 namespace tlw {
@@ -28,18 +29,19 @@ std::u16string normalisedClassName(const std::u16string& raw) {
 }
 }  // namespace
 
-CaretLocator::CaretLocator(Desktop& desktop, const SettingsMenu& menu) : desktop_(desktop), menu_(menu) {}
+CaretLocator::CaretLocator(WindowPort& windows, ShellPort& shell, const Options& options)
+    : windows_(windows), shell_(shell), options_(options) {}
 
 void CaretLocator::measureWorkArea() {
   dX = 0;
   dY = 0;
   Rect work;
-  if (desktop_.getWorkArea(work)) {
-    workAreaLimitX = pixelsToTwips(work.width(), desktop_.twipsPerPixelX()) - kLimitMargin;
-    workAreaLimitY = pixelsToTwips(work.height(), desktop_.twipsPerPixelY()) - kLimitMargin;
+  if (windows_.getWorkArea(work)) {
+    workAreaLimitX = pixelsToTwips(work.width(), windows_.twipsPerPixelX()) - kLimitMargin;
+    workAreaLimitY = pixelsToTwips(work.height(), windows_.twipsPerPixelY()) - kLimitMargin;
     return;
   }
-  desktop_.messageBox(u"画面領域の取得に失敗しました", u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  shell_.messageBox(u"画面領域の取得に失敗しました", u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
   workAreaLimitX = kFallbackLimitX;
   workAreaLimitY = kFallbackLimitY;
 }
@@ -53,32 +55,34 @@ void CaretLocator::setdY(std::int32_t Y) {
 }
 
 void CaretLocator::setCaretPosition(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
-  if (menu_.mnuListCaretPosition.checked)
-    locateAtCaret(listWidthTwips, listHeightTwips);
+  if (options_.listPosition == ListPosition::Caret) locateAtCaret(listWidthTwips, listHeightTwips);
   else
     locateAtPointer();
 }
 
 void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
-  const WindowHandle foreground = desktop_.getForegroundWindow();
-  const std::uint32_t foreignThread = desktop_.getWindowThreadProcessId(foreground);
-  const std::uint32_t ownThread = desktop_.getCurrentThreadId();
+  const WindowHandle foreground = windows_.getForegroundWindow();
+  const std::uint32_t foreignThread = windows_.getWindowThreadProcessId(foreground);
+  const std::uint32_t ownThread = windows_.getCurrentThreadId();
   Point caret;
   Rect rect;
   WindowHandle focus = WindowHandle::None;
-  if (desktop_.attachThreadInput(ownThread, foreignThread, true)) {
-    focus = desktop_.getFocus();
-    if (!desktop_.getCaretPos(caret)) caret = Point{};
-    if (!desktop_.getWindowRect(focus, rect)) rect = Rect{};
-    desktop_.attachThreadInput(ownThread, foreignThread, false);
+  {
+    // The caret and focus of another thread are visible only while attached to it.
+    ThreadAttachment attachment(windows_, ownThread, foreignThread);
+    if (attachment.attached()) {
+      focus = windows_.getFocus();
+      if (!windows_.getCaretPos(caret)) caret = Point{};
+      if (!windows_.getWindowRect(focus, rect)) rect = Rect{};
+    }
   }
   // A caret at the client origin is what windows without a caret report: keep the old place.
   if (caret.x == 0 && caret.y == 0) return;
 
-  if (normalisedClassName(desktop_.getClassName(focus)) == u"TextEditorWindow") caret.y += kTextEditorCorrection;
+  if (normalisedClassName(windows_.getClassName(focus)) == u"TextEditorWindow") caret.y += kTextEditorCorrection;
 
-  const double fx = desktop_.twipsPerPixelX();
-  const double fy = desktop_.twipsPerPixelY();
+  const double fx = windows_.twipsPerPixelX();
+  const double fy = windows_.twipsPerPixelY();
   listPosX = pixelsToTwips(rect.left + caret.x + dX, fx);
   listPosY = pixelsToTwips(rect.top + caret.y + kCaretGap + dY, fy);
 
@@ -86,7 +90,7 @@ void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listH
   // the list beside it; for the primary monitor at the origin this is the full screen.
   lastPoint_ = Point{rect.left + caret.x, rect.top + caret.y};
   located_ = true;
-  const MonitorInfo monitor = desktop_.monitorFromPoint(lastPoint_);
+  const MonitorInfo monitor = windows_.monitorFromPoint(lastPoint_);
   const std::int32_t rightEdge = pixelsToTwips(monitor.bounds.right, fx);
   const std::int32_t bottomEdge = pixelsToTwips(monitor.bounds.bottom, fy);
   if (listWidthTwips + listPosX > rightEdge) listPosX = rightEdge - listWidthTwips;
@@ -96,19 +100,19 @@ void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listH
 
 void CaretLocator::locateAtPointer() {
   Point pointer;
-  if (!desktop_.getCursorPos(pointer)) return;
-  listPosX = pixelsToTwips(pointer.x - kPointerOffsetX + dX, desktop_.twipsPerPixelX());
-  listPosY = pixelsToTwips(pointer.y + kPointerOffsetY + dY, desktop_.twipsPerPixelY());
+  if (!windows_.getCursorPos(pointer)) return;
+  listPosX = pixelsToTwips(pointer.x - kPointerOffsetX + dX, windows_.twipsPerPixelX());
+  listPosY = pixelsToTwips(pointer.y + kPointerOffsetY + dY, windows_.twipsPerPixelY());
   lastPoint_ = pointer;
   located_ = true;
 }
 
 PopupLimits CaretLocator::popupLimits() const {
   if (!located_) return {workAreaLimitX, workAreaLimitY};
-  const MonitorInfo monitor = desktop_.monitorFromPoint(lastPoint_);
+  const MonitorInfo monitor = windows_.monitorFromPoint(lastPoint_);
   if (monitor.bounds.left == 0 && monitor.bounds.top == 0) return {workAreaLimitX, workAreaLimitY};
-  return {pixelsToTwips(monitor.work.right, desktop_.twipsPerPixelX()) - kLimitMargin,
-          pixelsToTwips(monitor.work.bottom, desktop_.twipsPerPixelY()) - kLimitMargin};
+  return {pixelsToTwips(monitor.work.right, windows_.twipsPerPixelX()) - kLimitMargin,
+          pixelsToTwips(monitor.work.bottom, windows_.twipsPerPixelY()) - kLimitMargin};
 }
 
 }  // namespace tlw

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 
 namespace tlw {
 
@@ -16,7 +16,11 @@ struct PopupLimits {
 
 class CaretLocator {
  public:
-  CaretLocator(Desktop& desktop, const SettingsMenu& menu);
+  CaretLocator(WindowPort& windows, ShellPort& shell, const Options& options);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  CaretLocator(D& desktop, const Options& options)
+      : CaretLocator(static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), options) {}
 
   // Measures the work area (shows "画面領域の取得に失敗しました" on failure); sets dX, dY to 0.
   void measureWorkArea();
@@ -39,8 +43,9 @@ class CaretLocator {
   void locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips);
   void locateAtPointer();
 
-  Desktop& desktop_;
-  const SettingsMenu& menu_;
+  WindowPort& windows_;
+  ShellPort& shell_;
+  const Options& options_;
   std::int32_t dX = 0;
   std::int32_t dY = 0;
   // Caret or pointer, screen pixels, behind the last computed position.

@@ -11,15 +11,15 @@ constexpr std::int32_t kLabelPadding = 100;  // twips: the label sits at (50, 50
 constexpr std::int32_t kOverlap = 200;       // twips the far edge may pass the limit by
 }  // namespace
 
-DescriptionPopup::DescriptionPopup(Desktop& desktop, const CaretLocator& locator)
-    : desktop_(desktop), locator_(locator) {}
+DescriptionPopup::DescriptionPopup(WindowPort& windows, const CaretLocator& locator)
+    : windows_(windows), locator_(locator) {}
 
 void DescriptionPopup::setText(std::u16string& str) {
   str = makeLinefeed(str);
   caption_ = str;
-  const Size label = desktop_.setPopupLabel(caption_);
-  bounds_.width = pixelsToTwips(label.width, desktop_.twipsPerPixelX()) + kLabelPadding;
-  bounds_.height = pixelsToTwips(label.height, desktop_.twipsPerPixelY()) + kLabelPadding;
+  const Size label = windows_.setPopupLabel(caption_);
+  bounds_.width = pixelsToTwips(label.width, windows_.twipsPerPixelX()) + kLabelPadding;
+  bounds_.height = pixelsToTwips(label.height, windows_.twipsPerPixelY()) + kLabelPadding;
   pushGeometry();
 }
 
@@ -41,12 +41,12 @@ void DescriptionPopup::form2_visible(bool flag) {
     bounds_.top = list.top;
   }
   pushGeometry();
-  desktop_.showProgramWindow(desktop_.popupWindow(), true);
+  windows_.showProgramWindow(windows_.popupWindow(), true);
   visible_ = true;
 }
 
 void DescriptionPopup::hide() {
-  desktop_.showProgramWindow(desktop_.popupWindow(), false);
+  windows_.showProgramWindow(windows_.popupWindow(), false);
   visible_ = false;
 }
 
@@ -54,12 +54,12 @@ TwipsRect DescriptionPopup::listBounds() const {
   if (list_ != nullptr) return list_->bounds();
   // Without the list object, read the window itself.
   Rect r;
-  if (!desktop_.getProgramWindowRect(desktop_.mainWindow(), r)) return {};
-  return toTwips(r, desktop_.twipsPerPixelX(), desktop_.twipsPerPixelY());
+  if (!windows_.getProgramWindowRect(windows_.mainWindow(), r)) return {};
+  return toTwips(r, windows_.twipsPerPixelX(), windows_.twipsPerPixelY());
 }
 
 void DescriptionPopup::pushGeometry() {
-  desktop_.moveProgramWindow(desktop_.popupWindow(), toPixels(bounds_, desktop_));
+  windows_.moveProgramWindow(windows_.popupWindow(), toPixels(bounds_, windows_));
 }
 
 }  // namespace tlw

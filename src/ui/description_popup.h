@@ -14,7 +14,7 @@ class CaretLocator;
 
 class DescriptionPopup {
  public:
-  DescriptionPopup(Desktop& desktop, const CaretLocator& locator);
+  DescriptionPopup(WindowPort& windows, const CaretLocator& locator);
 
   // The list window the box is placed against (the list attaches itself).
   void attachList(const CandidateList& list) { list_ = &list; }
@@ -35,7 +35,7 @@ class DescriptionPopup {
   TwipsRect listBounds() const;
   void pushGeometry();
 
-  Desktop& desktop_;
+  WindowPort& windows_;
   const CaretLocator& locator_;
   const CandidateList* list_ = nullptr;
   std::u16string caption_;

@@ -33,7 +33,7 @@ inline Rect toPixels(const TwipsRect& r, double twipsPerPixelX, double twipsPerP
   return {left, top, left + twipsToPixels(r.width, twipsPerPixelX), top + twipsToPixels(r.height, twipsPerPixelY)};
 }
 
-inline Rect toPixels(const TwipsRect& r, Desktop& desktop) {
+inline Rect toPixels(const TwipsRect& r, WindowPort& desktop) {
   return toPixels(r, desktop.twipsPerPixelX(), desktop.twipsPerPixelY());
 }
 

@@ -1,14 +1,14 @@
 #include "wrap/wrap_paste.h"
 
+#include "core/key_codes.h"
 #include "output/key_events.h"
+#include "output/paste_keys.h"
 
 #include "wrap/transform.h"
 
 namespace tlw {
 
 namespace {
-constexpr std::uint8_t kShift = 16, kCtrl = 17, kAlt = 18, kInsert = 45, kC = 67, kE = 69, kP = 80, kV = 86,
-                       kComma = 188;
 // How long to wait for the foreign application to answer the copy keystroke.
 constexpr int kCopyWaitRounds = 200;
 constexpr std::uint64_t kCopyWaitMs = 300;
@@ -19,12 +19,16 @@ constexpr std::uint32_t kReadRetryMs = 10;
 constexpr std::uint32_t kHandBackSettleMs = 50;
 }  // namespace
 
-WrapPaste::WrapPaste(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, ModifierFlags& flags,
-                     const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard,
-                     SyntheticKeys& keys, CandidateList& list, DescriptionPopup& popup, TypingMachine& typing)
-    : desktop_(desktop),
-      state_(state),
-      menu_(menu),
+WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
+                     TimerPort& timers, const Options& options, const ModifierFlags& flags,
+                     const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys,
+                     CandidateList& list, DescriptionPopup& popup, TypingMachine& typing)
+    : keyboard_(keyboard),
+      clipboardPort_(clipboardPort),
+      windows_(windows),
+      shell_(shell),
+      timers_(timers),
+      options_(options),
       flags_(flags),
       insertData_(insertData),
       poller_(poller),
@@ -34,46 +38,53 @@ WrapPaste::WrapPaste(Desktop& desktop, CompletionState& state, const SettingsMen
       popup_(popup),
       typing_(typing) {}
 
-void WrapPaste::key(std::uint8_t vk, bool down) { sendPlainKey(desktop_, vk, down); }
+void WrapPaste::key(std::uint8_t code, bool down) { sendPlainKey(keyboard_, code, down); }
 
-void WrapPaste::extKey(std::uint8_t vk, bool down) { sendExtendedKey(desktop_, vk, down); }
+void WrapPaste::extKey(std::uint8_t code, bool down) { sendExtendedKey(keyboard_, code, down); }
 
 std::vector<MenuEntry> WrapPaste::menuEntries() const {
   std::vector<MenuEntry> entries;
-  for (std::size_t i = 0; i < insertData_.mnuExchange.size(); ++i) {
-    const MenuItemState& item = insertData_.mnuExchange[i];
+  for (std::size_t i = 0; i < kMenuItems; ++i) {
     MenuEntry e;
     e.id = static_cast<int>(i) + 1;
-    e.caption = item.caption;
-    e.enabled = item.enabled;
-    e.visible = item.visible;
+    if (i == 0) {
+      e.caption = u"タグを外す";
+    } else if (i == 1) {
+      e.caption = u"e.終了タグ直前に貼り付け";
+    } else if (i < insertData_.rows.size()) {
+      e.caption = insertData_.rows[i].caption;
+    } else {
+      // No row for this item: it stays in the menu, hidden.
+      e.enabled = false;
+      e.visible = false;
+    }
     entries.push_back(e);
   }
   return entries;
 }
 
 bool WrapPaste::copySelection() {
-  std::uint32_t before = desktop_.getClipboardSequenceNumber();
+  std::uint32_t before = clipboardPort_.getClipboardSequenceNumber();
   if (flags_.ctrlDown) {
-    extKey(kC, true);
-    extKey(kC, false);
+    extKey(vk::C, true);
+    extKey(vk::C, false);
   } else {
-    if (flags_.altDown) extKey(kAlt, false);
-    if (flags_.shiftDown) extKey(kShift, false);
-    key(kCtrl, true);
-    key(kC, true);
-    key(kC, false);
-    key(kCtrl, false);
+    if (flags_.altDown) extKey(vk::Menu, false);
+    if (flags_.shiftDown) extKey(vk::Shift, false);
+    key(vk::Control, true);
+    key(vk::C, true);
+    key(vk::C, false);
+    key(vk::Control, false);
   }
-  desktop_.doEvents();
+  timers_.doEvents();
   // The foreign application copies in its own time; wait (letting messages run) until the
   // clipboard changes, within a bound. Nothing copied means an empty selection.
-  std::uint64_t start = desktop_.tickCount();
-  for (int round = 0; round < kCopyWaitRounds && desktop_.getClipboardSequenceNumber() == before; ++round) {
-    if (desktop_.tickCount() - start > kCopyWaitMs) break;
-    desktop_.doEvents();
+  std::uint64_t start = timers_.tickCount();
+  for (int round = 0; round < kCopyWaitRounds && clipboardPort_.getClipboardSequenceNumber() == before; ++round) {
+    if (timers_.tickCount() - start > kCopyWaitMs) break;
+    timers_.doEvents();
   }
-  if (desktop_.getClipboardSequenceNumber() == before) {
+  if (clipboardPort_.getClipboardSequenceNumber() == before) {
     exchangeText.clear();
     return true;
   }
@@ -81,7 +92,7 @@ bool WrapPaste::copySelection() {
   // still holds it open, try again a little later.
   for (int round = 0; round < kReadRetries; ++round) {
     if (clipboard_.readClipboardText(exchangeText)) return true;
-    desktop_.letMessagesRunFor(kReadRetryMs);
+    timers_.letMessagesRunFor(kReadRetryMs);
   }
   return clipboard_.readClipboardText(exchangeText);
 }
@@ -90,7 +101,7 @@ void WrapPaste::giveBackClipboard() { clipboard_.restoreSnapshot(exchangeSavedCl
 
 void WrapPaste::startExchange() {
   std::optional<ClipboardSnapshot> saved = clipboard_.saveClipboard();
-  desktop_.doEvents();
+  timers_.doEvents();
   // Without a copy of the user's clipboard, copying the selection would lose it: do nothing.
   if (!saved) return;
   exchangeSavedClip = std::move(*saved);
@@ -99,34 +110,34 @@ void WrapPaste::startExchange() {
     giveBackClipboard();
     return;
   }
-  desktop_.doEvents();
+  timers_.doEvents();
   popup_.hide();
   list_.form_visible(false);
-  exchangeWindow = desktop_.getForegroundWindow();
-  WindowHandle own = desktop_.popupWindow();
-  desktop_.setForegroundWindow(own);
+  exchangeWindow = windows_.getForegroundWindow();
+  WindowHandle own = windows_.popupWindow();
+  windows_.setForegroundWindow(own);
   Point at;
-  desktop_.getCursorPos(at);
-  int chosen = desktop_.trackPopupMenu(own, menuEntries(), at);
-  if (chosen >= 1 && chosen <= static_cast<int>(insertData_.mnuExchange.size())) {
+  windows_.getCursorPos(at);
+  int chosen = shell_.trackPopupMenu(own, menuEntries(), at);
+  if (chosen >= 1 && chosen <= static_cast<int>(kMenuItems)) {
     mnuExchangeClick(static_cast<std::int16_t>(chosen - 1));
   } else {
     // Dismissed: the user's clipboard comes back, the foreign window gets the focus back.
     giveBackClipboard();
-    if (exchangeWindow != WindowHandle::None) desktop_.setForegroundWindow(exchangeWindow);
+    if (exchangeWindow != WindowHandle::None) windows_.setForegroundWindow(exchangeWindow);
   }
 }
 
 void WrapPaste::mnuExchangeClick(std::int16_t Index) {
   if (exchangeWindow == WindowHandle::None) return;
-  if (Index < 0 || static_cast<std::size_t>(Index) >= insertData_.mnuExchange.size()) return;
-  const bool handedBack = desktop_.getForegroundWindow() != exchangeWindow;
-  desktop_.setForegroundWindow(exchangeWindow);
+  if (Index < 0 || static_cast<std::size_t>(Index) >= kMenuItems) return;
+  const bool handedBack = windows_.getForegroundWindow() != exchangeWindow;
+  windows_.setForegroundWindow(exchangeWindow);
   // Coming to the front, the window settles its keyboard state: under Wine it takes the X
   // server's, which knows nothing of synthetic keys, and lets go of a Ctrl pressed in the
   // meantime, so that the V of Ctrl+V would arrive alone and type "v". No key goes out before
   // that activation is over.
-  if (handedBack) desktop_.letMessagesRunFor(kHandBackSettleMs);
+  if (handedBack) timers_.letMessagesRunFor(kHandBackSettleMs);
   if (exchangeWindow == WindowHandle::None) return;
   if (Index == 0) {
     exchangeText = removeTags(exchangeText);
@@ -141,15 +152,15 @@ void WrapPaste::mnuExchangeClick(std::int16_t Index) {
       exchangeWindow = WindowHandle::None;
       return;
     }
-    state_.setPreClosePasteData(prepared.preCloseText);
+    typing_.setPreClosePasteData(prepared.preCloseText);
     exchangeWindow = WindowHandle::None;
     typing_.setMode(ModeElement);
-    poller_.addPreSpell(kComma);
-    poller_.addPreSpell(kE);
-    key(kShift, true);
-    key(kComma, true);
-    key(kComma, false);
-    key(kShift, false);
+    poller_.addPreSpell(vk::OemComma);
+    poller_.addPreSpell(vk::E);
+    key(vk::Shift, true);
+    key(vk::OemComma, true);
+    key(vk::OemComma, false);
+    key(vk::Shift, false);
     typing_.checkSpell(u"<");
     return;
   }
@@ -182,39 +193,7 @@ void WrapPaste::paste(std::int16_t leftCount) {
 }
 
 void WrapPaste::sendPasteKeys() {
-  if (menu_.mnuCV.checked) {
-    poller_.addPreSpell(kV);
-    if (flags_.shiftDown) {
-      key(kShift, false);
-      desktop_.doEvents();
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-    } else {
-      key(kCtrl, true);
-      key(kV, true);
-      key(kV, false);
-      key(kCtrl, false);
-      key(kShift, true);
-      key(kShift, false);
-    }
-  } else if (menu_.mnuSI.checked) {
-    if (flags_.shiftDown) key(kShift, false);
-    extKey(kShift, true);
-    extKey(kInsert, true);
-    extKey(kShift, false);
-    extKey(kInsert, false);
-  } else {
-    if (flags_.shiftDown) key(kShift, false);
-    key(kAlt, true);
-    key(kAlt, false);
-    key(kE, true);
-    key(kE, false);
-    key(kP, true);
-    key(kP, false);
-  }
-  desktop_.doEvents();
+  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, options_.pasteMethod, PasteFlavour::WrapPaste);
 }
 
 }  // namespace tlw

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "completion/typing_machine.h"
-#include "core/state.h"
 #include "dictionary/insert_data.h"
 #include "keyboard/key_poller.h"
 #include "output/clipboard_inserter.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 #include "ui/candidate_list.h"
 #include "ui/description_popup.h"
 
@@ -21,9 +20,21 @@ namespace tlw {
 
 class WrapPaste {
  public:
-  WrapPaste(Desktop& desktop, CompletionState& state, const SettingsMenu& menu, ModifierFlags& flags,
-            const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys,
-            CandidateList& list, DescriptionPopup& popup, TypingMachine& typing);
+  WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
+            TimerPort& timers, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
+            KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys, CandidateList& list,
+            DescriptionPopup& popup, TypingMachine& typing);
+  // Any desktop that plays all these roles (the program's, or a test's).
+  template <class D>
+  WrapPaste(D& desktop, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
+            KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys, CandidateList& list,
+            DescriptionPopup& popup, TypingMachine& typing)
+      : WrapPaste(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop),
+                  static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), static_cast<TimerPort&>(desktop),
+                  options, flags, insertData, poller, clipboard, keys, list, popup, typing) {}
+
+  // mnuExchange(0..11): the two fixed commands, then one item per insert.dat row.
+  static constexpr std::size_t kMenuItems = 12;
 
   // Copies the foreign selection and shows mnuExchangePaste at the mouse pointer; the chosen
   // item runs before this returns.
@@ -40,15 +51,18 @@ class WrapPaste {
  private:
   void paste(std::int16_t leftCount);
   void sendPasteKeys();
-  void key(std::uint8_t vk, bool down);
-  void extKey(std::uint8_t vk, bool down);
+  void key(std::uint8_t code, bool down);
+  void extKey(std::uint8_t code, bool down);
   bool copySelection();
   void giveBackClipboard();
 
-  Desktop& desktop_;
-  CompletionState& state_;
-  const SettingsMenu& menu_;
-  ModifierFlags& flags_;
+  KeyboardPort& keyboard_;
+  ClipboardPort& clipboardPort_;
+  WindowPort& windows_;
+  ShellPort& shell_;
+  TimerPort& timers_;
+  const Options& options_;
+  const ModifierFlags& flags_;
   const InsertData& insertData_;
   KeyPoller& poller_;
   ClipboardInserter& clipboard_;

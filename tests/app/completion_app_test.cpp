@@ -53,7 +53,7 @@ TEST(CompletionApp, SpaceAfterAnExactNameOpensThatElementsAttributes) {
 TEST(CompletionApp, CloseTagOptionOffClosesNothing) {
   Scenario s;
   s.chooseTrayMenu(u"タグを閉じる");
-  ASSERT_FALSE(s.app->menu.mnuCloseTag.checked);
+  ASSERT_EQ(s.trayMenuChecked(u"タグを閉じる"), false);
   s.typeAndSettle(u"<p>");
   EXPECT_EQ(s.textWithCaret(), u"<p>|");
 }
@@ -109,8 +109,9 @@ TEST(CompletionApp, StyleEntryOpensThePropertiesAndAPropertyListsItsValues) {
   EXPECT_EQ(s.textWithCaret(), u"<table style=\"color: blue|;\"");
   EXPECT_FALSE(s.listVisible());
   // The element is open again: ">" after the attribute closes it.
-  EXPECT_EQ(s.app->state.completionMode, ModeElement);
-  EXPECT_EQ(s.app->state.currentElement, 10);
+  s.press(vk::End);
+  s.typeAndSettle(u">");
+  EXPECT_EQ(s.textWithCaret(), u"<table style=\"color: blue;\">|</table>");
 }
 
 TEST(CompletionApp, CommentEntryPutsTheCaretInsideTheComment) {
@@ -165,10 +166,11 @@ TEST(CompletionApp, EscInEachMode) {
     enter(s);
     s.chord({vk::Menu}, styleSheet ? 'S' : 'A');
     ASSERT_TRUE(s.listVisible());
-    EXPECT_EQ(s.app->state.completionMode, styleSheet ? ModeStyleSheet : ModeAttribute);
+    const Rows attributes{u"class=\"\"", u"id=\"\"", u"onclick=\"\""};
+    const Rows properties{u"color: ;", u"display: ;", u"width: ;"};
+    EXPECT_EQ(s.listRows(), styleSheet ? properties : attributes);
     s.press(vk::Escape);
     EXPECT_FALSE(s.listVisible());
-    EXPECT_EQ(s.app->state.completionMode, ModeElement);
     // Back to the parked element, which ">" now closes.
     s.typeAndSettle(u">");
     EXPECT_EQ(s.textWithCaret(), u"<table>|</table>");
@@ -184,7 +186,10 @@ TEST(CompletionApp, BackspaceOnEmptyTextInEachMode) {
     s.press(vk::Back);
     EXPECT_FALSE(s.listVisible());
     EXPECT_EQ(s.textWithCaret(), u"|");
-    EXPECT_FALSE(s.app->state.inTag);
+    // Out of the tag: taking back a letter typed now brings up no list.
+    s.type(u"a");
+    s.press(vk::Back);
+    EXPECT_FALSE(s.listVisible());
   }
   {
     SCOPED_TRACE("style sheet");
@@ -195,7 +200,11 @@ TEST(CompletionApp, BackspaceOnEmptyTextInEachMode) {
     ASSERT_TRUE(s.listVisible());
     s.press(vk::Back);
     EXPECT_FALSE(s.listVisible());
-    EXPECT_EQ(s.app->state.completionMode, ModeStyleSheet);
+    // Still style-sheet completion: taking back a letter typed now lists the properties again.
+    s.type(u"c");
+    s.press(vk::Back);
+    EXPECT_TRUE(s.listVisible());
+    EXPECT_EQ(s.listRows(), (Rows{u"color: ;", u"display: ;", u"width: ;"}));
   }
   {
     SCOPED_TRACE("attribute list");
@@ -206,9 +215,9 @@ TEST(CompletionApp, BackspaceOnEmptyTextInEachMode) {
     ASSERT_TRUE(s.listVisible());
     s.press(vk::Back);
     EXPECT_FALSE(s.listVisible());
-    EXPECT_EQ(s.app->state.completionMode, ModeElement);
-    EXPECT_EQ(s.app->state.currentElement, -1);
-    EXPECT_EQ(s.app->state.savedElement, -1);
+    // Element completion with nothing open: ">" closes no element.
+    s.typeAndSettle(u">");
+    EXPECT_EQ(s.textWithCaret(), u"<tabl>|");
   }
 }
 
@@ -241,7 +250,7 @@ TEST(CompletionApp, EnterNeverReachesTheEditorWhileTheListIsShown) {
 
 TEST(CompletionApp, ShiftEnterTwiceInQuickSuccessionInsertsTheLineBreakOnce) {
   Scenario s;
-  ASSERT_EQ(s.app->state.brText, u"<br>");
+  ASSERT_EQ(s.trayMenuChecked(u"<br>"), true);
   s.desktop.pressKey(vk::Shift);
   // Both presses are queued before the first insertion runs.
   s.desktop.pressKey(vk::Return);
@@ -261,7 +270,7 @@ TEST(CompletionApp, ShiftEnterTwiceInQuickSuccessionInsertsTheLineBreakOnce) {
 
 TEST(CompletionApp, FullWidthOptionHoldsInputBetweenKanaEAndKanaS) {
   Scenario s;
-  ASSERT_TRUE(s.app->menu.mnuAutoOff.checked);  // on by default
+  ASSERT_EQ(s.trayMenuChecked(u"全角の時は補完しない"), true);  // on by default
   s.press(244);  // the input-mode key reports full width
   s.typeAndSettle(u"<p>");
   EXPECT_FALSE(s.listVisible());
@@ -274,7 +283,7 @@ TEST(CompletionApp, FullWidthOptionHoldsInputBetweenKanaEAndKanaS) {
 TEST(CompletionApp, WithoutTheFullWidthOptionFullWidthTypingIsFollowed) {
   Scenario s;
   s.chooseTrayMenu(u"全角の時は補完しない");
-  ASSERT_FALSE(s.app->menu.mnuAutoOff.checked);
+  ASSERT_EQ(s.trayMenuChecked(u"全角の時は補完しない"), false);
   s.press(244);
   s.typeAndSettle(u"<p>");
   EXPECT_EQ(s.textWithCaret(), u"<p>|</p>");

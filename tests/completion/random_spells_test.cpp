@@ -9,7 +9,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "completion/engine_rig.h"
+#include "rig/parts.h"
 #include "core/text.h"
 
 namespace tlw::test {
@@ -61,17 +61,17 @@ class RandomTyping {
     }
     if (roll < 94) {
       // The on/off switch: the mark flips and the list goes away.
-      rig_.menu.MnuOff.checked = !rig_.menu.MnuOff.checked;
+      rig_.typing.setCompletionOff(!rig_.typing.completionOff());
       rig_.list.form_visible(false);
       rig_.popup.form2_visible(false);
       return "on/off";
     }
     if (roll < 95) {
-      rig_.menu.mnuCloseTag.checked = !rig_.menu.mnuCloseTag.checked;
+      rig_.options.closeTag = !rig_.options.closeTag;
       return "close-tag option";
     }
     if (roll < 96) {
-      rig_.state.setPreClosePasteData(u"pre");
+      rig_.typing.setPreClosePasteData(u"pre");
       return "pre-close text";
     }
     if (roll < 97) {
@@ -100,7 +100,7 @@ class RandomTyping {
   // As the input tick hands a spell on: a pending forced list takes the tick instead.
   std::string give(const std::u16string& s) {
     if (rig_.state.forcedListPending) {
-      rig_.list.forcedShowList();
+      rig_.typing.forcedShowList();
       return "forced list (" + utf16ToUtf8(s) + " lost)";
     }
     rig_.typing.checkSpell(s);
@@ -114,16 +114,16 @@ class RandomTyping {
 
 // Empty when the state is sound; otherwise what is wrong.
 std::string violations(EngineRig& rig) {
-  const CompletionState& st = rig.state;
+  const TypingState& st = rig.state;
   std::ostringstream out;
   if (st.completionMode < ModeElement || st.completionMode > ModeAttribute) {
     out << "mode " << st.completionMode << "; ";
     return out.str();
   }
-  const std::int16_t last = st.activeDictionary().getElementLength();
+  const std::int16_t last = rig.dictionaries[st.completionMode].getElementLength();
   if (st.currentElement < -1 || st.currentElement > last)
     out << "currentElement " << st.currentElement << " outside mode " << st.completionMode << " (last " << last << "); ";
-  const std::int16_t lastElement = st.tagLists[ModeElement].getElementLength();
+  const std::int16_t lastElement = rig.dictionaries[ModeElement].getElementLength();
   if (st.savedElement < -1 || st.savedElement > lastElement)
     out << "savedElement " << st.savedElement << " outside the element dictionary; ";
   if (st.completionMode == ModeAttribute && st.currentElement != -1) out << "an entry open in attribute mode; ";
@@ -174,8 +174,8 @@ std::unique_ptr<EngineRig> rigWithLongStyleSheets() {
     if (i < 40) attributes.push_back({name + u"=\"\"", u"", {}});
   }
   styles.push_back({u"style=\"\"", u"", {}});
-  rig->state.tagLists[ModeStyleSheet] = makeDict(styles);
-  rig->state.tagLists[ModeAttribute] = makeDict(attributes);
+  rig->dictionaries.tagLists[ModeStyleSheet] = makeDict(styles);
+  rig->dictionaries.tagLists[ModeAttribute] = makeDict(attributes);
   return rig;
 }
 
@@ -190,11 +190,11 @@ TEST(RandomSpells, ShippedDictionariesKeepTheInvariants) {
   // Read once: converting the files from code page 932 costs far more than a sequence.
   const EngineRig loaded(folder);
   ASSERT_TRUE(loaded.loaded);
-  const auto dictionaries = loaded.state.tagLists;
+  const auto dictionaries = loaded.dictionaries.tagLists;
   runSequences(
       [&dictionaries] {
         auto rig = std::make_unique<EngineRig>();
-        rig->state.tagLists = dictionaries;
+        rig->dictionaries.tagLists = dictionaries;
         return rig;
       },
       1000, 80);

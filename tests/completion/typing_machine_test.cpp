@@ -1,7 +1,7 @@
 // The typing state machine: what each spell does to the completion state and the list.
 #include <gtest/gtest.h>
 
-#include "completion/engine_rig.h"
+#include "rig/parts.h"
 #include "core/text.h"
 
 namespace tlw::test {
@@ -12,7 +12,7 @@ using Rows = std::vector<std::u16string>;
 class TypingMachineTest : public ::testing::Test {
  protected:
   EngineRig rig;
-  CompletionState& st = rig.state;
+  TypingState& st = rig.state;
 
   // "<abbr": accepted at once (one candidate equal to the text); abbr has rows, so the sentinel.
   void openAbbr() {
@@ -43,7 +43,7 @@ TEST_F(TypingMachineTest, LessThanListsEveryNameAndLettersNarrowIt) {
 }
 
 TEST_F(TypingMachineTest, CompletionOffKeepsTheTypedTextButOpensNoList) {
-  rig.menu.MnuOff.checked = true;
+  rig.typing.setCompletionOff(true);
   rig.spells({u"<", u"a", u"b"});
   EXPECT_FALSE(rig.listShown());
   EXPECT_FALSE(st.inTag);
@@ -316,7 +316,7 @@ TEST_F(TypingMachineTest, AttributeHotkeyFromAnOpenPropertyKeepsTheElementParked
 }
 
 TEST_F(TypingMachineTest, HotkeyLettersAreAnnouncedToThePoller) {
-  st.cssHotkeyKey = 83;
+  ASSERT_EQ(rig.hotkeys.settings().cssHotkeyKey, 83);
   rig.desktop.pressKey(83);
   rig.typing.setMode(ModeStyleSheet);
   // The S of Alt+S is down, but the poller was told about it.

@@ -1,7 +1,7 @@
 // The two steps that write into the editor: closing a tag on ">" and inserting the chosen row.
 #include <gtest/gtest.h>
 
-#include "completion/engine_rig.h"
+#include "rig/parts.h"
 
 namespace tlw::test {
 namespace {
@@ -11,7 +11,7 @@ using Rows = std::vector<std::u16string>;
 class WritingTest : public ::testing::Test {
  protected:
   EngineRig rig;
-  CompletionState& st = rig.state;
+  TypingState& st = rig.state;
 
   int pastes() { return rig.desktop.editor().pasteCount(); }
   // "<p" leaves p and pre listed; choosing p accepts it, and its attribute rows come on a space.
@@ -54,7 +54,7 @@ TEST_F(WritingTest, GreaterThanPastesTheCloseTextAndPutsTheCaretBetweenTheTags) 
   for (const Case& c : cases) {
     SCOPED_TRACE(utf16ToUtf8(c.typed) + (c.closeTag ? " close on" : " close off"));
     EngineRig r;
-    r.menu.mnuCloseTag.checked = c.closeTag;
+    r.options.closeTag = c.closeTag;
     r.typed(c.typed);
     EXPECT_EQ(r.editor(), c.editor);
     EXPECT_FALSE(r.listShown());
@@ -65,14 +65,14 @@ TEST_F(WritingTest, GreaterThanPastesTheCloseTextAndPutsTheCaretBetweenTheTags) 
 }
 
 TEST_F(WritingTest, GreaterThanWithCompletionOffWritesNothing) {
-  rig.menu.MnuOff.checked = true;
+  rig.typing.setCompletionOff(true);
   rig.typed(u"<p>");
   EXPECT_EQ(rig.editor(), u"<p>|");
   EXPECT_EQ(pastes(), 0);
 }
 
 TEST_F(WritingTest, PreCloseTextGoesInFrontOfTheCloseTextInOnePaste) {
-  st.setPreClosePasteData(u"XY");
+  rig.typing.setPreClosePasteData(u"XY");
   rig.typed(u"<abbr>");
   EXPECT_EQ(rig.editor(), u"<abbr>XY|</abbr>");
   EXPECT_EQ(pastes(), 1);
@@ -80,8 +80,8 @@ TEST_F(WritingTest, PreCloseTextGoesInFrontOfTheCloseTextInOnePaste) {
 }
 
 TEST_F(WritingTest, PreCloseTextAloneWhenTheCloseTagOptionIsOff) {
-  rig.menu.mnuCloseTag.checked = false;
-  st.setPreClosePasteData(u"XY");
+  rig.options.closeTag = false;
+  rig.typing.setPreClosePasteData(u"XY");
   rig.typed(u"<abbr>");
   EXPECT_EQ(rig.editor(), u"<abbr>XY|");
   EXPECT_EQ(pastes(), 1);
@@ -180,7 +180,7 @@ TEST_F(WritingTest, ColonQuoteBracketPutsTheCaretAfterTheColonWhateverTheOption)
   for (bool closeTag : {true, false}) {
     SCOPED_TRACE(closeTag);
     EngineRig r;
-    r.menu.mnuCloseTag.checked = closeTag;
+    r.options.closeTag = closeTag;
     r.spells({u"<", u"p", u"decide", u" ", u"s"});
     r.list.listMoveDown();  // style="color:">
     r.spell(u"decide");
@@ -195,7 +195,7 @@ TEST_F(WritingTest, BracketEndingHonoursTheCloseTagOption) {
   for (bool closeTag : {true, false}) {
     SCOPED_TRACE(closeTag);
     EngineRig r;
-    r.menu.mnuCloseTag.checked = closeTag;
+    r.options.closeTag = closeTag;
     r.spells({u"<", u"p", u"decide", u" ", u"a", u"decide"});
     EXPECT_EQ(r.editor(), closeTag ? u"<p align=\"center\">|</p>" : u"<p align=\"center\">|");
     EXPECT_FALSE(r.state.inTag);
@@ -205,7 +205,7 @@ TEST_F(WritingTest, BracketEndingHonoursTheCloseTagOption) {
 }
 
 TEST_F(WritingTest, BracketEndingTakesUpThePreCloseText) {
-  st.setPreClosePasteData(u"XY");
+  rig.typing.setPreClosePasteData(u"XY");
   openPAttributes();
   rig.spells({u"a", u"decide"});
   EXPECT_EQ(rig.editor(), u"<p align=\"center\">XY|</p>");
@@ -216,7 +216,7 @@ TEST_F(WritingTest, CommentEntryPutsTheCaretInsideTheComment) {
   for (bool preClose : {false, true}) {
     SCOPED_TRACE(preClose);
     EngineRig r;
-    if (preClose) r.state.setPreClosePasteData(u"XY");
+    if (preClose) r.typing.setPreClosePasteData(u"XY");
     r.spells({u"<", u"!"});
     ASSERT_EQ(r.rows(), (Rows{u"!---->"}));
     r.spell(u"decide");

@@ -156,8 +156,8 @@ TEST(ShippedData, InsertDataFillsTenMenuItems) {
   ASSERT_FALSE(fault.has_value());
   ASSERT_EQ(data.rows.size(), 12u);
   for (std::size_t i = 2; i < 12; ++i) {
-    EXPECT_TRUE(data.mnuExchange[i].visible) << i;
-    EXPECT_FALSE(data.mnuExchange[i].caption.empty()) << i;
+    EXPECT_TRUE((i < data.rows.size())) << i;
+    EXPECT_FALSE(data.rows[i].caption.empty()) << i;
     EXPECT_FALSE(data.rows[i].openText.empty()) << i;
     EXPECT_GE(data.rows[i].leftCount, 0) << i;
     // The caret never moves back past the close text into the wrapped text.

@@ -1,4 +1,6 @@
 // Completion over the shipped data files, as a user meets it.
+#include <algorithm>
+
 #include "sim/scenario.h"
 
 namespace tlw::sim {
@@ -49,7 +51,8 @@ TEST(ShippedData, StyleEntryOpensThePropertyList) {
   enter(s);
   EXPECT_EQ(s.textWithCaret(), u"<div style=\"|\"");
   ASSERT_TRUE(s.listVisible());
-  EXPECT_EQ(s.app->state.completionMode, ModeStyleSheet);
+  // The style-sheet properties, not the attributes.
+  EXPECT_NE(std::find(s.listRows().begin(), s.listRows().end(), u"color: ;"), s.listRows().end());
   EXPECT_GT(s.listRows().size(), 100u);
 }
 

@@ -45,14 +45,9 @@ TEST(InsertData, EntryFillsItsRowAndMenuItem) {
   EXPECT_EQ(data.rows[2].leftCount, 3);
   EXPECT_EQ(data.rows[2].openText, u"<b>");
   EXPECT_EQ(data.rows[2].closeText, u"</b>");
-  EXPECT_EQ(data.mnuExchange[2].caption, u"太字");
-  EXPECT_TRUE(data.mnuExchange[2].visible);
-  EXPECT_TRUE(data.mnuExchange[2].enabled);
-  EXPECT_FALSE(data.mnuExchange[3].visible);
-  EXPECT_EQ(data.mnuExchange[3].caption, u"");
+  EXPECT_EQ(data.rows[2].caption, u"太字");
+  EXPECT_EQ(data.rows.size(), 3u);
   // The two fixed commands are untouched.
-  EXPECT_EQ(data.mnuExchange[0].caption, u"タグを外す");
-  EXPECT_EQ(data.mnuExchange[1].caption, u"e.終了タグ直前に貼り付け");
 }
 
 TEST(InsertData, TextsAreDecodedAndTheNumberIsTheRestOfTheLine) {
@@ -63,7 +58,7 @@ TEST(InsertData, TextsAreDecodedAndTheNumberIsTheRestOfTheLine) {
   EXPECT_EQ(data.rows[2].closeText, u"</li>\r\n</ul>");
   EXPECT_EQ(data.rows[2].leftCount, -2);
   // Captions are not decoded; an empty close text is fine.
-  EXPECT_EQ(data.mnuExchange[3].caption, u"cap\\n");
+  EXPECT_EQ(data.rows[3].caption, u"cap\\n");
   EXPECT_EQ(data.rows[3].openText, u"a\\b");
   EXPECT_EQ(data.rows[3].closeText, u"");
   EXPECT_EQ(data.rows[3].leftCount, 0);
@@ -78,7 +73,7 @@ TEST(InsertData, OnlyTheFirstTenLinesAreRead) {
   ASSERT_EQ(parseInsertData(text, data), std::nullopt);
   ASSERT_EQ(data.rows.size(), 12u);
   for (int i = 2; i <= 11; ++i) {
-    EXPECT_EQ(data.mnuExchange[static_cast<std::size_t>(i)].caption, u"item" + toDecimal(i - 1));
+    EXPECT_EQ(data.rows[static_cast<std::size_t>(i)].caption, u"item" + toDecimal(i - 1));
     EXPECT_EQ(data.rows[static_cast<std::size_t>(i)].leftCount, i - 1);
   }
 }
@@ -100,7 +95,6 @@ TEST_P(InsertDataFault, StopsWithItsMessageKeepingEarlierEntries) {
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(utf16ToUtf8(*fault), utf16ToUtf8(GetParam().message));
   EXPECT_EQ(data.rows.size(), 2 + GetParam().entriesKept);
-  for (std::size_t i = 2; i < 12; ++i) EXPECT_EQ(data.mnuExchange[i].visible, i < 2 + GetParam().entriesKept) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,7 +119,6 @@ TEST(InsertData, NoEntryLineIsNoFault) {
   InsertData data;
   EXPECT_EQ(parseInsertData(u"", data), std::nullopt);
   EXPECT_EQ(data.rows.size(), 2u);
-  EXPECT_FALSE(data.mnuExchange[2].visible);
   // A final line break does not make an empty entry line.
   EXPECT_EQ(parseInsertData(u"a,<a>,</a>,1\r\n", data), std::nullopt);
   EXPECT_EQ(data.rows.size(), 3u);

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "core/state.h"
+#include "dictionary/dictionaries.h"
 #include "core/text.h"
 #include "dictionary/data_files.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 #include "sim/sim_desktop.h"
 
 namespace tlw {
@@ -77,15 +77,15 @@ TEST(DecodeDataFile, ByteOrderMarkMeansUtf8) {
 
 TEST(ReadTagData, FillsTheThreeDictionariesInOrder) {
   Program s({{"HTML.dat", kHtml}, {"CSS.dat", "\xEF\xBB\xBF" + std::string(kCss)}, {"Attribute.dat", kAttr}});
-  CompletionState state;
-  ASSERT_TRUE(readTagData(*s.desktop, state));
+  Dictionaries dictionaries;
+  ASSERT_TRUE(readTagData(*s.desktop, dictionaries));
   EXPECT_TRUE(s.boxes().empty());
-  EXPECT_EQ(state.tagLists[0].getElementLength(), 1);
-  EXPECT_EQ(state.tagLists[0].getData(0, 0, 1), u"段落");
-  EXPECT_EQ(state.tagLists[0].getData(0, 0, 2), u"</p>");
-  EXPECT_EQ(state.tagLists[0].getData(0, 1, 0), u"class=\"\"");
-  EXPECT_EQ(state.tagLists[1].getData(0, 1, 0), u"red");
-  EXPECT_EQ(state.tagLists[2].getData(0, 0, 0), u"id=\"\"");
+  EXPECT_EQ(dictionaries.tagLists[0].getElementLength(), 1);
+  EXPECT_EQ(dictionaries.tagLists[0].getData(0, 0, 1), u"段落");
+  EXPECT_EQ(dictionaries.tagLists[0].getData(0, 0, 2), u"</p>");
+  EXPECT_EQ(dictionaries.tagLists[0].getData(0, 1, 0), u"class=\"\"");
+  EXPECT_EQ(dictionaries.tagLists[1].getData(0, 1, 0), u"red");
+  EXPECT_EQ(dictionaries.tagLists[2].getData(0, 0, 0), u"id=\"\"");
 }
 
 struct ReaderFault {
@@ -104,8 +104,8 @@ class ReadTagDataFault : public ::testing::TestWithParam<ReaderFault> {};
 TEST_P(ReadTagDataFault, ShowsOneWarningAndReadsNothingAfter) {
   const ReaderFault& c = GetParam();
   Program s({{"HTML.dat", c.html}, {"CSS.dat", c.css}, {"Attribute.dat", c.attr}});
-  CompletionState state;
-  EXPECT_FALSE(readTagData(*s.desktop, state));
+  Dictionaries dictionaries;
+  EXPECT_FALSE(readTagData(*s.desktop, dictionaries));
   ASSERT_EQ(s.boxes().size(), 1u);
   EXPECT_EQ(u8(s.boxes()[0].text), c.message);
   EXPECT_EQ(s.boxes()[0].title, u"Tagloomweaver");
@@ -113,9 +113,9 @@ TEST_P(ReadTagDataFault, ShowsOneWarningAndReadsNothingAfter) {
   EXPECT_EQ(s.boxes()[0].buttons, MessageBoxButtons::Ok);
   // The files after the faulty one are never parsed, good as they are.
   for (int i = c.dictionariesFilled + 1; i < 3; ++i)
-    EXPECT_EQ(state.tagLists[static_cast<std::size_t>(i)].getElementLength(), -1) << i;
+    EXPECT_EQ(dictionaries.tagLists[static_cast<std::size_t>(i)].getElementLength(), -1) << i;
   for (int i = 0; i < c.dictionariesFilled; ++i)
-    EXPECT_GE(state.tagLists[static_cast<std::size_t>(i)].getElementLength(), 0) << i;
+    EXPECT_GE(dictionaries.tagLists[static_cast<std::size_t>(i)].getElementLength(), 0) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,39 +133,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadTagData, FileEndingMidDoubleByteCharacterStillLoads) {
   Program s({{"HTML.dat", "1\r\n-\r\np\r\n\x92\x69\x97"}, {"CSS.dat", kCss}, {"Attribute.dat", kAttr}});  // 段, half of 落
-  CompletionState state;
-  ASSERT_TRUE(readTagData(*s.desktop, state));
-  std::u16string description = state.tagLists[0].getData(0, 0, 1);
+  Dictionaries dictionaries;
+  ASSERT_TRUE(readTagData(*s.desktop, dictionaries));
+  std::u16string description = dictionaries.tagLists[0].getData(0, 0, 1);
   ASSERT_FALSE(description.empty());
   EXPECT_EQ(description[0], u'段');
 }
 
-TEST(ReadInsertData, EntriesLoadAndTheOptionStaysAsSet) {
+TEST(ReadInsertData, EntriesLoad) {
   Program s({{"insert.dat", "\x91\xBE\x8E\x9A,<b>,</b>,4\r\nlist,<ul>\\n,\\n</ul>,6\r\n"}});  // 太字 in cp932
   InsertData data;
-  SettingsMenu menu;
-  readInsertData(*s.desktop, data, menu);
+  EXPECT_TRUE(readInsertData(*s.desktop, data));
   EXPECT_TRUE(s.boxes().empty());
-  EXPECT_EQ(data.mnuExchange[2].caption, u"太字");
+  EXPECT_EQ(data.rows[2].caption, u"太字");
   EXPECT_EQ(data.rows[2].leftCount, 4);
   EXPECT_EQ(data.rows[3].openText, u"<ul>\r\n");
   EXPECT_EQ(data.rows[3].closeText, u"\r\n</ul>");
-  EXPECT_TRUE(menu.mnuTagInsert.checked);
-  EXPECT_TRUE(menu.mnuTagInsert.enabled);
 }
 
 TEST(ReadInsertData, AnEmptyFileIsNoFault) {
   Program s({{"insert.dat", ""}});
   InsertData data;
-  SettingsMenu menu;
-  readInsertData(*s.desktop, data, menu);
+  EXPECT_TRUE(readInsertData(*s.desktop, data));
   EXPECT_TRUE(s.boxes().empty());
-  EXPECT_TRUE(menu.mnuTagInsert.checked);
-  EXPECT_TRUE(menu.mnuTagInsert.enabled);
-  EXPECT_FALSE(data.mnuExchange[2].visible);
+  EXPECT_EQ(data.rows.size(), 2u);
 }
 
-TEST(ReadInsertData, AFaultWarnsAndSwitchesWrapPasteOff) {
+TEST(ReadInsertData, AFaultWarnsAndFails) {
   struct Case {
     const char* what;
     std::optional<std::string> bytes;
@@ -181,17 +175,13 @@ TEST(ReadInsertData, AFaultWarnsAndSwitchesWrapPasteOff) {
   for (const Case& c : cases) {
     Program s({{"insert.dat", c.bytes}});
     InsertData data;
-    SettingsMenu menu;
-    readInsertData(*s.desktop, data, menu);
+    EXPECT_FALSE(readInsertData(*s.desktop, data)) << c.what;
     ASSERT_EQ(s.boxes().size(), 1u) << c.what;
     EXPECT_EQ(u8(s.boxes()[0].text), c.message) << c.what;
     EXPECT_EQ(s.boxes()[0].title, u"Tagloomweaver");
     EXPECT_EQ(s.boxes()[0].icon, MessageBoxIcon::Warning);
     EXPECT_EQ(s.boxes()[0].buttons, MessageBoxButtons::Ok);
-    EXPECT_FALSE(menu.mnuTagInsert.checked) << c.what;
-    EXPECT_FALSE(menu.mnuTagInsert.enabled) << c.what;
     EXPECT_EQ(data.rows.size(), 2 + c.kept) << c.what;
-    for (std::size_t i = 2; i < 2 + c.kept; ++i) EXPECT_TRUE(data.mnuExchange[i].visible) << c.what;
   }
 }
 

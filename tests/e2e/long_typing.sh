@@ -209,5 +209,8 @@ else
   diff <(printf '%s\n' "$want" | tr -d '\r') <(wincheck text-utf8 | tr -d '\r') | sed 's/^/    /' | head -n 20
   e2e_fail "notepad holds the page, character for character"
 fi
+# A minute of real typing on the key wake never looked like a dropped hook to the watch.
+e2e_check "the input ran on the key hook's wake" grep -q 'INPUT: key wake' "$EXE_LOG"
+e2e_check "no check took the live hook for a dropped one" not grep -q 'installing it again' "$EXE_LOG"
 
 e2e_end

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "completion/engine_rig.h"
+#include "rig/parts.h"
 #include "hotkeys/hotkey_registry.h"
 
 namespace tlw::test {
@@ -15,13 +15,15 @@ class HotkeyTest : public ::testing::Test {
  protected:
   EngineRig rig;
   sim::SimDesktop& d = rig.desktop;
-  HotkeyRegistry hotkeys{d, rig.state, rig.menu, rig.list, rig.typing, rig.poller, rig.keys};
+  HotkeyRegistry& hotkeys = rig.hotkeys;
   int onOffCalls = 0;
   int exchangeCalls = 0;
 
   HotkeyTest() {
     rig.echo = false;
-    hotkeys.setActions({[this] { ++onOffCalls; }, [this] { ++exchangeCalls; }, [] { return false; }});
+    hotkeys.setActions({[this] { ++onOffCalls; }, [this] { ++exchangeCalls; },
+                        [this] { rig.typing.checkSpell(u"decide"); },
+                        [this](std::int16_t mode) { rig.typing.showModeList(mode); }, [] { return false; }});
   }
 
   void sendHotkey(std::uint16_t atom) {
@@ -39,9 +41,9 @@ class HotkeyTest : public ::testing::Test {
 TEST_F(HotkeyTest, SetHotkeyRegistersTheUserHotkeysUnderTheirAtomsAndDeleteHotkeyRemovesThem) {
   for (bool wrap : {true, false}) {
     SCOPED_TRACE(wrap ? "wrap paste on" : "wrap paste off");
-    rig.menu.mnuTagInsert.checked = wrap;
+    rig.options.wrapPaste = wrap;
     hotkeys.setHotkey();
-    EXPECT_TRUE(rig.state.hotkeysRegistered);
+    EXPECT_TRUE(rig.hotkeys.registered());
     EXPECT_EQ(nameOf(1, 83), "HOTKEY_CSSLISTSHOW");
     EXPECT_EQ(nameOf(1, 65), "HOTKEY_ATTRIBUTELISTSHOW");
     EXPECT_EQ(nameOf(6, 90), "HOTKEY_ONOFF");
@@ -50,7 +52,7 @@ TEST_F(HotkeyTest, SetHotkeyRegistersTheUserHotkeysUnderTheirAtomsAndDeleteHotke
     EXPECT_EQ(d.atoms().size(), wrap ? 4u : 3u);
 
     hotkeys.deleteHotkey();
-    EXPECT_FALSE(rig.state.hotkeysRegistered);
+    EXPECT_FALSE(rig.hotkeys.registered());
     EXPECT_TRUE(d.hotkeys().empty());
     EXPECT_TRUE(d.atoms().empty());
   }
@@ -68,7 +70,7 @@ TEST_F(HotkeyTest, ChangeHotKeyReplacesOneHotkeyAndReregistersTheGroup) {
                  Case{3, 8, 72, "HOTKEY_ONOFF"}, Case{4, 5, 70, nullptr}}) {
     SCOPED_TRACE(c.index);
     EngineRig r;
-    HotkeyRegistry h(r.desktop, r.state, r.menu, r.list, r.typing, r.poller, r.keys);
+    HotkeyRegistry& h = r.hotkeys;
     h.setHotkey();
     h.changeHotKey(c.index, static_cast<std::int32_t>(c.mods), static_cast<std::int16_t>(c.key));
     EXPECT_EQ(r.desktop.hotkeys().size(), 4u);
@@ -80,9 +82,9 @@ TEST_F(HotkeyTest, ChangeHotKeyReplacesOneHotkeyAndReregistersTheGroup) {
     } else {
       EXPECT_FALSE(found.has_value());
       EXPECT_TRUE(r.desktop.findHotkey(1, 83).has_value());
-      EXPECT_EQ(r.state.cssHotkeyModifiers, 1);
-      EXPECT_EQ(r.state.attributeHotkeyKey, 65);
-      EXPECT_EQ(r.state.onOffHotkeyKey, 90);
+      EXPECT_EQ(r.hotkeys.settings().cssHotkeyModifiers, 1);
+      EXPECT_EQ(r.hotkeys.settings().attributeHotkeyKey, 65);
+      EXPECT_EQ(r.hotkeys.settings().onOffHotkeyKey, 90);
     }
   }
 }
@@ -99,7 +101,7 @@ TEST_F(HotkeyTest, LineBreakAndWrapPasteHotkeysComeAndGoWithTheirAtoms) {
   hotkeys.setExchangeHotkey();
   ASSERT_EQ(d.atoms().size(), 1u);
   EXPECT_EQ(d.atoms().front().references, 1);
-  rig.menu.mnuTagInsert.checked = false;
+  rig.options.wrapPaste = false;
   hotkeys.deleteHotkey();
   EXPECT_TRUE(d.hotkeys().empty());
   EXPECT_TRUE(d.atoms().empty());

@@ -1,5 +1,4 @@
-// A desktop that only has a keyboard: scripted GetAsyncKeyState answers and hook events, for
-// the poller's rules. Everything else answers "nothing".
+// Only a keyboard: scripted GetAsyncKeyState answers and hook events, for the poller's rules.
 #pragma once
 
 #include <array>
@@ -11,7 +10,7 @@
 
 namespace tlw::test {
 
-class FakeKeyboard : public Desktop {
+class FakeKeyboard : public KeyboardPort {
  public:
   // Keys down now (high bit) and keys pressed since the last query (low bit, cleared by a query).
   void down(int vk) { down_[static_cast<std::size_t>(vk)] = true; since_[static_cast<std::size_t>(vk)] = true; }
@@ -44,85 +43,12 @@ class FakeKeyboard : public Desktop {
     return true;
   }
 
-  void setEventSink(DesktopEvents*) override {}
-  std::u16string programFolder() override { return {}; }
-  char16_t pathSeparator() override { return {}; }
-  std::optional<std::string> readFile(const std::u16string&) override { return {}; }
-  std::u16string ansiToUnicode(const std::string&) override { return {}; }
-  bool acquireSingleInstance() override { return {}; }
-  int getPrivateProfileInt(const std::string&, const std::string&, int, const std::u16string&) override { return {}; }
-  bool writePrivateProfileString(const std::string&, const std::string&, const std::string&, const std::u16string&) override { return {}; }
-  std::uint64_t tickCount() override { return {}; }
-  void log(const std::string&) override {}
-  void doEvents() override {}
-  int runMessageLoop() override { return {}; }
-  void quit(int) override {}
-  int createTimer(TimerCallback*) override { return {}; }
-  void setTimer(int, std::uint32_t, bool) override {}
-  MessageBoxResult messageBox(const std::u16string&, const std::u16string&, MessageBoxIcon, MessageBoxButtons) override { return {}; }
+  bool watchKeyboardInput() override { return false; }
+  std::uint64_t keyHookLastEvent() override { return 0; }
+  bool reinstallKeyHook() override { return false; }
+  bool takeRefusedKeys() override { return false; }
   void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
   std::uint32_t mapVirtualKey(std::uint32_t) override { return {}; }
-  WindowHandle getForegroundWindow() override { return {}; }
-  bool setForegroundWindow(WindowHandle) override { return {}; }
-  std::uint32_t getWindowThreadProcessId(WindowHandle) override { return {}; }
-  std::uint32_t getCurrentThreadId() override { return {}; }
-  bool attachThreadInput(std::uint32_t, std::uint32_t, bool) override { return {}; }
-  WindowHandle getFocus() override { return {}; }
-  bool getCaretPos(Point&) override { return {}; }
-  bool getWindowRect(WindowHandle, Rect&) override { return {}; }
-  std::u16string getClassName(WindowHandle) override { return {}; }
-  bool getCursorPos(Point&) override { return {}; }
-  std::u16string getWindowText(WindowHandle) override { return {}; }
-  void setWindowText(WindowHandle, const std::u16string&) override {}
-  bool isWindow(WindowHandle) override { return {}; }
-  bool getWorkArea(Rect&) override { return {}; }
-  MonitorInfo monitorFromPoint(Point) override { return {}; }
-  Size screenSize() override { return {}; }
-  double twipsPerPixelX() override { return {}; }
-  double twipsPerPixelY() override { return {}; }
-  bool openClipboard() override { return {}; }
-  bool closeClipboard() override { return {}; }
-  bool emptyClipboard() override { return {}; }
-  std::vector<std::uint32_t> enumClipboardFormats() override { return {}; }
-  std::optional<std::string> getClipboardData(std::uint32_t) override { return {}; }
-  bool setClipboardData(std::uint32_t, const std::string&) override { return {}; }
-  std::uint32_t registerClipboardFormat(const std::u16string&) override { return {}; }
-  std::uint32_t getClipboardSequenceNumber() override { return {}; }
-  std::uint16_t globalAddAtom(const std::string&) override { return {}; }
-  void globalDeleteAtom(std::uint16_t) override {}
-  bool registerHotKey(WindowHandle, int, std::uint32_t, std::uint32_t) override { return {}; }
-  bool unregisterHotKey(WindowHandle, int) override { return {}; }
-  WindowProcToken setWindowProc(WindowHandle, WindowProc*) override { return {}; }
-  void restoreWindowProc(WindowHandle, WindowProcToken) override {}
-  std::intptr_t callWindowProc(WindowProcToken, WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override { return {}; }
-  WindowHandle mainWindow() override { return {}; }
-  WindowHandle popupWindow() override { return {}; }
-  bool getProgramWindowRect(WindowHandle, Rect&) override { return {}; }
-  void moveProgramWindow(WindowHandle, const Rect&) override {}
-  void showProgramWindow(WindowHandle, bool) override {}
-  bool isProgramWindowVisible(WindowHandle) override { return {}; }
-  void setTopmost(WindowHandle) override {}
-  void setListRows(const std::vector<std::u16string>&) override {}
-  void setListSelection(int) override {}
-  int getListSelection() override { return {}; }
-  void resizeListBox(const Rect&) override {}
-  Size setPopupLabel(const std::u16string&) override { return {}; }
-  bool addTrayIcon(WindowHandle, const std::u16string&) override { return {}; }
-  void deleteTrayIcon() override {}
-  int trackPopupMenu(WindowHandle, const std::vector<MenuEntry>&, Point) override { return {}; }
-  void showHotkeyDialog(const HotkeyDialogView&) override {}
-  void setHotkeyDialogLabel(const std::u16string&) override {}
-  HotkeyDialogInput readHotkeyDialog() override { return {}; }
-  void closeHotkeyDialog() override {}
-  bool isHotkeyDialogOpen() override { return {}; }
-  std::u16string programPath() override { return {}; }
-  std::optional<std::u16string> readRunEntry(const std::u16string&) override { return std::nullopt; }
-  bool writeRunEntry(const std::u16string&, const std::u16string&) override { return false; }
-  bool deleteRunEntry(const std::u16string&) override { return false; }
-  std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
-  bool takeRefusedKeys() override { return false; }
-  void showTrayBalloon(const std::u16string&, const std::u16string&) override {}
-  void letMessagesRunFor(std::uint32_t) override {}
 
  private:
   std::array<bool, 256> down_{};

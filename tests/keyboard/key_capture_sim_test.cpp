@@ -34,7 +34,8 @@ class CaptureOnSim : public ::testing::TestWithParam<CaptureMode> {
   sim::SimDesktop desk;
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller{desk, tables, flags, GetParam()};
+  Options options;
+  KeyPoller poller{desk, tables, flags, options, GetParam()};
   Ticker ticker;
 };
 
@@ -62,7 +63,8 @@ TEST(CaptureEventsOnSim, FastRolloverKeepsEveryKeyInOrderWithItsShift) {
   ASSERT_TRUE(desk.startKeyHook());
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller{desk, tables, flags, CaptureMode::KeyEvents};
+  Options options;
+  KeyPoller poller{desk, tables, flags, options, CaptureMode::KeyEvents};
   Ticker ticker;
   ticker.poller = &poller;
   desk.setTimer(desk.createTimer(&ticker), 16, true);
@@ -110,7 +112,8 @@ TEST(CaptureEventsOnSim, HotkeyPressAnnouncedByItsHandlerIsSkipped) {
   ASSERT_TRUE(desk.startKeyHook());
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller{desk, tables, flags, CaptureMode::KeyEvents};
+  Options options;
+  KeyPoller poller{desk, tables, flags, options, CaptureMode::KeyEvents};
   EnterHotkey proc;
   proc.poller = &poller;
   desk.setWindowProc(desk.mainWindow(), &proc);

@@ -17,7 +17,8 @@ class PollingTest : public ::testing::Test {
   test::FakeKeyboard kb;
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller{kb, tables, flags};
+  Options options;
+  KeyPoller poller{kb, tables, flags, options};
 };
 
 TEST_F(PollingTest, HeldKeyGivesItsSpellOnceAndAgainAfterRelease) {
@@ -78,7 +79,7 @@ TEST_F(PollingTest, ShiftStateAndCapsLockRule) {
   for (const auto& c : cases) {
     kb.releaseAll();
     poller.getPushedSpell();  // nothing down: starts clean
-    flags.capsLockMode = c.caps;
+    options.capsLock = c.caps;
     if (c.shift) kb.down(kShift);
     kb.down(c.vk);
     EXPECT_EQ(poller.getPushedSpell(), c.spell) << "caps " << c.caps << " shift " << c.shift << " vk " << c.vk;
@@ -160,7 +161,8 @@ class EventsTest : public ::testing::Test {
   test::FakeKeyboard kb;
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller{kb, tables, flags, CaptureMode::KeyEvents};
+  Options options;
+  KeyPoller poller{kb, tables, flags, options, CaptureMode::KeyEvents};
 
   // The spells of the next n calls.
   std::vector<std::u16string> polls(int n) {
@@ -229,7 +231,7 @@ TEST_F(EventsTest, ShiftIsTheStateAtThePress) {
   tap(kComma, false);
   EXPECT_EQ(polls(2), (Spells{u"<", u","}));
   EXPECT_FALSE(flags.shiftDown);
-  flags.capsLockMode = true;
+  options.capsLock = true;
   tap(kA, false);
   tap(kA, true);
   tap(kOne, true);

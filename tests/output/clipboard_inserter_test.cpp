@@ -39,11 +39,10 @@ class ClipboardTest : public ::testing::Test {
   int earlyId = desk.createTimer(&early);
   KeyTables tables;
   ModifierFlags flags;
-  SettingsMenu menu;
-  CompletionState state;
-  KeyPoller poller{desk, tables, flags};
-  ClipboardInserter clip{desk, poller, flags, menu};
-  SyntheticKeys keys{desk, poller, clip, state};
+  Options options;
+  KeyPoller poller{desk, tables, flags, options};
+  ClipboardInserter clip{desk, poller, flags, options};
+  SyntheticKeys keys{desk, poller, clip, options};
 
   // Runs action at virtual time t, before the program's timers of that millisecond.
   void runAt(std::uint64_t t, std::function<void()> action) {
@@ -56,9 +55,7 @@ class ClipboardTest : public ::testing::Test {
     ASSERT_FALSE(early.action) << "the action did not run";
   }
   void choose(int method) {
-    menu.mnuCV.checked = method == 0;
-    menu.mnuSI.checked = method == 1;
-    menu.mnuAEP.checked = method == 2;
+    options.pasteMethod = static_cast<PasteMethod>(method);
   }
   std::optional<std::string> bytes(std::uint32_t format) { return desk.clipboardBytes(format); }
   std::uint32_t format(const char16_t* name) { return desk.registerClipboardFormat(name); }

@@ -18,11 +18,10 @@ class SyntheticKeysTest : public ::testing::Test {
   sim::SimDesktop desk;
   KeyTables tables;
   ModifierFlags flags;
-  SettingsMenu menu;
-  CompletionState state;
-  KeyPoller poller{desk, tables, flags};
-  ClipboardInserter clip{desk, poller, flags, menu};
-  SyntheticKeys keys{desk, poller, clip, state};
+  Options options;
+  KeyPoller poller{desk, tables, flags, options};
+  ClipboardInserter clip{desk, poller, flags, options};
+  SyntheticKeys keys{desk, poller, clip, options};
 };
 
 TEST_F(SyntheticKeysTest, LeftPressesMoveTheCaretAndAnnounceLeftOnce) {
@@ -52,7 +51,7 @@ TEST_F(SyntheticKeysTest, LineBreakWhileTheUserHoldsShiftLeavesShiftDown) {
   desk.editor().setText(u"a");
   desk.pressKey(16);
   flags.shiftDown = true;
-  state.brText = u"<br>\r\n";
+  options.lineBreak = LineBreak::LowerCrlf;
   keys.insertBR();
   desk.advance(2);
   EXPECT_EQ(desk.editor().text(), u"a<br>\r\n");

@@ -18,7 +18,7 @@ TEST(Scenario, StartsOnTheBasicFixture) {
 TEST(Scenario, TheBasicFixtureHoldsWhatItsSourcesSay) {
   Scenario s;
   ASSERT_TRUE(s.started);
-  const TagDataList& html = s.app->state.tagLists[ModeElement];
+  const TagDataList& html = s.app->dictionaries.tagLists[ModeElement];
   ASSERT_EQ(html.getElementLength(), 10);
   EXPECT_EQ(html.getData(0, 0, 0), u"!---->");
   EXPECT_EQ(html.getData(0, 0, 2), u"\\n<!--\\n\\n-->");  // the comment template, undecoded
@@ -30,19 +30,19 @@ TEST(Scenario, TheBasicFixtureHoldsWhatItsSourcesSay) {
   EXPECT_EQ(html.getData(6, 0, 2), u"");
   EXPECT_EQ(html.getData(9, 0, 2), u"</p>");
   EXPECT_EQ(html.getData(8, 3, 0), u"disabled");
-  const TagDataList& css = s.app->state.tagLists[ModeStyleSheet];
+  const TagDataList& css = s.app->dictionaries.tagLists[ModeStyleSheet];
   ASSERT_EQ(css.getElementLength(), 2);
   EXPECT_EQ(css.getData(0, 0, 0), u"color: ;");
   EXPECT_EQ(css.getAttributeLength(0), 3);
   EXPECT_EQ(css.getAttributeLength(2), 0);
-  const TagDataList& attributes = s.app->state.tagLists[ModeAttribute];
+  const TagDataList& attributes = s.app->dictionaries.tagLists[ModeAttribute];
   ASSERT_EQ(attributes.getElementLength(), 2);
   EXPECT_EQ(attributes.getData(2, 0, 0), u"onclick=\"\"");
   ASSERT_EQ(s.app->insertData.rows.size(), 6u);
   EXPECT_EQ(s.app->insertData.rows[2].openText, u"<strong>");
   EXPECT_EQ(s.app->insertData.rows[2].leftCount, 9);
   EXPECT_EQ(s.app->insertData.rows[5].openText, u"<div>\r\n");
-  EXPECT_EQ(s.app->insertData.mnuExchange[4].caption, u"段落");
+  EXPECT_EQ(s.app->insertData.rows[4].caption, u"段落");
 }
 
 TEST(Scenario, TypingAStartTagClosesItAndRestoresTheClipboard) {

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "core/text.h"
-#include "settings/parts_fixture.h"
+#include "rig/parts.h"
 
 namespace tlw {
 namespace {
@@ -15,34 +15,25 @@ using test::iniEntries;
 using test::iniKeyOrder;
 using test::Parts;
 
-std::vector<std::u16string> checked(const SettingsMenu& m) {
-  std::vector<std::u16string> out;
-  for (const MenuItemState* s : {&m.mnuCV, &m.mnuSI, &m.mnuAEP, &m.mnuListCaretPosition, &m.mnuListCursorPosition,
-                                 &m.mnuBR1, &m.mnuBR2, &m.mnuBRCRLF1, &m.mnuBRCRLF2, &m.mnuNoBR, &m.mnuCapsLock,
-                                 &m.mnuCloseTag, &m.mnuTagInsert, &m.mnuAutoOff})
-    if (s->checked) out.push_back(s->caption);
-  return out;
-}
-
 TEST(SettingsFile, WithoutAFileReadsTheDefaultsAndWritesAllSeventeenKeys) {
   Parts p;
   // Start from values the defaults must overwrite.
-  p.menu.mnuCV.checked = false;
-  p.menu.mnuAutoOff.checked = false;
-  p.state.brText.clear();
-  p.flags.capsLockMode = true;
-  p.settingsFile.readIniFile();
+  p.options.pasteMethod = PasteMethod::AltEP;
+  p.options.fullWidthOff = false;
+  p.options.lineBreak = LineBreak::None;
+  p.options.capsLock = true;
+  p.readSettings();
 
-  EXPECT_EQ(checked(p.menu), (std::vector<std::u16string>{u"Controll + V", u"キャレット位置", u"<br>", u"タグを閉じる",
+  EXPECT_EQ(p.checkedMenuItems(), (std::vector<std::u16string>{u"Controll + V", u"キャレット位置", u"<br>", u"タグを閉じる",
                                                           u"挟み込み", u"全角の時は補完しない"}));
-  EXPECT_EQ(p.state.cssHotkeyModifiers, 1);
-  EXPECT_EQ(p.state.cssHotkeyKey, 83);
-  EXPECT_EQ(p.state.attributeHotkeyModifiers, 1);
-  EXPECT_EQ(p.state.attributeHotkeyKey, 65);
-  EXPECT_EQ(p.state.onOffHotkeyModifiers, 6);
-  EXPECT_EQ(p.state.onOffHotkeyKey, 90);
-  EXPECT_EQ(p.state.brText, u"<br>");
-  EXPECT_FALSE(p.flags.capsLockMode);
+  EXPECT_EQ(p.hotkeys.settings().cssHotkeyModifiers, 1);
+  EXPECT_EQ(p.hotkeys.settings().cssHotkeyKey, 83);
+  EXPECT_EQ(p.hotkeys.settings().attributeHotkeyModifiers, 1);
+  EXPECT_EQ(p.hotkeys.settings().attributeHotkeyKey, 65);
+  EXPECT_EQ(p.hotkeys.settings().onOffHotkeyModifiers, 6);
+  EXPECT_EQ(p.hotkeys.settings().onOffHotkeyKey, 90);
+  EXPECT_EQ(lineBreakText(p.options.lineBreak), u"<br>");
+  EXPECT_FALSE(p.options.capsLock);
   EXPECT_EQ(p.list.sizePixels(), (Size{147, 158}));
   Rect r;
   ASSERT_TRUE(p.desktop.getProgramWindowRect(p.desktop.mainWindow(), r));
@@ -52,7 +43,7 @@ TEST(SettingsFile, WithoutAFileReadsTheDefaultsAndWritesAllSeventeenKeys) {
   EXPECT_EQ(p.locator.getdY(), 0);
   EXPECT_FALSE(p.folder.exists("tagloomweaver.ini"));
 
-  p.settingsFile.writeIniFile();
+  p.writeSettings();
   ASSERT_TRUE(p.folder.exists("tagloomweaver.ini"));
   const std::string text = p.ini();
   EXPECT_EQ(text.rfind("[Tagloomweaver]", 0), 0u) << text;
@@ -81,9 +72,9 @@ TEST_P(StoredValue, IsAppliedAndStoredBack) {
   const StoredCase& c = GetParam();
   Parts p;
   p.folder.write("tagloomweaver.ini", std::string("[Tagloomweaver]\r\n") + c.line + "\r\n");
-  p.settingsFile.readIniFile();
+  p.readSettings();
   EXPECT_TRUE(c.afterRead(p)) << c.line;
-  p.settingsFile.writeIniFile();
+  p.writeSettings();
   EXPECT_EQ(p.iniValue(c.key), c.storedBack) << c.line;
   // The stored line is replaced in place, the others added: every key once.
   std::vector<std::string> keys;
@@ -95,14 +86,7 @@ TEST_P(StoredValue, IsAppliedAndStoredBack) {
 }
 
 const auto onlyChecked = [](std::vector<std::u16string> items) {
-  return [items](const Parts& p) {
-    const SettingsMenu& m = p.menu;
-    std::vector<std::u16string> got;
-    for (const MenuItemState* s : {&m.mnuCV, &m.mnuSI, &m.mnuAEP, &m.mnuListCaretPosition, &m.mnuListCursorPosition,
-                                   &m.mnuBR1, &m.mnuBR2, &m.mnuBRCRLF1, &m.mnuBRCRLF2, &m.mnuNoBR})
-      if (s->checked) got.push_back(s->caption);
-    return got == items;
-  };
+  return [items](const Parts& p) { return p.checkedMenuItems(true) == items; };
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,34 +99,34 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"BRCheck=4",
                    [](const Parts& p) {
                      return onlyChecked({u"Controll + V", u"キャレット位置", u"補完を行わない"})(p) &&
-                            p.state.brText.empty();
+                            lineBreakText(p.options.lineBreak).empty();
                    },
                    "BRCheck", "4"},
-        StoredCase{"BRCheck=9", [](const Parts& p) { return p.menu.mnuNoBR.checked && p.state.brText.empty(); },
+        StoredCase{"BRCheck=9", [](const Parts& p) { return (p.options.lineBreak == LineBreak::None) && lineBreakText(p.options.lineBreak).empty(); },
                    "BRCheck", "4"},
-        StoredCase{"BRCheck=-1", [](const Parts& p) { return p.menu.mnuNoBR.checked && p.state.brText.empty(); },
+        StoredCase{"BRCheck=-1", [](const Parts& p) { return (p.options.lineBreak == LineBreak::None) && lineBreakText(p.options.lineBreak).empty(); },
                    "BRCheck", "4"},
         StoredCase{"BRCheck=1",
                    [](const Parts& p) {
-                     return onlyChecked({u"Controll + V", u"キャレット位置", u"<BR>"})(p) && p.state.brText == u"<BR>";
+                     return onlyChecked({u"Controll + V", u"キャレット位置", u"<BR>"})(p) && lineBreakText(p.options.lineBreak) == u"<BR>";
                    },
                    "BRCheck", "1"},
         StoredCase{"BRCheck=2",
-                   [](const Parts& p) { return p.menu.mnuBRCRLF1.checked && p.state.brText == u"<br>\r\n"; },
+                   [](const Parts& p) { return (p.options.lineBreak == LineBreak::LowerCrlf) && lineBreakText(p.options.lineBreak) == u"<br>\r\n"; },
                    "BRCheck", "2"},
         StoredCase{"BRCheck=3",
-                   [](const Parts& p) { return p.menu.mnuBRCRLF2.checked && p.state.brText == u"<BR>\r\n"; },
+                   [](const Parts& p) { return (p.options.lineBreak == LineBreak::UpperCrlf) && lineBreakText(p.options.lineBreak) == u"<BR>\r\n"; },
                    "BRCheck", "3"},
-        StoredCase{"CapsLock=1", [](const Parts& p) { return p.menu.mnuCapsLock.checked && p.flags.capsLockMode; },
+        StoredCase{"CapsLock=1", [](const Parts& p) { return p.options.capsLock && p.options.capsLock; },
                    "CapsLock", "1"},
-        StoredCase{"CapsLock=-3", [](const Parts& p) { return p.menu.mnuCapsLock.checked && p.flags.capsLockMode; },
+        StoredCase{"CapsLock=-3", [](const Parts& p) { return p.options.capsLock && p.options.capsLock; },
                    "CapsLock", "1"},
-        StoredCase{"CloseTag=2", [](const Parts& p) { return !p.menu.mnuCloseTag.checked; }, "CloseTag", "0"},
-        StoredCase{"CloseTag=0", [](const Parts& p) { return !p.menu.mnuCloseTag.checked; }, "CloseTag", "0"},
-        StoredCase{"insert=2", [](const Parts& p) { return p.menu.mnuTagInsert.checked; }, "insert", "1"},
-        StoredCase{"insert=0", [](const Parts& p) { return !p.menu.mnuTagInsert.checked; }, "insert", "0"},
-        StoredCase{"emenSelect=0", [](const Parts& p) { return !p.menu.mnuAutoOff.checked; }, "emenSelect", "0"},
-        StoredCase{"emenSelect=5", [](const Parts& p) { return p.menu.mnuAutoOff.checked; }, "emenSelect", "1"},
+        StoredCase{"CloseTag=2", [](const Parts& p) { return !p.options.closeTag; }, "CloseTag", "0"},
+        StoredCase{"CloseTag=0", [](const Parts& p) { return !p.options.closeTag; }, "CloseTag", "0"},
+        StoredCase{"insert=2", [](const Parts& p) { return p.options.wrapPaste; }, "insert", "1"},
+        StoredCase{"insert=0", [](const Parts& p) { return !p.options.wrapPaste; }, "insert", "0"},
+        StoredCase{"emenSelect=0", [](const Parts& p) { return !p.options.fullWidthOff; }, "emenSelect", "0"},
+        StoredCase{"emenSelect=5", [](const Parts& p) { return p.options.fullWidthOff; }, "emenSelect", "1"},
         StoredCase{"x_ListPosModify=-20", [](const Parts& p) { return p.locator.getdX() == -20; }, "x_ListPosModify",
                    "-20"},
         StoredCase{"x_ListPosModify=60", [](const Parts& p) { return p.locator.getdX() == 0; }, "x_ListPosModify",
@@ -151,26 +135,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "50"},
         StoredCase{"y_ListPosModify=-51", [](const Parts& p) { return p.locator.getdY() == 0; }, "y_ListPosModify",
                    "0"},
-        StoredCase{"CSSHotKey_0=15", [](const Parts& p) { return p.state.cssHotkeyModifiers == 15; }, "CSSHotKey_0",
+        StoredCase{"CSSHotKey_0=15", [](const Parts& p) { return p.hotkeys.settings().cssHotkeyModifiers == 15; }, "CSSHotKey_0",
                    "15"},
         // A hotkey Windows cannot register falls back to the key's default.
-        StoredCase{"CSSHotKey_1=254", [](const Parts& p) { return p.state.cssHotkeyKey == 254; }, "CSSHotKey_1",
+        StoredCase{"CSSHotKey_1=254", [](const Parts& p) { return p.hotkeys.settings().cssHotkeyKey == 254; }, "CSSHotKey_1",
                    "254"},
-        StoredCase{"CSSHotKey_1=-3", [](const Parts& p) { return p.state.cssHotkeyKey == 83; }, "CSSHotKey_1", "83"},
-        StoredCase{"CSSHotKey_1=0", [](const Parts& p) { return p.state.cssHotkeyKey == 83; }, "CSSHotKey_1", "83"},
-        StoredCase{"CSSHotKey_1=70000", [](const Parts& p) { return p.state.cssHotkeyKey == 83; }, "CSSHotKey_1",
+        StoredCase{"CSSHotKey_1=-3", [](const Parts& p) { return p.hotkeys.settings().cssHotkeyKey == 83; }, "CSSHotKey_1", "83"},
+        StoredCase{"CSSHotKey_1=0", [](const Parts& p) { return p.hotkeys.settings().cssHotkeyKey == 83; }, "CSSHotKey_1", "83"},
+        StoredCase{"CSSHotKey_1=70000", [](const Parts& p) { return p.hotkeys.settings().cssHotkeyKey == 83; }, "CSSHotKey_1",
                    "83"},
-        StoredCase{"AttHotKey_1=-40000", [](const Parts& p) { return p.state.attributeHotkeyKey == 65; },
+        StoredCase{"AttHotKey_1=-40000", [](const Parts& p) { return p.hotkeys.settings().attributeHotkeyKey == 65; },
                    "AttHotKey_1", "65"},
-        StoredCase{"AttHotKey_1=255", [](const Parts& p) { return p.state.attributeHotkeyKey == 65; }, "AttHotKey_1",
+        StoredCase{"AttHotKey_1=255", [](const Parts& p) { return p.hotkeys.settings().attributeHotkeyKey == 65; }, "AttHotKey_1",
                    "65"},
-        StoredCase{"OnOffHotKey_1=70000", [](const Parts& p) { return p.state.onOffHotkeyKey == 90; },
+        StoredCase{"OnOffHotKey_1=70000", [](const Parts& p) { return p.hotkeys.settings().onOffHotkeyKey == 90; },
                    "OnOffHotKey_1", "90"},
-        StoredCase{"AttHotKey_0=-2", [](const Parts& p) { return p.state.attributeHotkeyModifiers == 1; },
+        StoredCase{"AttHotKey_0=-2", [](const Parts& p) { return p.hotkeys.settings().attributeHotkeyModifiers == 1; },
                    "AttHotKey_0", "1"},
-        StoredCase{"OnOffHotKey_0=16", [](const Parts& p) { return p.state.onOffHotkeyModifiers == 6; },
+        StoredCase{"OnOffHotKey_0=16", [](const Parts& p) { return p.hotkeys.settings().onOffHotkeyModifiers == 6; },
                    "OnOffHotKey_0", "6"},
-        StoredCase{"OnOffHotKey_0=0", [](const Parts& p) { return p.state.onOffHotkeyModifiers == 0; },
+        StoredCase{"OnOffHotKey_0=0", [](const Parts& p) { return p.hotkeys.settings().onOffHotkeyModifiers == 0; },
                    "OnOffHotKey_0", "0"},
         StoredCase{"ListWidth=300", [](const Parts& p) { return p.list.sizePixels() == Size{300, 158}; },
                    "ListWidth", "300"},
@@ -197,22 +181,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsFile, ImpossibleSizesGiveAUsableWindowAndAreNotStoredBack) {
   Parts p;
   p.folder.write("tagloomweaver.ini", "[Tagloomweaver]\r\nListWidth=-100\r\nListHeight=100000\r\n");
-  p.settingsFile.readIniFile();
+  p.readSettings();
   Rect r;
   ASSERT_TRUE(p.desktop.getProgramWindowRect(p.desktop.mainWindow(), r));
   EXPECT_EQ(r.width(), 147);
   EXPECT_EQ(r.height(), 158);
-  p.settingsFile.writeIniFile();
+  p.writeSettings();
   EXPECT_EQ(p.iniValue("ListWidth"), "147");
   EXPECT_EQ(p.iniValue("ListHeight"), "158");
 }
 
 TEST(SettingsFile, AListResizedBeyondTheWorkAreaIsStoredAsTheDefault) {
   Parts p;
-  p.settingsFile.readIniFile();
+  p.readSettings();
   p.desktop.userResizesList(250, 2000);
   p.list.onResize();
-  p.settingsFile.writeIniFile();
+  p.writeSettings();
   EXPECT_EQ(p.iniValue("ListWidth"), "250");
   EXPECT_EQ(p.iniValue("ListHeight"), "158");
 }
@@ -221,16 +205,27 @@ TEST(SettingsFile, WithoutAWorkAreaOnlyTheMinimumAndAGenerousLimitApply) {
   Parts p;
   p.desktop.setWorkAreaFails(true);
   p.folder.write("tagloomweaver.ini", "[Tagloomweaver]\r\nListWidth=2000\r\nListHeight=10\r\n");
-  p.settingsFile.readIniFile();
+  p.readSettings();
   EXPECT_EQ(p.list.sizePixels(), (Size{2000, 158}));
+}
+
+TEST(SettingsFile, AFailedWriteIsNotTakenForSuccess) {
+  Parts p;
+  p.readSettings();
+  // A folder where the file should be: no write can succeed, whoever runs the test.
+  std::filesystem::create_directory(p.folder.file("tagloomweaver.ini"));
+  EXPECT_FALSE(p.writeSettings());
+  std::filesystem::remove(p.folder.file("tagloomweaver.ini"));
+  EXPECT_TRUE(p.writeSettings());
+  EXPECT_EQ(p.iniValue("PasteMode"), "0");
 }
 
 TEST(SettingsFile, ResizedListIsStoredBack) {
   Parts p;
-  p.settingsFile.readIniFile();
+  p.readSettings();
   p.desktop.userResizesList(250, 180);
   p.list.onResize();  // what the program does on the resize event
-  p.settingsFile.writeIniFile();
+  p.writeSettings();
   EXPECT_EQ(p.iniValue("ListWidth"), "250");
   EXPECT_EQ(p.iniValue("ListHeight"), "180");
 }
@@ -239,10 +234,10 @@ TEST(SettingsFile, SizesFollowTheDisplayFactor) {
   Parts p;
   p.desktop.setTwipsPerPixel(12, 12);  // 120 dpi
   p.folder.write("tagloomweaver.ini", "[Tagloomweaver]\r\nListWidth=201\r\nListHeight=99\r\n");
-  p.settingsFile.readIniFile();
+  p.readSettings();
   EXPECT_EQ(p.list.bounds().width, 201 * 12);
   EXPECT_EQ(p.list.bounds().height, 99 * 12);
-  p.settingsFile.writeIniFile();
+  p.writeSettings();
   EXPECT_EQ(p.iniValue("ListWidth"), "201");
   EXPECT_EQ(p.iniValue("ListHeight"), "99");
 }
@@ -251,53 +246,22 @@ TEST(SettingsFile, OtherSectionsAndKeysAreLeftAlone) {
   Parts p;
   p.folder.write("tagloomweaver.ini",
                  "[Other]\r\nPasteMode=1\r\n[Tagloomweaver]\r\nComment=7\r\nPasteMode=2\r\n");
-  p.settingsFile.readIniFile();
-  EXPECT_TRUE(p.menu.mnuAEP.checked);  // from our section, not the other one
-  p.menu.mnuAEP.checked = false;
-  p.menu.mnuSI.checked = true;
-  p.settingsFile.writeIniFile();
+  p.readSettings();
+  EXPECT_TRUE((p.options.pasteMethod == PasteMethod::AltEP));  // from our section, not the other one
+  p.options.pasteMethod = PasteMethod::ShiftInsert;
+  p.writeSettings();
   const std::string text = p.ini();
   EXPECT_NE(text.find("[Other]\r\nPasteMode=1"), std::string::npos) << text;
   EXPECT_NE(text.find("Comment=7"), std::string::npos) << text;
   EXPECT_EQ(p.iniValue("PasteMode"), "1");
 }
 
-TEST(SettingsFile, AFailedWriteIsReportedOnceWithThePath) {
-  Parts p;
-  p.settingsFile.readIniFile();
-  // A folder where the file should be: no write can succeed, whoever runs the test.
-  std::filesystem::create_directory(p.folder.file("tagloomweaver.ini"));
-  p.settingsFile.writeIniFile();
-  ASSERT_EQ(p.desktop.messageBoxes().size(), 1u);
-  const sim::MessageBoxRecord& box = p.desktop.messageBoxes()[0];
-  EXPECT_EQ(box.text, u"設定を保存できませんでした。\r\n" + utf8ToUtf16(p.folder.file("tagloomweaver.ini")));
-  EXPECT_EQ(box.title, u"Tagloomweaver");
-  EXPECT_EQ(box.icon, MessageBoxIcon::Warning);
-  EXPECT_EQ(box.buttons, MessageBoxButtons::Ok);
-
-  // Once the file can be written again, a write says nothing.
-  std::filesystem::remove(p.folder.file("tagloomweaver.ini"));
-  p.desktop.clearMessageBoxes();
-  p.settingsFile.writeIniFile();
-  EXPECT_TRUE(p.desktop.messageBoxes().empty());
-  EXPECT_EQ(p.iniValue("PasteMode"), "0");
-}
-
 TEST(SettingsFile, PathGetsOneSeparator) {
   test::TempFolder f;
   sim::SimDesktop plain(f.path());
   sim::SimDesktop trailing(f.path() + "/");
-  CompletionState state;
-  ModifierFlags flags;
-  SettingsMenu menu;
   for (sim::SimDesktop* d : {&plain, &trailing}) {
-    KeyTables tables;
-    KeyPoller poller(*d, tables, flags);
-    ClipboardInserter clip(*d, poller, flags, menu);
-    CaretLocator locator(*d, menu);
-    DescriptionPopup popup(*d, locator);
-    CandidateList list(*d, state, menu, popup, locator, clip);
-    SettingsFile file(*d, state, menu, flags, list, locator);
+    SettingsFile file(*d);
     EXPECT_EQ(file.iniPath(), utf8ToUtf16(f.path() + "/tagloomweaver.ini"));
   }
 }

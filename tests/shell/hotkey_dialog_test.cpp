@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/text.h"
-#include "shell/shell_fixture.h"
+#include "rig/parts.h"
 
 namespace tlw {
 namespace {
@@ -89,8 +89,8 @@ TEST(HotkeyDialog, AltF5ForTheAttributeList) {
   EXPECT_EQ(box.icon, MessageBoxIcon::None);
   EXPECT_EQ(box.buttons, MessageBoxButtons::YesNo);
 
-  EXPECT_EQ(p.state.attributeHotkeyModifiers, 1);
-  EXPECT_EQ(p.state.attributeHotkeyKey, 116);
+  EXPECT_EQ(p.hotkeys.settings().attributeHotkeyModifiers, 1);
+  EXPECT_EQ(p.hotkeys.settings().attributeHotkeyKey, 116);
   EXPECT_TRUE(p.desktop.findHotkey(1, 116).has_value());
   EXPECT_FALSE(p.desktop.findHotkey(1, 'A').has_value());
   EXPECT_FALSE(p.desktop.isHotkeyDialogOpen());
@@ -107,8 +107,8 @@ TEST(HotkeyDialog, MaskAddsEveryCheckedBox) {
     for (int b : c.boxes) p.desktop.setDialogCheck(b, true);
     p.desktop.answerNextMessageBox(MessageBoxResult::Yes);
     p.desktop.clickDialog(1);
-    EXPECT_EQ(p.state.cssHotkeyModifiers, c.mask);
-    EXPECT_EQ(p.state.cssHotkeyKey, 65);  // row "A", selected from the start
+    EXPECT_EQ(p.hotkeys.settings().cssHotkeyModifiers, c.mask);
+    EXPECT_EQ(p.hotkeys.settings().cssHotkeyKey, 65);  // row "A", selected from the start
     EXPECT_TRUE(p.desktop.findHotkey(static_cast<std::uint32_t>(c.mask), 65).has_value());
   }
 }
@@ -120,8 +120,8 @@ TEST(HotkeyDialog, OnOffKeyIsChangedForMode3) {
   p.desktop.setDialogComboSelection(rowOf(u"変換"));
   p.desktop.answerNextMessageBox(MessageBoxResult::Yes);
   p.desktop.clickDialog(1);
-  EXPECT_EQ(p.state.onOffHotkeyModifiers, 2);
-  EXPECT_EQ(p.state.onOffHotkeyKey, 28);
+  EXPECT_EQ(p.hotkeys.settings().onOffHotkeyModifiers, 2);
+  EXPECT_EQ(p.hotkeys.settings().onOffHotkeyKey, 28);
 }
 
 TEST(HotkeyDialog, AnsweringNoKeepsTheDialogAndAsksAgain) {
@@ -132,14 +132,14 @@ TEST(HotkeyDialog, AnsweringNoKeepsTheDialogAndAsksAgain) {
   p.desktop.answerNextMessageBox(MessageBoxResult::No);
   p.desktop.clickDialog(1);
   EXPECT_TRUE(p.desktop.isHotkeyDialogOpen());
-  EXPECT_EQ(p.state.cssHotkeyModifiers, 1);
-  EXPECT_EQ(p.state.cssHotkeyKey, 83);
+  EXPECT_EQ(p.hotkeys.settings().cssHotkeyModifiers, 1);
+  EXPECT_EQ(p.hotkeys.settings().cssHotkeyKey, 83);
 
   p.desktop.answerNextMessageBox(MessageBoxResult::Yes);
   p.desktop.clickDialog(1);
   EXPECT_EQ(p.desktop.messageBoxes().size(), 2u);
-  EXPECT_EQ(p.state.cssHotkeyModifiers, 4);
-  EXPECT_EQ(p.state.cssHotkeyKey, 90);
+  EXPECT_EQ(p.hotkeys.settings().cssHotkeyModifiers, 4);
+  EXPECT_EQ(p.hotkeys.settings().cssHotkeyKey, 90);
   EXPECT_FALSE(p.desktop.isHotkeyDialogOpen());
 }
 
@@ -153,14 +153,14 @@ TEST(HotkeyDialog, EditedTextThatNamesNoRowRegistersNothing) {
   EXPECT_EQ(p.desktop.messageBoxes()[0].text, u"キーを一覧から選んでください。");
   EXPECT_EQ(p.desktop.messageBoxes()[0].buttons, MessageBoxButtons::Ok);
   EXPECT_TRUE(p.desktop.isHotkeyDialogOpen());
-  EXPECT_EQ(p.state.attributeHotkeyKey, 65);
+  EXPECT_EQ(p.hotkeys.settings().attributeHotkeyKey, 65);
   EXPECT_EQ(p.desktop.hotkeys().size(), before);
 
   // Picking a row afterwards works as usual.
   p.desktop.setDialogComboSelection(rowOf(u"@"));
   p.desktop.answerNextMessageBox(MessageBoxResult::Yes);
   p.desktop.clickDialog(1);
-  EXPECT_EQ(p.state.attributeHotkeyKey, 192);
+  EXPECT_EQ(p.hotkeys.settings().attributeHotkeyKey, 192);
 }
 
 TEST(HotkeyDialog, WithoutAModeItFailsAndCloses) {
@@ -175,9 +175,9 @@ TEST(HotkeyDialog, WithoutAModeItFailsAndCloses) {
   EXPECT_EQ(box.icon, MessageBoxIcon::Warning);
   EXPECT_EQ(box.buttons, MessageBoxButtons::Ok);
   EXPECT_FALSE(p.desktop.isHotkeyDialogOpen());
-  EXPECT_EQ(p.state.cssHotkeyKey, 83);
-  EXPECT_EQ(p.state.attributeHotkeyKey, 65);
-  EXPECT_EQ(p.state.onOffHotkeyKey, 90);
+  EXPECT_EQ(p.hotkeys.settings().cssHotkeyKey, 83);
+  EXPECT_EQ(p.hotkeys.settings().attributeHotkeyKey, 65);
+  EXPECT_EQ(p.hotkeys.settings().onOffHotkeyKey, 90);
 }
 
 TEST(HotkeyDialog, CancelClosesWithoutAChange) {
@@ -187,7 +187,7 @@ TEST(HotkeyDialog, CancelClosesWithoutAChange) {
   p.desktop.clickDialog(2);
   EXPECT_FALSE(p.desktop.isHotkeyDialogOpen());
   EXPECT_TRUE(p.desktop.messageBoxes().empty());
-  EXPECT_EQ(p.state.cssHotkeyModifiers, 1);
+  EXPECT_EQ(p.hotkeys.settings().cssHotkeyModifiers, 1);
   // Opened again, it starts afresh.
   p.dialog.open(1);
   EXPECT_FALSE(p.desktop.readHotkeyDialog().checks[3]);
@@ -208,9 +208,9 @@ TEST(HotkeyDialog, OpeningAgainKeepsTheSettingsAndChangesOnlyTheMode) {
 
   p.desktop.answerNextMessageBox(MessageBoxResult::Yes);
   p.desktop.clickDialog(1);
-  EXPECT_EQ(p.state.attributeHotkeyModifiers, 2);
-  EXPECT_EQ(p.state.attributeHotkeyKey, 123);
-  EXPECT_EQ(p.state.cssHotkeyKey, 83);
+  EXPECT_EQ(p.hotkeys.settings().attributeHotkeyModifiers, 2);
+  EXPECT_EQ(p.hotkeys.settings().attributeHotkeyKey, 123);
+  EXPECT_EQ(p.hotkeys.settings().cssHotkeyKey, 83);
 }
 
 // A desktop whose message box runs something of the program while it is up, as a modal box lets
@@ -233,8 +233,8 @@ TEST(HotkeyDialog, ClosedWhileTheConfirmationIsUpChangesNothing) {
   p.desktop.whileBoxIsUp = [&p] { p.dialog.close(); };  // what shut-down does
   p.desktop.answerNextMessageBox(MessageBoxResult::Yes);
   p.desktop.clickDialog(1);
-  EXPECT_EQ(p.state.cssHotkeyModifiers, 1);
-  EXPECT_EQ(p.state.cssHotkeyKey, 83);
+  EXPECT_EQ(p.hotkeys.settings().cssHotkeyModifiers, 1);
+  EXPECT_EQ(p.hotkeys.settings().cssHotkeyKey, 83);
   EXPECT_TRUE(p.desktop.findHotkey(1, 'S').has_value());
   EXPECT_EQ(p.desktop.messageBoxes().size(), 1u);  // no failure message either
 }

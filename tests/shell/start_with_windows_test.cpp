@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "shell/shell_fixture.h"
+#include "rig/parts.h"
 
 namespace tlw {
 namespace {
 
-using test::ShellParts;
+using test::Parts;
 
 const std::u16string kItem = u"Windows の起動時に開始";
 
 // Opens the tray menu, answers it with caption (or dismisses it), and returns whether the item
 // was shown checked at that opening.
-bool openMenu(ShellParts& p, const std::u16string& choose = u"") {
+bool openMenu(Parts& p, const std::u16string& choose = u"") {
   if (choose.empty()) {
     p.desktop.answerNextMenuWith([](const sim::MenuRecord&) { return 0; });
   } else {
@@ -27,7 +27,7 @@ bool openMenu(ShellParts& p, const std::u16string& choose = u"") {
 std::u16string quoted(const std::u16string& path) { return u"\"" + path + u"\""; }
 
 TEST(StartWithWindows, AClickAddsTheQuotedPathAndASecondRemovesIt) {
-  ShellParts p;
+  Parts p;
   p.tray.addTrayIcon(p.desktop.mainWindow(), u"Tagloomweaver");
   p.desktop.setProgramPath(u"C:\\Tools\\Tag loom\\tagloomweaver.exe");
   EXPECT_FALSE(openMenu(p, kItem));
@@ -39,7 +39,7 @@ TEST(StartWithWindows, AClickAddsTheQuotedPathAndASecondRemovesIt) {
 }
 
 TEST(StartWithWindows, TheCheckMarkIsTheRunKeyAtEveryOpening) {
-  ShellParts p;
+  Parts p;
   p.tray.addTrayIcon(p.desktop.mainWindow(), u"Tagloomweaver");
   const std::u16string path = u"C:\\Tools\\tagloomweaver.exe";
   p.desktop.setProgramPath(path);
@@ -60,7 +60,7 @@ TEST(StartWithWindows, TheCheckMarkIsTheRunKeyAtEveryOpening) {
 }
 
 TEST(StartWithWindows, ARunKeyThatCannotBeWrittenStaysUnchecked) {
-  ShellParts p;
+  Parts p;
   p.tray.addTrayIcon(p.desktop.mainWindow(), u"Tagloomweaver");
   p.desktop.setRunKeyFails(true);
   openMenu(p, kItem);

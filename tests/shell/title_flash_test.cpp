@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text.h"
-#include "shell/shell_fixture.h"
+#include "rig/parts.h"
 
 namespace tlw {
 namespace {
@@ -37,8 +37,8 @@ TEST(TitleFlash, SwitchingOffFlashesTheStatusForTwoSeconds) {
   const std::uint64_t t0 = p.desktop.now();
   p.titleFlash.mnuOffChange();
 
-  EXPECT_TRUE(p.menu.MnuOff.checked);
-  EXPECT_EQ(p.state.statusText, u"補完OFF");
+  EXPECT_TRUE(p.typing.completionOff());
+  EXPECT_EQ(p.titleFlash.statusText(), u"補完OFF");
   EXPECT_FALSE(p.list.isVisible());
   EXPECT_FALSE(p.popup.isVisible());
   EXPECT_EQ(p.state.typedText, u"");
@@ -51,13 +51,13 @@ TEST(TitleFlash, SwitchingOffFlashesTheStatusForTwoSeconds) {
   EXPECT_EQ(changes[1].at - changes[0].at, 2000u);
   EXPECT_EQ(changes[1].title, kTitle);
   EXPECT_FALSE(p.desktop.timerEnabled(p.titleFlash.timerId()));
-  EXPECT_FALSE(p.state.titleFlash.restorePending);
-  EXPECT_EQ(p.state.titleFlash.window, WindowHandle::None);
+  EXPECT_FALSE(p.titleFlash.restorePending());
+  EXPECT_EQ(p.titleFlash.flashedWindow(), WindowHandle::None);
 
   // On again: the list does not come back.
   p.titleFlash.mnuOffChange();
-  EXPECT_FALSE(p.menu.MnuOff.checked);
-  EXPECT_EQ(p.state.statusText, u"補完ON");
+  EXPECT_FALSE(p.typing.completionOff());
+  EXPECT_EQ(p.titleFlash.statusText(), u"補完ON");
   const auto again = watchTitle(p, 2100);
   ASSERT_EQ(again.size(), 2u);
   EXPECT_EQ(again[0].title, kTitle + u"   (補完ON)");
@@ -70,7 +70,7 @@ TEST(TitleFlash, ASecondSwitchDuringTheFlashOnlyPostponesTheRestore) {
   std::vector<TitleChange> changes = watchTitle(p, 500);
   const std::uint64_t second = p.desktop.now();
   p.titleFlash.mnuOffChange();
-  EXPECT_EQ(p.state.statusText, u"補完ON");
+  EXPECT_EQ(p.titleFlash.statusText(), u"補完ON");
   const auto rest = watchTitle(p, 3000);
   changes.insert(changes.end(), rest.begin(), rest.end());
 
@@ -139,8 +139,8 @@ TEST(TitleFlash, AWindowGoneBeforeTheRestoreResetsTheFlash) {
   p.desktop.destroyEditor(p.desktop.editor().handle());
   p.desktop.userActivates(second.handle());
   p.desktop.advance(2100);
-  EXPECT_FALSE(p.state.titleFlash.restorePending);
-  EXPECT_EQ(p.state.titleFlash.window, WindowHandle::None);
+  EXPECT_FALSE(p.titleFlash.restorePending());
+  EXPECT_EQ(p.titleFlash.flashedWindow(), WindowHandle::None);
   p.titleFlash.mnuOffChange();
   p.desktop.advance(5);
   EXPECT_EQ(second.title(), u"second   (補完ON)");

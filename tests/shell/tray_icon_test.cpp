@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/shell_fixture.h"
+#include "rig/parts.h"
 
 namespace tlw {
 namespace {
@@ -86,8 +86,8 @@ TEST(TrayIcon, TheChosenItemIsClicked) {
   p.tray.addTrayIcon(p.desktop.mainWindow(), u"Tagloomweaver");
   p.desktop.answerNextMenuByCaption(u"Shift + Insert");
   p.desktop.trayEvent(msg::RButtonUp);
-  EXPECT_TRUE(p.menu.mnuSI.checked);
-  EXPECT_FALSE(p.menu.mnuCV.checked);
+  EXPECT_TRUE((p.options.pasteMethod == PasteMethod::ShiftInsert));
+  EXPECT_FALSE((p.options.pasteMethod == PasteMethod::CtrlV));
   p.desktop.answerNextMenuByCaption(u"終了");
   p.desktop.trayEvent(msg::RButtonUp);
   EXPECT_EQ(p.closeRequests, 1);
@@ -99,7 +99,7 @@ TEST(TrayIcon, SwitchingOffFromTheMenuFlashesTheEditorTitle) {
   p.tray.addTrayIcon(p.desktop.mainWindow(), u"Tagloomweaver");
   p.desktop.answerNextMenuByCaption(u"補完OFF");
   p.desktop.trayEvent(msg::RButtonUp);
-  EXPECT_TRUE(p.menu.MnuOff.checked);
+  EXPECT_TRUE(p.typing.completionOff());
   ASSERT_TRUE(p.desktop.advanceUntil([&] { return p.desktop.editor().title() != u"無題 - メモ帳"; }, 50));
   EXPECT_EQ(p.desktop.editor().title(), u"無題 - メモ帳   (補完OFF)");
 }

@@ -86,9 +86,8 @@ TEST(ShellApp, StoredOptionsTakeEffectAtStartUp) {
   Scenario none(withIni("BRCheck=4\r\nCapsLock=1\r\nPasteMode=7\r\n"));
   ASSERT_TRUE(none.started);
   EXPECT_FALSE(none.desktop.findHotkey(mod::Shift, vk::Return).has_value());
-  EXPECT_TRUE(none.app->menu.mnuNoBR.checked);
-  EXPECT_TRUE(none.app->menu.mnuCapsLock.checked);
-  EXPECT_TRUE(none.app->flags.capsLockMode);
+  EXPECT_EQ(none.trayMenuChecked(u"補完を行わない"), true);
+  EXPECT_EQ(none.trayMenuChecked(u"CapsLock"), true);
   none.app->shutDown();
   const std::string ini = none.folder.read("tagloomweaver.ini");
   EXPECT_EQ(value(ini, "BRCheck"), "4");
@@ -97,7 +96,11 @@ TEST(ShellApp, StoredOptionsTakeEffectAtStartUp) {
 
   Scenario upper(withIni("BRCheck=1\r\n"));
   EXPECT_TRUE(upper.desktop.findHotkey(mod::Shift, vk::Return).has_value());
-  EXPECT_EQ(upper.app->state.brText, u"<BR>");
+  upper.desktop.pressKey(vk::Shift);
+  upper.press(vk::Return);
+  upper.desktop.releaseKey(vk::Shift);
+  upper.settle();
+  EXPECT_EQ(upper.text(), u"<BR>");
 }
 
 TEST(ShellApp, TheOnOffHotkeyFlashesTheTitleAndShutDownPutsItBack) {
@@ -105,7 +108,9 @@ TEST(ShellApp, TheOnOffHotkeyFlashesTheTitleAndShutDownPutsItBack) {
   const std::u16string title = s.editor().title();
   s.chord({vk::Control, vk::Shift}, 'Z');
   ASSERT_TRUE(s.waitFor([&] { return s.editor().title() == title + u"   (補完OFF)"; }, 500));
-  EXPECT_TRUE(s.app->menu.MnuOff.checked);
+  // Off: "<" brings up no list.
+  s.type(u"<");
+  EXPECT_FALSE(s.listVisible());
   s.desktop.requestClose();
   EXPECT_EQ(s.editor().title(), title);
   s.advance(3000);
@@ -160,7 +165,7 @@ TEST(ShellApp, TheIconComesBackAfterTheShellRestarts) {
   EXPECT_TRUE(s.desktop.trayIconPresent());
   EXPECT_EQ(s.desktop.trayTip(), u"Tagloomweaver");
   s.chooseTrayMenu(u"CapsLock");
-  EXPECT_TRUE(s.app->flags.capsLockMode);
+  EXPECT_EQ(s.trayMenuChecked(u"CapsLock"), true);
 }
 
 TEST(ShellApp, ASecondCopyIsRefused) {

@@ -161,6 +161,16 @@ class Scenario {
   const std::vector<std::u16string>& listRows() { return desktop.listRows(); }
   int listSelection() { return desktop.listSelection(); }
   std::optional<std::u16string> clipboard() { return desktop.clipboardText(); }
+  // The check mark of a tray-menu entry, as the user sees it on opening the menu (which is then
+  // dismissed); nullopt when the menu has no such entry. Opening the menu abandons a completion.
+  std::optional<bool> trayMenuChecked(const std::u16string& caption) {
+    desktop.answerNextMenu(0);
+    desktop.trayEvent(msg::RButtonUp);
+    if (desktop.menus().empty()) return std::nullopt;
+    const MenuEntry* e = SimDesktop::findMenuEntry(desktop.menus().back().entries, caption);
+    if (e == nullptr) return std::nullopt;
+    return e->checked;
+  }
 
  private:
   ScenarioOptions options_;

@@ -173,6 +173,11 @@ std::uint32_t SimDesktop::timerInterval(int timerId) const {
   return it == timers_.end() ? 0 : it->second.interval;
 }
 
+std::size_t SimDesktop::enabledTimerCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return t.second.enabled && t.second.interval > 0; }));
+}
+
 int SimDesktop::timerFireCount(int timerId) const {
   auto it = timers_.find(timerId);
   return it == timers_.end() ? 0 : it->second.fired;
@@ -208,6 +213,7 @@ std::intptr_t SimDesktop::sendMessage(WindowHandle window, std::uint32_t message
 std::intptr_t SimDesktop::runProc(std::uintptr_t token, WindowHandle window, std::uint32_t message,
                                   std::uintptr_t wParam, std::intptr_t lParam) {
   if (token == kDefaultProc) {
+    if (window == kMainWindow && keyWakeMessage(message, wParam, lParam)) return 0;
     defaultProcMessages_.push_back({window, message, wParam, lParam});
     return 0;
   }
@@ -285,14 +291,14 @@ void SimDesktop::keyTransition(std::uint8_t key, bool down, bool fromUser, bool 
   std::uint8_t side = sideKey(key);
   setAsync(side, down);
   // The low-level hook sees the user's keys (and other programs'), before hotkeys take them.
-  if (hookRunning_ && (fromUser || injected)) {
+  {
     KeyEvent e;
     e.vk = side;
     e.shift = async_[vk::Shift];
     e.ctrl = async_[vk::Control];
     e.alt = async_[vk::Menu];
     e.up = !down;
-    hookQueue_.push_back(e);
+    keyWakeObserve(e, fromUser || injected);
   }
   if (down && !isModifierKey(side)) {
     std::uint32_t mods = currentModifiers();
@@ -411,12 +417,15 @@ std::uint32_t SimDesktop::mapVirtualKey(std::uint32_t key) {
 }
 
 bool SimDesktop::startKeyHook() {
+  if (!hookRunning_ && hookAvailable_) ++hookInstalls_;
   hookRunning_ = hookAvailable_;
+  hookDropped_ = false;
   return hookRunning_;
 }
 
 void SimDesktop::stopKeyHook() {
   hookRunning_ = false;
+  hookDropped_ = false;
   hookQueue_.clear();
 }
 
@@ -1107,6 +1116,8 @@ void SimDesktop::programExited() {
   popupLabel_.clear();
   clipboardOpen_ = false;
   stopKeyHook();
+  keyboardWatched_ = false;
+  wakePosted_ = false;
   attached_.clear();
   trayPresent_ = false;
   dialogOpen_ = false;

@@ -19,25 +19,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/key_codes.h"
 #include "platform/desktop.h"
 
 namespace tlw::sim {
 
-// Virtual-key codes used by tests.
-namespace vk {
-inline constexpr std::uint8_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
-                              Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38,
-                              Right = 39, Down = 40, Insert = 45, Delete = 46, LWin = 91, RWin = 92, Apps = 93,
-                              LShift = 0xA0, RShift = 0xA1, LControl = 0xA2, RControl = 0xA3, LMenu = 0xA4,
-                              RMenu = 0xA5, Oem1 = 186, OemPlus = 187, OemComma = 188, OemMinus = 189,
-                              OemPeriod = 190, Oem2 = 191, Oem3 = 192, Oem4 = 219, Oem5 = 220, Oem6 = 221,
-                              Oem7 = 222, Oem102 = 226, Packet = 0xFF;
-}  // namespace vk
-
-// Modifier masks of RegisterHotKey.
-namespace mod {
-inline constexpr std::uint32_t Alt = 1, Ctrl = 2, Shift = 4, Win = 8;
-}  // namespace mod
+// The program's virtual-key codes and hotkey modifier masks, by their short names in tests.
+namespace vk = ::tlw::vk;
+namespace mod = ::tlw::mod;
 
 // Clipboard formats beyond the two in desktop.h.
 namespace cf {
@@ -270,6 +259,22 @@ class SimDesktop : public Desktop {
   void setKeyHookAvailable(bool available) { hookAvailable_ = available; }
   bool keyHookRunning() const { return hookRunning_; }
 
+  // --- Key wake (sim_key_wake.cpp) ---
+  // As on Windows, the hook thread posts a wake message to the main window when it queued key
+  // events (one outstanding at a time); its dispatch calls DesktopEvents::onKeyEvents.
+  // The raw-input watch posts one message per key event of any source; its dispatch calls
+  // DesktopEvents::onKeyboardInput.
+  static constexpr std::uint32_t kKeyWakeMessage = 0x8010;  // WM_APP + 16
+  static constexpr std::uint32_t kInputMessage = 0x00FF;    // WM_INPUT
+  // Windows removes the hook without telling the program (its procedure was too slow): from now
+  // on the hook sees nothing until it is installed again.
+  void dropKeyHook() { hookDropped_ = true; }
+  bool keyHookDropped() const { return hookDropped_; }
+  int keyHookInstalls() const { return hookInstalls_; }  // first install and every reinstall
+  int keyWakes() const { return keyWakes_; }             // wake messages dispatched
+  bool keyboardWatched() const { return keyboardWatched_; }
+  void setKeyboardWatchAvailable(bool available) { keyboardWatchAvailable_ = available; }
+
   // --- Hotkeys and atoms ---
   // Another program registers this combination first; false when it is already taken.
   bool takeHotkeyByOtherProgram(std::uint32_t modifiers, std::uint32_t vk);
@@ -297,6 +302,7 @@ class SimDesktop : public Desktop {
   std::uint32_t timerInterval(int timerId) const;
   int timerFireCount(int timerId) const;
   std::size_t timerCount() const { return timers_.size(); }
+  std::size_t enabledTimerCount() const;
 
   // --- Foreign windows ---
   // The first editor exists from the start and is in the foreground.
@@ -427,6 +433,9 @@ class SimDesktop : public Desktop {
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override;
+  bool watchKeyboardInput() override;
+  std::uint64_t keyHookLastEvent() override { return hookLastEvent_; }
+  bool reinstallKeyHook() override;
 
   WindowHandle getForegroundWindow() override { return foreground_; }
   bool setForegroundWindow(WindowHandle window) override;
@@ -595,6 +604,18 @@ class SimDesktop : public Desktop {
   bool hookAvailable_ = true;
   bool hookRunning_ = false;
   std::deque<KeyEvent> hookQueue_;
+  // Key wake (sim_key_wake.cpp).
+  bool hookDropped_ = false;
+  int hookInstalls_ = 0;
+  bool wakePosted_ = false;
+  int keyWakes_ = 0;
+  std::uint64_t hookLastEvent_ = 0;
+  bool keyboardWatchAvailable_ = true;
+  bool keyboardWatched_ = false;
+  // A key transition as the hook and the raw-input watch see it; true when the hook queued it.
+  void keyWakeObserve(const KeyEvent& e, bool queue);
+  // The main window's own procedure for the two messages above; false for other messages.
+  bool keyWakeMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
   bool autoRepeat_ = false;
   std::uint32_t repeatDelay_ = 500;
   std::uint32_t repeatRate_ = 33;

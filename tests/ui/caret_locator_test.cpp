@@ -15,8 +15,8 @@ constexpr std::int32_t kH = 2250;
 
 struct LocatorTest : ::testing::Test {
   FakeDesktop desktop;
-  SettingsMenu menu;
-  CaretLocator locator{desktop, menu};
+  Options options;
+  CaretLocator locator{desktop, options};
 
   void locate() { locator.setCaretPosition(kW, kH); }
 };
@@ -98,15 +98,14 @@ TEST_F(LocatorTest, CorrectionsWithinFiftyPixelsAreApplied) {
 
   locator.setdX(7);
   locator.setdY(-7);
-  menu.mnuListCaretPosition.checked = false;
+  options.listPosition = ListPosition::Cursor;
   locate();
   EXPECT_EQ(locator.listPosX, (500 - 55 + 7) * 15);
   EXPECT_EQ(locator.listPosY, (400 + 10 - 7) * 15);
 }
 
 TEST_F(LocatorTest, MousePointerModeHasNoEdgeRule) {
-  menu.mnuListCaretPosition.checked = false;
-  menu.mnuListCursorPosition.checked = true;
+  options.listPosition = ListPosition::Cursor;
   locate();
   EXPECT_EQ(locator.listPosX, (500 - 55) * 15);
   EXPECT_EQ(locator.listPosY, (400 + 10) * 15);

@@ -13,8 +13,8 @@ using uitest::FakeDesktop;
 // One twip per pixel keeps the placement arithmetic readable; the label is 7 px a character.
 struct PopupTest : ::testing::Test {
   FakeDesktop desktop;
-  SettingsMenu menu;
-  CaretLocator locator{desktop, menu};
+  Options options;
+  CaretLocator locator{desktop, options};
   DescriptionPopup popup{desktop, locator};
 
   PopupTest() {

@@ -100,6 +100,9 @@ class FakeDesktop : public Desktop {
   bool startKeyHook() override { return false; }
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent&) override { return false; }
+  bool watchKeyboardInput() override { return false; }
+  std::uint64_t keyHookLastEvent() override { return 0; }
+  bool reinstallKeyHook() override { return false; }
 
   WindowHandle getForegroundWindow() override { return foreground; }
   bool setForegroundWindow(WindowHandle w) override {

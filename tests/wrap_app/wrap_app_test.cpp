@@ -122,10 +122,24 @@ TEST(WrapApp, LongSelectionIsHandledLikeAShortOne) {
 TEST(WrapApp, ApplicationsKeyReachesTheEditorWhenWrapPasteIsOff) {
   Scenario s;
   s.chooseTrayMenu(u"挟み込み");
-  ASSERT_FALSE(s.app->menu.mnuTagInsert.checked);
+  ASSERT_EQ(s.trayMenuChecked(u"挟み込み"), false);
   EXPECT_FALSE(s.desktop.findHotkey(0, vk::Apps).has_value());
   s.chooseTrayMenu(u"挟み込み");
   EXPECT_TRUE(s.desktop.findHotkey(0, vk::Apps).has_value());
+}
+
+TEST(WrapApp, AFaultyInsertDatTurnsWrapPasteOffAndGreysItsItemForTheRun) {
+  ScenarioOptions o;
+  o.start = false;
+  Scenario s(o);
+  s.folder.write("insert.dat", "a,<a>,</a>,x\r\n");
+  ASSERT_TRUE(s.start());
+  ASSERT_EQ(s.desktop.messageBoxes().size(), 1u);
+  EXPECT_FALSE(s.desktop.findHotkey(0, vk::Apps).has_value());
+  EXPECT_EQ(s.trayMenuChecked(u"挟み込み"), false);
+  const MenuEntry* item = SimDesktop::findMenuEntry(s.desktop.menus().back().entries, u"挟み込み");
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->enabled);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The low-level keyboard hook on a thread of its own. The hook procedure must return quickly
-// (Windows drops slow hooks), so it only queues what it saw; the UI thread pops the queue.
+// (Windows drops slow hooks), so it only queues what it saw; once it has returned, the hook
+// thread posts one wake message to a window of the user-interface thread, which pops the queue.
 #pragma once
+
+#include <windows.h>
 
 #include <atomic>
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include <thread>
 
 #include "platform/desktop.h"
+#include "platform/win32/win32_handles.h"
 
 namespace tlw::win32 {
 
@@ -22,11 +26,39 @@ class KeyHook {
   KeyHook(const KeyHook&) = delete;
   KeyHook& operator=(const KeyHook&) = delete;
 
+  // Queued events post message to window, one at a time: the next is posted only after
+  // wakeTaken(). Before start().
+  void setWake(HWND window, UINT message) {
+    wakeWindow_ = window;
+    wakeMessage_ = message;
+  }
+  // The UI thread got the wake and is about to pop: events from now on post a new one.
+  void wakeTaken() { wakePosted_.store(false); }
+
   // Starts the thread and waits until the hook is installed; false when Windows refused it.
   bool start();
   void stop();
   bool running() const { return thread_.joinable(); }
+  // Unhooks and hooks again on the hook thread, keeping the queue; false when it failed.
+  bool reinstall();
+  // Removes the hook behind the program's back, as Windows does with a slow one (for tests):
+  // the handle stays, dead, and nothing is reported.
+  void dropForTest();
   bool pop(KeyEvent& out);
+
+  // The foreground thread's caret just before a typed key reached it, as the hook procedure
+  // read it (the hook runs before the key is delivered). The UI thread is woken that early, so
+  // it can ask for the caret before the editor has moved it; this lets it wait for the move.
+  struct CaretBeforeKey {
+    bool valid = false;
+    HWND window = nullptr;
+    RECT caret{};
+    std::uint64_t at = 0;  // GetTickCount64() of the key
+  };
+  // Of the last key popped that types a character (no Ctrl, no Alt); invalid when none.
+  CaretBeforeKey caretBeforeLastKey() const { return caretBeforeLastKey_; }
+  // GetTickCount64() at the last event the procedure saw (own events included); 0 before any.
+  std::uint64_t lastEvent() const { return lastEvent_.load(); }
 
   // A hotkey of the program takes the press of vk with these modifiers (1 Alt, 2 Ctrl, 4 Shift,
   // 8 Windows), but Windows still hands the release to the foreground window. With hold set, the
@@ -40,12 +72,22 @@ class KeyHook {
 
  private:
   void run();
+  // Updates the modifiers and queues the event; false when it is not queued (the program's own).
+  // holdBack: the event is the release of a press that a held-release hotkey took.
+  bool queueLocked(std::uint32_t vk, bool down, std::uintptr_t extraInfo, const CaretBeforeKey& caret,
+                   bool& holdBack);
 
   const std::uintptr_t marker_;
   std::thread thread_;
   std::uint32_t threadId_ = 0;
+  UniqueHook hook_;  // used by the hook thread only
   std::mutex mutex_;
-  std::deque<KeyEvent> queue_;
+  struct Queued {
+    KeyEvent event;
+    CaretBeforeKey caret;
+  };
+  std::deque<Queued> queue_;
+  CaretBeforeKey caretBeforeLastKey_;  // UI thread only
   // Modifier state as the hook's own stream of events tells it; left and right kept apart so
   // that releasing one Shift while the other is held leaves Shift down.
   bool lshift_ = false, rshift_ = false, lctrl_ = false, rctrl_ = false, lalt_ = false, ralt_ = false;
@@ -53,6 +95,13 @@ class KeyHook {
   // Per virtual key: the modifier mask of a hotkey whose release is held back, or -1.
   std::atomic<int> holdMask_[256];
   bool releaseHeld_[256] = {};  // a press went to the hotkey; its release is to be held back
+
+  HWND wakeWindow_ = nullptr;
+  UINT wakeMessage_ = 0;
+  std::atomic<bool> wakePosted_{false};
+  std::atomic<std::uint64_t> lastEvent_{0};
+  UniqueHandle reinstalled_;  // an event, set by the hook thread after a reinstall
+  std::atomic<bool> reinstallOk_{false};
 };
 
 }  // namespace tlw::win32

@@ -9,6 +9,7 @@
 
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_handles.h"
 
 namespace tlw::win32 {
 
@@ -37,14 +38,13 @@ int CALLBACK fontExists(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found
 }
 
 bool haveFont(const wchar_t* face) {
-  HDC dc = GetDC(nullptr);
-  if (dc == nullptr) return false;
+  const WindowDc dc(nullptr);
+  if (!dc) return false;
   LOGFONTW lf{};
   lf.lfCharSet = DEFAULT_CHARSET;
   wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
   bool found = false;
-  EnumFontFamiliesExW(dc, &lf, fontExists, reinterpret_cast<LPARAM>(&found), 0);
-  ReleaseDC(nullptr, dc);
+  EnumFontFamiliesExW(dc.get(), &lf, fontExists, reinterpret_cast<LPARAM>(&found), 0);
   return found;
 }
 
@@ -73,22 +73,24 @@ void Win32Desktop::createFont() {
       break;
     }
   }
-  font_ = CreateFontIndirectW(&lf);
+  font_.reset(CreateFontIndirectW(&lf));
 }
 
 bool Win32Desktop::registerClasses() {
-  iconLarge_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                             GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-  iconSmall_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                             GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-  popupBrush_ = CreateSolidBrush(kPopupColour);
+  iconLarge_.reset(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                                                 LR_DEFAULTCOLOR)));
+  iconSmall_.reset(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                 LR_DEFAULTCOLOR)));
+  popupBrush_.reset(CreateSolidBrush(kPopupColour));
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.hInstance = instance_;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hIcon = iconLarge_;
-  wc.hIconSm = iconSmall_;
+  wc.hIcon = iconLarge_.get();
+  wc.hIconSm = iconSmall_.get();
 
   wc.lpfnWndProc = mainProc;
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -96,7 +98,7 @@ bool Win32Desktop::registerClasses() {
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
   wc.lpfnWndProc = popupProc;
-  wc.hbrBackground = popupBrush_;
+  wc.hbrBackground = popupBrush_.get();
   wc.lpszClassName = kPopupClass;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
@@ -146,10 +148,22 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
     if (sink_ != nullptr) sink_->onTaskbarCreated();
     return 0;
   }
+  if (message == dropKeyHookMessage_ && dropKeyHookMessage_ != 0) {
+    log("desktop: key hook removed (test)");
+    hook_.dropForTest();
+    return 0;
+  }
   switch (message) {
     case kTrayMessage:
       if (sink_ != nullptr) sink_->onTrayEvent(LOWORD(lParam));
       return 0;
+    case kKeyWakeMessage:
+      hook_.wakeTaken();
+      if (sink_ != nullptr) sink_->onKeyEvents();
+      return 0;
+    case WM_INPUT:
+      onRawInput();
+      break;  // the default procedure frees the input's data
     case WM_TIMER: {
       auto it = timers_.find(static_cast<int>(wParam));
       if (it != timers_.end() && it->second != nullptr) it->second->onTimer(it->first);
@@ -271,18 +285,17 @@ LRESULT Win32Desktop::listHitTest(HWND h, LPARAM lParam) {
 }
 
 void Win32Desktop::paintListFrame(HWND h) {
-  HDC dc = GetWindowDC(h);
-  if (dc == nullptr) return;
+  const WindowDc dc(h, true);
+  if (!dc) return;
   RECT w;
   GetWindowRect(h, &w);
   RECT r{0, 0, w.right - w.left, w.bottom - w.top};
   // A one-pixel line outside, the face colour inside it: thin to look at, wide enough to grip.
   RECT inner = r;
   InflateRect(&inner, -frame_, -frame_);
-  ExcludeClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
-  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-  FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-  ReleaseDC(h, dc);
+  ExcludeClipRect(dc.get(), inner.left, inner.top, inner.right, inner.bottom);
+  FillRect(dc.get(), &r, GetSysColorBrush(COLOR_BTNFACE));
+  FrameRect(dc.get(), &r, GetSysColorBrush(COLOR_WINDOWFRAME));
 }
 
 LRESULT Win32Desktop::onPopupMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -305,18 +318,16 @@ LRESULT Win32Desktop::onPopupMessage(HWND h, UINT message, WPARAM wParam, LPARAM
 }
 
 void Win32Desktop::paintPopup(HWND h) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  if (dc == nullptr) return;
-  HGDIOBJ old = font_ != nullptr ? SelectObject(dc, font_) : nullptr;
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  const PaintDc dc(h);
+  if (!dc) return;
+  const SelectedObject font(dc.get(), font_.get());
+  SetBkMode(dc.get(), TRANSPARENT);
+  SetTextColor(dc.get(), GetSysColor(COLOR_WINDOWTEXT));
   RECT client;
   GetClientRect(h, &client);
   RECT r{twipsToPixelsX(kLabelOffsetTwips), twipsToPixelsY(kLabelOffsetTwips), client.right, client.bottom};
-  DrawTextW(dc, popupText_.c_str(), static_cast<int>(popupText_.size()), &r, DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS);
-  if (old != nullptr) SelectObject(dc, old);
-  EndPaint(h, &ps);
+  DrawTextW(dc.get(), popupText_.c_str(), static_cast<int>(popupText_.size()), &r,
+            DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS);
 }
 
 // ---------------------------------------------------------------- program windows
@@ -343,7 +354,7 @@ void Win32Desktop::showProgramWindow(WindowHandle window, bool visible) {
   if (visible) {
     // Shown above the foreign window without taking the foreground from it.
     SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    if (h == popup_) InvalidateRect(h, nullptr, TRUE);
+    if (h == popup_.get()) InvalidateRect(h, nullptr, TRUE);
   } else {
     ShowWindow(h, SW_HIDE);
   }
@@ -389,7 +400,7 @@ void Win32Desktop::resizeListBox(const Rect& pixelsInClient) {
   // The core sizes the list box by the window's outer size; keep it inside the client area so
   // its last row and its scroll bar are not hidden under the border.
   RECT client{0, 0, 0, 0};
-  GetClientRect(main_, &client);
+  GetClientRect(main_.get(), &client);
   const int right = std::min<int>(pixelsInClient.right, client.right);
   const int bottom = std::min<int>(pixelsInClient.bottom, client.bottom);
   MoveWindow(list_, pixelsInClient.left, pixelsInClient.top, std::max(0, right - pixelsInClient.left),
@@ -399,17 +410,15 @@ void Win32Desktop::resizeListBox(const Rect& pixelsInClient) {
 Size Win32Desktop::setPopupLabel(const std::u16string& text) {
   popupText_ = toWide(text);
   Size size;
-  if (HDC dc = GetDC(popup_)) {
-    HGDIOBJ old = font_ != nullptr ? SelectObject(dc, font_) : nullptr;
+  if (const WindowDc dc(popup_.get()); dc) {
+    const SelectedObject font(dc.get(), font_.get());
     RECT r{0, 0, 0, 0};
     // Auto-sized, no word wrap: every line of the text is one line of the label.
-    DrawTextW(dc, popupText_.c_str(), static_cast<int>(popupText_.size()), &r,
+    DrawTextW(dc.get(), popupText_.c_str(), static_cast<int>(popupText_.size()), &r,
               DT_CALCRECT | DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS);
     size = Size{r.right - r.left, r.bottom - r.top};
-    if (old != nullptr) SelectObject(dc, old);
-    ReleaseDC(popup_, dc);
   }
-  if (popup_ != nullptr) InvalidateRect(popup_, nullptr, TRUE);
+  if (popup_) InvalidateRect(popup_.get(), nullptr, TRUE);
   return size;
 }
 
@@ -422,7 +431,7 @@ bool Win32Desktop::addTrayIcon(WindowHandle window, const std::u16string& tip) {
   tray_.uID = 1;
   tray_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   tray_.uCallbackMessage = kTrayMessage;
-  tray_.hIcon = iconSmall_ != nullptr ? iconSmall_ : LoadIconW(nullptr, IDI_APPLICATION);
+  tray_.hIcon = iconSmall_ ? iconSmall_.get() : LoadIconW(nullptr, IDI_APPLICATION);
   const std::wstring w = toWide(tip);
   wcsncpy(tray_.szTip, w.c_str(), (sizeof tray_.szTip / sizeof tray_.szTip[0]) - 1);
   trayAdded_ = Shell_NotifyIconW(NIM_ADD, &tray_) != FALSE;
@@ -449,13 +458,13 @@ void Win32Desktop::deleteTrayIcon() {
   trayAdded_ = false;
 }
 
-HMENU Win32Desktop::buildMenu(const std::vector<MenuEntry>& entries) {
-  HMENU menu = CreatePopupMenu();
-  if (menu == nullptr) return nullptr;
+UniqueMenu Win32Desktop::buildMenu(const std::vector<MenuEntry>& entries) {
+  UniqueMenu menu(CreatePopupMenu());
+  if (!menu) return menu;
   for (const MenuEntry& e : entries) {
     if (!e.visible) continue;
     if (e.caption == u"-") {
-      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
       continue;
     }
     std::wstring caption = toWide(e.caption);
@@ -466,27 +475,30 @@ HMENU Win32Desktop::buildMenu(const std::vector<MenuEntry>& entries) {
     mi.fState = (e.checked ? MFS_CHECKED : MFS_UNCHECKED) | (e.enabled ? MFS_ENABLED : MFS_GRAYED);
     mi.wID = static_cast<UINT>(e.id);
     mi.dwTypeData = caption.data();
+    UniqueMenu submenu;
     if (!e.children.empty()) {
+      submenu = buildMenu(e.children);
       mi.fMask |= MIIM_SUBMENU;
-      mi.hSubMenu = buildMenu(e.children);
+      mi.hSubMenu = submenu.get();
     }
-    InsertMenuItemW(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &mi);
+    // Once inserted, a sub-menu belongs to its parent and is destroyed with it.
+    if (InsertMenuItemW(menu.get(), static_cast<UINT>(GetMenuItemCount(menu.get())), TRUE, &mi))
+      (void)submenu.release();
   }
   return menu;
 }
 
 int Win32Desktop::trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) {
-  HMENU menu = buildMenu(entries);
-  if (menu == nullptr) return 0;
+  const UniqueMenu menu = buildMenu(entries);
+  if (!menu) return 0;
   HWND h = hwnd(owner);
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(h);
   log("desktop: menu open");
   ++modalDepth_;
-  const int id = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, h, nullptr));
+  const int id = static_cast<int>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, h, nullptr));
   --modalDepth_;
   PostMessageW(h, WM_NULL, 0, 0);
-  DestroyMenu(menu);  // sub-menus go with it
   log("desktop: menu closed, chose " + std::to_string(id));
   return id;
 }
@@ -494,12 +506,12 @@ int Win32Desktop::trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry
 // ---------------------------------------------------------------- hotkey dialog
 
 void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
-  if (dialog_ != nullptr) {
+  if (dialog_) {
     // An open dialog keeps what the user set in it.
-    SetWindowTextW(dialog_, toWide(view.caption).c_str());
+    SetWindowTextW(dialog_.get(), toWide(view.caption).c_str());
     SetWindowTextW(dialogLabel_, toWide(view.label).c_str());
-    ShowWindow(dialog_, SW_SHOW);
-    SetForegroundWindow(dialog_);
+    ShowWindow(dialog_.get(), SW_SHOW);
+    SetForegroundWindow(dialog_.get());
     return;
   }
   // Layout in twips of the client area; the client is 2715 x 1890 so that both buttons fit.
@@ -513,16 +525,16 @@ void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int x = work.left + (work.right - work.left - width) / 2;
   const int y = work.top + (work.bottom - work.top - height) / 2;
-  dialog_ = CreateWindowExW(exStyle, kDialogClass, toWide(view.caption).c_str(), style, x, y, width, height, nullptr,
-                            nullptr, instance_, this);
-  if (dialog_ == nullptr) return;
+  dialog_.reset(CreateWindowExW(exStyle, kDialogClass, toWide(view.caption).c_str(), style, x, y, width, height,
+                                nullptr, nullptr, instance_, this));
+  if (!dialog_) return;
 
   auto control = [&](const wchar_t* cls, const std::u16string& text, DWORD controlStyle, int id, int left, int top,
                      int w, int h) {
     HWND c = CreateWindowExW(0, cls, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | controlStyle, twipsToPixelsX(left),
-                             twipsToPixelsY(top), twipsToPixelsX(w), twipsToPixelsY(h), dialog_,
+                             twipsToPixelsY(top), twipsToPixelsX(w), twipsToPixelsY(h), dialog_.get(),
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    if (c != nullptr && font_ != nullptr) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    if (c != nullptr && font_) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     return c;
   };
   // The label is wider than the client in the original layout; it is cut at the client's edge.
@@ -544,10 +556,10 @@ void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
   if (view.comboSelection >= 0) SendMessageW(dialogCombo_, CB_SETCURSEL, static_cast<WPARAM>(view.comboSelection), 0);
   control(L"BUTTON", view.changeLabel, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, kIdCommand1, 1320, 840, 1215, 375);
   control(L"BUTTON", view.cancelLabel, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, kIdCommand2, 1320, 1320, 1215, 375);
-  SendMessageW(dialog_, DM_SETDEFID, kIdCommand1, 0);
-  if (iconSmall_ != nullptr) SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
-  ShowWindow(dialog_, SW_SHOW);
-  SetForegroundWindow(dialog_);
+  SendMessageW(dialog_.get(), DM_SETDEFID, kIdCommand1, 0);
+  if (iconSmall_) SendMessageW(dialog_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_.get()));
+  ShowWindow(dialog_.get(), SW_SHOW);
+  SetForegroundWindow(dialog_.get());
   SetFocus(dialogChecks_[0]);
   log("desktop: hotkey dialog open");
 }
@@ -558,7 +570,7 @@ void Win32Desktop::setHotkeyDialogLabel(const std::u16string& text) {
 
 HotkeyDialogInput Win32Desktop::readHotkeyDialog() {
   HotkeyDialogInput input;
-  if (dialog_ == nullptr) return input;
+  if (!dialog_) return input;
   for (int i = 0; i < 4; ++i)
     input.checks[i] = SendMessageW(dialogChecks_[i], BM_GETCHECK, 0, 0) == BST_CHECKED;
   const int length = GetWindowTextLengthW(dialogCombo_);
@@ -582,13 +594,13 @@ HotkeyDialogInput Win32Desktop::readHotkeyDialog() {
 }
 
 void Win32Desktop::closeHotkeyDialog() {
-  if (dialog_ == nullptr) return;
-  HWND d = dialog_;
-  dialog_ = nullptr;
+  if (!dialog_) return;
+  // Closed before it is destroyed: the messages of its destruction already see no dialog.
+  UniqueWindow d = std::move(dialog_);
   dialogLabel_ = nullptr;
   dialogCombo_ = nullptr;
   std::fill(std::begin(dialogChecks_), std::end(dialogChecks_), nullptr);
-  DestroyWindow(d);
+  d.reset();
   log("desktop: hotkey dialog closed");
 }
 

@@ -38,16 +38,16 @@ bool holdsGlobalMemory(UINT format) {
 Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : instance_(instance) {
   if (!logPath.empty()) {
     // Shared for reading so that a test can follow the log while the program writes it.
-    logFile_ = CreateFileW(logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    logFile_.reset(CreateFileW(logPath.c_str(), FILE_APPEND_DATA,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
   }
-  HDC screen = GetDC(nullptr);
-  if (screen != nullptr) {
-    dpiX_ = std::max(1, GetDeviceCaps(screen, LOGPIXELSX));
-    dpiY_ = std::max(1, GetDeviceCaps(screen, LOGPIXELSY));
-    ReleaseDC(nullptr, screen);
+  if (const WindowDc screen(nullptr); screen) {
+    dpiX_ = std::max(1, GetDeviceCaps(screen.get(), LOGPIXELSX));
+    dpiY_ = std::max(1, GetDeviceCaps(screen.get(), LOGPIXELSY));
   }
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
+  if (logFile_) dropKeyHookMessage_ = RegisterWindowMessageW(L"Tagloomweaver.Test.DropKeyHook");
   // Run elevated, the program would not hear a restarted shell without this exception.
   ChangeWindowMessageFilter(taskbarCreatedMessage_, MSGFLT_ADD);
   createFont();
@@ -62,25 +62,25 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
   // window manager's answer.
   frame_ = std::max(3, MulDiv(4, dpiX_, 96));
   // Untitled, so that a visible window titled "Tagloomweaver" is always a message box or the dialog.
-  main_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverList", nullptr,
-                          WS_POPUP | WS_CLIPCHILDREN, 0, 0, twipsToPixelsX(2085), twipsToPixelsY(2250), nullptr,
-                          nullptr, instance_, this);
-  if (main_ == nullptr) return;
+  main_.reset(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverList", nullptr,
+                              WS_POPUP | WS_CLIPCHILDREN, 0, 0, twipsToPixelsX(2085), twipsToPixelsY(2250), nullptr,
+                              nullptr, instance_, this));
+  if (!main_) return;
   list_ = CreateWindowExW(0, L"LISTBOX", nullptr,
                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS, 0, 0,
-                          twipsToPixelsX(2055), twipsToPixelsY(2220), main_, nullptr, instance_, nullptr);
+                          twipsToPixelsX(2055), twipsToPixelsY(2220), main_.get(), nullptr, instance_, nullptr);
   if (list_ != nullptr) {
-    if (font_ != nullptr) SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    if (font_) SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     // The list box's own click handling takes the focus, which activates the list window and
     // takes the foreground from the window being typed in; clicks are handled in front of it.
     SetWindowLongPtrW(list_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     listBoxProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&listBoxClickProc)));
   }
-  popup_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverPopup", nullptr,
-                           WS_POPUP | WS_BORDER, 0, 0, twipsToPixelsX(3270), twipsToPixelsY(2175), nullptr, nullptr,
-                           instance_, this);
-  if (logFile_ != INVALID_HANDLE_VALUE) {
+  popup_.reset(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverPopup", nullptr,
+                               WS_POPUP | WS_BORDER, 0, 0, twipsToPixelsX(3270), twipsToPixelsY(2175), nullptr,
+                               nullptr, instance_, this));
+  if (logFile_) {
     const DPI_AWARENESS awareness = GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext());
     log("desktop: dpi " + std::to_string(dpiX_) + "x" + std::to_string(dpiY_) + ", awareness " +
         std::to_string(static_cast<int>(awareness)) + ", ANSI code page " + std::to_string(GetACP()));
@@ -89,8 +89,8 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     std::snprintf(text, sizeof text, "desktop: integrity level 0x%04X", level ? static_cast<unsigned>(*level) : 0u);
     log(level ? text : "desktop: integrity level unknown");
   }
-  if (iconLarge_ != nullptr) SendMessageW(main_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconLarge_));
-  if (iconSmall_ != nullptr) SendMessageW(main_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
+  if (iconLarge_) SendMessageW(main_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconLarge_.get()));
+  if (iconSmall_) SendMessageW(main_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_.get()));
 }
 
 Win32Desktop::~Win32Desktop() {
@@ -98,21 +98,22 @@ Win32Desktop::~Win32Desktop() {
   deleteTrayIcon();
   for (const auto& [id, callback] : timers_) {
     (void)callback;
-    if (main_ != nullptr) KillTimer(main_, static_cast<UINT_PTR>(id));
+    if (main_) KillTimer(main_.get(), static_cast<UINT_PTR>(id));
   }
+  // Nothing the core began may outlive the desktop: an open clipboard, attached thread input.
+  if (clipboardOpen_) closeClipboard();
+  for (const auto& [own, foreign] : attachedInputs_) AttachThreadInput(own, foreign, FALSE);
+  attachedInputs_.clear();
   // Our own procedure back first: an installed one belongs to an App that is already gone.
-  if (main_ != nullptr && !installedProcs_.empty())
-    SetWindowLongPtrW(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&mainProc));
+  if (main_ && !installedProcs_.empty())
+    SetWindowLongPtrW(main_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&mainProc));
   installedProcs_.clear();
-  if (dialog_ != nullptr) DestroyWindow(dialog_);
-  if (popup_ != nullptr) DestroyWindow(popup_);
-  if (main_ != nullptr) DestroyWindow(main_);
-  if (font_ != nullptr) DeleteObject(font_);
-  if (popupBrush_ != nullptr) DeleteObject(popupBrush_);
-  if (iconLarge_ != nullptr) DestroyIcon(iconLarge_);
-  if (iconSmall_ != nullptr) DestroyIcon(iconSmall_);
-  if (instanceMutex_ != nullptr) CloseHandle(instanceMutex_);
-  if (logFile_ != INVALID_HANDLE_VALUE) CloseHandle(logFile_);
+  // The windows go first, while every member their procedures may touch is still alive; the
+  // font, brush, icons, mutex and log file follow as members.
+  dialog_.reset();
+  popup_.reset();
+  main_.reset();
+  list_ = nullptr;
 }
 
 // ---------------------------------------------------------------- program
@@ -231,31 +232,22 @@ std::u16string Win32Desktop::programFolder() {
 }
 
 std::optional<std::string> Win32Desktop::readFile(const std::u16string& path) {
-  HANDLE f = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<std::string> content;
+  const UniqueFile f(CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return std::nullopt;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(f, &size) && size.QuadPart >= 0 && size.QuadPart < (1LL << 30)) {
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-      DWORD got = 0;
-      if (!ReadFile(f, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr)) {
-        ok = false;
-        break;
-      }
-      if (got == 0) break;  // the file shrank while we read
-      done += got;
-    }
-    if (ok) {
-      bytes.resize(done);
-      content = std::move(bytes);
-    }
+  if (!GetFileSizeEx(f.get(), &size) || size.QuadPart < 0 || size.QuadPart >= (1LL << 30)) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    if (!ReadFile(f.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr))
+      return std::nullopt;
+    if (got == 0) break;  // the file shrank while we read
+    done += got;
   }
-  CloseHandle(f);
-  return content;
+  bytes.resize(done);
+  return bytes;
 }
 
 std::u16string Win32Desktop::ansiToUnicode(const std::string& bytes) {
@@ -268,14 +260,11 @@ std::u16string Win32Desktop::ansiToUnicode(const std::string& bytes) {
 }
 
 bool Win32Desktop::acquireSingleInstance() {
-  if (instanceMutex_ != nullptr) return true;
-  HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Tagloomweaver.SingleInstance");
-  if (m == nullptr) return true;  // without a mutex we cannot tell; better to run than to refuse
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(m);
-    return false;
-  }
-  instanceMutex_ = m;
+  if (instanceMutex_) return true;
+  UniqueHandle m(CreateMutexW(nullptr, FALSE, L"Local\\Tagloomweaver.SingleInstance"));
+  if (!m) return true;  // without a mutex we cannot tell; better to run than to refuse
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return false;
+  instanceMutex_ = std::move(m);
   return true;
 }
 
@@ -291,8 +280,20 @@ bool Win32Desktop::writePrivateProfileString(const std::string& section, const s
                                     asciiToWide(value).c_str(), toWide(path).c_str()) != FALSE;
 }
 
+void Win32Desktop::logGuiObjects(const char* when) {
+  if (!logFile_) return;
+  HANDLE self = GetCurrentProcess();
+  const DWORD gdi = GetGuiResources(self, GR_GDIOBJECTS), user = GetGuiResources(self, GR_USEROBJECTS);
+  // Windows refuses a process more than 10,000 of either: a count that grows with use is a leak.
+  // A process with windows always has some of both; none means the system does not count them.
+  log(std::string("desktop: gui objects ") + when + ": gdi " + std::to_string(gdi) + " (peak " +
+      std::to_string(GetGuiResources(self, GR_GDIOBJECTS_PEAK)) + "), user " + std::to_string(user) + " (peak " +
+      std::to_string(GetGuiResources(self, GR_USEROBJECTS_PEAK)) + ")" +
+      (gdi == 0 && user == 0 ? ", not counted by this system" : ""));
+}
+
 void Win32Desktop::log(const std::string& utf8Line) {
-  if (logFile_ == INVALID_HANDLE_VALUE) return;
+  if (!logFile_) return;
   SYSTEMTIME t;
   GetLocalTime(&t);
   char stamp[32];
@@ -300,7 +301,7 @@ void Win32Desktop::log(const std::string& utf8Line) {
   std::string line = stamp + utf8Line + "\n";  // LF: the log is read by Linux test scripts
   std::lock_guard<std::mutex> lock(logMutex_);
   DWORD written = 0;
-  WriteFile(logFile_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  WriteFile(logFile_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 // ---------------------------------------------------------------- message loop and timers
@@ -312,7 +313,7 @@ bool Win32Desktop::dispatchOne(MSG& msg) {
     return false;
   }
   // Tab, Enter and Esc in the hotkey dialog.
-  if (dialog_ != nullptr && IsDialogMessageW(dialog_, &msg)) return true;
+  if (dialog_ && IsDialogMessageW(dialog_.get(), &msg)) return true;
   TranslateMessage(&msg);
   const ULONGLONG t0 = GetTickCount64();
   DispatchMessageW(&msg);
@@ -374,12 +375,12 @@ int Win32Desktop::createTimer(TimerCallback* callback) {
 }
 
 void Win32Desktop::setTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
-  if (main_ == nullptr || timers_.find(timerId) == timers_.end()) return;
+  if (!main_ || timers_.find(timerId) == timers_.end()) return;
   if (enabled && intervalMs > 0) {
     // SetTimer with the same id restarts the interval, as a re-enabled toolkit timer does.
-    SetTimer(main_, static_cast<UINT_PTR>(timerId), std::max<UINT>(intervalMs, USER_TIMER_MINIMUM), nullptr);
+    SetTimer(main_.get(), static_cast<UINT_PTR>(timerId), std::max<UINT>(intervalMs, USER_TIMER_MINIMUM), nullptr);
   } else {
-    KillTimer(main_, static_cast<UINT_PTR>(timerId));
+    KillTimer(main_.get(), static_cast<UINT_PTR>(timerId));
   }
 }
 
@@ -418,7 +419,7 @@ void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t 
     log("desktop: key refused");
   }
   logIfSlow("keybd_event", t0);
-  if (logFile_ != INVALID_HANDLE_VALUE) {
+  if (logFile_) {
     char line[64];
     std::snprintf(line, sizeof line, "desktop: key 0x%02X %s%s", vk, (flags & KEYEVENTF_KEYUP) ? "up" : "down",
                   (flags & KEYEVENTF_EXTENDEDKEY) ? " extended" : "");
@@ -427,12 +428,41 @@ void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t 
 }
 
 bool Win32Desktop::startKeyHook() {
+  hook_.setWake(main_.get(), kKeyWakeMessage);
   const bool ok = hook_.start();
   log(ok ? "desktop: key hook started" : "desktop: key hook refused");
   return ok;
 }
 
 void Win32Desktop::stopKeyHook() { hook_.stop(); }
+
+bool Win32Desktop::reinstallKeyHook() {
+  const bool ok = hook_.reinstall();
+  log(ok ? "desktop: key hook installed again" : "desktop: key hook could not be installed again");
+  return ok;
+}
+
+bool Win32Desktop::watchKeyboardInput() {
+  // Raw input reaches the main window for every key, in the background too (INPUTSINK), and
+  // is not removed for being slow as a hook is.
+  RAWINPUTDEVICE device{};
+  device.usUsagePage = 0x01;  // generic desktop controls
+  device.usUsage = 0x06;      // keyboard
+  device.dwFlags = RIDEV_INPUTSINK;
+  device.hwndTarget = main_.get();
+  const bool ok = main_ && RegisterRawInputDevices(&device, 1, sizeof device) != FALSE;
+  log(ok ? "desktop: watching keyboard input" : "desktop: no watch of keyboard input");
+  return ok;
+}
+
+void Win32Desktop::onRawInput() {
+  if (sink_ == nullptr) return;
+  // The message's own time (32-bit tick count) on the 64-bit clock: it may be older than now
+  // when this thread was busy.
+  const ULONGLONG now = GetTickCount64();
+  const DWORD age = static_cast<DWORD>(now) - static_cast<DWORD>(GetMessageTime());
+  sink_->onKeyboardInput(age <= now ? now - age : now);
+}
 
 // ---------------------------------------------------------------- foreign windows
 
@@ -450,7 +480,14 @@ std::uint32_t Win32Desktop::getWindowThreadProcessId(WindowHandle window) {
 }
 
 bool Win32Desktop::attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) {
-  return AttachThreadInput(ownThread, foreignThread, attach ? TRUE : FALSE) != FALSE;
+  const bool ok = AttachThreadInput(ownThread, foreignThread, attach ? TRUE : FALSE) != FALSE;
+  const auto pair = std::make_pair(static_cast<DWORD>(ownThread), static_cast<DWORD>(foreignThread));
+  if (attach) {
+    if (ok) attachedInputs_.insert(pair);
+  } else if (auto it = attachedInputs_.find(pair); it != attachedInputs_.end()) {
+    attachedInputs_.erase(it);
+  }
+  return ok;
 }
 
 WindowHandle Win32Desktop::getFocus() { return handleOf(GetFocus()); }
@@ -458,6 +495,28 @@ WindowHandle Win32Desktop::getFocus() { return handleOf(GetFocus()); }
 bool Win32Desktop::getCaretPos(Point& out) {
   POINT p{};
   if (!GetCaretPos(&p)) return false;
+  // Woken by the hook, the program can get here before the editor has handled the key it
+  // typed: while the caret is still where it was before that key, give the editor a moment.
+  const KeyHook::CaretBeforeKey before = hook_.caretBeforeLastKey();
+  if (before.valid) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const auto unmoved = [&] {
+      return GetGUIThreadInfo(GetWindowThreadProcessId(before.window, nullptr), &info) && info.hwndCaret == before.window &&
+             info.rcCaret.left == before.caret.left && info.rcCaret.top == before.caret.top;
+    };
+    const ULONGLONG t0 = GetTickCount64();
+    bool waited = false;
+    while (GetTickCount64() < before.at + kEchoWaitMs && unmoved()) {
+      waited = true;
+      Sleep(1);
+    }
+    if (waited) {
+      if (!GetCaretPos(&p)) return false;
+      if (logFile_)
+        log("desktop: waited " + std::to_string(GetTickCount64() - t0) + " ms for the editor's caret to move");
+    }
+  }
   out = Point{p.x, p.y};
   return true;
 }
@@ -531,14 +590,18 @@ int Win32Desktop::twipsToPixelsY(int twips) const { return MulDiv(twips, dpiY_, 
 // log says when one was slow.
 void Win32Desktop::logIfSlow(const char* what, unsigned long long startedAt) {
   const ULONGLONG ms = GetTickCount64() - startedAt;
-  if (ms >= 100 && logFile_ != INVALID_HANDLE_VALUE) log(std::string("desktop: ") + what + " took " + std::to_string(ms) + " ms");
+  if (ms >= 100 && logFile_) log(std::string("desktop: ") + what + " took " + std::to_string(ms) + " ms");
 }
 
 bool Win32Desktop::openClipboard() {
   const ULONGLONG t0 = GetTickCount64();
   // With no owner window EmptyClipboard leaves the clipboard ownerless and SetClipboardData fails.
-  const bool ok = OpenClipboard(main_) != FALSE;
+  const bool ok = OpenClipboard(main_.get()) != FALSE;
   logIfSlow(ok ? "OpenClipboard" : "OpenClipboard (failed)", t0);
+  if (ok) {
+    clipboardOpen_ = true;
+    writing_.reset();
+  }
   return ok;
 }
 
@@ -546,6 +609,13 @@ bool Win32Desktop::closeClipboard() {
   const ULONGLONG t0 = GetTickCount64();
   const bool ok = CloseClipboard() != FALSE;
   logIfSlow("CloseClipboard", t0);
+  clipboardOpen_ = false;
+  if (writing_) {
+    // From here until the sequence number moves the clipboard holds exactly these blocks.
+    ownWrite_ = std::move(*writing_);
+    ownWrite_.sequence = GetClipboardSequenceNumber();
+    writing_.reset();
+  }
   return ok;
 }
 
@@ -553,6 +623,8 @@ bool Win32Desktop::emptyClipboard() {
   const ULONGLONG t0 = GetTickCount64();
   const bool ok = EmptyClipboard() != FALSE;
   logIfSlow("EmptyClipboard", t0);
+  ownWrite_ = OwnWrite{};
+  if (ok) writing_.emplace();
   return ok;
 }
 
@@ -564,39 +636,44 @@ std::vector<std::uint32_t> Win32Desktop::enumClipboardFormats() {
   return formats;
 }
 
+const std::string* Win32Desktop::ownClipboardBytes(std::uint32_t format) const {
+  if (ownWrite_.sequence == 0 || GetClipboardSequenceNumber() != ownWrite_.sequence) return nullptr;
+  if (GetClipboardOwner() != main_.get()) return nullptr;
+  auto it = ownWrite_.blocks.find(format);
+  return it != ownWrite_.blocks.end() ? &it->second : nullptr;
+}
+
 std::optional<std::string> Win32Desktop::getClipboardData(std::uint32_t format) {
   if (!holdsGlobalMemory(format)) return std::nullopt;
+  // Wine keeps a block of about 1 kB for every GetClipboardData call, one read back after each
+  // completion's write among them. While nothing has changed the clipboard since our own write
+  // it holds exactly what we gave it, so that is the answer without asking.
+  if (const std::string* own = ownClipboardBytes(format)) return *own;
   const ULONGLONG t0 = GetTickCount64();
   HANDLE h = GetClipboardData(format);
   logIfSlow(("GetClipboardData(" + std::to_string(format) + ")").c_str(), t0);
   if (h == nullptr) return std::nullopt;
   const SIZE_T size = GlobalSize(h);
   if (size == 0) return std::nullopt;  // not a global memory block after all
-  const void* p = GlobalLock(h);
-  if (p == nullptr) return std::nullopt;
-  std::string bytes(static_cast<const char*>(p), size);
-  GlobalUnlock(h);
-  return bytes;
+  const GlobalLockGuard lock(h);
+  if (lock.data() == nullptr) return std::nullopt;
+  return std::string(static_cast<const char*>(lock.data()), size);
 }
 
 bool Win32Desktop::setClipboardData(std::uint32_t format, const std::string& bytes) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<SIZE_T>(bytes.size(), 1));
-  if (h == nullptr) return false;
-  void* p = GlobalLock(h);
-  if (p == nullptr) {
-    GlobalFree(h);
-    return false;
+  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<SIZE_T>(bytes.size(), 1)));
+  if (!block) return false;
+  {
+    const GlobalLockGuard lock(block.get());
+    if (lock.data() == nullptr) return false;
+    if (!bytes.empty()) std::memcpy(lock.data(), bytes.data(), bytes.size());
   }
-  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
-  GlobalUnlock(h);
-  // On success the clipboard owns the block; on failure it is still ours.
   const ULONGLONG t0 = GetTickCount64();
-  HANDLE set = SetClipboardData(format, h);
+  HANDLE set = SetClipboardData(format, block.get());
   logIfSlow("SetClipboardData", t0);
-  if (set == nullptr) {
-    GlobalFree(h);
-    return false;
-  }
+  if (set == nullptr) return false;  // the block is still ours and goes with `block`
+  (void)block.release();             // the clipboard owns it now
+  if (writing_) writing_->blocks[format] = bytes.empty() ? std::string(1, '\0') : bytes;
   return true;
 }
 
@@ -633,7 +710,7 @@ bool Win32Desktop::unregisterHotKey(WindowHandle window, int id) {
 LRESULT CALLBACK Win32Desktop::subclassThunk(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<Win32Desktop*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (self != nullptr) {
-    if (message == WM_HOTKEY && self->logFile_ != INVALID_HANDLE_VALUE)
+    if (message == WM_HOTKEY && self->logFile_)
       self->log("desktop: hotkey id=" + std::to_string(static_cast<int>(wParam)));
     auto it = self->installedProcs_.find(h);
     if (it != self->installedProcs_.end() && it->second != nullptr)
@@ -668,7 +745,7 @@ std::intptr_t Win32Desktop::callWindowProc(WindowProcToken previous, WindowHandl
   // A procedure that has already been removed (shut-down restored the window) passes its last
   // messages to the window's own procedure.
   if (previous == WindowProcToken::None) {
-    if (h == main_) return mainProc(h, message, wParam, lParam);
+    if (h == main_.get()) return mainProc(h, message, wParam, lParam);
     return DefWindowProcW(h, message, wParam, lParam);
   }
   auto proc = reinterpret_cast<WNDPROC>(static_cast<std::uintptr_t>(previous));

@@ -10,11 +10,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop.h"
 #include "platform/win32/key_hook.h"
+#include "platform/win32/win32_handles.h"
 
 namespace tlw::win32 {
 
@@ -22,6 +26,10 @@ namespace tlw::win32 {
 inline constexpr ULONG_PTR kOwnKeyMarker = 0x544C5701;  // "TLW" 1
 // uCallbackMessage of the notification icon.
 inline constexpr UINT kTrayMessage = WM_APP + 1;
+// Posted by the key hook's thread to the main window when it queued key events.
+inline constexpr UINT kKeyWakeMessage = WM_APP + 2;
+// How long after a typed key the caret may still be waited for (the editor has not moved it yet).
+inline constexpr ULONGLONG kEchoWaitMs = 50;
 
 class Win32Desktop : public Desktop {
  public:
@@ -32,11 +40,13 @@ class Win32Desktop : public Desktop {
   Win32Desktop& operator=(const Win32Desktop&) = delete;
 
   // False when the window classes or windows could not be created.
-  bool ready() const { return main_ != nullptr && popup_ != nullptr; }
+  bool ready() const { return main_ && popup_; }
   // Exit code given to quit(), for a start-up that ended before the message loop.
   int exitCode() const { return exitCode_; }
   HWND listBoxHandle() const { return list_; }
-  HWND dialogHandle() const { return dialog_; }
+  HWND dialogHandle() const { return dialog_.get(); }
+  // The process's GDI and USER object counts (with their peaks) as one log line.
+  void logGuiObjects(const char* when);
 
   // --- Program ---
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
@@ -70,6 +80,9 @@ class Win32Desktop : public Desktop {
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
+  bool watchKeyboardInput() override;
+  std::uint64_t keyHookLastEvent() override { return hook_.lastEvent(); }
+  bool reinstallKeyHook() override;
 
   // --- Foreign windows, focus, caret ---
   WindowHandle getForegroundWindow() override;
@@ -114,8 +127,8 @@ class Win32Desktop : public Desktop {
                                std::uintptr_t wParam, std::intptr_t lParam) override;
 
   // --- The program's windows ---
-  WindowHandle mainWindow() override { return handleOf(main_); }
-  WindowHandle popupWindow() override { return handleOf(popup_); }
+  WindowHandle mainWindow() override { return handleOf(main_.get()); }
+  WindowHandle popupWindow() override { return handleOf(popup_.get()); }
   bool getProgramWindowRect(WindowHandle window, Rect& out) override;
   void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
   void showProgramWindow(WindowHandle window, bool visible) override;
@@ -137,7 +150,7 @@ class Win32Desktop : public Desktop {
   void setHotkeyDialogLabel(const std::u16string& text) override;
   HotkeyDialogInput readHotkeyDialog() override;
   void closeHotkeyDialog() override;
-  bool isHotkeyDialogOpen() override { return dialog_ != nullptr; }
+  bool isHotkeyDialogOpen() override { return static_cast<bool>(dialog_); }
 
   // --- Start with Windows: the current user's Run key ---
   std::u16string programPath() override;
@@ -161,6 +174,7 @@ class Win32Desktop : public Desktop {
   static LRESULT CALLBACK subclassThunk(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK listBoxClickProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT onMainMessage(HWND, UINT, WPARAM, LPARAM);
+  void onRawInput();
   LRESULT onPopupMessage(HWND, UINT, WPARAM, LPARAM);
   LRESULT onDialogMessage(HWND, UINT, WPARAM, LPARAM);
 
@@ -171,27 +185,35 @@ class Win32Desktop : public Desktop {
   LRESULT listHitTest(HWND, LPARAM);
   int twipsToPixelsX(int twips) const;
   int twipsToPixelsY(int twips) const;
-  bool isOwnWindow(HWND h) const { return h != nullptr && (h == main_ || h == popup_); }
+  bool isOwnWindow(HWND h) const { return h != nullptr && (h == main_.get() || h == popup_.get()); }
   bool dispatchOne(MSG& msg);  // false for WM_QUIT
   void logIfSlow(const char* what, unsigned long long startedAt);
-  HMENU buildMenu(const std::vector<MenuEntry>& entries);
+  UniqueMenu buildMenu(const std::vector<MenuEntry>& entries);
+  // Our own last write while the clipboard still holds it (same sequence number, we own it).
+  const std::string* ownClipboardBytes(std::uint32_t format) const;
 
   HINSTANCE instance_;
   DesktopEvents* sink_ = nullptr;
-  HWND main_ = nullptr;
-  HWND list_ = nullptr;
+  // Declared first, closed last: everything below may still log while it is released.
+  UniqueFile logFile_;
+  UniqueHandle instanceMutex_;
+  // GDI objects and icons before the windows, so that they outlive the windows that use them.
+  UniqueFont font_;
+  UniqueIcon iconLarge_;
+  UniqueIcon iconSmall_;
+  UniqueBrush popupBrush_;
+  UniqueWindow main_;
+  HWND list_ = nullptr;            // child of main_, destroyed with it
   WNDPROC listBoxProc_ = nullptr;  // the list box's own procedure, behind listBoxClickProc
-  HWND popup_ = nullptr;
-  HWND dialog_ = nullptr;
+  UniqueWindow popup_;
+  UniqueWindow dialog_;
+  // Children of dialog_, destroyed with it.
   HWND dialogLabel_ = nullptr;
   HWND dialogChecks_[4] = {nullptr, nullptr, nullptr, nullptr};
   HWND dialogCombo_ = nullptr;
-  HFONT font_ = nullptr;
-  HICON iconLarge_ = nullptr;
-  HICON iconSmall_ = nullptr;
-  HBRUSH popupBrush_ = nullptr;
-  HANDLE instanceMutex_ = nullptr;
   UINT taskbarCreatedMessage_ = 0;
+  // Test mode only (a log is written): removes the key hook the way Windows drops a slow one.
+  UINT dropKeyHookMessage_ = 0;
   int dpiX_ = 96;
   int dpiY_ = 96;
 
@@ -219,7 +241,18 @@ class Win32Desktop : public Desktop {
   std::map<int, std::uint8_t> heldReleases_;  // hotkey id -> key whose release the hook holds back
 
   std::mutex logMutex_;
-  HANDLE logFile_ = INVALID_HANDLE_VALUE;
+
+  // The clipboard as far as we opened it: closed at destruction if a session was left open.
+  bool clipboardOpen_ = false;
+  struct OwnWrite {
+    DWORD sequence = 0;                        // 0: no own write is current
+    std::map<std::uint32_t, std::string> blocks;  // as they were given to SetClipboardData
+  };
+  std::optional<OwnWrite> writing_;  // between emptyClipboard and closeClipboard
+  OwnWrite ownWrite_;
+
+  // Thread inputs attached through attachThreadInput and not yet detached: detached at destruction.
+  std::multiset<std::pair<DWORD, DWORD>> attachedInputs_;
 };
 
 }  // namespace tlw::win32

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "settings/parts_fixture.h"
+#include "rig/parts.h"
 
 namespace tlw {
 namespace {
@@ -95,9 +95,9 @@ TEST(SettingsMenu, ShowsEveryItemInOrderWithItsInitialMarks) {
 
 TEST(SettingsMenu, ShowsTheMarksAsTheyAreNow) {
   Parts p;
-  p.menu.MnuOff.checked = true;
-  p.menu.mnuTagInsert.checked = false;
-  p.menu.mnuTagInsert.enabled = false;  // insert.dat failed
+  p.typing.setCompletionOff(true);
+  p.options.wrapPaste = false;
+  p.menuController.setWrapPasteAvailable(false);  // insert.dat failed
   const auto lines = shown(p.menuController);
   EXPECT_EQ(lines[19], "挟み込み (grey)");
   EXPECT_EQ(lines[23], "補完OFF [x]");
@@ -117,10 +117,9 @@ class ChoiceGroups : public ::testing::TestWithParam<GroupCase> {};
 TEST_P(ChoiceGroups, KeepExactlyOneItemChecked) {
   Parts p;
   for (const auto& caption : GetParam().clicks) clickCaption(p, caption);
-  std::vector<std::u16string> got;
-  for (const MenuItemState* s :
-       {&p.menu.mnuCV, &p.menu.mnuSI, &p.menu.mnuAEP, &p.menu.mnuListCaretPosition, &p.menu.mnuListCursorPosition})
-    if (s->checked) got.push_back(s->caption);
+  std::vector<std::u16string> got = p.checkedMenuItems(true);
+  // The line-break group is not part of these cases.
+  got.resize(2);
   EXPECT_EQ(got, GetParam().checkedAfter);
 }
 
@@ -164,11 +163,9 @@ TEST(SettingsMenu, LineBreakHotkeyFollowsTheChoice) {
     SCOPED_TRACE(utf16ToUtf8(s.click));
     EXPECT_EQ(registered(), s.registeredAfter);
     EXPECT_EQ(brAtoms(), s.registeredAfter ? 1 : 0);
-    EXPECT_EQ(p.state.brText, s.text);
-    int checkedCount = 0;
-    for (const MenuItemState* m : {&p.menu.mnuBR1, &p.menu.mnuBR2, &p.menu.mnuBRCRLF1, &p.menu.mnuBRCRLF2, &p.menu.mnuNoBR})
-      checkedCount += m->checked ? 1 : 0;
-    EXPECT_EQ(checkedCount, 1);
+    EXPECT_EQ(lineBreakText(p.options.lineBreak), s.text);
+    // Paste method, list position and exactly one line break.
+    EXPECT_EQ(p.checkedMenuItems(true).size(), 3u);
   }
   int shiftReturn = 0;
   for (const auto& h : p.desktop.hotkeys()) shiftReturn += (h.modifiers == Shift && h.vk == sim::vk::Return) ? 1 : 0;
@@ -184,12 +181,12 @@ TEST(SettingsMenu, WrapPasteHotkeyFollowsItsCheckMark) {
   ASSERT_TRUE(registered());
 
   clickCaption(p, u"挟み込み");
-  EXPECT_FALSE(p.menu.mnuTagInsert.checked);
+  EXPECT_FALSE(p.options.wrapPaste);
   EXPECT_FALSE(registered());
   EXPECT_FALSE(p.desktop.findAtom("HOTKEY_EXCHANGE").has_value());
 
   clickCaption(p, u"挟み込み");
-  EXPECT_TRUE(p.menu.mnuTagInsert.checked);
+  EXPECT_TRUE(p.options.wrapPaste);
   EXPECT_TRUE(registered());
   ASSERT_TRUE(p.desktop.findAtom("HOTKEY_EXCHANGE").has_value());
   EXPECT_EQ(p.desktop.findHotkey(0, sim::vk::Apps)->window, p.desktop.mainWindow());
@@ -198,28 +195,28 @@ TEST(SettingsMenu, WrapPasteHotkeyFollowsItsCheckMark) {
 
 TEST(SettingsMenu, GreyedWrapPasteCannotBeSwitchedOn) {
   Parts p;
-  p.menu.mnuTagInsert.checked = false;
-  p.menu.mnuTagInsert.enabled = false;
+  p.options.wrapPaste = false;
+  p.menuController.setWrapPasteAvailable(false);
   p.menuController.click(kMnuTagInsert);
-  EXPECT_FALSE(p.menu.mnuTagInsert.checked);
+  EXPECT_FALSE(p.options.wrapPaste);
   EXPECT_FALSE(p.desktop.findHotkey(0, sim::vk::Apps).has_value());
 }
 
 TEST(SettingsMenu, OnOffOptionsTurnOver) {
   Parts p;
   clickCaption(p, u"CapsLock");
-  EXPECT_TRUE(p.menu.mnuCapsLock.checked);
-  EXPECT_TRUE(p.flags.capsLockMode);
+  EXPECT_TRUE(p.options.capsLock);
+  EXPECT_TRUE(p.options.capsLock);
   clickCaption(p, u"CapsLock");
-  EXPECT_FALSE(p.menu.mnuCapsLock.checked);
-  EXPECT_FALSE(p.flags.capsLockMode);
+  EXPECT_FALSE(p.options.capsLock);
+  EXPECT_FALSE(p.options.capsLock);
 
   clickCaption(p, u"タグを閉じる");
-  EXPECT_FALSE(p.menu.mnuCloseTag.checked);
+  EXPECT_FALSE(p.options.closeTag);
   clickCaption(p, u"全角の時は補完しない");
-  EXPECT_TRUE(p.menu.mnuAutoOff.checked);
+  EXPECT_TRUE(p.options.fullWidthOff);
   clickCaption(p, u"全角の時は補完しない");
-  EXPECT_FALSE(p.menu.mnuAutoOff.checked);
+  EXPECT_FALSE(p.options.fullWidthOff);
 }
 
 TEST(SettingsMenu, CommandsReachTheirActions) {

@@ -1,10 +1,12 @@
 #include "ui/candidate_list.h"
 
+#include "completion/typing_machine.h"
+
 #include <gtest/gtest.h>
 
 #include "core/text.h"
-#include "dictionary_fixture.h"
-#include "fake_desktop.h"
+#include "ui/dictionary_fixture.h"
+#include "ui/fake_desktop.h"
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
 #include "sim/sim_desktop.h"
@@ -38,24 +40,28 @@ struct ListFixture : ::testing::Test {
   D desktop;
   KeyTables tables;
   ModifierFlags flags;
-  KeyPoller poller{desktop, tables, flags};
-  SettingsMenu menu;
-  ClipboardInserter clipboard{desktop, poller, flags, menu};
-  CompletionState state;
-  CaretLocator locator{desktop, menu};
+  Options options;
+  Dictionaries dictionaries;
+  KeyPoller poller{desktop, tables, flags, options};
+  ClipboardInserter clipboard{desktop, poller, flags, options};
+  SyntheticKeys keys{desktop, poller, clipboard, options};
+  HotkeySettings hotkeySettings;
+  CaretLocator locator{desktop, options};
   DescriptionPopup popup{desktop, locator};
-  CandidateList list{desktop, state, menu, popup, locator, clipboard};
+  CandidateList list{desktop, popup, locator};
+  TypingMachine typing{dictionaries, options, hotkeySettings, list, popup, poller, clipboard, keys};
+  TypingState& state = typing.stateForTests();
 
   ListFixture() {
     locator.measureWorkArea();
-    state.tagLists[ModeElement] = elements();
+    dictionaries.tagLists[ModeElement] = elements();
   }
   // What the typing machine does before it asks for the list: "<" then letters.
   void typed(const std::u16string& text, bool listWasShown) {
     state.inTag = true;
     state.typedText = text;
     state.placeListAtCaret = !listWasShown;
-    list.showList();
+    typing.showList();
   }
 };
 
@@ -180,7 +186,7 @@ TEST_F(ListTest, SecondShowingOfAnExactNameAcceptsAndHides) {
   // The space after it lists the element's rows, with the first row's decoded description.
   state.typedText.clear();
   state.placeListAtCaret = true;
-  list.showList();
+  typing.showList();
   EXPECT_EQ(sim.listRows(), (Rows{u"href", u"hreflang"}));
   EXPECT_EQ(sim.popupLabel(), u"target\r\nof the link");
   EXPECT_TRUE(popup.isVisible());
@@ -204,7 +210,7 @@ TEST_F(ListTest, EmptyUnfilteredListingShowsTheErrorAndResets) {
     state.typedText.clear();
     state.exactMatchText = u"kept";
     state.inTag = true;
-    list.showList();
+    typing.showList();
     ASSERT_EQ(sim.messageBoxes().size(), 1u);
     const auto& box = sim.messageBoxes()[0];
     EXPECT_EQ(box.title, u"お願いします");
@@ -223,13 +229,13 @@ TEST_F(ListTest, EmptyUnfilteredListingShowsTheErrorAndResets) {
 TEST_F(ListTest, AllNamesStayPutUnlessPlacedAtTheCaret) {
   editor.setText(u"<");
   state.placeListAtCaret = true;
-  list.showList();
+  typing.showList();
   const Rect first = listRect();
   EXPECT_EQ(first.left, caretPlace().x);
   EXPECT_EQ(sim.listRows().size(), 5u);
   editor.setText(u"text\nmore\n<");
   state.placeListAtCaret = false;
-  list.showList();
+  typing.showList();
   EXPECT_EQ(listRect(), first);
 }
 
@@ -239,7 +245,7 @@ TEST_F(ListTest, NavigationWrapsStepsAndStopsAtPageEnds) {
     const std::u16string n = u"e" + toDecimal(i);
     many.push_back({n, u"about " + n, u"", {}});
   }
-  state.tagLists[ModeElement] = makeDictionary(many);
+  dictionaries.tagLists[ModeElement] = makeDictionary(many);
   editor.setText(u"<e");
   typed(u"e", false);
   ASSERT_EQ(sim.listRows().size(), 20u);
@@ -262,7 +268,6 @@ TEST_F(ListTest, NavigationWrapsStepsAndStopsAtPageEnds) {
     EXPECT_EQ(sim.listSelection(), s.row);
     EXPECT_EQ(sim.popupLabel(), u"about e" + toDecimal(s.row));
   }
-  EXPECT_EQ(list.getCorrespondIndex(-1), 7);
   EXPECT_EQ(list.selectedRowText(), u"e7");
   EXPECT_TRUE(sim.faults().empty());
 }
@@ -293,7 +298,7 @@ TEST_F(ListTest, ShortListPagesByNothingButStillRefreshes) {
 TEST_F(ListTest, MovesDoNothingWhileHiddenAndKeepThePopupsVisibility) {
   editor.setText(u"<");
   state.placeListAtCaret = true;
-  list.showList();
+  typing.showList();
   // br has no description: the popup stays shown, empty, padding only.
   list.listMoveUp();
   EXPECT_EQ(list.selectedRowText(), u"br");
@@ -343,7 +348,7 @@ TEST_F(ListTest, SizeInPixelsRoundsHalvesToEven) {
 
 TEST_F(ListTest, ForcedShowingWritesTheOpeningBracketWhenNothingIsOpen) {
   state.forcedListPending = true;
-  list.forcedShowList();
+  typing.forcedShowList();
   EXPECT_FALSE(state.forcedListPending);
   EXPECT_EQ(editor.text(), u"<");
   EXPECT_TRUE(state.inTag);
@@ -352,14 +357,14 @@ TEST_F(ListTest, ForcedShowingWritesTheOpeningBracketWhenNothingIsOpen) {
 }
 
 TEST_F(ListTest, ForcedShowingListsTheModesNamesOrTheOpenPropertysValues) {
-  state.tagLists[ModeStyleSheet] = makeDictionary({{u"color", u"", u"", {{u"red", u""}, {u"blue", u""}}}});
-  state.tagLists[ModeAttribute] = makeDictionary({{u"class", u"", u"", {}}, {u"id", u"", u"", {}}});
+  dictionaries.tagLists[ModeStyleSheet] = makeDictionary({{u"color", u"", u"", {{u"red", u""}, {u"blue", u""}}}});
+  dictionaries.tagLists[ModeAttribute] = makeDictionary({{u"class", u"", u"", {}}, {u"id", u"", u"", {}}});
 
   // Style sheet with the property accepted: its values, nothing written.
   state.completionMode = ModeStyleSheet;
   state.currentElement = 0;
   state.typedText = u"ignored";
-  list.forcedShowList();
+  typing.forcedShowList();
   EXPECT_EQ(sim.listRows(), (Rows{u"red", u"blue"}));
   EXPECT_EQ(state.typedText, u"");
 
@@ -368,7 +373,7 @@ TEST_F(ListTest, ForcedShowingListsTheModesNamesOrTheOpenPropertysValues) {
   state.completionMode = ModeAttribute;
   state.currentElement = 1;
   state.savedElement = -1;
-  list.forcedShowList();
+  typing.forcedShowList();
   EXPECT_EQ(state.savedElement, 1);
   EXPECT_EQ(state.currentElement, -1);
   EXPECT_EQ(sim.listRows(), (Rows{u"class", u"id"}));

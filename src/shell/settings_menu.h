@@ -1,13 +1,14 @@
-// The settings menu's clicks, and the menu as the desktop shows it.
+// The settings menu: the options as check marks, and what a click on an item does.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "core/state.h"
+#include "completion/typing_machine.h"
 #include "hotkeys/hotkey_registry.h"
 #include "platform/desktop.h"
-#include "settings/menu_model.h"
+#include "settings/options.h"
 
 namespace tlw {
 
@@ -46,25 +47,24 @@ enum MenuId : int {
 
 class SettingsMenuController {
  public:
-  SettingsMenuController(SettingsMenu& menu, CompletionState& state, ModifierFlags& flags,
-                         HotkeyRegistry& hotkeys);
+  SettingsMenuController(Options& options, const TypingMachine& typing, HotkeyRegistry& hotkeys);
   void setActions(SettingsMenuActions actions);
+  // A failed insert.dat greys out the wrap-paste item for the run.
+  void setWrapPasteAvailable(bool available) { wrapPasteAvailable_ = available; }
   // mnuMain as menu entries, ids identifying the items.
   std::vector<MenuEntry> build() const;
   // The Click of the item with this id.
   void click(int id);
 
  private:
-  void choosePaste(MenuItemState SettingsMenu::*item);
-  void chooseListPosition(MenuItemState SettingsMenu::*item);
-  void chooseBreak(MenuItemState SettingsMenu::*item, const std::u16string& text);
+  void chooseBreak(LineBreak chosen);
   void toggleTagInsert();
 
-  SettingsMenu& menu_;
-  CompletionState& state_;
-  ModifierFlags& flags_;
+  Options& options_;
+  const TypingMachine& typing_;
   HotkeyRegistry& hotkeys_;
   SettingsMenuActions actions_;
+  bool wrapPasteAvailable_ = true;
 };
 
 }  // namespace tlw

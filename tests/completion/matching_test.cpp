@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "core/text.h"
-#include "dictionary_fixture.h"
+#include "ui/dictionary_fixture.h"
 
 namespace tlw {
 namespace {
@@ -11,6 +13,23 @@ namespace {
 using uitest::Entry;
 using uitest::makeDictionary;
 using Rows = std::vector<std::u16string>;
+
+// The typing state with the dictionaries beside it, and the matching calls over the active one.
+struct CompletionState : TypingState {
+  std::array<TagDataList, 3> tagLists;
+  const TagDataList& dict() const { return tagLists[static_cast<std::size_t>(completionMode)]; }
+};
+void fillCandidates(const CompletionState& s, ListingKind kind, Rows& out) { tlw::fillCandidates(s, s.dict(), kind, out); }
+const std::u16string& firstRowDescription(const CompletionState& s, ListingKind kind, const std::u16string& row) {
+  return tlw::firstRowDescription(s, s.dict(), kind, row);
+}
+const std::u16string& rowDescription(const CompletionState& s, const std::u16string& row) {
+  return tlw::rowDescription(s, s.dict(), row);
+}
+std::optional<std::int16_t> acceptanceRule(CompletionState& s, ListingKind kind, const Rows& rows) {
+  return tlw::acceptanceRule(s, s.dict(), kind, rows);
+}
+void applyAcceptance(CompletionState& s, ListingKind kind, std::int16_t i) { tlw::applyAcceptance(s, s.dict(), kind, i); }
 
 // a has no rows, abbr has a title row, address none and no close text, b has a close text.
 CompletionState elementState() {

@@ -1,0 +1,55 @@
+#include "app/key_hook_watch.h"
+
+#include <string>
+#include <utility>
+
+namespace tlw {
+
+KeyHookWatch::KeyHookWatch(Desktop& desktop, std::function<void()> onLost)
+    : desktop_(desktop), onLost_(std::move(onLost)) {}
+
+bool KeyHookWatch::start() {
+  if (watching_) return true;
+  if (!desktop_.watchKeyboardInput()) return false;
+  if (timer_ == 0) timer_ = desktop_.createTimer(this);
+  watching_ = true;
+  lastInput_ = 0;
+  return true;
+}
+
+void KeyHookWatch::stop() {
+  watching_ = false;
+  if (armed_) desktop_.setTimer(timer_, kCheckDelayMs, false);
+  armed_ = false;
+}
+
+void KeyHookWatch::onKeyboardInput(std::uint64_t at) {
+  if (!watching_) return;
+  if (at > lastInput_) lastInput_ = at;
+  if (armed_) return;
+  armed_ = true;
+  desktop_.setTimer(timer_, kCheckDelayMs, true);
+}
+
+void KeyHookWatch::onTimer(int timerId) {
+  if (timerId != timer_) return;
+  desktop_.setTimer(timer_, kCheckDelayMs, false);
+  armed_ = false;
+  if (watching_) check();
+}
+
+void KeyHookWatch::check() {
+  const std::uint64_t hookLast = desktop_.keyHookLastEvent();
+  if (lastInput_ <= hookLast + kLagMs) return;
+  desktop_.log("desktop: the key hook saw no key for " + std::to_string(lastInput_ - hookLast) +
+               " ms of keyboard input; installing it again");
+  if (desktop_.reinstallKeyHook()) {
+    ++reinstalls_;
+    desktop_.log("KEY HOOK REINSTALLED");
+    return;
+  }
+  stop();
+  if (onLost_) onLost_();
+}
+
+}  // namespace tlw

@@ -1,0 +1,27 @@
+// What the typing machine knows about the text being typed. The typing machine is its only
+// writer; matching reads it and works out acceptances on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dictionary/dictionaries.h"
+
+namespace tlw {
+
+// Put into typedText after some acceptances: matches nothing until it is cleared.
+inline const std::u16string kSentinel(35, u'*');
+
+struct TypingState {
+  std::u16string typedText;
+  std::int16_t currentElement = -1;
+  std::int16_t savedElement = -1;  // the element parked during style-sheet or attribute completion
+  std::u16string exactMatchText;
+  std::int16_t completionMode = ModeElement;
+  bool forcedListPending = false;
+  bool inTag = false;
+  bool placeListAtCaret = true;
+  std::u16string preClosePasteData;
+};
+
+}  // namespace tlw

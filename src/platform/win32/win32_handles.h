@@ -1,0 +1,142 @@
+// Owners of Windows resources: each releases what it holds when it goes out of scope, so no
+// early return leaks a handle, leaves a DC with our font selected or a memory block locked.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace tlw::win32 {
+
+// The one owner of a handle released by a single call. Moves, never copies.
+template <typename Traits>
+class Unique {
+ public:
+  using Handle = typename Traits::Handle;
+
+  Unique() = default;
+  explicit Unique(Handle h) : h_(h) {}
+  ~Unique() { reset(); }
+  Unique(Unique&& other) noexcept : h_(other.release()) {}
+  Unique& operator=(Unique&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  Unique(const Unique&) = delete;
+  Unique& operator=(const Unique&) = delete;
+
+  Handle get() const { return h_; }
+  explicit operator bool() const { return h_ != Traits::invalid(); }
+  // Gives the handle up to a new owner (the clipboard, a parent menu) without releasing it.
+  [[nodiscard]] Handle release() { return std::exchange(h_, Traits::invalid()); }
+  void reset(Handle h = Traits::invalid()) {
+    const Handle old = std::exchange(h_, h);
+    if (old != Traits::invalid()) Traits::close(old);
+  }
+
+ private:
+  Handle h_ = Traits::invalid();
+};
+
+namespace traits {
+template <typename H, auto Close>
+struct NullIsInvalid {
+  using Handle = H;
+  static constexpr Handle invalid() { return nullptr; }
+  static void close(Handle h) { Close(h); }
+};
+inline void destroyWindow(HWND h) { DestroyWindow(h); }
+inline void deleteGdiObject(HGDIOBJ h) { DeleteObject(h); }
+inline void destroyIcon(HICON h) { DestroyIcon(h); }
+inline void destroyMenu(HMENU h) { DestroyMenu(h); }
+inline void closeHandle(HANDLE h) { CloseHandle(h); }
+inline void unhook(HHOOK h) { UnhookWindowsHookEx(h); }
+inline void globalFree(HGLOBAL h) { GlobalFree(h); }
+inline void localFree(LPWSTR* p) { LocalFree(p); }
+struct File {
+  using Handle = HANDLE;
+  static Handle invalid() { return INVALID_HANDLE_VALUE; }
+  static void close(Handle h) { CloseHandle(h); }
+};
+}  // namespace traits
+
+using UniqueWindow = Unique<traits::NullIsInvalid<HWND, traits::destroyWindow>>;
+using UniqueFont = Unique<traits::NullIsInvalid<HFONT, traits::deleteGdiObject>>;
+using UniqueBrush = Unique<traits::NullIsInvalid<HBRUSH, traits::deleteGdiObject>>;
+using UniqueIcon = Unique<traits::NullIsInvalid<HICON, traits::destroyIcon>>;
+using UniqueMenu = Unique<traits::NullIsInvalid<HMENU, traits::destroyMenu>>;
+using UniqueHandle = Unique<traits::NullIsInvalid<HANDLE, traits::closeHandle>>;  // mutexes, events
+using UniqueFile = Unique<traits::File>;                                          // CreateFile
+using UniqueHook = Unique<traits::NullIsInvalid<HHOOK, traits::unhook>>;
+using UniqueGlobal = Unique<traits::NullIsInvalid<HGLOBAL, traits::globalFree>>;
+using UniqueArgv = Unique<traits::NullIsInvalid<LPWSTR*, traits::localFree>>;  // CommandLineToArgvW
+
+// A window's client-area DC (GetDC), or with whole = true its window DC (GetWindowDC).
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window, bool whole = false)
+      : window_(window), dc_(whole ? GetWindowDC(window) : GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// BeginPaint ... EndPaint.
+class PaintDc {
+ public:
+  explicit PaintDc(HWND window) : window_(window), dc_(BeginPaint(window, &ps_)) {}
+  ~PaintDc() {
+    if (dc_ != nullptr) EndPaint(window_, &ps_);
+  }
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT ps_{};
+  HDC dc_;
+};
+
+// An object selected into a DC until the end of the scope, then the DC's previous one again.
+// A null object selects nothing.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(dc != nullptr && object != nullptr ? SelectObject(dc, object) : nullptr) {}
+  ~SelectedObject() {
+    if (old_ != nullptr && old_ != HGDI_ERROR) SelectObject(dc_, old_);
+  }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// GlobalLock ... GlobalUnlock of a memory block; data() is null when the lock failed.
+class GlobalLockGuard {
+ public:
+  explicit GlobalLockGuard(HGLOBAL block) : block_(block), data_(block != nullptr ? GlobalLock(block) : nullptr) {}
+  ~GlobalLockGuard() {
+    if (data_ != nullptr) GlobalUnlock(block_);
+  }
+  GlobalLockGuard(const GlobalLockGuard&) = delete;
+  GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
+  void* data() const { return data_; }
+
+ private:
+  HGLOBAL block_;
+  void* data_;
+};
+
+}  // namespace tlw::win32
