@@ -22,7 +22,11 @@ bool samePath(const std::u16string& a, const std::u16string& b) {
 
 StartWithWindows::StartWithWindows(ShellPort& shell) : desktop_(shell) {}
 
-std::u16string StartWithWindows::command() { return u"\"" + desktop_.programPath() + u"\""; }
+std::u16string StartWithWindows::command() {
+  std::u16string quoted(1, u'"');
+  quoted.append(desktop_.programPath()).push_back(u'"');
+  return quoted;
+}
 
 bool StartWithWindows::isOn() {
   const std::optional<std::u16string> entry = desktop_.readRunEntry(kRunEntryName);
