@@ -23,7 +23,7 @@ exe="$BUILD/bin/tagloomweaver.exe"
 [ -f "$exe" ] || { echo "build-windows: $exe was not produced" >&2; exit 1; }
 # Only system DLLs may be imported: the exe must run from a folder with nothing else in it.
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
-bad=$(echo "$imports" | grep -vxE 'kernel32\.dll|user32\.dll|gdi32\.dll|shell32\.dll|msvcrt\.dll|advapi32\.dll|comctl32\.dll|ole32\.dll|imm32\.dll|ntdll\.dll|api-ms-win-.*\.dll' || true)
+bad=$(echo "$imports" | grep -vxE 'kernel32\.dll|user32\.dll|gdi32\.dll|shell32\.dll|msvcrt\.dll|advapi32\.dll|comctl32\.dll|ole32\.dll|oleaut32\.dll|oleacc\.dll|imm32\.dll|ntdll\.dll|api-ms-win-.*\.dll' || true)
 if [ -n "$bad" ]; then
   echo "build-windows: the exe imports non-system DLLs: $bad" >&2
   exit 1

@@ -111,6 +111,22 @@ struct HotkeyDialogInput {
   int comboSelection = -1;  // -1: the edited text matches no row
 };
 
+// ---- Caret sources and monitor DPI ----
+// What a caret source that may have to wait on the foreign application answered.
+enum class CaretAnswer {
+  Found,     // the rectangle is filled in
+  NoCaret,   // the source answered, but knows no caret (or is not available here)
+  TimedOut,  // no answer within the bound: the source is skipped for this showing
+  Busy,      // an earlier question to this source is still unanswered: skipped without waiting
+};
+
+// The system caret of a thread, as GetGUIThreadInfo reports it.
+struct GuiThreadCaret {
+  WindowHandle focus = WindowHandle::None;        // the thread's focus window
+  WindowHandle caretWindow = WindowHandle::None;  // None: the thread shows no caret
+  Rect caret;                                     // client pixels of caretWindow
+};
+
 // Timers call back into the core.
 class TimerCallback {
  public:
@@ -216,6 +232,21 @@ class WindowPort {
   virtual std::u16string getWindowText(WindowHandle window) = 0;
   virtual void setWindowText(WindowHandle window, const std::u16string& text) = 0;
   virtual bool isWindow(WindowHandle window) = 0;
+
+  // --- Caret sources and monitor DPI ---
+  // The caret of the focused application from each source that may know it, tried in order by
+  // the caret locator; and the DPI of the monitor that the program's windows go on.
+  // The system caret of a foreign thread; false when the thread cannot be asked.
+  virtual bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) = 0;
+  // The accessibility caret object of a window (OBJID_CARET), screen pixels, within timeoutMs.
+  virtual CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) = 0;
+  // The caret of the focused UI Automation element's text, screen pixels, within timeoutMs.
+  virtual CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) = 0;
+  // DPI of the monitor nearest the point (96 = 100 %).
+  virtual std::uint32_t monitorDpi(Point p) = 0;
+  // The DPI that the twips factors and the fonts of the list and the popup follow.
+  virtual std::uint32_t currentDpi() = 0;
+  virtual void useDpi(std::uint32_t dpi) = 0;
 
   virtual bool getWorkArea(Rect& out) = 0;  // primary work area, pixels
   virtual MonitorInfo monitorFromPoint(Point p) = 0;  // nearest monitor, virtual-screen pixels

@@ -36,6 +36,9 @@ CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellP
                              CaretLocator& locator)
     : windows_(windows), hotkeyPort_(hotkeyPort), shell_(shell), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
+  layoutDpi_ = windows_.currentDpi();
+  settingsTwipsPerPixelX_ = windows_.twipsPerPixelX();
+  settingsTwipsPerPixelY_ = windows_.twipsPerPixelY();
 }
 
 void CandidateList::setRows(std::vector<std::u16string>& rows) {
@@ -54,6 +57,13 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
     if (placement == ListPlacement::AtCaret || bounds_.top != locator_.listPosY)
       moveTo(locator_.listPosX, locator_.listPosY);
   }
+  // On a monitor at another DPI the same twips are other pixels, and the fonts have changed.
+  if (windows_.currentDpi() != layoutDpi_) {
+    pushGeometry();
+    fitListBox();
+    popup_.followDpi();
+  }
+
   form_visible(true);
   popup_.form2_visible(true);
   windows_.setForegroundWindow(foreign);
@@ -155,16 +165,18 @@ void CandidateList::onResize() {
 }
 
 void CandidateList::setSizePixels(std::int32_t width, std::int32_t height) {
-  bounds_.width = pixelsToTwips(width, windows_.twipsPerPixelX());
-  bounds_.height = pixelsToTwips(height, windows_.twipsPerPixelY());
+  settingsTwipsPerPixelX_ = windows_.twipsPerPixelX();
+  settingsTwipsPerPixelY_ = windows_.twipsPerPixelY();
+  bounds_.width = pixelsToTwips(width, settingsTwipsPerPixelX_);
+  bounds_.height = pixelsToTwips(height, settingsTwipsPerPixelY_);
   pushGeometry();
   fitListBox();
 }
 
 Size CandidateList::sizePixels() const {
   // Halves go to the even pixel, as the settings file expects.
-  return {static_cast<std::int32_t>(std::nearbyint(bounds_.width / windows_.twipsPerPixelX())),
-          static_cast<std::int32_t>(std::nearbyint(bounds_.height / windows_.twipsPerPixelY()))};
+  return {static_cast<std::int32_t>(std::nearbyint(bounds_.width / settingsTwipsPerPixelX_)),
+          static_cast<std::int32_t>(std::nearbyint(bounds_.height / settingsTwipsPerPixelY_))};
 }
 
 void CandidateList::moveTo(std::int32_t left, std::int32_t top) {
@@ -180,6 +192,7 @@ void CandidateList::pushGeometry() {
 
 void CandidateList::fitListBox() {
   listBoxHeight_ = bounds_.height;
+  layoutDpi_ = windows_.currentDpi();
   const double fx = windows_.twipsPerPixelX();
   const double fy = windows_.twipsPerPixelY();
   windows_.resizeListBox(

@@ -101,6 +101,12 @@ class CandidateList {
   std::int32_t listBoxHeight_ = kDesignHeight;
   bool visible_ = false;
   bool geometryPushed_ = false;
+  // The DPI the list box was last fitted at; a showing at another DPI lays the windows out again.
+  std::uint32_t layoutDpi_ = 0;
+  // Factors of the settings' pixels: those of the DPI the size was read at, whatever monitor the
+  // list has been on since.
+  double settingsTwipsPerPixelX_ = 0;
+  double settingsTwipsPerPixelY_ = 0;
 };
 
 }  // namespace tlw

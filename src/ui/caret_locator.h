@@ -34,14 +34,29 @@ class CaretLocator {
   // origin (or before any point was located) the measured workAreaLimitX / workAreaLimitY.
   PopupLimits popupLimits() const;
 
+  // How long a caret source that asks the foreign application may take before it is skipped.
+  static constexpr std::uint32_t kSourceBoundMs = 100;
+
   std::int32_t listPosX = 0;  // twips
   std::int32_t listPosY = 0;  // twips
   std::int32_t workAreaLimitX = 0;  // twips
   std::int32_t workAreaLimitY = 0;  // twips
 
  private:
+  // A caret as one source found it: its point is origin + caret, in screen pixels; classWindow
+  // is the window whose class name decides the "TextEditorWindow" correction.
+  struct FoundCaret {
+    Point origin;
+    Point caret;
+    WindowHandle classWindow = WindowHandle::None;
+  };
   void locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips);
   void locateAtPointer();
+  bool findCaret(FoundCaret& found);
+  bool fromAttachedThread(std::uint32_t foreignThread, FoundCaret& found);
+  bool onAMonitor(const Rect& screen);
+  // The twips factors from here on are those of the monitor holding the point.
+  void followMonitorDpi(Point p);
 
   WindowPort& windows_;
   ShellPort& shell_;
@@ -51,6 +66,7 @@ class CaretLocator {
   // Caret or pointer, screen pixels, behind the last computed position.
   bool located_ = false;
   Point lastPoint_;
+  std::uint32_t measuredDpi_ = 0;  // the DPI at which the work-area limits were measured
 };
 
 }  // namespace tlw

@@ -17,10 +17,16 @@ DescriptionPopup::DescriptionPopup(WindowPort& windows, const CaretLocator& loca
 void DescriptionPopup::setText(std::u16string& str) {
   str = makeLinefeed(str);
   caption_ = str;
+  measure();
+  pushGeometry();
+}
+
+void DescriptionPopup::followDpi() { measure(); }
+
+void DescriptionPopup::measure() {
   const Size label = windows_.setPopupLabel(caption_);
   bounds_.width = pixelsToTwips(label.width, windows_.twipsPerPixelX()) + kLabelPadding;
   bounds_.height = pixelsToTwips(label.height, windows_.twipsPerPixelY()) + kLabelPadding;
-  pushGeometry();
 }
 
 void DescriptionPopup::form2_visible(bool flag) {

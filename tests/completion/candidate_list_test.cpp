@@ -336,14 +336,19 @@ TEST_F(ListTest, ResizeKeepsTheListBoxFillingTheWindow) {
 }
 
 TEST_F(ListTest, SizeInPixelsRoundsHalvesToEven) {
-  sim.setTwipsPerPixel(10.0, 10.0);
-  sim.userResizesList(0, 0);  // keep the corner
-  list.setSizePixels(100, 100);
-  EXPECT_EQ(list.sizePixels(), (Size{100, 100}));
-  sim.setTwipsPerPixel(20.0, 20.0 / 3.0);  // 1000 / 20 = 50; 1000 / 6.67 = 150
-  EXPECT_EQ(list.sizePixels(), (Size{50, 150}));
-  sim.setTwipsPerPixel(400.0, 80.0);  // 2.5 and 12.5 pixels
-  EXPECT_EQ(list.sizePixels(), (Size{2, 12}));
+  // The settings' pixels are those of the factors the size was read at; the user's resizing at
+  // 10 twips per pixel makes a 1000 x 1000 twips window.
+  auto sizeAfterResizeAt10 = [&](double settingsX, double settingsY) {
+    sim.setTwipsPerPixel(settingsX, settingsY);
+    list.setSizePixels(1, 1);
+    sim.setTwipsPerPixel(10.0, 10.0);
+    sim.userResizesList(100, 100);
+    list.onResize();
+    return list.sizePixels();
+  };
+  EXPECT_EQ(sizeAfterResizeAt10(10.0, 10.0), (Size{100, 100}));
+  EXPECT_EQ(sizeAfterResizeAt10(20.0, 20.0 / 3.0), (Size{50, 150}));  // 1000 / 20 = 50; 1000 / 6.67 = 150
+  EXPECT_EQ(sizeAfterResizeAt10(400.0, 80.0), (Size{2, 12}));         // 2.5 and 12.5 pixels
 }
 
 TEST_F(ListTest, ForcedShowingWritesTheOpeningBracketWhenNothingIsOpen) {

@@ -84,6 +84,12 @@ struct FakeThreads : WindowPort {
   Size screenSize() override { return {}; }
   double twipsPerPixelX() override { return 15; }
   double twipsPerPixelY() override { return 15; }
+  bool getGuiThreadCaret(std::uint32_t, GuiThreadCaret&) override { return false; }
+  CaretAnswer accessibleCaret(WindowHandle, std::uint32_t, Rect&) override { return CaretAnswer::NoCaret; }
+  CaretAnswer automationCaret(std::uint32_t, Rect&) override { return CaretAnswer::NoCaret; }
+  std::uint32_t monitorDpi(Point) override { return 96; }
+  std::uint32_t currentDpi() override { return 96; }
+  void useDpi(std::uint32_t) override {}
   WindowHandle mainWindow() override { return WindowHandle::None; }
   WindowHandle popupWindow() override { return WindowHandle::None; }
   std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }

@@ -611,9 +611,11 @@ WindowHandle SimDesktop::getFocus() {
 
 bool SimDesktop::getCaretPos(Point& out) {
   out = {};
+  caretQueries_.push_back("caretpos");
   for (auto& e : editors_) {
     if (!e->destroyed_ && !attached_.empty() && e->threadId() == attached_.front()) {
-      out = e->caretClientPos();
+      // Without a system caret GetCaretPos still succeeds, with (0, 0).
+      if (e->caretSource() == SimEditor::CaretSource::System) out = e->caretClientPos();
       return true;
     }
   }
@@ -1024,7 +1026,9 @@ Size SimDesktop::setPopupLabel(const std::u16string& text) {
     }
     longest = std::max(longest, ++current);
   }
-  return {7 * longest, 15 * lines};
+  // The popup's font follows the DPI.
+  const double scale = dpiScale();
+  return {static_cast<std::int32_t>(7 * longest * scale + 0.5), static_cast<std::int32_t>(15 * lines * scale + 0.5)};
 }
 
 void SimDesktop::clickPopup() {

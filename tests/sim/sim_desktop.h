@@ -159,6 +159,21 @@ class SimEditor {
   // When false, the editor has no caret (GetCaretPos gives 0, 0).
   void setHasCaret(bool has) { hasCaret_ = has; }
 
+  // --- Where the application tells its caret ---
+  // System: a system caret (GetGUIThreadInfo, GetCaretPos). Accessibility: no system caret, an
+  // accessibility caret object instead (as browsers and Electron editors). Automation: only the
+  // UI Automation text pattern knows it (as UWP/WinUI). None: nobody knows it.
+  enum class CaretSource { System, Accessibility, Automation, None };
+  void setCaretSource(CaretSource source) { caretSource_ = source; }
+  CaretSource caretSource() const { return caretSource_; }
+  // How long the application takes to answer an accessibility or UI Automation question;
+  // kHangs: it never answers (a hung application). The system caret never waits on it.
+  static constexpr std::uint64_t kHangs = ~std::uint64_t{0};
+  void setCaretAnswerDelay(std::uint64_t ms) { answerDelay_ = ms; }
+  std::uint64_t caretAnswerDelay() const { return answerDelay_; }
+  // The caret's top-left in screen pixels.
+  Point caretScreenPos() const;
+
   // Menu state of the window (Alt alone activates the menu bar).
   bool inMenuMode() const { return menuMode_ != MenuMode::None; }
   bool editMenuOpen() const { return menuMode_ == MenuMode::EditMenu; }
@@ -206,6 +221,8 @@ class SimEditor {
   Rect rect_{100, 100, 740, 580};
   std::uint32_t inputDelay_ = 0;
   bool hasCaret_ = true;
+  CaretSource caretSource_ = CaretSource::System;
+  std::uint64_t answerDelay_ = 0;
   bool destroyed_ = false;
   std::deque<Pending> pending_;
   bool handling_ = false;
@@ -335,6 +352,17 @@ class SimDesktop : public Desktop {
   void setMonitors(const std::vector<MonitorInfo>& monitors);  // the first is the primary
   void setWorkAreaFails(bool fails) { workAreaFails_ = fails; }
   void setTwipsPerPixel(double x, double y) { twipsX_ = x, twipsY_ = y; }
+  // The DPI of each monitor of setMonitors, in order (unset: the DPI of the twips factors).
+  void setMonitorDpis(const std::vector<std::uint32_t>& dpis) { monitorDpis_ = dpis; }
+  // The caret sources asked, in order: "system", "accessibility", "automation", "caretpos".
+  const std::vector<std::string>& caretQueries() const { return caretQueries_; }
+  void clearCaretQueries() { caretQueries_.clear(); }
+  // Time the program has spent waiting on caret sources, in all (ms).
+  std::uint64_t caretWaitMs() const { return caretWaitMs_; }
+  // Height of one list row at the current DPI (the list's font follows it), pixels.
+  int listRowHeight();
+  // Whole rows the list box has room for.
+  int listRowsShown();
 
   // --- Program windows ---
   Rect programWindowRect(WindowHandle window) const;
@@ -454,8 +482,15 @@ class SimDesktop : public Desktop {
   bool getWorkArea(Rect& out) override;
   MonitorInfo monitorFromPoint(Point p) override;
   Size screenSize() override;
-  double twipsPerPixelX() override { return twipsX_; }
-  double twipsPerPixelY() override { return twipsY_; }
+  double twipsPerPixelX() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsX_; }
+  double twipsPerPixelY() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
+
+  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override;
+  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) override;
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) override;
+  std::uint32_t monitorDpi(Point p) override;
+  std::uint32_t currentDpi() override { return dpi_ != 0 ? dpi_ : baseDpi(); }
+  void useDpi(std::uint32_t dpi) override { dpi_ = dpi == baseDpi() ? 0 : dpi; }
 
   bool openClipboard() override;
   bool closeClipboard() override;
@@ -670,6 +705,17 @@ class SimDesktop : public Desktop {
   bool workAreaFails_ = false;
   double twipsX_ = 15.0;
   double twipsY_ = 15.0;
+
+  // Caret sources and monitor DPI.
+  std::uint32_t baseDpi() const { return static_cast<std::uint32_t>(1440.0 / twipsX_ + 0.5); }
+  double dpiScale() { return static_cast<double>(currentDpi()) / baseDpi(); }
+  // Asks an application that takes delayMs to answer; false when it did not answer in time.
+  CaretAnswer waitForAnswer(int source, std::uint64_t delayMs, std::uint32_t timeoutMs);
+  std::vector<std::uint32_t> monitorDpis_;
+  std::uint32_t dpi_ = 0;  // 0: the DPI of the twips factors
+  std::vector<std::string> caretQueries_;
+  std::uint64_t caretWaitMs_ = 0;
+  std::uint64_t busyUntil_[2] = {0, 0};  // accessibility, automation: a late answer is still due
 
   // Program windows.
   ProgramWindow main_;

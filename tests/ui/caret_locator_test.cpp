@@ -222,3 +222,101 @@ TEST_F(MultiMonitorTest, PopupLimitsFollowTheCaretsMonitor) {
 
 }  // namespace
 }  // namespace tlw
+
+namespace tlw {
+namespace {
+
+// The sources before the attached thread's caret: each counts only with a real rectangle on a
+// monitor; the first that has one decides, and each waiting source is given the bound.
+TEST_F(LocatorTest, ASourceCountsOnlyWithARealRectangleOnAMonitor) {
+  struct Case {
+    const char* what;
+    bool guiAnswers;
+    Rect guiCaret;  // client pixels of the focus window at (100, 200)
+    CaretAnswer accessible;
+    Rect accessibleRect;  // screen pixels
+    CaretAnswer automation;
+    Rect automationRect;
+    Point list;  // expected listPos in pixels; (103, 220) is the attached thread's caret
+    std::vector<std::string> asked;
+  };
+  const Rect none{};
+  const Case cases[] = {
+      {"system caret, honestly at the client origin",
+       true,
+       {0, 0, 1, 16},
+       CaretAnswer::Found,
+       {700, 50, 701, 66},
+       CaretAnswer::NoCaret,
+       none,
+       {100, 220},
+       {"system"}},
+      {"system caret without height, then accessibility",
+       true,
+       {5, 5, 6, 5},
+       CaretAnswer::Found,
+       {700, 50, 701, 66},
+       CaretAnswer::NoCaret,
+       none,
+       {700, 70},
+       {"system", "accessibility"}},
+      {"accessibility off every monitor, then automation",
+       false,
+       none,
+       CaretAnswer::Found,
+       {-4000, -4000, -3999, -3984},
+       CaretAnswer::Found,
+       {640, 480, 641, 496},
+       {640, 500},
+       {"system", "accessibility", "automation"}},
+      {"an all-zero answer is no caret",
+       false,
+       none,
+       CaretAnswer::Found,
+       none,
+       CaretAnswer::Found,
+       {300, 40, 300, 56},
+       {300, 60},
+       {"system", "accessibility", "automation"}},
+      {"timed out and busy sources fall through to the attached thread",
+       false,
+       none,
+       CaretAnswer::TimedOut,
+       {700, 50, 701, 66},
+       CaretAnswer::Busy,
+       {640, 480, 641, 496},
+       {103, 220},
+       {"system", "accessibility", "automation"}},
+  };
+  for (const Case& c : cases) {
+    desktop.sourcesAsked.clear();
+    desktop.timeouts.clear();
+    desktop.guiAnswers = c.guiAnswers;
+    desktop.gui = GuiThreadCaret{FakeDesktop::kEditorFocus,
+                                 c.guiAnswers ? FakeDesktop::kEditorFocus : WindowHandle::None, c.guiCaret};
+    desktop.accessible = c.accessible;
+    desktop.accessibleRect = c.accessibleRect;
+    desktop.automation = c.automation;
+    desktop.automationRect = c.automationRect;
+    locate();
+    EXPECT_EQ(locator.listPosX, c.list.x * 15) << c.what;
+    EXPECT_EQ(locator.listPosY, c.list.y * 15) << c.what;
+    EXPECT_EQ(desktop.sourcesAsked, c.asked) << c.what;
+    for (std::uint32_t t : desktop.timeouts) EXPECT_EQ(t, CaretLocator::kSourceBoundMs) << c.what;
+    EXPECT_EQ(desktop.attached, 0) << c.what;
+  }
+}
+
+TEST_F(LocatorTest, TheTextEditorCorrectionHoldsForEverySource) {
+  desktop.className = u"TextEditorWindow";
+  desktop.guiAnswers = true;
+  desktop.gui = GuiThreadCaret{FakeDesktop::kEditorFocus, WindowHandle::None, {}};
+  desktop.accessible = CaretAnswer::Found;
+  desktop.accessibleRect = {400, 300, 401, 316};
+  locate();
+  EXPECT_EQ(locator.listPosX, 400 * 15);
+  EXPECT_EQ(locator.listPosY, (300 + 85 + 20) * 15);
+}
+
+}  // namespace
+}  // namespace tlw

@@ -49,6 +49,15 @@ class FakeDesktop : public Desktop {
   int labelCharWidth = 7;
   int labelLineHeight = 12;
 
+  bool guiAnswers = false;
+  GuiThreadCaret gui;
+  CaretAnswer accessible = CaretAnswer::NoCaret;
+  Rect accessibleRect;
+  CaretAnswer automation = CaretAnswer::NoCaret;
+  Rect automationRect;
+  std::vector<std::string> sourcesAsked;
+  std::vector<std::uint32_t> timeouts;
+
   std::vector<Box> boxes;
   std::vector<Hotkey> hotkeys;          // currently registered
   int registerCalls = 0;
@@ -149,6 +158,29 @@ class FakeDesktop : public Desktop {
   Size screenSize() override { return {monitors.front().bounds.width(), monitors.front().bounds.height()}; }
   double twipsPerPixelX() override { return tppX; }
   double twipsPerPixelY() override { return tppY; }
+
+  // The caret sources before the attached thread's caret; by default none of them knows a caret.
+  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override {
+    sourcesAsked.push_back("system");
+    if (thread != kEditorThread || !guiAnswers) return false;
+    out = gui;
+    return true;
+  }
+  CaretAnswer accessibleCaret(WindowHandle, std::uint32_t timeoutMs, Rect& screen) override {
+    sourcesAsked.push_back("accessibility");
+    timeouts.push_back(timeoutMs);
+    screen = accessibleRect;
+    return accessible;
+  }
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) override {
+    sourcesAsked.push_back("automation");
+    timeouts.push_back(timeoutMs);
+    screen = automationRect;
+    return automation;
+  }
+  std::uint32_t monitorDpi(Point) override { return 96; }
+  std::uint32_t currentDpi() override { return 96; }
+  void useDpi(std::uint32_t) override {}
 
   bool openClipboard() override { return false; }
   bool closeClipboard() override { return false; }

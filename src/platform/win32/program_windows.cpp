@@ -73,7 +73,20 @@ void Win32Desktop::createFont() {
       break;
     }
   }
-  font_.reset(CreateFontIndirectW(&lf));
+  baseFont_ = lf;
+  font_ = fontFor(dpiX_);
+}
+
+HFONT Win32Desktop::fontFor(int dpi) {
+  auto it = fonts_.find(dpi);
+  if (it != fonts_.end()) return it->second.get();
+  LOGFONTW lf = baseFont_;
+  // The same size in points on every monitor: the height follows the DPI.
+  lf.lfHeight = MulDiv(baseFont_.lfHeight, dpi, systemDpi_);
+  UniqueFont font(CreateFontIndirectW(&lf));
+  HFONT h = font.get();
+  if (h != nullptr) fonts_.emplace(dpi, std::move(font));
+  return h;
 }
 
 bool Win32Desktop::registerClasses() {
@@ -182,6 +195,7 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
         return 0;
       }
       break;
+    case WM_DPICHANGED: return onDpiChanged(h, wParam, lParam);
     case WM_NCCALCSIZE: {
       // The sizing border is non-client, as a thick frame's would be.
       auto* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
@@ -308,6 +322,7 @@ LRESULT Win32Desktop::onPopupMessage(HWND h, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONUP:
       if (sink_ != nullptr) sink_->onPopupClicked();
       return 0;
+    case WM_DPICHANGED: return onDpiChanged(h, wParam, lParam);
     case WM_PAINT:
       paintPopup(h);
       return 0;
@@ -320,7 +335,7 @@ LRESULT Win32Desktop::onPopupMessage(HWND h, UINT message, WPARAM wParam, LPARAM
 void Win32Desktop::paintPopup(HWND h) {
   const PaintDc dc(h);
   if (!dc) return;
-  const SelectedObject font(dc.get(), font_.get());
+  const SelectedObject font(dc.get(), font_);
   SetBkMode(dc.get(), TRANSPARENT);
   SetTextColor(dc.get(), GetSysColor(COLOR_WINDOWTEXT));
   RECT client;
@@ -344,8 +359,10 @@ bool Win32Desktop::getProgramWindowRect(WindowHandle window, Rect& out) {
 void Win32Desktop::moveProgramWindow(WindowHandle window, const Rect& pixels) {
   HWND h = hwnd(window);
   if (!isOwnWindow(h)) return;
+  placing_ = true;
   SetWindowPos(h, nullptr, pixels.left, pixels.top, std::max(0, pixels.width()), std::max(0, pixels.height()),
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  placing_ = false;
 }
 
 void Win32Desktop::showProgramWindow(WindowHandle window, bool visible) {
@@ -353,7 +370,9 @@ void Win32Desktop::showProgramWindow(WindowHandle window, bool visible) {
   if (!isOwnWindow(h)) return;
   if (visible) {
     // Shown above the foreign window without taking the foreground from it.
+    placing_ = true;
     SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    placing_ = false;
     if (h == popup_.get()) InvalidateRect(h, nullptr, TRUE);
   } else {
     ShowWindow(h, SW_HIDE);
@@ -404,14 +423,48 @@ void Win32Desktop::resizeListBox(const Rect& pixelsInClient) {
   const int right = std::min<int>(pixelsInClient.right, client.right);
   const int bottom = std::min<int>(pixelsInClient.bottom, client.bottom);
   MoveWindow(list_, pixelsInClient.left, pixelsInClient.top, std::max(0, right - pixelsInClient.left),
-             std::max(0, bottom - pixelsInClient.top), TRUE);
+             wholeRows(std::max(0, bottom - pixelsInClient.top)), TRUE);
+}
+
+int Win32Desktop::wholeRows(int height) const {
+  // No half row at the bottom. The strip left below the last row has the list box's own colour
+  // (the list window's background).
+  const LRESULT row = SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0);
+  if (row > 0 && row != LB_ERR && height >= row) height -= static_cast<int>(height % row);
+  return height;
+}
+
+LRESULT Win32Desktop::onDpiChanged(HWND h, WPARAM wParam, LPARAM lParam) {
+  const int dpi = LOWORD(wParam);
+  // Our own moves already have the size of the caret's monitor.
+  if (placing_ || dpi <= 0) return 0;
+  // The scale of the monitor under the window changed: the same physical size at the new DPI,
+  // as the rectangle that comes with the message has it.
+  useDpi(static_cast<std::uint32_t>(dpi));
+  RECT before{};
+  GetWindowRect(h, &before);
+  const RECT* r = reinterpret_cast<const RECT*>(lParam);
+  SetWindowPos(h, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  const int oldHeight = before.bottom - before.top, newHeight = r->bottom - r->top;
+  if (h == main_.get() && list_ != nullptr && oldHeight > 0) {
+    RECT box{};
+    GetWindowRect(list_, &box);
+    RECT client{};
+    GetClientRect(main_.get(), &client);
+    SetWindowPos(list_, nullptr, 0, 0, std::min<int>(MulDiv(box.right - box.left, newHeight, oldHeight), client.right),
+                 wholeRows(std::min<int>(MulDiv(box.bottom - box.top, newHeight, oldHeight), client.bottom)),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  log("desktop: dpi changed to " + std::to_string(dpi));
+  return 0;
 }
 
 Size Win32Desktop::setPopupLabel(const std::u16string& text) {
   popupText_ = toWide(text);
   Size size;
   if (const WindowDc dc(popup_.get()); dc) {
-    const SelectedObject font(dc.get(), font_.get());
+    const SelectedObject font(dc.get(), font_);
     RECT r{0, 0, 0, 0};
     // Auto-sized, no word wrap: every line of the text is one line of the label.
     DrawTextW(dc.get(), popupText_.c_str(), static_cast<int>(popupText_.size()), &r,
@@ -517,12 +570,16 @@ void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
   // Layout in twips of the client area; the client is 2715 x 1890 so that both buttons fit.
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, twipsToPixelsX(2715), twipsToPixelsY(1890)};
+  // The dialog opens on the primary work area: at that monitor's DPI, wherever the list was last.
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int dpi = static_cast<int>(monitorDpi(Point{(work.left + work.right) / 2, (work.top + work.bottom) / 2}));
+  auto px = [dpi](int twips) { return MulDiv(twips, dpi, 1440); };
+  HFONT dialogFont = fontFor(dpi);
+  RECT frame{0, 0, px(2715), px(1890)};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
-  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int x = work.left + (work.right - work.left - width) / 2;
   const int y = work.top + (work.bottom - work.top - height) / 2;
   dialog_.reset(CreateWindowExW(exStyle, kDialogClass, toWide(view.caption).c_str(), style, x, y, width, height,
@@ -531,10 +588,10 @@ void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
 
   auto control = [&](const wchar_t* cls, const std::u16string& text, DWORD controlStyle, int id, int left, int top,
                      int w, int h) {
-    HWND c = CreateWindowExW(0, cls, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | controlStyle, twipsToPixelsX(left),
-                             twipsToPixelsY(top), twipsToPixelsX(w), twipsToPixelsY(h), dialog_.get(),
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    if (c != nullptr && font_) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    HWND c =
+        CreateWindowExW(0, cls, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | controlStyle, px(left), px(top), px(w),
+                        px(h), dialog_.get(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    if (c != nullptr && dialogFont != nullptr) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont), FALSE);
     return c;
   };
   // The label is wider than the client in the original layout; it is cut at the client's edge.

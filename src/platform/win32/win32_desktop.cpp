@@ -46,6 +46,7 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     dpiX_ = std::max(1, GetDeviceCaps(screen.get(), LOGPIXELSX));
     dpiY_ = std::max(1, GetDeviceCaps(screen.get(), LOGPIXELSY));
   }
+  systemDpi_ = dpiY_;
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
   if (logFile_) dropKeyHookMessage_ = RegisterWindowMessageW(L"Tagloomweaver.Test.DropKeyHook");
   // Run elevated, the program would not hear a restarted shell without this exception.
@@ -70,7 +71,7 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS, 0, 0,
                           twipsToPixelsX(2055), twipsToPixelsY(2220), main_.get(), nullptr, instance_, nullptr);
   if (list_ != nullptr) {
-    if (font_) SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    if (font_ != nullptr) SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     // The list box's own click handling takes the focus, which activates the list window and
     // takes the foreground from the window being typed in; clicks are handled in front of it.
     SetWindowLongPtrW(list_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -580,6 +581,98 @@ MonitorInfo Win32Desktop::monitorFromPoint(Point p) {
 }
 
 Size Win32Desktop::screenSize() { return Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+// ---------------------------------------------------------------- caret sources, monitor DPI
+
+namespace {
+double millisecondsSince(const LARGE_INTEGER& start) {
+  LARGE_INTEGER now{}, frequency{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return frequency.QuadPart > 0 ? 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / frequency.QuadPart : 0;
+}
+
+std::string timed(const char* source, const char* answer, double ms) {
+  char line[128];
+  std::snprintf(line, sizeof line, "desktop: %s caret %s in %.3f ms", source, answer, ms);
+  return line;
+}
+}  // namespace
+
+bool Win32Desktop::getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) {
+  LARGE_INTEGER t0{};
+  QueryPerformanceCounter(&t0);
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  // Never waits on the thread: the system keeps this record for every thread.
+  const bool ok = thread != 0 && GetGUIThreadInfo(thread, &info) != FALSE;
+  out = GuiThreadCaret{};
+  if (ok) {
+    out.focus = handleOf(info.hwndFocus);
+    out.caretWindow = handleOf(info.hwndCaret);
+    out.caret = toRect(info.rcCaret);
+  }
+  if (logFile_)
+    log(timed("system", !ok ? "unanswered" : info.hwndCaret != nullptr ? "found" : "none", millisecondsSince(t0)));
+  return ok;
+}
+
+CaretAnswer Win32Desktop::askProbe(CaretQuestion question, HWND window, std::uint32_t timeoutMs, Rect& screen) {
+  LARGE_INTEGER t0{};
+  QueryPerformanceCounter(&t0);
+  if (caretProbe_ == nullptr) caretProbe_ = std::make_unique<CaretProbe>();
+  RECT r{};
+  const CaretAnswer answer = caretProbe_->ask(question, window, timeoutMs, r);
+  if (answer == CaretAnswer::Found) screen = toRect(r);
+  if (logFile_) {
+    std::string line = timed(question == CaretQuestion::Accessibility ? "accessibility" : "automation",
+                             caretAnswerName(answer), millisecondsSince(t0));
+    if (answer == CaretAnswer::Found)
+      line += " at " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+              std::to_string(r.bottom);
+    log(line);
+  }
+  return answer;
+}
+
+CaretAnswer Win32Desktop::accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) {
+  if (window == WindowHandle::None) return CaretAnswer::NoCaret;
+  return askProbe(CaretQuestion::Accessibility, hwnd(window), timeoutMs, screen);
+}
+
+CaretAnswer Win32Desktop::automationCaret(std::uint32_t timeoutMs, Rect& screen) {
+  return askProbe(CaretQuestion::Automation, GetForegroundWindow(), timeoutMs, screen);
+}
+
+std::uint32_t Win32Desktop::monitorDpi(Point p) {
+  if (!shcoreTried_) {
+    // Windows 8.1 and later; loaded by name so that the exe still starts without it.
+    shcoreTried_ = true;
+    if (HMODULE shcore = LoadLibraryW(L"shcore.dll"))
+      getDpiForMonitor_ = reinterpret_cast<decltype(getDpiForMonitor_)>(
+          reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+  }
+  UINT x = 0, y = 0;
+  HMONITOR monitor = MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONEAREST);
+  // MDT_EFFECTIVE_DPI (0): the scale the user chose for that monitor.
+  if (monitor != nullptr && getDpiForMonitor_ != nullptr && getDpiForMonitor_(monitor, 0, &x, &y) == S_OK && y > 0)
+    return y;
+  return static_cast<std::uint32_t>(systemDpi_);
+}
+
+void Win32Desktop::useDpi(std::uint32_t dpi) {
+  if (dpi == 0 || static_cast<int>(dpi) == dpiX_) return;
+  dpiX_ = dpiY_ = static_cast<int>(dpi);
+  frame_ = std::max(3, MulDiv(4, dpiX_, 96));
+  font_ = fontFor(dpiX_);
+  if (list_ != nullptr && font_ != nullptr) SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  // The sizing border follows the DPI too.
+  if (main_)
+    SetWindowPos(main_.get(), nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  if (popup_) InvalidateRect(popup_.get(), nullptr, TRUE);
+  log("desktop: dpi " + std::to_string(dpiX_));
+}
 
 int Win32Desktop::twipsToPixelsX(int twips) const { return MulDiv(twips, dpiX_, 1440); }
 int Win32Desktop::twipsToPixelsY(int twips) const { return MulDiv(twips, dpiY_, 1440); }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/win32/caret_probe.h"
 #include "platform/win32/key_hook.h"
 #include "platform/win32/win32_handles.h"
 
@@ -106,6 +107,14 @@ class Win32Desktop : public Desktop {
   double twipsPerPixelX() override { return 1440.0 / dpiX_; }
   double twipsPerPixelY() override { return 1440.0 / dpiY_; }
 
+  // --- Caret sources and monitor DPI ---
+  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override;
+  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) override;
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) override;
+  std::uint32_t monitorDpi(Point p) override;
+  std::uint32_t currentDpi() override { return static_cast<std::uint32_t>(dpiX_); }
+  void useDpi(std::uint32_t dpi) override;
+
   // --- Clipboard ---
   bool openClipboard() override;
   bool closeClipboard() override;
@@ -180,6 +189,10 @@ class Win32Desktop : public Desktop {
 
   bool registerClasses();
   void createFont();
+  HFONT fontFor(int dpi);  // the list's and the popup's font at a DPI, made once
+  LRESULT onDpiChanged(HWND, WPARAM, LPARAM);
+  int wholeRows(int height) const;  // the list box's height for whole rows only
+  CaretAnswer askProbe(CaretQuestion question, HWND window, std::uint32_t timeoutMs, Rect& screen);
   void paintPopup(HWND);
   void paintListFrame(HWND);
   LRESULT listHitTest(HWND, LPARAM);
@@ -198,7 +211,9 @@ class Win32Desktop : public Desktop {
   UniqueFile logFile_;
   UniqueHandle instanceMutex_;
   // GDI objects and icons before the windows, so that they outlive the windows that use them.
-  UniqueFont font_;
+  // The list's and the popup's fonts by DPI, each made once; font_ is the one of the current DPI.
+  std::map<int, UniqueFont> fonts_;
+  HFONT font_ = nullptr;
   UniqueIcon iconLarge_;
   UniqueIcon iconSmall_;
   UniqueBrush popupBrush_;
@@ -216,6 +231,12 @@ class Win32Desktop : public Desktop {
   UINT dropKeyHookMessage_ = 0;
   int dpiX_ = 96;
   int dpiY_ = 96;
+  int systemDpi_ = 96;                      // the DPI at start-up, which the message font is made for
+  LOGFONTW baseFont_{};                     // the list's and the popup's font at systemDpi_
+  bool placing_ = false;                    // inside our own SetWindowPos of a program window
+  std::unique_ptr<CaretProbe> caretProbe_;  // made at the first question
+  UINT(WINAPI* getDpiForMonitor_)(HMONITOR, int, UINT*, UINT*) = nullptr;
+  bool shcoreTried_ = false;
 
   int frame_ = 4;  // width of the list window's sizing border, pixels
 
