@@ -20,6 +20,7 @@ App::App(Desktop& d)
       list(d, popup, locator),
       hotkeys(d, options, list, poller, keys),
       typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
+      context(d, typing, list),
       wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
       settingsFile(d),
       dialog(d, hotkeys),
@@ -39,6 +40,16 @@ App::App(Desktop& d)
                         abandonCompletion();
                         return true;
                       }});
+  // A completion stays with the window it was typed in: every hotkey first asks where the user
+  // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
+  // never say.
+  hotkeys.setPlaceCheck([this] { context.checkForeground(); });
+  context.setLog([this](const std::string& line) { desktop.log(line); });
+  clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target); });
+  contextTimer_ = desktop.createTimer(this);
+  list.setVisibilityListener([this](bool shown) {
+    if (!ending_) desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
+  });
   hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); },
@@ -111,6 +122,7 @@ void App::shutDown() {
   if (ending_) return;
   ending_ = true;
   if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
+  desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, false);
   timer1On_ = false;
   hookWatch.stop();
   list.form_visible(false);
@@ -140,6 +152,12 @@ void App::shutDown() {
 }
 
 void App::onTimer(int timerId) {
+  if (timerId == contextTimer_) {
+    // Where the user is, asked even when no key comes.
+    inputTick(true);
+    afterEvent();
+    return;
+  }
   if (timerId != timer1_) return;
   if (wakeActive_)
     runInput();
@@ -186,7 +204,7 @@ void App::fallBackToPolling() {
   desktop.setTimer(timer1_, 1, true);
 }
 
-bool App::inputTick() {
+bool App::inputTick(bool watchTick) {
   // The tick lets messages run, which may bring the timer back in: one tick at a time.
   if (inTick_ || ending_) return false;
   inTick_ = true;
@@ -200,13 +218,28 @@ bool App::inputTick() {
   const bool inStep = hotkeys.hotkeyDispatchBusy();
   if (!inStep && elevated.keysWereRefused()) abandonCompletion();
   std::u16string pushed = poller.getPushedSpell();
+  // Where the user is typing is asked before each key is taken as theirs.
+  if (!pushed.empty() || watchTick) context.checkForeground();
   bool handled = true;
+  // Taken here: another event may follow in the same wake.
+  bool taken = false;
+  if (pushed == spell::MouseDown) {
+    context.onMouseDown();
+    taken = true;
+  } else if (pushed == spell::WindowChanged) {
+    taken = true;  // asked just above
+  } else if (!pushed.empty() && context.isCaretJump(pushed, poller.lastSpellCtrl())) {
+    desktop.log("SPELL " + utf16ToUtf8(pushed));
+    context.endContext("caret");
+    taken = true;
+  }
+  if (taken) pushed.clear();
   if (!inStep && (typing.forcedListPending() || !pushed.empty()) && elevated.foregroundRefuses()) {
     abandonCompletion();
   } else if (typing.forcedListPending()) {
     typing.forcedShowList();
   } else if (pushed.empty()) {
-    handled = false;
+    handled = taken;
   } else {
     bool handOn = true;
     if (options.fullWidthOff) {
@@ -225,14 +258,15 @@ bool App::inputTick() {
   return handled;
 }
 
-void App::abandonCompletion() { typing.dropCompletion(); }
+void App::abandonCompletion() { typing.leaveContext(); }
 
 void App::onTrayEvent(std::uint32_t mouseMessage) {
   tray.onTrayEvent(mouseMessage);
   afterEvent();
 }
 void App::onListDoubleClick() {
-  typing.checkSpell(spell::Decide);
+  // A double-click that comes after the user left gives nothing to the window now in front.
+  if (!context.checkForeground()) typing.checkSpell(spell::Decide);
   afterEvent();
 }
 void App::onListResized() { list.onResize(); }

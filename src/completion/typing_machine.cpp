@@ -111,16 +111,24 @@ void TypingMachine::abandonContext() {
   state_.currentElement = -1;
 }
 
-void TypingMachine::dropCompletion() {
-  list_.hide();
-  state_.typedText.clear();
-  state_.exactMatchText.clear();
+bool TypingMachine::hasContext() const {
+  return list_.isVisible() || state_.inTag || state_.currentElement != -1 || state_.savedElement != -1 ||
+         state_.completionMode != ModeElement || !state_.preClosePasteData.empty() || state_.forcedListPending ||
+         (!state_.typedText.empty() && state_.typedText != spell::Esc);
+}
+
+void TypingMachine::leaveContext() {
+  hideListAndPopup();
   state_.preClosePasteData.clear();
+  state_.exactMatchText.clear();
+  state_.forcedListPending = false;
+  // What Esc leaves in the typed text: it matches nothing until the next "<".
+  state_.typedText = spell::Esc;
   state_.currentElement = -1;
   state_.savedElement = -1;
   state_.completionMode = ModeElement;
   state_.inTag = false;
-  state_.forcedListPending = false;
+  state_.placeListAtCaret = true;
 }
 
 void TypingMachine::setCompletionOff(bool off) {

@@ -39,9 +39,11 @@ class TypingMachine : public ListOwner {
 
   // Hides the list and the popup and forgets the typed text and the open element.
   void abandonContext();
-  // Forgets the whole completion (mode, parked element, pre-close text included) and hides the
-  // list: for a window that takes no keys from the program.
-  void dropCompletion();
+  // Whether anything is open that the user's leaving its place would end.
+  bool hasContext() const;
+  // The user left the completion's place: it ends as Esc ends it, all of it at once (list and
+  // popup hidden, hotkeys released, typed text, open and parked element forgotten).
+  void leaveContext();
   // Completion switched off opens no list on "<"; switching off abandons the context.
   void setCompletionOff(bool off);
   bool completionOff() const { return completionOff_; }
@@ -61,8 +63,9 @@ class TypingMachine : public ListOwner {
   void listShownSpell(const std::u16string& s);
   void closeStep();
   void decideStep();
-  // Pastes out (when not empty) and empties it. False when the clipboard refused: the text did
-  // not arrive, so nothing that follows from it (caret moves, the next list) may happen.
+  // Pastes out (when not empty) and empties it. False when the paste was refused (the user is no
+  // longer in the completion's window, or the clipboard could not be opened): the text did not
+  // arrive, so nothing that follows from it (caret moves, the next list) may happen.
   bool paste(std::u16string& out);
   bool pasteAndMoveLeft(std::u16string& out, std::size_t lefts);
   // The close text pasted behind a chosen candidate that ends its tag; k extra Left presses.

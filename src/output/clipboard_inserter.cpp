@@ -267,6 +267,8 @@ void ClipboardInserter::pasteSent() {
 bool ClipboardInserter::clipInsert(const std::u16string& str) {
   if (str.empty()) return true;
   WindowHandle target = windows_.getForegroundWindow();
+  // The user may have gone to another window since the completion was typed: nothing goes there.
+  if (mayWriteInto_ && !mayWriteInto_(target)) return false;
   if (!offer(str, nullptr, target)) {
     cannotOpenMessage();
     return false;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keyboard/key_poller.h"
@@ -55,9 +56,12 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   ClipboardInserter& operator=(const ClipboardInserter&) = delete;
 
   // Writes str at the caret of the window in the foreground when the call begins. False when
-  // the clipboard could not be opened: the message has been shown and no key was sent, so the
-  // caller must not go on as if the text had arrived (no caret moves, no list shown again).
+  // nothing was pasted: that window is not the one the completion was typed in, or the clipboard
+  // could not be opened (the message has been shown). No key was sent then, so the caller must
+  // not go on as if the text had arrived (no caret moves, no list shown again).
   bool clipInsert(const std::u16string& str);
+  // Asked with the foreground window before every insertion: false keeps the text out of it.
+  void setTargetCheck(std::function<bool(WindowHandle)> mayWriteInto) { mayWriteInto_ = std::move(mayWriteInto); }
   // Runs right before the message "クリップボードを開けませんでした": the list and its hotkeys
   // go away first, so what the user sees matches where the keys go.
   void setBeforeFailureMessage(std::function<void()> hook) { beforeFailureMessage_ = std::move(hook); }
@@ -164,6 +168,7 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   std::uint32_t excludeFormat_ = 0;
   std::uint32_t historyFormat_ = 0;
   std::uint32_t cloudFormat_ = 0;
+  std::function<bool(WindowHandle)> mayWriteInto_;
   std::function<void()> beforeFailureMessage_;
 };
 

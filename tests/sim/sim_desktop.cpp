@@ -553,7 +553,7 @@ SimEditor& SimDesktop::addEditor(const std::u16string& title) {
 
 SimEditor& SimDesktop::editor(WindowHandle window) {
   for (auto& e : editors_) {
-    if (e->handle() == window || e->focusHandle() == window) return *e;
+    if (e->handle() == window || e->isControl(window)) return *e;
   }
   throw std::out_of_range("no editor with handle " + hex(static_cast<std::uintptr_t>(window)));
 }
@@ -583,7 +583,7 @@ std::uint32_t SimDesktop::getWindowThreadProcessId(WindowHandle window) {
   if (window == kTaskbarWindow) return kTaskbarThread;
   if (window == kMonitorWindow) return kMonitorThread;
   for (auto& e : editors_) {
-    if (!e->destroyed_ && (e->handle() == window || e->focusHandle() == window)) return e->threadId();
+    if (!e->destroyed_ && (e->handle() == window || e->isControl(window))) return e->threadId();
   }
   return 0;
 }
@@ -640,7 +640,7 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
       out = e->rect();
       return true;
     }
-    if (e->focusHandle() == window) {
+    if (e->isControl(window)) {
       out = e->focusRect();
       return true;
     }
@@ -654,7 +654,7 @@ std::u16string SimDesktop::getClassName(WindowHandle window) {
   for (auto& e : editors_) {
     if (e->destroyed_) continue;
     if (e->handle() == window) return e->windowClassName();
-    if (e->focusHandle() == window) return e->className();
+    if (e->isControl(window)) return e->className();
   }
   return u"";
 }
@@ -681,7 +681,7 @@ void SimDesktop::setWindowText(WindowHandle window, const std::u16string& text) 
 bool SimDesktop::isWindow(WindowHandle window) {
   if (programWindow(window) || window == kTaskbarWindow) return true;
   for (auto& e : editors_) {
-    if (!e->destroyed_ && (e->handle() == window || e->focusHandle() == window)) return true;
+    if (!e->destroyed_ && (e->handle() == window || e->isControl(window))) return true;
   }
   return false;
 }
