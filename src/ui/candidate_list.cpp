@@ -65,6 +65,10 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
   }
 
   form_visible(true);
+  if (!visible_) {
+    popup_.form2_visible(false);
+    return;
+  }
   popup_.form2_visible(true);
   windows_.setForegroundWindow(foreign);
 }
@@ -84,6 +88,7 @@ void CandidateList::form_visible(bool flag) {
   const WindowHandle main = windows_.mainWindow();
   if (flag) {
     if (visible_) return;
+    if (mayHoldKeys_ && !mayHoldKeys_()) return;
     for (const NavigationKey& key : kNavigationKeys) this->*key.id = hotkeyPort_.globalAddAtom(key.atom);
     for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.registerHotKey(main, this->*key.id, 0, key.vk);
     if (!geometryPushed_) pushGeometry();

@@ -54,6 +54,10 @@ class CandidateList {
   void showEmptyListingError(bool names);
 
   void form_visible(bool flag);
+  // Asked before the list takes Enter and Tab as hotkeys; false keeps the list hidden (the
+  // focused window's input method composes, and those keys belong to it).
+  void setHoldKeysGate(std::function<bool()> mayHoldKeys) { mayHoldKeys_ = std::move(mayHoldKeys); }
+  void forcedShowList();
   bool isVisible() const { return visible_; }
 
   void listMoveUp();
@@ -123,6 +127,7 @@ class CandidateList {
   // list has been on since.
   double settingsTwipsPerPixelX_ = 0;
   double settingsTwipsPerPixelY_ = 0;
+  std::function<bool()> mayHoldKeys_;
 };
 
 }  // namespace tlw
