@@ -28,11 +28,20 @@ App::App(Desktop& d)
       menuController(options, typing, hotkeys),
       tray(d, typing, menuController),
       inputMethod(d, options),
-      hookWatch(d, [this] { fallBackToPolling(); }) {
+      hookWatch(d, [this] { fallBackToPolling(); }),
+      startWithWindows(d),
+      elevated(d) {
   list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
+  // The list and its hotkeys go before the message, so Enter reaches the box, not the list.
+  clipboard.setBeforeFailureMessage([this] { list.hide(); });
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
                       [this] { typing.checkSpell(spell::Decide); },
-                      [this](std::int16_t mode) { typing.showModeList(mode); }});
+                      [this](std::int16_t mode) { typing.showModeList(mode); },
+                      [this] {
+                        if (!elevated.foregroundRefuses()) return false;
+                        abandonCompletion();
+                        return true;
+                      }});
   // A completion stays with the window it was typed in: every hotkey first asks where the user
   // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
   // never say.
@@ -45,7 +54,8 @@ App::App(Desktop& d)
   });
   hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
-                             [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
+                             [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); },
+                             [this] { return startWithWindows.isOn(); }, [this] { startWithWindows.toggle(); }});
 }
 
 App::~App() { desktop.setEventSink(nullptr); }
@@ -68,6 +78,9 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
+  Rect work;
+  settingsFile.setWorkArea(desktop.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
+                                                      : std::nullopt);
   const StoredSettings stored = settingsFile.readIniFile();
   options = stored.options;
   hotkeys.setSettings(stored.hotkeys);
@@ -126,7 +139,10 @@ void App::shutDown() {
   options.listSize = list.sizePixels();
   options.listOffsetX = locator.getdX();
   options.listOffsetY = locator.getdY();
-  settingsFile.writeIniFile(options, hotkeys.settings());
+  // The user hears of a failed write once, with the path, or the changes would vanish silently.
+  if (!settingsFile.writeIniFile(options, hotkeys.settings()))
+    desktop.messageBox(u"設定を保存できませんでした。\r\n" + settingsFile.iniPath(), kTitle, MessageBoxIcon::Warning,
+                       MessageBoxButtons::Ok);
   tray.deleteTrayIcon();
   if (subclassed_) hotkeys.unsubclassWindow(desktop.mainWindow());
   popup.hide();
@@ -199,6 +215,10 @@ bool App::inputTick(bool watchTick) {
     inTick_ = false;
     return false;
   }
+  // Keys the system refused went to a window that takes none from the program. Not in the
+  // middle of a hotkey's step: abandoned under it, the step would go on from a cleared state.
+  const bool inStep = hotkeys.hotkeyDispatchBusy();
+  if (!inStep && elevated.keysWereRefused()) abandonCompletion();
   std::u16string pushed = poller.getPushedSpell();
   // Where the user is typing is asked before each key is taken as theirs.
   if (!pushed.empty() || watchTick) context.checkForeground();
@@ -216,7 +236,9 @@ bool App::inputTick(bool watchTick) {
     taken = true;
   }
   if (taken) pushed.clear();
-  if (typing.forcedListPending()) {
+  if (!inStep && (typing.forcedListPending() || !pushed.empty()) && elevated.foregroundRefuses()) {
+    abandonCompletion();
+  } else if (typing.forcedListPending()) {
     typing.forcedShowList();
   } else if (pushed.empty()) {
     handled = taken;
@@ -234,6 +256,8 @@ bool App::inputTick(bool watchTick) {
   inTick_ = false;
   return handled;
 }
+
+void App::abandonCompletion() { typing.leaveContext(); }
 
 void App::onTrayEvent(std::uint32_t mouseMessage) {
   tray.onTrayEvent(mouseMessage);

@@ -388,6 +388,13 @@ std::int16_t SimDesktop::getAsyncKeyState(int key) {
 }
 
 void SimDesktop::keybdEvent(std::uint8_t key, std::uint8_t scan, std::uint32_t flags) {
+  // Windows drops input meant for a window of a higher integrity level (the sender learns it
+  // from SendInput's result).
+  if (refusesSyntheticKeys(foreground_)) {
+    refusedKeys_.push_back({key, scan, flags});
+    keysRefused_ = true;
+    return;
+  }
   sentKeys_.push_back({key, scan, flags});
   keyTransition(key, (flags & keyflag::KeyUp) == 0, false, false);
 }
@@ -874,10 +881,19 @@ MessageBoxResult SimDesktop::messageBox(const std::u16string& text, const std::u
     answer = messageBoxAnswers_.front();
     messageBoxAnswers_.pop_front();
   }
+  MessageBoxRecord record;
+  record.text = text;
+  record.title = title;
+  record.icon = icon;
+  record.buttons = buttons;
+  record.answer = answer;
+  record.listShown = main_.visible;
+  record.popupShown = popup_.visible;
+  record.hotkeys = hotkeys();
   runModalLoop();
   bool fits = buttons == MessageBoxButtons::Ok ? answer == MessageBoxResult::Ok : answer != MessageBoxResult::Ok;
   if (!fits) fault("a scripted message-box answer does not fit the box's buttons");
-  messageBoxes_.push_back({text, title, icon, buttons, answer});
+  messageBoxes_.push_back(std::move(record));
   return answer;
 }
 

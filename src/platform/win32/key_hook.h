@@ -19,7 +19,9 @@ namespace tlw::win32 {
 class KeyHook {
  public:
   // Events whose extra info equals marker are the program's own and are not queued.
-  explicit KeyHook(std::uintptr_t marker) : marker_(marker) {}
+  explicit KeyHook(std::uintptr_t marker) : marker_(marker) {
+    for (auto& m : holdMask_) m = -1;
+  }
   ~KeyHook() { stop(); }
   KeyHook(const KeyHook&) = delete;
   KeyHook& operator=(const KeyHook&) = delete;
@@ -58,8 +60,13 @@ class KeyHook {
   // GetTickCount64() at the last event the procedure saw (own events included); 0 before any.
   std::uint64_t lastEvent() const { return lastEvent_.load(); }
 
-  // Called by the hook procedure on the hook thread.
-  void observe(std::uint32_t vk, bool down, std::uintptr_t extraInfo);
+  // A hotkey of the program takes the press of vk with these modifiers (1 Alt, 2 Ctrl, 4 Shift,
+  // 8 Windows), but Windows still hands the release to the foreground window. With hold set, the
+  // hook keeps the release of such a press from every window (it is still queued here).
+  void holdReleaseAfterHotkey(std::uint8_t vk, std::uint32_t modifiers, bool hold);
+
+  // Called by the hook procedure on the hook thread; true when the event must go no further.
+  bool observe(std::uint32_t vk, bool down, std::uintptr_t extraInfo);
 
   // The same thread also watches the mouse and hears of foreground and focus changes where the
   // system reports them (a completion ends when the user leaves its place).
@@ -77,7 +84,9 @@ class KeyHook {
  private:
   void run();
   // Updates the modifiers and queues the event; false when it is not queued (the program's own).
-  bool queueLocked(std::uint32_t vk, bool down, std::uintptr_t extraInfo, const CaretBeforeKey& caret);
+  // holdBack: the event is the release of a press that a held-release hotkey took.
+  bool queueLocked(std::uint32_t vk, bool down, std::uintptr_t extraInfo, const CaretBeforeKey& caret,
+                   bool& holdBack);
   // Posts the wake for what was just queued (mutex_ not held).
   void wake();
 
@@ -101,6 +110,10 @@ class KeyHook {
   // Modifier state as the hook's own stream of events tells it; left and right kept apart so
   // that releasing one Shift while the other is held leaves Shift down.
   bool lshift_ = false, rshift_ = false, lctrl_ = false, rctrl_ = false, lalt_ = false, ralt_ = false;
+  bool lwin_ = false, rwin_ = false;
+  // Per virtual key: the modifier mask of a hotkey whose release is held back, or -1.
+  std::atomic<int> holdMask_[256];
+  bool releaseHeld_[256] = {};  // a press went to the hotkey; its release is to be held back
 
   HWND wakeWindow_ = nullptr;
   UINT wakeMessage_ = 0;
