@@ -28,11 +28,20 @@ App::App(Desktop& d)
       menuController(options, typing, hotkeys),
       tray(d, typing, menuController),
       inputMethod(d, options),
-      hookWatch(d, [this] { fallBackToPolling(); }) {
+      hookWatch(d, [this] { fallBackToPolling(); }),
+      startWithWindows(d),
+      elevated(d) {
   list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
+  // The list and its hotkeys go before the message, so Enter reaches the box, not the list.
+  clipboard.setBeforeFailureMessage([this] { list.hide(); });
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
                       [this] { typing.checkSpell(spell::Decide); },
                       [this](std::int16_t mode) { typing.showModeList(mode); },
+                      [this] {
+                        if (!elevated.foregroundRefuses()) return false;
+                        abandonCompletion();
+                        return true;
+                      },
                       [this](std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam) {
                         return beforeHotkey(vk, wParam, lParam);
                       },
@@ -49,7 +58,8 @@ App::App(Desktop& d)
   });
   hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
-                             [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
+                             [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); },
+                             [this] { return startWithWindows.isOn(); }, [this] { startWithWindows.toggle(); }});
 }
 
 App::~App() { desktop.setEventSink(nullptr); }
@@ -72,6 +82,9 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
+  Rect work;
+  settingsFile.setWorkArea(desktop.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
+                                                      : std::nullopt);
   const StoredSettings stored = settingsFile.readIniFile();
   options = stored.options;
   hotkeys.setSettings(stored.hotkeys);
@@ -130,7 +143,10 @@ void App::shutDown() {
   options.listSize = list.sizePixels();
   options.listOffsetX = locator.getdX();
   options.listOffsetY = locator.getdY();
-  settingsFile.writeIniFile(options, hotkeys.settings());
+  // The user hears of a failed write once, with the path, or the changes would vanish silently.
+  if (!settingsFile.writeIniFile(options, hotkeys.settings()))
+    desktop.messageBox(u"設定を保存できませんでした。\r\n" + settingsFile.iniPath(), kTitle, MessageBoxIcon::Warning,
+                       MessageBoxButtons::Ok);
   tray.deleteTrayIcon();
   if (subclassed_) hotkeys.unsubclassWindow(desktop.mainWindow());
   popup.hide();
@@ -205,6 +221,9 @@ bool App::inputTick(bool watchTick) {
     inTick_ = false;
     return false;
   }
+  // Keys the system refused went to a window that takes none from the program. Not in the
+  // middle of a hotkey's step: abandoned under it, the step would go on from a cleared state.
+  if (!hotkeys.hotkeyDispatchBusy() && elevated.keysWereRefused()) abandonCompletion();
   // Where the user is, asked even when no key comes.
   if (watchTick) context.checkForeground();
   const bool handled = handleSpells();
@@ -236,7 +255,11 @@ bool App::handleSpells() {
     std::u16string pushed = poller.getPushedSpell();
     if (pushed.empty()) {
       if (typing.forcedListPending()) {
-        typing.forcedShowList();
+        if (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses()) {
+          abandonCompletion();
+        } else {
+          typing.forcedShowList();
+        }
         any = true;
       }
       break;
@@ -262,6 +285,12 @@ void App::handleSpell(const std::u16string& pushed) {
     context.endContext("caret");
     return;
   }
+  // A window that takes no keys from the program gets no completion. Not in the middle of a
+  // hotkey's step (catching up to it): the hotkey asks for itself.
+  if (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses()) {
+    abandonCompletion();
+    return;
+  }
   // The values of a property accepted by the previous key are listed before this key counts.
   if (typing.forcedListPending()) typing.forcedShowList();
   const bool handOn = inputMethod.admit(pushed, typing.inTag(), list.isVisible());
@@ -282,6 +311,8 @@ void App::afterHotkey() {
   handleSpells();
   inTick_ = false;
 }
+
+void App::abandonCompletion() { typing.leaveContext(); }
 
 void App::onTrayEvent(std::uint32_t mouseMessage) {
   tray.onTrayEvent(mouseMessage);

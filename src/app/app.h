@@ -15,12 +15,14 @@
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
 #include "output/clipboard_inserter.h"
+#include "output/elevated_windows.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
 #include "settings/options.h"
 #include "settings/settings_file.h"
 #include "shell/hotkey_dialog.h"
 #include "shell/settings_menu.h"
+#include "shell/start_with_windows.h"
 #include "shell/title_flash.h"
 #include "shell/tray_icon.h"
 #include "ui/candidate_list.h"
@@ -89,6 +91,8 @@ class App : public DesktopEvents, public TimerCallback {
   TrayIcon tray;
   InputMethodGate inputMethod;
   KeyHookWatch hookWatch;
+  StartWithWindows startWithWindows;
+  ElevatedWindows elevated;
 
  private:
   // One tick: every waiting spell; true when it handed on a spell or showed the forced list, so
@@ -106,6 +110,8 @@ class App : public DesktopEvents, public TimerCallback {
   void fallBackToPolling();
 
   static constexpr int kMaxTicksPerWake = 64;
+  // Forgets the completion in progress and hides the list with its hotkeys.
+  void abandonCompletion();
 
   int timer1_ = 0;
   bool timer1On_ = false;

@@ -94,7 +94,7 @@ void TypingMachine::forcedShowList() {
     state_.typedText.clear();
   } else {
     // Nothing typed yet: open the tag in the editor so that what follows is an element name.
-    clipboard_.clipInsert(u"<");
+    if (!clipboard_.clipInsert(u"<")) return;
     state_.inTag = true;
   }
   showList();
@@ -270,6 +270,21 @@ void TypingMachine::listShownSpell(const std::u16string& s) {
     state_.typedText = spell::Slash;
     return;
   }
+  if (s == u" " && state_.completionMode == ModeElement && state_.currentElement == -1 && state_.inTag &&
+      !state_.typedText.empty() && state_.typedText == state_.exactMatchText) {
+    // A space ends the name. The list shows that exact name first while longer names begin
+    // with it too; appended, the space would hide the list with no element taken, and the tag
+    // typed on by hand would never be closed. So the element is taken as a second showing
+    // takes it, and the space then does what it does in a start tag.
+    const TagDataList& dict = dictionaries_[ModeElement];
+    const std::int16_t e = correspondIndex(dict, -1, state_.typedText);
+    if (dict.data(e, 0, 0) == state_.typedText) {
+      hideListAndPopup();
+      applyAcceptance(state_, dict, ListingKind::NamesByPrefix, e);
+      listHiddenSpell(s);
+      return;
+    }
+  }
   state_.typedText += s;
   showList();
 }
@@ -315,8 +330,10 @@ bool TypingMachine::paste(std::u16string& out) {
   return clipboard_.clipInsert(text);
 }
 
-void TypingMachine::pasteAndMoveLeft(std::u16string& out, std::size_t lefts) {
-  if (paste(out)) keys_.pushLeftKey(leftCount(lefts));
+bool TypingMachine::pasteAndMoveLeft(std::u16string& out, std::size_t lefts) {
+  if (!paste(out)) return false;
+  keys_.pushLeftKey(leftCount(lefts));
+  return true;
 }
 
 void TypingMachine::closeStep() {
@@ -384,7 +401,7 @@ void TypingMachine::closeStep() {
   paste(out);
 }
 
-void TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption) {
+bool TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption) {
   std::u16string r;
   if (state_.completionMode == ModeElement) {
     if (!state_.preClosePasteData.empty()) {
@@ -397,7 +414,7 @@ void TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool h
     }
   }
   out += r;
-  pasteAndMoveLeft(out, r.size() + static_cast<std::size_t>(k));
+  return pasteAndMoveLeft(out, r.size() + static_cast<std::size_t>(k));
 }
 
 void TypingMachine::decideStep() {
@@ -422,8 +439,8 @@ void TypingMachine::decideStep() {
 
   if (row == kCommentEntry) {
     // Back over "-->": the caret lands inside the comment.
-    pasteAndMoveLeft(out, 3);
-    if (!state_.preClosePasteData.empty()) {
+    const bool pasted = pasteAndMoveLeft(out, 3);
+    if (pasted && !state_.preClosePasteData.empty()) {
       std::u16string pre;
       pre.swap(state_.preClosePasteData);
       clipboard_.clipInsert(pre);
@@ -436,28 +453,31 @@ void TypingMachine::decideStep() {
     return;
   }
 
+  bool pasted = true;
   if (row == kStyleEntry || row == kStyleEntryUpper) {
-    pasteAndMoveLeft(out, 1);
-    // Only an element is parked; in the other modes the element parked earlier stays parked.
-    if (state_.completionMode == ModeElement) state_.savedElement = state_.currentElement;
-    state_.completionMode = ModeStyleSheet;
-    state_.placeListAtCaret = true;
-    state_.currentElement = -1;
-    state_.exactMatchText.clear();
-    state_.typedText.clear();
+    pasted = pasteAndMoveLeft(out, 1);
+    if (pasted) {
+      // Only an element is parked; in the other modes the element parked earlier stays parked.
+      if (state_.completionMode == ModeElement) state_.savedElement = state_.currentElement;
+      state_.completionMode = ModeStyleSheet;
+      state_.placeListAtCaret = true;
+      state_.currentElement = -1;
+      state_.exactMatchText.clear();
+      state_.typedText.clear();
+    }
   } else if (endsWith(rest, kQuotePair)) {
-    pasteAndMoveLeft(out, 1);
+    pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u":;")) {
-    pasteAndMoveLeft(out, 1);
+    pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u": ;")) {
-    pasteAndMoveLeft(out, 1);
+    pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u":\">")) {
     closingInsertion(out, 2, false);
     finishClosed();
     return;
   } else if (endsWith(rest, u"\"\">")) {
-    closingInsertion(out, 2, false);
-    if (row == kClosedStyleEntry || row == kClosedStyleEntryUpper) {
+    pasted = closingInsertion(out, 2, false);
+    if (pasted && (row == kClosedStyleEntry || row == kClosedStyleEntryUpper)) {
       state_.completionMode = ModeStyleSheet;
       state_.placeListAtCaret = true;
       state_.savedElement = -1;
@@ -474,8 +494,12 @@ void TypingMachine::decideStep() {
     return;
   }
 
-  paste(out);
-  showList();
+  // The list opens again only for text that arrived.
+  if (pasted && paste(out)) {
+    showList();
+  } else {
+    hideListAndPopup();
+  }
 }
 
 }  // namespace tlw

@@ -65,12 +65,13 @@ class TypingMachine : public ListOwner {
   void listShownSpell(const std::u16string& s);
   void closeStep();
   void decideStep();
-  // Pastes out (when not empty) and empties it. False when the paste was refused because the
-  // user is no longer in the completion's window: then no caret move may follow.
+  // Pastes out (when not empty) and empties it. False when the paste was refused (the user is no
+  // longer in the completion's window, or the clipboard could not be opened): the text did not
+  // arrive, so nothing that follows from it (caret moves, the next list) may happen.
   bool paste(std::u16string& out);
-  void pasteAndMoveLeft(std::u16string& out, std::size_t lefts);
+  bool pasteAndMoveLeft(std::u16string& out, std::size_t lefts);
   // The close text pasted behind a chosen candidate that ends its tag; k extra Left presses.
-  void closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption);
+  bool closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption);
   void hideListAndPopup();
   // End of style-sheet or attribute completion: the parked element is open again.
   void returnToElementMode();

@@ -167,6 +167,7 @@ void HotkeyRegistry::dispatch(std::uintptr_t wParam) {
   // The user may have gone elsewhere since the list came up; then its hotkeys are not theirs.
   if (placeCheck_) placeCheck_();
   if (!list_.isVisible() && giveBack(wParam)) return;
+  if (!sameId(wParam, onOffHotkeyId) && actions_.foregroundRefuses && actions_.foregroundRefuses()) return;
   if (sameId(wParam, list_.upHotkeyId)) {
     list_.listMoveUp();
   } else if (sameId(wParam, list_.downHotkeyId)) {

@@ -20,6 +20,9 @@ struct HotkeyActions {
   std::function<void()> startExchange;                  // wrap paste
   std::function<void()> decide;                         // Enter or Tab on the shown list
   std::function<void(std::int16_t mode)> showModeList;  // the style-sheet or attribute hotkey
+  // True when the foreground window takes no synthetic keys: every hotkey but the on/off switch
+  // is then dropped (the action has abandoned the completion).
+  std::function<bool()> foregroundRefuses;
   // Around every dispatched hotkey, for the one typed order: before, the keys typed ahead of the
   // hotkey's press (its virtual key) are handled, or the hotkey is put off (false: not now, the
   // message comes again); after, the keys that came meanwhile.

@@ -58,6 +58,7 @@ ClipboardInserter::ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clip
 ClipboardInserter::~ClipboardInserter() { clipboard_.setClipboardOwner(nullptr); }
 
 void ClipboardInserter::cannotOpenMessage() {
+  if (beforeFailureMessage_) beforeFailureMessage_();
   shell_.messageBox(kCannotOpen, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
 }
 
@@ -270,7 +271,7 @@ bool ClipboardInserter::clipInsert(const std::u16string& str) {
   if (mayWriteInto_ && !mayWriteInto_(target)) return false;
   if (!offer(str, nullptr, target)) {
     cannotOpenMessage();
-    return true;
+    return false;
   }
   sendPasteKeys(target);
   pasteSent();

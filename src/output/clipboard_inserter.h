@@ -56,10 +56,15 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   ClipboardInserter& operator=(const ClipboardInserter&) = delete;
 
   // Writes str at the caret of the window in the foreground when the call begins. False when
-  // nothing was pasted because that window is not the one the completion was typed in.
+  // nothing was pasted: that window is not the one the completion was typed in, or the clipboard
+  // could not be opened (the message has been shown). No key was sent then, so the caller must
+  // not go on as if the text had arrived (no caret moves, no list shown again).
   bool clipInsert(const std::u16string& str);
   // Asked with the foreground window before every insertion: false keeps the text out of it.
   void setTargetCheck(std::function<bool(WindowHandle)> mayWriteInto) { mayWriteInto_ = std::move(mayWriteInto); }
+  // Runs right before the message "クリップボードを開けませんでした": the list and its hotkeys
+  // go away first, so what the user sees matches where the keys go.
+  void setBeforeFailureMessage(std::function<void()> hook) { beforeFailureMessage_ = std::move(hook); }
   // Makes clipContents the clipboard text, marked as the program's own; sends no keys. Up to 11
   // attempts; silent when all fail. A paste still pending is waited for first; the run ends.
   void setClip(const std::u16string& clipContents);
@@ -164,6 +169,7 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   std::uint32_t historyFormat_ = 0;
   std::uint32_t cloudFormat_ = 0;
   std::function<bool(WindowHandle)> mayWriteInto_;
+  std::function<void()> beforeFailureMessage_;
 };
 
 }  // namespace tlw

@@ -21,7 +21,7 @@ void SyntheticKeys::pushLeftKey(std::int16_t timeCount) {
 }
 
 void SyntheticKeys::insertBR() {
-  clipboard_.clipInsert(lineBreakText(options_.lineBreak));
+  if (!clipboard_.clipInsert(lineBreakText(options_.lineBreak))) return;
   // The user still holds Shift of Shift+Enter; the paste let it go, so press it again.
   KeySequence(keyboard_).plain(vk::Shift, false).plain(vk::Shift, true).send();
 }

@@ -253,6 +253,10 @@ class KeyboardPort {
   virtual std::uint64_t keyHookLastEvent() = 0;
   // Installs the hook again; events already queued stay queued. False when it cannot.
   virtual bool reinstallKeyHook() = 0;
+
+  // True when the system refused a synthetic key event (keybdEvent) since the last call: Windows
+  // refuses them to a window whose process runs at a higher integrity level than the sender.
+  virtual bool takeRefusedKeys() = 0;
 };
 
 class ClipboardPort {
@@ -354,6 +358,11 @@ class WindowPort {
   virtual void resizeListBox(const Rect& pixelsInClient) = 0;
   // Label of the popup; returns the label's size in pixels for that text.
   virtual Size setPopupLabel(const std::u16string& text) = 0;
+
+  // Integrity level (the RID of the process's mandatory label: 0x2000 medium, 0x3000 high) of
+  // the process that owns the window, or of this program for WindowHandle::None; nullopt when it
+  // cannot be read.
+  virtual std::optional<std::uint32_t> integrityLevel(WindowHandle window) = 0;
 };
 
 // Atoms, hotkeys and the window procedure in front of the main window's.
@@ -386,6 +395,18 @@ class ShellPort {
   virtual HotkeyDialogInput readHotkeyDialog() = 0;
   virtual void closeHotkeyDialog() = 0;
   virtual bool isHotkeyDialogOpen() = 0;
+
+  // --- Start with Windows: a value of the current user's Run key ---
+  // (HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run)
+  // Full path of the running executable.
+  virtual std::u16string programPath() = 0;
+  // Data of the named value; nullopt when there is none or it cannot be read.
+  virtual std::optional<std::u16string> readRunEntry(const std::u16string& name) = 0;
+  // False when the value could not be written or removed (removing a missing one succeeds).
+  virtual bool writeRunEntry(const std::u16string& name, const std::u16string& command) = 0;
+  virtual bool deleteRunEntry(const std::u16string& name) = 0;
+  // A balloon notification from the program's notification-area icon.
+  virtual void showTrayBalloon(const std::u16string& title, const std::u16string& text) = 0;
 };
 
 // The program folder, its files and the settings file.
@@ -417,6 +438,9 @@ class TimerPort {
   virtual void quit(int exitCode) = 0;
   virtual int createTimer(TimerCallback* callback) = 0;  // disabled, interval 0
   virtual void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) = 0;
+  // Lets pending messages run, and those that arrive, for about ms milliseconds (a foreign
+  // window settling after it got the foreground).
+  virtual void letMessagesRunFor(std::uint32_t ms) = 0;
   // Waits until a message is sent to the program or maxMs pass, and answers sent messages only
   // (render requests, WM_DESTROYCLIPBOARD); posted messages, timers and input wait in the queue.
   virtual void waitForSentMessages(std::uint32_t maxMs) = 0;

@@ -95,17 +95,19 @@ class KeyGate {
       e.hotkey = !raw.up && findHotkey(raw.vk, modifierMask()) != nullptr;
       // Its release, if held, goes nowhere either (the Applications key's release would open the
       // editor's context menu).
+      // The Applications key's release would still reach the window in front, which opens its
+      // own context menu on it: it goes nowhere. For other keys a release alone does nothing.
+      const bool swallow = raw.up && consumedDown_[raw.vk] && raw.vk == kAppsVk;
       if (raw.up) consumedDown_[raw.vk] = false;
       if (e.hotkey) consumedDown_[raw.vk] = true;
+      if (swallow) {
+        pushBack(Queued{e, raw, false});
+        return true;
+      }
       delivered_ = sent_ = phys_;
       if (!raw.up && !isModifierVk(raw.vk) && !passThrough_) close(now);
     }
-    if (queue_.size() >= kMaxQueued) {
-      // Nobody reads: the oldest go, a held one to the foreign window so that it is not lost.
-      if (queue_.front().held) lateDeliveries_.push_back(queue_.front().raw);
-      queue_.pop_front();
-    }
-    queue_.push_back(Queued{e, raw, hold});
+    pushBack(Queued{e, raw, hold});
     return hold;
   }
 
@@ -116,11 +118,7 @@ class KeyGate {
     if (e.kind == KeyEvent::Kind::WindowChanged && !queue_.empty() &&
         queue_.back().event.kind == KeyEvent::Kind::WindowChanged)
       return false;
-    if (queue_.size() >= kMaxQueued) {
-      if (queue_.front().held) lateDeliveries_.push_back(queue_.front().raw);
-      queue_.pop_front();
-    }
-    queue_.push_back(Queued{e, RawKey{}, false});
+    pushBack(Queued{e, RawKey{}, false});
     return true;
   }
 
@@ -269,6 +267,16 @@ class KeyGate {
     bool held = false;
   };
 
+  static constexpr std::uint8_t kAppsVk = 93;
+
+  void pushBack(const Queued& q) {
+    if (queue_.size() >= kMaxQueued) {
+      // Nobody reads: the oldest go, a held one to the foreign window so that it is not lost.
+      if (queue_.front().held) lateDeliveries_.push_back(queue_.front().raw);
+      queue_.pop_front();
+    }
+    queue_.push_back(q);
+  }
   void close(std::uint64_t now) {
     if (!closed_) closedAt_ = now;
     closed_ = true;

@@ -1,22 +1,38 @@
 #include "settings/settings_file.h"
 
-#include <limits>
-
 namespace tlw {
 
 namespace {
 
-// A stored key code that does not fit the 16-bit field keeps the default: wrapping it would turn
-// a typo into some unrelated key taken away from every program.
-std::int16_t toKeyCode(int value, std::int16_t defaultValue) {
-  if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
-    return defaultValue;
-  return static_cast<std::int16_t>(value);
+// A value the program cannot use reads as the key's default and is never written back: one bad
+// edit must not break every later start.
+constexpr int kDefaultListWidth = 147;
+constexpr int kDefaultListHeight = 158;
+// The list with a row or two still readable.
+constexpr int kMinListWidth = 40;
+constexpr int kMinListHeight = 40;
+// Any room when the work area is not known: the display size of a large monitor.
+constexpr int kUnmeasuredLimit = 8192;
+constexpr int kModifierMask = 15;  // Alt, Ctrl, Shift, Windows
+constexpr int kLastVirtualKey = 254;
+
+int usableOr(long long value, long long lo, long long hi, int defaultValue) {
+  return value >= lo && value <= hi ? static_cast<int>(value) : defaultValue;
 }
+
+int usableModifiers(long long value, int defaultValue) { return usableOr(value, 0, kModifierMask, defaultValue); }
+int usableKey(long long value, int defaultValue) { return usableOr(value, 1, kLastVirtualKey, defaultValue); }
 
 }  // namespace
 
 SettingsFile::SettingsFile(FilePort& files) : files_(files) {}
+
+Size SettingsFile::usableListSize(Size pixels) const {
+  Size limit{kUnmeasuredLimit, kUnmeasuredLimit};
+  if (workArea_ && workArea_->width > 0 && workArea_->height > 0) limit = *workArea_;
+  return {usableOr(pixels.width, kMinListWidth, limit.width, kDefaultListWidth),
+          usableOr(pixels.height, kMinListHeight, limit.height, kDefaultListHeight)};
+}
 
 std::u16string SettingsFile::iniPath() const {
   std::u16string path = files_.programFolder();
@@ -30,7 +46,7 @@ int SettingsFile::readKey(const char* key, int defaultValue) {
 }
 
 void SettingsFile::writeKey(const char* key, long long value) {
-  files_.writePrivateProfileString(kIniSection, key, std::to_string(value), iniPath());
+  if (!files_.writePrivateProfileString(kIniSection, key, std::to_string(value), iniPath())) allWritten_ = false;
 }
 
 StoredSettings SettingsFile::readIniFile() {
@@ -41,12 +57,12 @@ StoredSettings SettingsFile::readIniFile() {
   o.pasteMethod = paste == 0 ? PasteMethod::CtrlV : paste == 1 ? PasteMethod::ShiftInsert : PasteMethod::AltEP;
   o.listPosition = readKey("ListPos", 0) == 0 ? ListPosition::Caret : ListPosition::Cursor;
 
-  h.cssHotkeyModifiers = readKey("CSSHotKey_0", 1);
-  h.cssHotkeyKey = toKeyCode(readKey("CSSHotKey_1", 83), 83);
-  h.attributeHotkeyModifiers = readKey("AttHotKey_0", 1);
-  h.attributeHotkeyKey = toKeyCode(readKey("AttHotKey_1", 65), 65);
-  h.onOffHotkeyModifiers = readKey("OnOffHotKey_0", 6);
-  h.onOffHotkeyKey = readKey("OnOffHotKey_1", 90);
+  h.cssHotkeyModifiers = usableModifiers(readKey("CSSHotKey_0", 1), 1);
+  h.cssHotkeyKey = static_cast<std::int16_t>(usableKey(readKey("CSSHotKey_1", 83), 83));
+  h.attributeHotkeyModifiers = usableModifiers(readKey("AttHotKey_0", 1), 1);
+  h.attributeHotkeyKey = static_cast<std::int16_t>(usableKey(readKey("AttHotKey_1", 65), 65));
+  h.onOffHotkeyModifiers = usableModifiers(readKey("OnOffHotKey_0", 6), 6);
+  h.onOffHotkeyKey = usableKey(readKey("OnOffHotKey_1", 90), 90);
 
   const int br = readKey("BRCheck", 0);
   o.lineBreak = br >= 0 && br < 4 ? static_cast<LineBreak>(br) : LineBreak::None;
@@ -56,31 +72,34 @@ StoredSettings SettingsFile::readIniFile() {
   o.wrapPaste = readKey("insert", 1) != 0;
   o.fullWidthOff = readKey("emenSelect", 1) != 0;
 
-  o.listSize.width = readKey("ListWidth", 147);
-  o.listSize.height = readKey("ListHeight", 158);
+  o.listSize = usableListSize({readKey("ListWidth", kDefaultListWidth), readKey("ListHeight", kDefaultListHeight)});
   o.listOffsetX = readKey("x_ListPosModify", 0);
   o.listOffsetY = readKey("y_ListPosModify", 0);
   return stored;
 }
 
-void SettingsFile::writeIniFile(const Options& o, const HotkeySettings& h) {
+bool SettingsFile::writeIniFile(const Options& o, const HotkeySettings& h) {
+  allWritten_ = true;
   writeKey("PasteMode", o.pasteMethod == PasteMethod::CtrlV ? 0 : o.pasteMethod == PasteMethod::ShiftInsert ? 1 : 2);
   writeKey("ListPos", o.listPosition == ListPosition::Caret ? 0 : 1);
-  writeKey("CSSHotKey_0", h.cssHotkeyModifiers);
-  writeKey("CSSHotKey_1", h.cssHotkeyKey);
-  writeKey("AttHotKey_0", h.attributeHotkeyModifiers);
-  writeKey("AttHotKey_1", h.attributeHotkeyKey);
-  writeKey("OnOffHotKey_0", h.onOffHotkeyModifiers);
-  writeKey("OnOffHotKey_1", h.onOffHotkeyKey);
+  writeKey("CSSHotKey_0", usableModifiers(h.cssHotkeyModifiers, 1));
+  writeKey("CSSHotKey_1", usableKey(h.cssHotkeyKey, 83));
+  writeKey("AttHotKey_0", usableModifiers(h.attributeHotkeyModifiers, 1));
+  writeKey("AttHotKey_1", usableKey(h.attributeHotkeyKey, 65));
+  writeKey("OnOffHotKey_0", usableModifiers(h.onOffHotkeyModifiers, 6));
+  writeKey("OnOffHotKey_1", usableKey(h.onOffHotkeyKey, 90));
   writeKey("BRCheck", static_cast<int>(o.lineBreak));
   writeKey("CapsLock", o.capsLock ? 1 : 0);
   writeKey("CloseTag", o.closeTag ? 1 : 0);
   writeKey("insert", o.wrapPaste ? 1 : 0);
   writeKey("emenSelect", o.fullWidthOff ? 1 : 0);
-  writeKey("ListWidth", o.listSize.width);
-  writeKey("ListHeight", o.listSize.height);
+  const Size size = usableListSize(o.listSize);
+  writeKey("ListWidth", size.width);
+  writeKey("ListHeight", size.height);
   writeKey("x_ListPosModify", o.listOffsetX);
   writeKey("y_ListPosModify", o.listOffsetY);
+  // Every key is still tried, so whatever can be kept is kept.
+  return allWritten_;
 }
 
 }  // namespace tlw

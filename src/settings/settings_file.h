@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/desktop.h"
@@ -21,8 +22,14 @@ struct StoredSettings {
 class SettingsFile {
  public:
   explicit SettingsFile(FilePort& files);
+  // The work area in pixels, the limit of a usable list size; without it only a generous one.
+  void setWorkArea(std::optional<Size> pixels) { workArea_ = pixels; }
+  // A value the program cannot use (a list size that does not fit the work area, a hotkey
+  // Windows would refuse) reads as the key's default.
   StoredSettings readIniFile();
-  void writeIniFile(const Options& options, const HotkeySettings& hotkeys);
+  // Writes every key, a value the program cannot use as the key's default; false when any write
+  // failed (the caller tells the user).
+  bool writeIniFile(const Options& options, const HotkeySettings& hotkeys);
 
   // Program folder, a separator unless it already ends with one, and the file name.
   std::u16string iniPath() const;
@@ -30,8 +37,13 @@ class SettingsFile {
  private:
   int readKey(const char* key, int defaultValue);
   void writeKey(const char* key, long long value);
+  // The list size, or the default for each side that does not fit between a small minimum and
+  // the work area.
+  Size usableListSize(Size pixels) const;
 
   FilePort& files_;
+  std::optional<Size> workArea_;
+  bool allWritten_ = true;
 };
 
 }  // namespace tlw

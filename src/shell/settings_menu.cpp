@@ -55,6 +55,9 @@ std::vector<MenuEntry> SettingsMenuController::build() const {
   tagInsert.enabled = wrapPasteAvailable_;
   top.push_back(tagInsert);
   top.push_back(item(kMnuAutoOff, u"全角の時は補完しない", o.fullWidthOff));
+  // Not an option of the settings file: the check mark is the Run key's state at this opening.
+  top.push_back(item(kMnuStartWithWindows, u"Windows の起動時に開始",
+                     actions_.startsWithWindows && actions_.startsWithWindows()));
   top.push_back(item(kMenuNone, u"-"));
   top.push_back(item(kMnuOff, u"補完OFF", typing_.completionOff()));
   top.push_back(item(kMnuEnd, u"終了"));
@@ -110,6 +113,9 @@ void SettingsMenuController::click(int id) {
     case kMnuCloseTag: options_.closeTag = !options_.closeTag; break;
     case kMnuTagInsert: toggleTagInsert(); break;
     case kMnuAutoOff: options_.fullWidthOff = !options_.fullWidthOff; break;
+    case kMnuStartWithWindows:
+      if (actions_.toggleStartWithWindows) actions_.toggleStartWithWindows();
+      break;
     case kMnuOff:
       if (actions_.onOff) actions_.onOff();
       break;

@@ -16,6 +16,8 @@ struct SettingsMenuActions {
   std::function<void(std::int16_t mode)> openHotkeyDialog;  // 1, 2 or 3
   std::function<void()> onOff;                              // mnuOffChange
   std::function<void()> end;                                // mnuEnd
+  std::function<bool()> startsWithWindows;                  // the Run key starts this exe
+  std::function<void()> toggleStartWithWindows;
 };
 
 // Command ids of the items that can be chosen; 0 is "nothing chosen".
@@ -38,6 +40,7 @@ enum MenuId : int {
   kMnuCloseTag,
   kMnuTagInsert,
   kMnuAutoOff,
+  kMnuStartWithWindows,
   kMnuOff = 151,
   kMnuEnd,
 };

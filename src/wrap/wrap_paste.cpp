@@ -12,6 +12,10 @@ namespace {
 // How long to wait for the foreign application to answer the copy keystroke.
 constexpr int kCopyWaitRounds = 200;
 constexpr std::uint64_t kCopyWaitMs = 300;
+constexpr int kReadRetries = 30;
+constexpr std::uint32_t kReadRetryMs = 10;
+// How long the foreign window is given to settle after it gets the foreground back from the menu.
+constexpr std::uint32_t kHandBackSettleMs = 50;
 }  // namespace
 
 WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
@@ -78,6 +82,12 @@ bool WrapPaste::copySelection() {
     exchangeText.clear();
     return true;
   }
+  // The number moves as the copying program writes, before it closes the clipboard: while it
+  // still holds it open, try again a little later.
+  for (int round = 0; round < kReadRetries; ++round) {
+    if (clipboard_.readClipboardText(exchangeText)) return true;
+    timers_.letMessagesRunFor(kReadRetryMs);
+  }
   return clipboard_.readClipboardText(exchangeText);
 }
 
@@ -116,7 +126,14 @@ void WrapPaste::startExchange() {
 void WrapPaste::mnuExchangeClick(std::int16_t Index) {
   if (exchangeWindow == WindowHandle::None) return;
   if (Index < 0 || static_cast<std::size_t>(Index) >= kMenuItems) return;
+  const bool handedBack = windows_.getForegroundWindow() != exchangeWindow;
   windows_.setForegroundWindow(exchangeWindow);
+  // Coming to the front, the window settles its keyboard state: under Wine it takes the X
+  // server's, which knows nothing of synthetic keys, and lets go of a Ctrl pressed in the
+  // meantime, so that the V of Ctrl+V would arrive alone and type "v". No key goes out before
+  // that activation is over.
+  if (handedBack) timers_.letMessagesRunFor(kHandBackSettleMs);
+  if (exchangeWindow == WindowHandle::None) return;
   if (Index == 0) {
     exchangeText = removeTags(exchangeText);
     paste(0);
@@ -126,7 +143,10 @@ void WrapPaste::mnuExchangeClick(std::int16_t Index) {
     BeforeEndTag prepared = prepareBeforeEndTag(exchangeText);
     // The user's clipboard goes back first, so the indent insertion saves and restores that.
     giveBackClipboard();
-    clipboard_.clipInsert(prepared.indent);
+    if (!clipboard_.clipInsert(prepared.indent)) {
+      exchangeWindow = WindowHandle::None;
+      return;
+    }
     typing_.setPreClosePasteData(prepared.preCloseText);
     exchangeWindow = WindowHandle::None;
     typing_.setMode(ModeElement);

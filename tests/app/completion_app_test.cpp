@@ -19,6 +19,37 @@ TEST(CompletionApp, StartTagIsClosedWithTheCaretBetweenTheTags) {
   EXPECT_EQ(s.textWithCaret(), u"<p>hi|</p>");
 }
 
+TEST(CompletionApp, StartTagTypedWithItsAttributesByHandIsClosed) {
+  // "a" also begins abbr and address, so the list stays open on it; the space ends the name.
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"<a href=\"x\">", u"<a href=\"x\">|</a>"},
+      {u"<a title=\"x y\" href=\"z\">", u"<a title=\"x y\" href=\"z\">|</a>"},
+      {u"<ab x=\"1\">", u"<ab x=\"1\">|"},  // no element ab
+      {u"<a>", u"<a>|</a>"},
+  };
+  for (const auto& [typed, expected] : cases) {
+    Scenario s;
+    s.typeAndSettle(typed);
+    EXPECT_EQ(s.textWithCaret(), expected);
+    EXPECT_FALSE(s.listVisible());
+  }
+}
+
+TEST(CompletionApp, SpaceAfterAnExactNameOpensThatElementsAttributes) {
+  Scenario s;
+  s.type(u"<a");
+  ASSERT_EQ(s.listRows(), (Rows{u"a", u"abbr", u"address"}));
+  s.type(u" ");
+  ASSERT_TRUE(s.listVisible());
+  EXPECT_EQ(s.listRows(), (Rows{u"href=\"\"", u"style=\"\"", u"title=\"\"", u"target=\"\""}));
+  // Not an exact name: the space only hides the list, as before.
+  Scenario t;
+  t.type(u"<ab ");
+  EXPECT_FALSE(t.listVisible());
+  t.typeAndSettle(u">");
+  EXPECT_EQ(t.textWithCaret(), u"<ab >|");
+}
+
 TEST(CompletionApp, CloseTagOptionOffClosesNothing) {
   Scenario s;
   s.chooseTrayMenu(u"タグを閉じる");

@@ -30,6 +30,13 @@ TEST(ShippedData, AnchorHrefPutsTheCaretBetweenTheQuotes) {
   EXPECT_EQ(s.textWithCaret(), u"<a href=\"|\"");
 }
 
+TEST(ShippedData, ParagraphWithAClassTypedByHandIsClosed) {
+  // Other names begin with "p", so nothing is taken before the space.
+  Scenario s(shipped());
+  s.typeAndSettle(u"<p class=\"a\">");
+  EXPECT_EQ(s.textWithCaret(), u"<p class=\"a\">|</p>");
+}
+
 TEST(ShippedData, StyleEntryOpensThePropertyList) {
   Scenario s(shipped());
   // "div" is the only name beginning with it: typing it already takes the element.

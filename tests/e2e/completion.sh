@@ -63,4 +63,8 @@ type_keys 'wv'
 e2e_check "'w' and 'v' are seen as spells" wait_until 10 spell_seen v
 expect_text "after a slow Alt+S the letters land in the text as well" '<p>x</p><table>y</table>zqwv'
 
+# Notepad runs at the program's own level: no key was refused, nothing told about elevation.
+e2e_check "no synthetic key was refused" not grep -q 'desktop: key refused' "$EXE_LOG"
+e2e_check "notepad is not taken for an elevated window" not grep -q 'elevated window' "$EXE_LOG"
+
 e2e_end

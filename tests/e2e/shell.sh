@@ -8,6 +8,8 @@
 #  - "ホットキー設定" > "属性一覧" opens the hotkey dialog with its texts; a screenshot is kept as
 #    docs/images/hotkey-dialog.png; "キャンセル" closes it; opened again, Alt and "F5" with "変更"
 #    and Yes to the confirmation change the attribute-list hotkey;
+#  - "Windows の起動時に開始" adds the exe's quoted path to the current user's Run key (as
+#    `wine reg query` shows it) and a second click removes it;
 #  - "終了" ends the program, which leaves a tagloomweaver.ini with all 17 keys in order and the
 #    new hotkey (AttHotKey_0=1, AttHotKey_1=116).
 # Menu items are chosen with the mouse: keys sent to a Wine pop-up menu are now and then lost.
@@ -85,14 +87,14 @@ click_menu_item() {
   done
   return 1
 }
-# The main menu: ten rows and one separator, above "補完OFF" and "終了".
+# The main menu: eleven rows and one separator, above "補完OFF" and "終了".
 main_menu_click() {  # FROM INDEX
-  click_menu_item $(menu_point "$MENU_RECT" 10 1 "$1" "$2")
+  click_menu_item $(menu_point "$MENU_RECT" 11 1 "$1" "$2")
 }
 # "ホットキー設定" (row 2) opens its sub-menu of three rows; click the one at INDEX.
 hotkey_submenu_click() {
   local p sub
-  p=$(menu_point "$MENU_RECT" 10 1 top 2)
+  p=$(menu_point "$MENU_RECT" 11 1 top 2)
   xdotool mousemove $p click 1
   wait_until 5 menus_open_at_least 2 || return 1
   sub=$(menu_rects | grep -vx "$MENU_RECT" | head -n1)
@@ -219,6 +221,24 @@ e2e_check "answered Yes" e2e_wait_log 'desktop: message box answered Yes' 10
 e2e_check "the dialog closes after the change" wait_until 10 log_count_at_least 2 'desktop: hotkey dialog closed$'
 e2e_check "no failure message" not grep -q '失敗しました' "$EXE_LOG"
 e2e_check "the program still runs" exe_alive
+
+# ---- "Windows の起動時に開始": the Run key, read with Wine's own reg tool
+RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+run_query() { wine reg query "$RUN_KEY" /v Tagloomweaver 2>/dev/null | tr -d '\r'; }
+run_value_is_exe() { run_query | grep 'Tagloomweaver' | grep 'REG_SZ' | grep -qF "\"$(winpath "$folder/tagloomweaver.exe")\""; }
+run_value_absent() { ! run_query | grep -q 'Tagloomweaver.*REG_SZ'; }
+e2e_check "no Run entry before the click" run_value_absent
+focus_notepad
+e2e_check "the menu opens for Windows の起動時に開始" open_menu
+main_menu_click top 8
+e2e_check "the menu's choice is Windows の起動時に開始" wait_until 10 chose 145
+e2e_check "wine reg query shows the exe's quoted path" wait_until 10 run_value_is_exe
+run_query | sed 's/^/    /'
+focus_notepad
+e2e_check "the menu opens for the second click" open_menu
+main_menu_click top 8
+e2e_check "the second choice is Windows の起動時に開始" wait_until 10 log_count_at_least 2 'chose 145$'
+e2e_check "wine reg query shows no value after the second click" wait_until 10 run_value_absent
 
 # ---- "終了"
 focus_notepad

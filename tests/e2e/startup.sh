@@ -29,6 +29,8 @@ e2e_check "good data: list and popup exist and are hidden" hidden_windows
 e2e_check "good data: still running after 3 s" not wait_until 3 exe_gone
 e2e_check "good data: the Windows side sees tagloomweaver.exe" wincheck proc tagloomweaver.exe
 e2e_check "the ANSI code page is 932" grep -q 'ANSI code page 932' "$EXE_LOG"
+# Under Wine every process runs at the high level: no window is above the program's.
+e2e_check "the program's integrity level is read: high (0x3000)" grep -q 'integrity level 0x3000' "$EXE_LOG"
 version=$(head -n1 "$E2E_ROOT/VERSION")
 e2e_check "the version resource names Tagloomweaver $version" \
   grep -qF "product='Tagloomweaver' version='$version' file='tagloomweaver.exe'" <<<"$(wincheck version "$(winpath "$good/tagloomweaver.exe")")"

@@ -62,6 +62,7 @@ class FakeKeyboard : public KeyboardPort {
   bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
   bool reinstallKeyHook() override { return false; }
+  bool takeRefusedKeys() override { return false; }
   void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
   void sendKeys(const std::vector<KeyInput>&) override {}
   void keysHandled() override { ++handledCalls; }

@@ -100,6 +100,7 @@ struct FakeThreads : WindowPort {
   void useDpi(std::uint32_t) override {}
   WindowHandle mainWindow() override { return WindowHandle::None; }
   WindowHandle popupWindow() override { return WindowHandle::None; }
+  std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
   bool getProgramWindowRect(WindowHandle, Rect&) override { return false; }
   void moveProgramWindow(WindowHandle, const Rect&) override {}
   void showProgramWindow(WindowHandle, bool) override {}

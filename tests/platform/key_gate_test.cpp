@@ -102,6 +102,38 @@ TEST(KeyGate, APressThatGoesThroughAsAHotkeyIsMarkedSo) {
   EXPECT_TRUE(e.alt);
 }
 
+TEST(KeyGate, TheApplicationsKeysReleaseAfterItsHotkeyGoesNowhere) {
+  KeyGate g;
+  g.addHotkey(static_cast<WindowHandle>(7), 9, 0, vk::Apps);
+  g.addHotkey(static_cast<WindowHandle>(7), 10, 1, 'S');  // Alt+S
+  KeyEvent e;
+  // A press that goes through, handled before its release comes.
+  auto pressHandled = [&](std::uint8_t code, std::uint64_t at) {
+    EXPECT_FALSE(g.userEvent(down(code), at));
+    while (g.take(e, nullptr)) {}
+    EXPECT_EQ(describe(g.prepareHandled(at)), "");
+    g.opened();
+    EXPECT_FALSE(g.closed());
+  };
+  pressHandled(vk::Apps, 0);
+  EXPECT_TRUE(e.hotkey);
+  EXPECT_TRUE(g.userEvent(up(vk::Apps), 1));  // the editor would open its context menu on it
+  ASSERT_TRUE(g.take(e, nullptr));
+  EXPECT_TRUE(e.up);
+  EXPECT_EQ(describe(g.prepareHandled(2)), "");  // and it never goes on later
+  g.opened();
+  // Other hotkeys' releases go on; so does the Applications key's when it is no hotkey.
+  g.userEvent(down(vk::LMenu), 3);
+  pressHandled('S', 4);
+  EXPECT_TRUE(e.hotkey);
+  EXPECT_FALSE(g.userEvent(up('S'), 5));
+  g.userEvent(up(vk::LMenu), 6);
+  g.removeHotkey(9);
+  pressHandled(vk::Apps, 7);
+  EXPECT_FALSE(e.hotkey);
+  EXPECT_FALSE(g.userEvent(up(vk::Apps), 8));
+}
+
 TEST(KeyGate, AHoldTheProgramLeavesUnansweredEndsByItself) {
   KeyGate g;
   g.userEvent(down('A'), 0);

@@ -29,6 +29,7 @@
 #include "settings/settings_file.h"
 #include "shell/hotkey_dialog.h"
 #include "shell/settings_menu.h"
+#include "shell/start_with_windows.h"
 #include "shell/title_flash.h"
 #include "shell/tray_icon.h"
 #include "sim/sim_desktop.h"
@@ -161,6 +162,7 @@ struct PartsOn : DesktopEvents {
   HotkeyDialog dialog{desktop, hotkeys};
   TitleFlash titleFlash{desktop, typing};
   TrayIcon tray{desktop, typing, menuController};
+  StartWithWindows startWithWindows{desktop};
   int closeRequests = 0;
   bool loaded = true;
 
@@ -185,9 +187,10 @@ struct PartsOn : DesktopEvents {
     locator.measureWorkArea();
     desktop.setEventSink(this);
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [this] { typing.checkSpell(u"decide"); },
-                        [this](std::int16_t mode) { typing.showModeList(mode); }, {}, {}});
+                        [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; }, {}, {}});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
-                               [this] { ++closeRequests; }});
+                               [this] { ++closeRequests; }, [this] { return startWithWindows.isOn(); },
+                               [this] { startWithWindows.toggle(); }});
   }
   void onTrayEvent(std::uint32_t mouseMessage) override { tray.onTrayEvent(mouseMessage); }
   void onListDoubleClick() override {}
@@ -250,6 +253,9 @@ struct PartsOn : DesktopEvents {
   }
   // The settings file read and written the way the program does at start-up and shut-down.
   void readSettings() {
+    Rect work;
+    settingsFile.setWorkArea(desktop.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
+                                                        : std::nullopt);
     const StoredSettings stored = settingsFile.readIniFile();
     options = stored.options;
     hotkeys.setSettings(stored.hotkeys);
@@ -257,11 +263,12 @@ struct PartsOn : DesktopEvents {
     locator.setdX(options.listOffsetX);
     locator.setdY(options.listOffsetY);
   }
-  void writeSettings() {
+  // False when a key could not be written.
+  bool writeSettings() {
     options.listSize = list.sizePixels();
     options.listOffsetX = locator.getdX();
     options.listOffsetY = locator.getdY();
-    settingsFile.writeIniFile(options, hotkeys.settings());
+    return settingsFile.writeIniFile(options, hotkeys.settings());
   }
   // Captions of the checked items of the settings menu, in menu order (radioOnly: the groups).
   std::vector<std::u16string> checkedMenuItems(bool radioOnly = false) const {

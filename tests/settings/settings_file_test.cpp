@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 
@@ -136,21 +137,88 @@ INSTANTIATE_TEST_SUITE_P(
                    "0"},
         StoredCase{"CSSHotKey_0=15", [](const Parts& p) { return p.hotkeys.settings().cssHotkeyModifiers == 15; }, "CSSHotKey_0",
                    "15"},
-        StoredCase{"CSSHotKey_1=-3", [](const Parts& p) { return p.hotkeys.settings().cssHotkeyKey == -3; }, "CSSHotKey_1", "-3"},
-        // Outside the 16-bit field: the default key stays.
+        // A hotkey Windows cannot register falls back to the key's default.
+        StoredCase{"CSSHotKey_1=254", [](const Parts& p) { return p.hotkeys.settings().cssHotkeyKey == 254; }, "CSSHotKey_1",
+                   "254"},
+        StoredCase{"CSSHotKey_1=-3", [](const Parts& p) { return p.hotkeys.settings().cssHotkeyKey == 83; }, "CSSHotKey_1", "83"},
+        StoredCase{"CSSHotKey_1=0", [](const Parts& p) { return p.hotkeys.settings().cssHotkeyKey == 83; }, "CSSHotKey_1", "83"},
         StoredCase{"CSSHotKey_1=70000", [](const Parts& p) { return p.hotkeys.settings().cssHotkeyKey == 83; }, "CSSHotKey_1",
                    "83"},
         StoredCase{"AttHotKey_1=-40000", [](const Parts& p) { return p.hotkeys.settings().attributeHotkeyKey == 65; },
                    "AttHotKey_1", "65"},
-        StoredCase{"AttHotKey_1=32767", [](const Parts& p) { return p.hotkeys.settings().attributeHotkeyKey == 32767; },
-                   "AttHotKey_1", "32767"},
-        // The on/off key is 32 bits wide and keeps what it is given.
-        StoredCase{"OnOffHotKey_1=70000", [](const Parts& p) { return p.hotkeys.settings().onOffHotkeyKey == 70000; },
-                   "OnOffHotKey_1", "70000"},
-        StoredCase{"AttHotKey_0=-2", [](const Parts& p) { return p.hotkeys.settings().attributeHotkeyModifiers == -2; },
-                   "AttHotKey_0", "-2"},
+        StoredCase{"AttHotKey_1=255", [](const Parts& p) { return p.hotkeys.settings().attributeHotkeyKey == 65; }, "AttHotKey_1",
+                   "65"},
+        StoredCase{"OnOffHotKey_1=70000", [](const Parts& p) { return p.hotkeys.settings().onOffHotkeyKey == 90; },
+                   "OnOffHotKey_1", "90"},
+        StoredCase{"AttHotKey_0=-2", [](const Parts& p) { return p.hotkeys.settings().attributeHotkeyModifiers == 1; },
+                   "AttHotKey_0", "1"},
+        StoredCase{"OnOffHotKey_0=16", [](const Parts& p) { return p.hotkeys.settings().onOffHotkeyModifiers == 6; },
+                   "OnOffHotKey_0", "6"},
+        StoredCase{"OnOffHotKey_0=0", [](const Parts& p) { return p.hotkeys.settings().onOffHotkeyModifiers == 0; },
+                   "OnOffHotKey_0", "0"},
         StoredCase{"ListWidth=300", [](const Parts& p) { return p.list.sizePixels() == Size{300, 158}; },
-                   "ListWidth", "300"}));
+                   "ListWidth", "300"},
+        // Sizes must fit between a usable minimum and the work area (1280 x 984 here).
+        StoredCase{"ListWidth=-100", [](const Parts& p) { return p.list.sizePixels() == Size{147, 158}; },
+                   "ListWidth", "147"},
+        StoredCase{"ListHeight=100000", [](const Parts& p) { return p.list.sizePixels() == Size{147, 158}; },
+                   "ListHeight", "158"},
+        StoredCase{"ListWidth=39", [](const Parts& p) { return p.list.sizePixels() == Size{147, 158}; }, "ListWidth",
+                   "147"},
+        StoredCase{"ListWidth=40", [](const Parts& p) { return p.list.sizePixels() == Size{40, 158}; }, "ListWidth",
+                   "40"},
+        StoredCase{"ListWidth=1280", [](const Parts& p) { return p.list.sizePixels() == Size{1280, 158}; },
+                   "ListWidth", "1280"},
+        StoredCase{"ListWidth=1281", [](const Parts& p) { return p.list.sizePixels() == Size{147, 158}; },
+                   "ListWidth", "147"},
+        StoredCase{"ListHeight=984", [](const Parts& p) { return p.list.sizePixels() == Size{147, 984}; },
+                   "ListHeight", "984"},
+        StoredCase{"ListHeight=985", [](const Parts& p) { return p.list.sizePixels() == Size{147, 158}; },
+                   "ListHeight", "158"},
+        StoredCase{"ListHeight=0", [](const Parts& p) { return p.list.sizePixels() == Size{147, 158}; }, "ListHeight",
+                   "158"}));
+
+TEST(SettingsFile, ImpossibleSizesGiveAUsableWindowAndAreNotStoredBack) {
+  Parts p;
+  p.folder.write("tagloomweaver.ini", "[Tagloomweaver]\r\nListWidth=-100\r\nListHeight=100000\r\n");
+  p.readSettings();
+  Rect r;
+  ASSERT_TRUE(p.desktop.getProgramWindowRect(p.desktop.mainWindow(), r));
+  EXPECT_EQ(r.width(), 147);
+  EXPECT_EQ(r.height(), 158);
+  p.writeSettings();
+  EXPECT_EQ(p.iniValue("ListWidth"), "147");
+  EXPECT_EQ(p.iniValue("ListHeight"), "158");
+}
+
+TEST(SettingsFile, AListResizedBeyondTheWorkAreaIsStoredAsTheDefault) {
+  Parts p;
+  p.readSettings();
+  p.desktop.userResizesList(250, 2000);
+  p.list.onResize();
+  p.writeSettings();
+  EXPECT_EQ(p.iniValue("ListWidth"), "250");
+  EXPECT_EQ(p.iniValue("ListHeight"), "158");
+}
+
+TEST(SettingsFile, WithoutAWorkAreaOnlyTheMinimumAndAGenerousLimitApply) {
+  Parts p;
+  p.desktop.setWorkAreaFails(true);
+  p.folder.write("tagloomweaver.ini", "[Tagloomweaver]\r\nListWidth=2000\r\nListHeight=10\r\n");
+  p.readSettings();
+  EXPECT_EQ(p.list.sizePixels(), (Size{2000, 158}));
+}
+
+TEST(SettingsFile, AFailedWriteIsNotTakenForSuccess) {
+  Parts p;
+  p.readSettings();
+  // A folder where the file should be: no write can succeed, whoever runs the test.
+  std::filesystem::create_directory(p.folder.file("tagloomweaver.ini"));
+  EXPECT_FALSE(p.writeSettings());
+  std::filesystem::remove(p.folder.file("tagloomweaver.ini"));
+  EXPECT_TRUE(p.writeSettings());
+  EXPECT_EQ(p.iniValue("PasteMode"), "0");
+}
 
 TEST(SettingsFile, ResizedListIsStoredBack) {
   Parts p;

@@ -67,6 +67,7 @@ TEST(SettingsMenu, ShowsEveryItemInOrderWithItsInitialMarks) {
       "タグを閉じる [x]",
       "挟み込み [x]",
       "全角の時は補完しない",
+      "Windows の起動時に開始",
       "-",
       "補完OFF",
       "終了",
@@ -89,7 +90,7 @@ TEST(SettingsMenu, ShowsEveryItemInOrderWithItsInitialMarks) {
   collect(p.menuController.build());
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
-  EXPECT_EQ(ids.size(), 19u);
+  EXPECT_EQ(ids.size(), 20u);
 }
 
 TEST(SettingsMenu, ShowsTheMarksAsTheyAreNow) {
@@ -99,7 +100,7 @@ TEST(SettingsMenu, ShowsTheMarksAsTheyAreNow) {
   p.menuController.setWrapPasteAvailable(false);  // insert.dat failed
   const auto lines = shown(p.menuController);
   EXPECT_EQ(lines[19], "挟み込み (grey)");
-  EXPECT_EQ(lines[22], "補完OFF [x]");
+  EXPECT_EQ(lines[23], "補完OFF [x]");
 }
 
 struct GroupCase {
@@ -222,12 +223,15 @@ TEST(SettingsMenu, CommandsReachTheirActions) {
   Parts p;
   std::vector<std::string> calls;
   p.menuController.setActions({[&](std::int16_t mode) { calls.push_back("dialog " + std::to_string(mode)); },
-                               [&] { calls.push_back("onOff"); }, [&] { calls.push_back("end"); }});
-  for (const char16_t* caption : {u"スタイルシート", u"属性一覧", u"補完OnOff", u"補完OFF", u"終了"})
+                               [&] { calls.push_back("onOff"); }, [&] { calls.push_back("end"); },
+                               [] { return false; }, [&] { calls.push_back("start with Windows"); }});
+  for (const char16_t* caption :
+       {u"スタイルシート", u"属性一覧", u"補完OnOff", u"Windows の起動時に開始", u"補完OFF", u"終了"})
     clickCaption(p, caption);
   p.menuController.click(kMenuNone);  // dismissed: nothing
   p.menuController.click(9999);
-  EXPECT_EQ(calls, (std::vector<std::string>{"dialog 1", "dialog 2", "dialog 3", "onOff", "end"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"dialog 1", "dialog 2", "dialog 3", "start with Windows", "onOff",
+                                             "end"}));
 }
 
 }  // namespace

@@ -400,6 +400,13 @@ std::int16_t SimDesktop::getAsyncKeyState(int key) {
 
 void SimDesktop::keybdEvent(std::uint8_t key, std::uint8_t scan, std::uint32_t flags) {
   if (programActs_) programActs_();
+  // Windows drops input meant for a window of a higher integrity level (the sender learns it
+  // from SendInput's result).
+  if (refusesSyntheticKeys(foreground_)) {
+    refusedKeys_.push_back({key, scan, flags});
+    keysRefused_ = true;
+    return;
+  }
   sentKeys_.push_back({key, scan, flags});
   keyTransition(key, (flags & keyflag::KeyUp) == 0, false, false);
 }
@@ -409,6 +416,12 @@ void SimDesktop::sendKeys(const std::vector<KeyInput>& keys) {
   // One SendInput: the held keys the program took, its keys, the modifiers put back; nothing
   // of the user's comes between them.
   sentBatches_.emplace_back();
+  // Windows drops input meant for a window of a higher integrity level: one SendInput, all of it.
+  if (refusesSyntheticKeys(foreground_)) {
+    for (const KeyInput& k : keys) refusedKeys_.push_back({k.vk, k.scan, k.flags});
+    keysRefused_ = true;
+    return;
+  }
   if (hookRunning_) {
     deliver(gate_.prepareSend(keys, now_));
     return;
@@ -926,10 +939,19 @@ MessageBoxResult SimDesktop::messageBox(const std::u16string& text, const std::u
     answer = messageBoxAnswers_.front();
     messageBoxAnswers_.pop_front();
   }
+  MessageBoxRecord record;
+  record.text = text;
+  record.title = title;
+  record.icon = icon;
+  record.buttons = buttons;
+  record.answer = answer;
+  record.listShown = main_.visible;
+  record.popupShown = popup_.visible;
+  record.hotkeys = hotkeys();
   runModalLoop();
   bool fits = buttons == MessageBoxButtons::Ok ? answer == MessageBoxResult::Ok : answer != MessageBoxResult::Ok;
   if (!fits) fault("a scripted message-box answer does not fit the box's buttons");
-  messageBoxes_.push_back({text, title, icon, buttons, answer});
+  messageBoxes_.push_back(std::move(record));
   return answer;
 }
 

@@ -78,12 +78,24 @@ struct ReceivedKey {
   std::uint64_t handledAt = 0;  // virtual time the editor handled it
 };
 
+struct HotkeyRecord {
+  WindowHandle window = WindowHandle::None;  // None when held by another program
+  int id = 0;
+  std::uint32_t modifiers = 0;
+  std::uint32_t vk = 0;
+  bool otherProgram = false;
+};
+
 struct MessageBoxRecord {
   std::u16string text;
   std::u16string title;
   MessageBoxIcon icon = MessageBoxIcon::None;
   MessageBoxButtons buttons = MessageBoxButtons::Ok;
   MessageBoxResult answer = MessageBoxResult::Ok;
+  // What was on screen and which keys the program held while the box was up.
+  bool listShown = false;
+  bool popupShown = false;
+  std::vector<HotkeyRecord> hotkeys;  // the program's registered hotkeys
 };
 
 struct MenuRecord {
@@ -95,13 +107,6 @@ struct MenuRecord {
 // Answer of a scripted pop-up menu; runs while the menu is open and returns the chosen id.
 using MenuAnswer = std::function<int(const MenuRecord&)>;
 
-struct HotkeyRecord {
-  WindowHandle window = WindowHandle::None;  // None when held by another program
-  int id = 0;
-  std::uint32_t modifiers = 0;
-  std::uint32_t vk = 0;
-  bool otherProgram = false;
-};
 
 struct AtomRecord {
   std::uint16_t atom = 0;
@@ -637,6 +642,39 @@ class SimDesktop : public Desktop {
   void closeHotkeyDialog() override { dialogOpen_ = false; }
   bool isHotkeyDialogOpen() override { return dialogOpen_; }
 
+  // --- Start with Windows: the Run key (sim_run_key.cpp) ---
+  std::u16string programPath() override;
+  std::optional<std::u16string> readRunEntry(const std::u16string& name) override;
+  bool writeRunEntry(const std::u16string& name, const std::u16string& command) override;
+  bool deleteRunEntry(const std::u16string& name) override;
+  // The exe's path; by default the program folder, "/" and "tagloomweaver.exe". Moving the exe
+  // is setting another path.
+  void setProgramPath(const std::u16string& path) { programPath_ = path; }
+  const std::map<std::u16string, std::u16string>& runEntries() const { return runEntries_; }
+  void putRunEntry(const std::u16string& name, const std::u16string& command) { runEntries_[name] = command; }
+  void setRunKeyFails(bool fails) { runKeyFails_ = fails; }
+
+  // --- Elevated windows (sim_integrity.cpp) ---
+  std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
+  bool takeRefusedKeys() override;
+  void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+  // Integrity levels; every process is at medium (0x2000) unless set. WindowHandle::None is the
+  // program itself. Keys sent while a window of a higher level is in front are refused.
+  void setIntegrityLevel(WindowHandle window, std::uint32_t level) { integrity_[window] = level; }
+  // The window's level cannot be read (as for a protected process), though it may refuse keys.
+  void setIntegrityUnreadable(WindowHandle window, bool refusesKeys) {
+    unreadableIntegrity_[window] = refusesKeys;
+  }
+  struct Balloon {
+    std::u16string title;
+    std::u16string text;
+  };
+  const std::vector<Balloon>& balloons() const { return balloons_; }
+  // Virtual time goes on while the program waits, with everything due in it.
+  void letMessagesRunFor(std::uint32_t ms) override { advance(ms); }
+  // Synthetic key events the system refused, in order.
+  const std::vector<SentKey>& refusedKeys() const { return refusedKeys_; }
+
   static constexpr WindowHandle kMainWindow = static_cast<WindowHandle>(0x1000);
   static constexpr WindowHandle kPopupWindow = static_cast<WindowHandle>(0x1002);
   static constexpr std::uint32_t kOwnThread = 100;
@@ -698,6 +736,16 @@ class SimDesktop : public Desktop {
                         std::intptr_t lParam);
 
   std::string folder_;
+  std::optional<std::u16string> programPath_;
+  std::map<std::u16string, std::u16string> runEntries_;
+  bool runKeyFails_ = false;
+  std::map<WindowHandle, std::uint32_t> integrity_;
+  std::map<WindowHandle, bool> unreadableIntegrity_;
+  std::vector<Balloon> balloons_;
+  std::vector<SentKey> refusedKeys_;
+  bool keysRefused_ = false;
+  // Whether Windows would refuse a synthetic key now, with this window in front.
+  bool refusesSyntheticKeys(WindowHandle foreground) const;
   DesktopEvents* sink_ = nullptr;
   std::uint64_t now_ = 1000;
   std::vector<std::string> logLines_;

@@ -138,7 +138,9 @@ bool SimDesktop::writePrivateProfileString(const std::string& section, const std
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   for (const std::string& line : lines) out << line << "\r\n";
-  return static_cast<bool>(out);
+  // A write is a success only once the bytes have reached the file.
+  out.close();
+  return !out.fail();
 }
 
 }  // namespace tlw::sim

@@ -270,6 +270,14 @@ class FakeDesktop : public Desktop {
   HotkeyDialogInput readHotkeyDialog() override { return {}; }
   void closeHotkeyDialog() override {}
   bool isHotkeyDialogOpen() override { return false; }
+  std::u16string programPath() override { return {}; }
+  std::optional<std::u16string> readRunEntry(const std::u16string&) override { return std::nullopt; }
+  bool writeRunEntry(const std::u16string&, const std::u16string&) override { return false; }
+  bool deleteRunEntry(const std::u16string&) override { return false; }
+  std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
+  bool takeRefusedKeys() override { return false; }
+  void showTrayBalloon(const std::u16string&, const std::u16string&) override {}
+  void letMessagesRunFor(std::uint32_t) override {}
 
  private:
   std::uint16_t nextAtom_ = 0xC000;

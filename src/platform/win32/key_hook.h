@@ -52,7 +52,8 @@ class KeyHook {
   // The next event; a held key goes to the foreign window here, and a held press of one of the
   // program's hotkeys is raised.
   bool pop(KeyEvent& out);
-  void sendKeys(const std::vector<KeyInput>& keys);
+  // False when the system refused the input (a foreground window of a higher integrity level).
+  bool sendKeys(const std::vector<KeyInput>& keys);
   void keysHandled();
   // Around the program's own modal loops (menus, message boxes): keys go through unheld, and its
   // clicks are not the user leaving.
@@ -91,12 +92,12 @@ class KeyHook {
                     std::int32_t bottom);
 
   // Without a hook: plain SendInput.
-  static void send(const std::vector<OutgoingKey>& keys, std::uintptr_t marker);
+  static bool send(const std::vector<OutgoingKey>& keys, std::uintptr_t marker);
 
  private:
   void run();
   void watchdog();
-  void send(const std::vector<OutgoingKey>& keys);  // with the program's marker
+  bool send(const std::vector<OutgoingKey>& keys);  // with the program's marker
   void logKeys(const char* what, const std::vector<OutgoingKey>& keys);
   // Queues an event that is not a key (mutex_ held).
   void queueOtherLocked(const KeyEvent& e);

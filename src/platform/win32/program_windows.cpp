@@ -510,6 +510,17 @@ bool Win32Desktop::addTrayIcon(WindowHandle window, const std::u16string& tip) {
   return trayAdded_;
 }
 
+void Win32Desktop::showTrayBalloon(const std::u16string& title, const std::u16string& text) {
+  if (!trayAdded_) return;
+  NOTIFYICONDATAW balloon = tray_;
+  balloon.uFlags = NIF_INFO;
+  balloon.dwInfoFlags = NIIF_WARNING;
+  wcsncpy(balloon.szInfoTitle, toWide(title).c_str(), (sizeof balloon.szInfoTitle / sizeof balloon.szInfoTitle[0]) - 1);
+  wcsncpy(balloon.szInfo, toWide(text).c_str(), (sizeof balloon.szInfo / sizeof balloon.szInfo[0]) - 1);
+  const bool shown = Shell_NotifyIconW(NIM_MODIFY, &balloon) != FALSE;
+  log(shown ? "desktop: balloon shown" : "desktop: balloon refused");
+}
+
 void Win32Desktop::deleteTrayIcon() {
   if (!trayAdded_) return;
   Shell_NotifyIconW(NIM_DELETE, &tray_);

@@ -85,6 +85,10 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     const DPI_AWARENESS awareness = GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext());
     log("desktop: dpi " + std::to_string(dpiX_) + "x" + std::to_string(dpiY_) + ", awareness " +
         std::to_string(static_cast<int>(awareness)) + ", ANSI code page " + std::to_string(GetACP()));
+    const std::optional<std::uint32_t> level = integrityLevel(WindowHandle::None);
+    char text[48];
+    std::snprintf(text, sizeof text, "desktop: integrity level 0x%04X", level ? static_cast<unsigned>(*level) : 0u);
+    log(level ? text : "desktop: integrity level unknown");
   }
   if (iconLarge_) SendMessageW(main_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconLarge_.get()));
   if (iconSmall_) SendMessageW(main_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_.get()));
@@ -115,17 +119,115 @@ Win32Desktop::~Win32Desktop() {
 
 // ---------------------------------------------------------------- program
 
-std::u16string Win32Desktop::programFolder() {
+namespace {
+
+std::wstring modulePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return {};
     if (n < path.size()) {
       path.resize(n);
-      break;
+      return path;
     }
     path.resize(path.size() * 2);  // truncated: long paths need a bigger buffer
   }
+}
+
+const wchar_t* const kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+}  // namespace
+
+std::u16string Win32Desktop::programPath() { return fromWide(modulePath()); }
+
+std::optional<std::u16string> Win32Desktop::readRunEntry(const std::u16string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
+  std::optional<std::u16string> result;
+  const std::wstring valueName = toWide(name);
+  DWORD type = 0;
+  DWORD bytes = 0;
+  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+      (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    std::wstring data(bytes / sizeof(wchar_t) + 1, L'\0');
+    DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
+        ERROR_SUCCESS) {
+      data.resize(size / sizeof(wchar_t));
+      while (!data.empty() && data.back() == L'\0') data.pop_back();
+      result = fromWide(data);
+    }
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+bool Win32Desktop::writeRunEntry(const std::u16string& name, const std::u16string& command) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const std::wstring data = toWide(command);
+  const LSTATUS status = RegSetValueExW(key, toWide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  log(status == ERROR_SUCCESS ? "desktop: run entry written" : "desktop: run entry not written");
+  return status == ERROR_SUCCESS;
+}
+
+bool Win32Desktop::deleteRunEntry(const std::u16string& name) {
+  HKEY key = nullptr;
+  const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key);
+  if (opened == ERROR_FILE_NOT_FOUND) return true;
+  if (opened != ERROR_SUCCESS) return false;
+  const LSTATUS status = RegDeleteValueW(key, toWide(name).c_str());
+  RegCloseKey(key);
+  const bool ok = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  log(ok ? "desktop: run entry removed" : "desktop: run entry not removed");
+  return ok;
+}
+
+namespace {
+
+// RID of the mandatory label of a process's token; nullopt when it cannot be read.
+std::optional<std::uint32_t> tokenIntegrity(HANDLE process) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
+  std::optional<std::uint32_t> level;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  if (size != 0 && GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
+    PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
+    const UCHAR count = *GetSidSubAuthorityCount(sid);
+    if (count > 0) level = *GetSidSubAuthority(sid, count - 1);
+  }
+  CloseHandle(token);
+  return level;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> Win32Desktop::integrityLevel(WindowHandle window) {
+  if (window == WindowHandle::None) return tokenIntegrity(GetCurrentProcess());
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd(window), &pid);
+  if (pid == 0) return std::nullopt;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return std::nullopt;
+  const std::optional<std::uint32_t> level = tokenIntegrity(process);
+  CloseHandle(process);
+  return level;
+}
+
+bool Win32Desktop::takeRefusedKeys() {
+  const bool refused = keysRefused_;
+  keysRefused_ = false;
+  return refused;
+}
+
+std::u16string Win32Desktop::programFolder() {
+  const std::wstring path = modulePath();
   const std::size_t slash = path.find_last_of(L"\\/");
   return fromWide(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
 }
@@ -235,6 +337,16 @@ void Win32Desktop::doEvents() {
   }
 }
 
+void Win32Desktop::letMessagesRunFor(std::uint32_t ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  for (;;) {
+    doEvents();
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end || quitting_) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+  }
+}
+
 int Win32Desktop::runMessageLoop() {
   MSG msg;
   while (!quitting_) {
@@ -295,7 +407,18 @@ MessageBoxResult Win32Desktop::messageBox(const std::u16string& text, const std:
 
 void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) {
   const ULONGLONG t0 = GetTickCount64();
-  keybd_event(vk, scan, flags, kOwnKeyMarker);
+  // keybd_event's own form, but with a result: SendInput inserts nothing when the system refuses
+  // the input (a foreground window of a higher integrity level).
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.wScan = scan;
+  input.ki.dwFlags = flags;
+  input.ki.dwExtraInfo = kOwnKeyMarker;
+  if (SendInput(1, &input, sizeof input) != 1) {
+    keysRefused_ = true;
+    log("desktop: key refused");
+  }
   logIfSlow("keybd_event", t0);
   if (logFile_) {
     char line[64];
@@ -307,12 +430,17 @@ void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t 
 
 void Win32Desktop::sendKeys(const std::vector<KeyInput>& keys) {
   const ULONGLONG t0 = GetTickCount64();
+  bool sent = true;
   if (hook_.running()) {
-    hook_.sendKeys(keys);
+    sent = hook_.sendKeys(keys);
   } else {
     std::vector<OutgoingKey> own;
     for (const KeyInput& k : keys) own.push_back(OutgoingKey{k, false});
-    KeyHook::send(own, kOwnKeyMarker);
+    sent = KeyHook::send(own, kOwnKeyMarker);
+  }
+  if (!sent) {
+    keysRefused_ = true;
+    log("desktop: keys refused");
   }
   logIfSlow("SendInput", t0);
   if (logFile_) {

@@ -174,6 +174,18 @@ class Win32Desktop : public Desktop {
   void closeHotkeyDialog() override;
   bool isHotkeyDialogOpen() override { return static_cast<bool>(dialog_); }
 
+  // --- Start with Windows: the current user's Run key ---
+  std::u16string programPath() override;
+  std::optional<std::u16string> readRunEntry(const std::u16string& name) override;
+  bool writeRunEntry(const std::u16string& name, const std::u16string& command) override;
+  bool deleteRunEntry(const std::u16string& name) override;
+
+  // --- Elevated windows ---
+  std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
+  bool takeRefusedKeys() override;
+  void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+  void letMessagesRunFor(std::uint32_t ms) override;
+
   static WindowHandle handleOf(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(h)); }
   static HWND hwndOf(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
 
@@ -262,6 +274,7 @@ class Win32Desktop : public Desktop {
 
   bool trayAdded_ = false;
   NOTIFYICONDATAW tray_{};
+  bool keysRefused_ = false;  // a SendInput inserted nothing since takeRefusedKeys
 
   KeyHook hook_{kOwnKeyMarker};
 
