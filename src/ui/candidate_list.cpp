@@ -43,14 +43,17 @@ CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellP
 
 void CandidateList::setRows(std::vector<std::u16string>& rows) {
   rows_.swap(rows);
+  // The list box already holds these rows (the same listing again): filling it anew would only
+  // cost time before the list can show.
+  if (rows_ == rows && rowsInBox_) return;
   windows_.setListRows(rows_);
+  rowsInBox_ = true;
 }
 
 void CandidateList::selectFirstRow() { windows_.setListSelection(0); }
 
 void CandidateList::show(std::u16string description, ListPlacement placement) {
   const WindowHandle foreign = windows_.getForegroundWindow();
-  popup_.setText(description);
   if (placement != ListPlacement::Stay) {
     locator_.setCaretPosition(bounds_.width, bounds_.height);
     // Following the caret, the list moves only onto another line.
@@ -60,11 +63,13 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
   // On a monitor at another DPI the same twips are other pixels, and the fonts have changed.
   if (windows_.currentDpi() != layoutDpi_) {
     pushGeometry();
-    fitListBox();
-    popup_.followDpi();
+    fitListBox();  // the popup's text is measured below, at the new DPI
   }
 
+  // The list first, the description after it: the box is placed against the list anyway, and
+  // measuring its text need not hold the list back. Nothing in between lets a message run.
   form_visible(true);
+  popup_.setText(description);
   popup_.form2_visible(true);
   windows_.setForegroundWindow(foreign);
 }

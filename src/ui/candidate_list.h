@@ -100,6 +100,7 @@ class CandidateList {
   TwipsRect bounds_{0, 0, kDesignWidth, kDesignHeight};
   std::int32_t listBoxHeight_ = kDesignHeight;
   bool visible_ = false;
+  bool rowsInBox_ = false;  // the list box holds rows_
   bool geometryPushed_ = false;
   // The DPI the list box was last fitted at; a showing at another DPI lays the windows out again.
   std::uint32_t layoutDpi_ = 0;

@@ -370,30 +370,52 @@ bool Win32Desktop::attachThreadInput(std::uint32_t ownThread, std::uint32_t fore
 
 WindowHandle Win32Desktop::getFocus() { return handleOf(GetFocus()); }
 
-bool Win32Desktop::getCaretPos(Point& out) {
-  POINT p{};
-  if (!GetCaretPos(&p)) return false;
+bool Win32Desktop::waitForEcho(DWORD thread, GUITHREADINFO& info) {
   // Woken by the hook, the program can get here before the editor has handled the key it
   // typed: while the caret is still where it was before that key, give the editor a moment.
   const KeyHook::CaretBeforeKey before = hook_.caretBeforeLastKey();
+  if (!before.valid || thread == 0 || GetWindowThreadProcessId(before.window, nullptr) != thread) return false;
+  const auto unmoved = [&] {
+    return info.hwndCaret == before.window && info.rcCaret.left == before.caret.left &&
+           info.rcCaret.top == before.caret.top;
+  };
+  if (!unmoved() || GetTickCount64() >= before.at + kEchoWaitMs) return false;
+  LARGE_INTEGER t0{}, now{}, frequency{};
+  QueryPerformanceCounter(&t0);
+  QueryPerformanceFrequency(&frequency);
+  // The editor usually answers within a millisecond: the first few are watched closely (a
+  // Sleep(1) would add a whole scheduler tick to the list's appearance), the rest at 1 ms.
+  const LONGLONG closely = frequency.QuadPart * 3 / 1000;
+  do {
+    QueryPerformanceCounter(&now);
+    if (now.QuadPart - t0.QuadPart < closely)
+      SwitchToThread();
+    else
+      Sleep(1);
+    GUITHREADINFO next{};
+    next.cbSize = sizeof next;
+    if (!GetGUIThreadInfo(thread, &next)) break;
+    info = next;
+  } while (unmoved() && GetTickCount64() < before.at + kEchoWaitMs);
+  if (logFile_) {
+    QueryPerformanceCounter(&now);
+    char line[96];
+    std::snprintf(line, sizeof line, "desktop: waited %.3f ms for the editor's caret to move",
+                  1000.0 * static_cast<double>(now.QuadPart - t0.QuadPart) / static_cast<double>(frequency.QuadPart));
+    log(line);
+  }
+  return true;
+}
+
+bool Win32Desktop::getCaretPos(Point& out) {
+  POINT p{};
+  if (!GetCaretPos(&p)) return false;
+  const KeyHook::CaretBeforeKey before = hook_.caretBeforeLastKey();
   if (before.valid) {
+    const DWORD thread = GetWindowThreadProcessId(before.window, nullptr);
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    const auto unmoved = [&] {
-      return GetGUIThreadInfo(GetWindowThreadProcessId(before.window, nullptr), &info) && info.hwndCaret == before.window &&
-             info.rcCaret.left == before.caret.left && info.rcCaret.top == before.caret.top;
-    };
-    const ULONGLONG t0 = GetTickCount64();
-    bool waited = false;
-    while (GetTickCount64() < before.at + kEchoWaitMs && unmoved()) {
-      waited = true;
-      Sleep(1);
-    }
-    if (waited) {
-      if (!GetCaretPos(&p)) return false;
-      if (logFile_)
-        log("desktop: waited " + std::to_string(GetTickCount64() - t0) + " ms for the editor's caret to move");
-    }
+    if (GetGUIThreadInfo(thread, &info) && waitForEcho(thread, info) && !GetCaretPos(&p)) return false;
   }
   out = Point{p.x, p.y};
   return true;
@@ -481,8 +503,10 @@ bool Win32Desktop::getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) 
   QueryPerformanceCounter(&t0);
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  // Never waits on the thread: the system keeps this record for every thread.
+  // Never waits on the thread itself: the system keeps this record for every thread.
   const bool ok = thread != 0 && GetGUIThreadInfo(thread, &info) != FALSE;
+  // The system caret is read first, so it is the one that may not have moved yet.
+  if (ok) waitForEcho(thread, info);
   out = GuiThreadCaret{};
   if (ok) {
     out.focus = handleOf(info.hwndFocus);

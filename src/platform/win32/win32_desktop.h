@@ -187,6 +187,14 @@ class Win32Desktop : public Desktop {
   int twipsToPixelsX(int twips) const;
   int twipsToPixelsY(int twips) const;
   bool isOwnWindow(HWND h) const { return h != nullptr && (h == main_.get() || h == popup_.get()); }
+  // A hidden program window's move waits for its showing (one SetWindowPos instead of two:
+  // under Wine each costs a round trip to the X server); a question about its place, or a
+  // resize of its contents, takes the move first.
+  std::optional<Rect>& pendingPlace(HWND h) { return h == popup_.get() ? popupPlace_ : mainPlace_; }
+  void placeNow(HWND h);
+  // While the caret is still where it was before the last key typed, gives the editor until
+  // kEchoWaitMs after that key to move it; info is then re-read. False when it did not wait.
+  bool waitForEcho(DWORD thread, GUITHREADINFO& info);
   bool dispatchOne(MSG& msg);  // false for WM_QUIT
   void logIfSlow(const char* what, unsigned long long startedAt);
   UniqueMenu buildMenu(const std::vector<MenuEntry>& entries);
@@ -222,6 +230,8 @@ class Win32Desktop : public Desktop {
   int systemDpi_ = 96;                      // the DPI at start-up, which the message font is made for
   LOGFONTW baseFont_{};                     // the list's and the popup's font at systemDpi_
   bool placing_ = false;                    // inside our own SetWindowPos of a program window
+  std::optional<Rect> mainPlace_;           // where the hidden list goes when it is shown
+  std::optional<Rect> popupPlace_;          // where the hidden popup goes when it is shown
   std::unique_ptr<CaretProbe> caretProbe_;  // made at the first question
   UINT(WINAPI* getDpiForMonitor_)(HMONITOR, int, UINT*, UINT*) = nullptr;
   bool shcoreTried_ = false;
