@@ -54,6 +54,9 @@ void CandidateList::selectFirstRow() { windows_.setListSelection(0); }
 
 void CandidateList::show(std::u16string description, ListPlacement placement) {
   const WindowHandle foreign = windows_.getForegroundWindow();
+  // The keys first: asking for the caret may wait for the editor to echo the typed key, and
+  // that wait is where holding them costs nothing. They are held before the list can be seen.
+  holdNavigationKeys();
   if (placement != ListPlacement::Stay) {
     locator_.setCaretPosition(bounds_.width, bounds_.height);
     // Following the caret, the list moves only onto another line.
@@ -85,12 +88,19 @@ void CandidateList::showEmptyListingError(bool names) {
                     MessageBoxButtons::Ok);
 }
 
+void CandidateList::holdNavigationKeys() {
+  if (keysHeld_) return;
+  const WindowHandle main = windows_.mainWindow();
+  for (const NavigationKey& key : kNavigationKeys) this->*key.id = hotkeyPort_.globalAddAtom(key.atom);
+  for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.registerHotKey(main, this->*key.id, 0, key.vk);
+  keysHeld_ = true;
+}
+
 void CandidateList::form_visible(bool flag) {
   const WindowHandle main = windows_.mainWindow();
   if (flag) {
     if (visible_) return;
-    for (const NavigationKey& key : kNavigationKeys) this->*key.id = hotkeyPort_.globalAddAtom(key.atom);
-    for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.registerHotKey(main, this->*key.id, 0, key.vk);
+    holdNavigationKeys();
     if (!geometryPushed_) pushGeometry();
     windows_.showProgramWindow(main, true);
     visible_ = true;
@@ -103,6 +113,7 @@ void CandidateList::form_visible(bool flag) {
   }
   windows_.showProgramWindow(main, false);
   visible_ = false;
+  keysHeld_ = false;
   for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.unregisterHotKey(main, this->*key.id);
   for (const NavigationKey& key : kNavigationKeys) {
     hotkeyPort_.globalDeleteAtom(this->*key.id);

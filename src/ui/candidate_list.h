@@ -84,6 +84,8 @@ class CandidateList {
   static constexpr std::int32_t kDesignHeight = 2250;  // twips
 
  private:
+  // Registers the navigation hotkeys unless they are held already.
+  void holdNavigationKeys();
   void moveTo(std::int32_t left, std::int32_t top);
   void pushGeometry();
   void fitListBox();
@@ -101,6 +103,7 @@ class CandidateList {
   std::int32_t listBoxHeight_ = kDesignHeight;
   bool visible_ = false;
   bool rowsInBox_ = false;  // the list box holds rows_
+  bool keysHeld_ = false;   // the navigation hotkeys are registered
   bool geometryPushed_ = false;
   // The DPI the list box was last fitted at; a showing at another DPI lays the windows out again.
   std::uint32_t layoutDpi_ = 0;
