@@ -101,6 +101,8 @@ void App::shutDown() {
   timer1On_ = false;
   hookWatch.stop();
   list.form_visible(false);
+  // A paste still waiting for its read cannot be answered once the program is gone.
+  clipboard.shutDown();
   if (options.lineBreak != LineBreak::None) hotkeys.deleteBRHotkey();
   // Global atoms outlive the process: give back the user hotkeys' atoms too.
   if (hotkeys.registered()) hotkeys.deleteHotkey();

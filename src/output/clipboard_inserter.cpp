@@ -1,5 +1,7 @@
 #include "output/clipboard_inserter.h"
 
+#include <algorithm>
+
 #include "output/paste_keys.h"
 #include "platform/guards.h"
 
@@ -24,8 +26,8 @@ std::u16string fromUtf16le(const std::string& bytes) {
   std::u16string text;
   text.reserve(bytes.size() / 2);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    auto c = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    auto c =
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     if (c == 0) break;
     text.push_back(c);
   }
@@ -33,11 +35,13 @@ std::u16string fromUtf16le(const std::string& bytes) {
 }
 
 const std::string kDwordZero(4, '\0');
+
+std::string ms(std::uint64_t v) { return std::to_string(v) + " ms"; }
 }  // namespace
 
 ClipboardInserter::ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows,
                                      ShellPort& shell, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags,
-                                     const Options& options)
+                                     const Options& options, LogLine log)
     : keyboard_(keyboard),
       clipboard_(clipboardPort),
       windows_(windows),
@@ -45,9 +49,13 @@ ClipboardInserter::ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clip
       timers_(timers),
       poller_(poller),
       flags_(flags),
-      options_(options) {
+      options_(options),
+      log_(std::move(log)) {
   timer1_ = timers_.createTimer(this);
+  clipboard_.setClipboardOwner(this);
 }
+
+ClipboardInserter::~ClipboardInserter() { clipboard_.setClipboardOwner(nullptr); }
 
 void ClipboardInserter::cannotOpenMessage() {
   shell_.messageBox(kCannotOpen, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
@@ -61,7 +69,35 @@ void ClipboardInserter::registerMarks() {
   cloudFormat_ = clipboard_.registerClipboardFormat(u"CanUploadToCloudClipboard");
 }
 
-std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
+void ClipboardInserter::setMarks() {
+  registerMarks();
+  if (excludeFormat_ != 0) clipboard_.setClipboardData(excludeFormat_, kDwordZero);
+  if (historyFormat_ != 0) clipboard_.setClipboardData(historyFormat_, kDwordZero);
+  if (cloudFormat_ != 0) clipboard_.setClipboardData(cloudFormat_, kDwordZero);
+}
+
+void ClipboardInserter::emptyOwn() {
+  // Windows tells the owner of every EmptyClipboard, ours included; that one is not a taking-over.
+  ownEmpty_ = true;
+  clipboard_.emptyClipboard();
+  ownEmpty_ = false;
+}
+
+void ClipboardInserter::setWatch(bool on) {
+  if (on == watching_) return;
+  watching_ = on;
+  timers_.setTimer(timer1_, kWatchIntervalMs, on);
+}
+
+void ClipboardInserter::endRun() {
+  phase_ = Phase::Idle;
+  runActive_ = false;
+  clipRestoreData = {};
+  offerText_.clear();
+  setWatch(false);
+}
+
+std::optional<ClipboardSnapshot> ClipboardInserter::readAll() {
   ClipboardSession session(clipboard_);
   if (!session.isOpen()) return std::nullopt;
   ClipboardSnapshot snapshot;
@@ -72,7 +108,14 @@ std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
   return snapshot;
 }
 
+std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
+  // Reading while a paste is offered would answer our own render request.
+  settle();
+  return readAll();
+}
+
 bool ClipboardInserter::readClipboardText(std::u16string& out) {
+  settle();
   std::optional<std::string> bytes;
   {
     ClipboardSession session(clipboard_);
@@ -83,122 +126,252 @@ bool ClipboardInserter::readClipboardText(std::u16string& out) {
   return true;
 }
 
-ClipboardInserter::WriteResult ClipboardInserter::writeOnce(const std::u16string& text, bool markForCompletion) {
-  ClipboardSession session(clipboard_);
-  if (session.isOpen()) {
-    clipboard_.emptyClipboard();
-    clipboard_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
-    if (markForCompletion) {
-      registerMarks();
-      if (excludeFormat_ != 0) clipboard_.setClipboardData(excludeFormat_, kDwordZero);
-      if (historyFormat_ != 0) clipboard_.setClipboardData(historyFormat_, kDwordZero);
-      if (cloudFormat_ != 0) clipboard_.setClipboardData(cloudFormat_, kDwordZero);
+ClipboardInserter::WriteResult ClipboardInserter::writeOnce(const std::u16string& text) {
+  {
+    ClipboardSession session(clipboard_);
+    if (session.isOpen()) {
+      emptyOwn();
+      clipboard_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
+      setMarks();
     }
-    session.close();
-    lastWriteSeq_ = clipboard_.getClipboardSequenceNumber();
   }
-  std::u16string back;
-  if (!readClipboardText(back)) return WriteResult::CannotRead;
-  return back == text ? WriteResult::Matched : WriteResult::Mismatch;
-}
-
-bool ClipboardInserter::writeText(const std::u16string& text, bool markForCompletion) {
-  return writeOnce(text, markForCompletion) == WriteResult::Matched;
+  ClipboardSession session(clipboard_);
+  if (!session.isOpen()) return WriteResult::CannotOpen;
+  std::optional<std::string> bytes = clipboard_.getClipboardData(clipfmt::UnicodeText);
+  return bytes && fromUtf16le(*bytes) == text ? WriteResult::Matched : WriteResult::Mismatch;
 }
 
 void ClipboardInserter::setClip(const std::u16string& clipContents) {
+  settle();
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
-    if (writeOnce(clipContents, true) == WriteResult::Matched) return;
+    if (writeOnce(clipContents) == WriteResult::Matched) return;
   }
 }
 
 bool ClipboardInserter::restoreSnapshot(const ClipboardSnapshot& snapshot) {
+  settle();
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
     ClipboardSession session(clipboard_);
     if (!session.isOpen()) continue;
-    bool ok = clipboard_.emptyClipboard();
+    emptyOwn();
+    bool ok = true;
     for (const auto& item : snapshot.items) ok = clipboard_.setClipboardData(item.format, item.bytes) && ok;
-    session.close();
-    lastWriteSeq_ = clipboard_.getClipboardSequenceNumber();
     if (ok) return true;
   }
   return false;
 }
 
-void ClipboardInserter::enableTimer() {
-  // Enabling a running timer must not restart its interval: the restore keeps its tick timing.
-  if (timerEnabled_) return;
-  timerEnabled_ = true;
-  timers_.setTimer(timer1_, kRestoreIntervalMs, true);
+bool ClipboardInserter::restoreNow() {
+  ClipboardSession session(clipboard_);
+  if (!session.isOpen()) return false;
+  // Owned by someone else: they copied, and their copy wins (WM_DESTROYCLIPBOARD said so too).
+  if (clipboard_.clipboardOwnedByProgram()) {
+    emptyOwn();
+    for (const auto& item : clipRestoreData.items) clipboard_.setClipboardData(item.format, item.bytes);
+    ++restoreCount_;
+  }
+  return true;
 }
 
-void ClipboardInserter::armRestore(const ClipboardSnapshot& snapshot, std::uint32_t sequenceAfterWrite) {
-  clipRestoreData = snapshot;
-  restoreSeq_ = sequenceAfterWrite;
-  enableTimer();
+bool ClipboardInserter::readerClosed() {
+  // The reader asked for the text with the clipboard open; once the program can open it, the
+  // reader has closed it: the paste has what it needs.
+  return ClipboardSession(clipboard_).isOpen();
+}
+
+bool ClipboardInserter::waitForPrevious() {
+  // Only sent messages are answered while waiting: the render request is one. Timers, hotkeys and
+  // input stay queued, so no other insertion can start meanwhile and overtake this one.
+  while (phase_ != Phase::Idle) {
+    if (phase_ == Phase::Rendered) {
+      if (readerClosed()) {
+        phase_ = Phase::Idle;
+        break;
+      }
+      if (now() - renderedAt_ >= kCloseBoundMs) {
+        log("clipboard: the reader kept the clipboard open over " + ms(kCloseBoundMs));
+        phase_ = Phase::Idle;
+        break;
+      }
+    } else if (now() - offeredAt_ >= kUnreadBoundMs) {
+      log("clipboard: the paste was not read within " + ms(kUnreadBoundMs) +
+          "; the next one goes ahead (a later read gets the next text)");
+      phase_ = Phase::Idle;
+      break;
+    }
+    timers_.waitForSentMessages(kWatchIntervalMs);
+  }
+  return runActive_;
+}
+
+ClipboardInserter::WriteResult ClipboardInserter::announceOnce() {
+  std::vector<std::uint32_t> formats;
+  bool owned = false;
+  {
+    ClipboardSession session(clipboard_);
+    if (!session.isOpen()) return WriteResult::CannotOpen;
+    emptyOwn();
+    clipboard_.announceClipboardFormat(clipfmt::UnicodeText);
+    setMarks();
+    formats = clipboard_.enumClipboardFormats();
+    owned = clipboard_.clipboardOwnedByProgram();
+  }
+  bool listed = std::find(formats.begin(), formats.end(), clipfmt::UnicodeText) != formats.end();
+  return owned && listed ? WriteResult::Matched : WriteResult::Mismatch;
+}
+
+bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapshot* userClipboard, WindowHandle target) {
+  bool running = waitForPrevious();
+  if (userClipboard != nullptr) {
+    clipRestoreData = *userClipboard;
+    runActive_ = true;
+  } else if (!running) {
+    std::optional<ClipboardSnapshot> saved = readAll();
+    if (!saved) return false;
+    clipRestoreData = std::move(*saved);
+    runActive_ = true;
+  }
+  offerText_ = text;
+  offerTarget_ = target;
+  bool announced = false;
+  for (int attempt = 0; attempt < kInsertAttempts; ++attempt) {
+    WriteResult result = announceOnce();
+    if (result == WriteResult::CannotOpen) break;
+    announced = true;
+    if (result == WriteResult::Matched) break;
+    if (attempt + 1 < kInsertAttempts) timers_.doEvents();
+  }
+  if (!announced) {
+    if (running && userClipboard == nullptr) {
+      // The clipboard still holds an earlier paste's text: the watch puts the user's back as soon
+      // as the clipboard can be opened.
+      phase_ = Phase::Rendered;
+      renderedAt_ = now();
+      setWatch(true);
+    } else {
+      endRun();
+    }
+    return false;
+  }
+  phase_ = Phase::Offered;
+  offeredAt_ = now();
+  setWatch(true);
+  return true;
+}
+
+void ClipboardInserter::pasteSent() {
+  if (phase_ == Phase::Offered) offeredAt_ = now();
 }
 
 void ClipboardInserter::clipInsert(const std::u16string& str) {
   if (str.empty()) return;
-
-  // The clipboard is the user's unless a restore is pending and nothing but this program wrote
-  // since: then it holds the previous insertion's text, and the saved content of the run stays.
-  std::optional<ClipboardSnapshot> saved;
-  bool pending = timerEnabled_;
-  if (!pending || clipboard_.getClipboardSequenceNumber() != restoreSeq_) {
-    saved = saveClipboard();
-    if (!saved) {
-      cannotOpenMessage();
-      return;
-    }
-  }
-
   WindowHandle target = windows_.getForegroundWindow();
-  ++insertDepth_;
-  for (int attempt = 0; attempt < kInsertAttempts; ++attempt) {
-    WriteResult result = writeOnce(str, true);
-    if (result == WriteResult::CannotRead) {
-      --insertDepth_;
-      cannotOpenMessage();
-      return;
-    }
-    if (result == WriteResult::Matched) break;
-    if (attempt + 1 < kInsertAttempts) timers_.doEvents();
+  if (!offer(str, nullptr, target)) {
+    cannotOpenMessage();
+    return;
   }
-  std::uint32_t ownSeq = lastWriteSeq_;
-
   sendPasteKeys(target);
+  pasteSent();
+}
 
-  if (timerEnabled_ && clipRestorePending) {
-    clipRestorePending = false;  // put off by one tick
-  } else {
-    enableTimer();
-    clipRestorePending = true;
+void ClipboardInserter::settle() {
+  if (phase_ != Phase::Idle) waitForPrevious();
+  if (runActive_) {
+    for (int attempt = 0; attempt < kSetClipAttempts && !restoreNow(); ++attempt)
+      timers_.waitForSentMessages(kWatchIntervalMs);
   }
-  if (saved) clipRestoreData = std::move(*saved);
-  restoreSeq_ = ownSeq;
-  --insertDepth_;
+  endRun();
+}
+
+void ClipboardInserter::onRenderFormat(std::uint32_t format) {
+  if (phase_ == Phase::Idle) {
+    log("clipboard: render request for format " + std::to_string(format) + " with nothing offered");
+    return;
+  }
+  // A program other than the paste's target reading first (a clipboard monitor that ignores the
+  // exclusion marks) must not end the wait: the text stays on the clipboard for the paste, and
+  // the user's clipboard comes back at the unread bound. Opened without a window: assume the target.
+  WindowHandle opener = clipboard_.clipboardOpenerWindow();
+  const bool foreign =
+      opener != WindowHandle::None && offerTarget_ != WindowHandle::None && !windows_.sameProcess(opener, offerTarget_);
+  if (!clipboard_.setClipboardText(format, offerText_)) {
+    log("clipboard: format " + std::to_string(format) + " was asked for and not rendered");
+    return;
+  }
+  if (foreign) {
+    log("clipboard: read by a program other than the paste's; the text stays until the bound");
+    return;
+  }
+  if (phase_ == Phase::Offered) {
+    phase_ = Phase::Rendered;
+    renderedAt_ = now();
+    log("clipboard: read " + ms(renderedAt_ - offeredAt_) + " after the paste keystroke");
+    setWatch(true);
+  }
+}
+
+void ClipboardInserter::onRenderAllFormats() {
+  if (phase_ != Phase::Offered) return;
+  // The program cannot answer a later request: the paste in flight gets its text for real.
+  if (ClipboardSession session(clipboard_); session.isOpen()) {
+    if (clipboard_.clipboardOwnedByProgram()) clipboard_.setClipboardText(clipfmt::UnicodeText, offerText_);
+    log("clipboard: the pending paste's text rendered at shut-down");
+  }
+  endRun();
+}
+
+void ClipboardInserter::onDestroyClipboard() {
+  if (ownEmpty_) return;
+  if (phase_ == Phase::Idle && !runActive_) return;
+  log(phase_ == Phase::Offered
+          ? "clipboard: another program took the clipboard before the paste was read; its copy stays"
+          : "clipboard: another program took the clipboard; its copy stays");
+  endRun();
+}
+
+void ClipboardInserter::shutDown() {
+  if (phase_ == Phase::Offered) {
+    onRenderAllFormats();
+    return;
+  }
+  for (int attempt = 0; runActive_ && attempt < kSetClipAttempts; ++attempt) {
+    if (restoreNow()) break;
+  }
+  endRun();
+}
+
+void ClipboardInserter::onTimer(int timerId) {
+  if (timerId != timer1_) return;
+  const std::uint64_t t = now();
+  switch (phase_) {
+    case Phase::Idle: setWatch(false); return;
+    case Phase::Offered:
+      if (t - offeredAt_ < kUnreadBoundMs) return;
+      if (restoreNow()) {
+        log("clipboard: the paste was not read within " + ms(kUnreadBoundMs) +
+            "; the user's clipboard is back (a later read gets it)");
+        endRun();
+      } else if (t - offeredAt_ >= kUnreadBoundMs + kCloseBoundMs) {
+        log("clipboard: could not be opened to restore; given up");
+        endRun();
+      }
+      return;
+    case Phase::Rendered:
+      if (restoreNow()) {
+        log("clipboard: restored " + ms(t - renderedAt_) + " after the read, " + ms(t - offeredAt_) +
+            " after the paste keystroke");
+        endRun();
+      } else if (t - renderedAt_ >= kCloseBoundMs) {
+        log("clipboard: the reader kept the clipboard open over " + ms(kCloseBoundMs) + "; not restored");
+        endRun();
+      }
+      return;
+  }
 }
 
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
   windows_.setForegroundWindow(target);
   tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, options_.pasteMethod, PasteFlavour::Insertion);
-}
-
-void ClipboardInserter::onTimer(int timerId) {
-  if (timerId != timer1_) return;
-  if (!clipRestorePending) {
-    clipRestorePending = true;
-    return;
-  }
-  // A tick inside an insertion would put the user's clipboard back before the paste.
-  if (insertDepth_ > 0) return;
-  timerEnabled_ = false;
-  timers_.setTimer(timer1_, kRestoreIntervalMs, false);
-  clipRestorePending = false;
-  // Someone copied since the program's own write: that content is the user's now.
-  if (clipboard_.getClipboardSequenceNumber() == restoreSeq_) restoreSnapshot(clipRestoreData);
-  clipRestoreData = {};
 }
 
 }  // namespace tlw

@@ -1,13 +1,20 @@
 // Writes text into the foreground application through the clipboard and a paste keystroke,
 // and puts the user's clipboard back afterwards.
 //
-// The user's clipboard is saved whole (every format that can be copied) before the first
-// insertion of a run and put back byte for byte by the restore timer (Timer1, 300 ms), unless
-// something else wrote to the clipboard in the meantime. Text the program writes for a
-// completion is CF_UNICODETEXT, marked so that clipboard history and the cloud clipboard skip it.
+// The text is offered by delayed rendering: the program owns the clipboard with CF_UNICODETEXT
+// announced and no data (marked so that clipboard history and the cloud clipboard skip it), and
+// renders it when the application reads it on the paste. Once the application has closed the
+// clipboard again, the user's whole clipboard (every format that could be copied, saved before
+// the first paste of a run) goes back at once. A paste that nobody reads within kUnreadBoundMs
+// is given up and the user's clipboard comes back then. A paste waits for the one before it to
+// be read, so quick completions land in order and the user's clipboard comes back once, whole.
+// Someone else taking the clipboard meanwhile wins: nothing is restored over their copy. A read by
+// a program other than the paste's target (a clipboard monitor) renders the text but does not
+// count as the paste: the user's clipboard then comes back at the unread bound.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,66 +36,104 @@ struct ClipboardSnapshot {
   friend bool operator==(const ClipboardSnapshot&, const ClipboardSnapshot&) = default;
 };
 
-class ClipboardInserter : public TimerCallback {
+class ClipboardInserter : public TimerCallback, public ClipboardOwner {
  public:
+  using LogLine = std::function<void(const std::string&)>;
   ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
-                    TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags, const Options& options);
-  // Any desktop that plays all these roles (the program's, or a test's).
+                    TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags, const Options& options,
+                    LogLine log = {});
+  // Any desktop that plays all these roles (the program's, or a test's); its log gets the
+  // diagnostic lines of the paste (read, restored, not read).
   template <class D>
   ClipboardInserter(D& desktop, KeyPoller& poller, const ModifierFlags& flags, const Options& options)
       : ClipboardInserter(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop),
                           static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop),
-                          static_cast<TimerPort&>(desktop), poller, flags, options) {}
+                          static_cast<TimerPort&>(desktop), poller, flags, options,
+                          [&desktop](const std::string& line) { desktop.log(line); }) {}
+  ~ClipboardInserter() override;
   ClipboardInserter(const ClipboardInserter&) = delete;
   ClipboardInserter& operator=(const ClipboardInserter&) = delete;
 
   // Writes str at the caret of the window in the foreground when the call begins.
   void clipInsert(const std::u16string& str);
   // Makes clipContents the clipboard text, marked as the program's own; sends no keys. Up to 11
-  // attempts; silent when all fail.
+  // attempts; silent when all fail. A paste still pending is waited for first; the run ends.
   void setClip(const std::u16string& clipContents);
-  // The restore tick (Timer1, 300 ms).
+  // The watch of a pending paste: the unread bound, and the close of the clipboard after a read.
   void onTimer(int timerId) override;
+
+  // ClipboardOwner
+  void onRenderFormat(std::uint32_t format) override;
+  void onRenderAllFormats() override;
+  void onDestroyClipboard() override;
+
+  // Shut-down: a paste not read yet gets its text for real (the program cannot answer later);
+  // a paste already read gets the user's clipboard back if the clipboard can be opened.
+  void shutDown();
 
   // --- Building blocks, also for wrap paste ---
 
+  // Waits for a pending paste to be read and puts the user's clipboard back, so that the
+  // clipboard holds what the user had; then nothing is pending.
+  void settle();
   // All copyable formats of the clipboard; nullopt when it cannot be opened. Formats whose data
-  // cannot be copied (getClipboardData gives nullopt) are left out.
+  // cannot be copied (getClipboardData gives nullopt) are left out. Settles first.
   std::optional<ClipboardSnapshot> saveClipboard();
   // The clipboard's CF_UNICODETEXT up to its terminator ("" when there is none); false when the
-  // clipboard cannot be opened.
+  // clipboard cannot be opened. Settles first.
   bool readClipboardText(std::u16string& out);
-  // One write of text as CF_UNICODETEXT (with the history/cloud exclusion marks when
-  // markForCompletion), then a read-back; true when the clipboard then holds exactly text.
-  bool writeText(const std::u16string& text, bool markForCompletion);
   // Puts a snapshot back on the clipboard as it was (an empty snapshot empties it); up to 11
-  // attempts, true on success. Records the sequence number after the write like writeText.
+  // attempts, true on success.
   bool restoreSnapshot(const ClipboardSnapshot& snapshot);
-  // Clipboard sequence number right after the program's last own write (writeText,
-  // restoreSnapshot, setClip, clipInsert).
-  std::uint32_t lastWriteSequence() const { return lastWriteSeq_; }
-  // Wrap paste's arming of the restore: the restore will put snapshot back, unless the sequence
-  // number has moved from sequenceAfterWrite by then. Timer1 is enabled; the pending flag is
-  // left as it is (from idle the restore then comes at the second tick).
-  void armRestore(const ClipboardSnapshot& snapshot, std::uint32_t sequenceAfterWrite);
+  // Offers text for the paste that the caller sends to target next, with userClipboard as what
+  // comes back after it (nullptr: the clipboard as it is now, unless a run is pending, whose saved
+  // clipboard stays). Waits for a pending paste first. False when the clipboard could not be opened.
+  bool offer(const std::u16string& text, const ClipboardSnapshot* userClipboard, WindowHandle target);
+  // The paste keystroke for the offer has been sent: the unread bound starts now.
+  void pasteSent();
 
-  // --- State, for tests ---
-  bool timerEnabled() const { return timerEnabled_; }
-  bool clipRestorePendingFlag() const { return clipRestorePending; }
+  // --- State, for tests and probes ---
+  enum class Phase { Idle, Offered, Rendered };
+  Phase phase() const { return phase_; }
+  bool pastePending() const { return phase_ != Phase::Idle; }
   const ClipboardSnapshot& restoreData() const { return clipRestoreData; }
   int timerId() const { return timer1_; }
+  int restoreCount() const { return restoreCount_; }
 
-  static constexpr std::uint32_t kRestoreIntervalMs = 300;
+  // Long enough for an application that is busy when the keystroke comes (an editor reading
+  // 800 ms late is a case seen; Windows itself calls a window hung only after 5 s), short enough
+  // that the user's clipboard is soon back when the paste went nowhere, and that the next
+  // completion does not stall long behind a paste that was refused.
+  static constexpr std::uint64_t kUnreadBoundMs = 2000;
+  // After a read, how long the reader may keep the clipboard open before the restore gives up.
+  static constexpr std::uint64_t kCloseBoundMs = 5000;
+  // The watch timer's interval: the close is noticed at the next timer tick after it.
+  static constexpr std::uint32_t kWatchIntervalMs = 1;
   static constexpr int kInsertAttempts = 3;
   static constexpr int kSetClipAttempts = 11;
 
  private:
-  enum class WriteResult { Matched, Mismatch, CannotRead };
-  WriteResult writeOnce(const std::u16string& text, bool markForCompletion);
+  enum class WriteResult { Matched, Mismatch, CannotOpen };
+  WriteResult writeOnce(const std::u16string& text);
+  WriteResult announceOnce();
+  // Waits for the paste before to be read and closed, or for its bound; true when a run is still
+  // going (its saved clipboard in clipRestoreData, not yet put back).
+  bool waitForPrevious();
+  // The reader has closed the clipboard again: the program can open it (and closes it at once).
+  bool readerClosed();
+  bool restoreNow();  // opens, puts the user's clipboard back; false when it cannot open
+  void endRun();
+  void emptyOwn();
+  void setWatch(bool on);
   void sendPasteKeys(WindowHandle target);
-  void enableTimer();
   void registerMarks();
+  void setMarks();
   void cannotOpenMessage();
+  std::optional<ClipboardSnapshot> readAll();
+  std::uint64_t now() { return timers_.tickCount(); }
+  void log(const std::string& line) {
+    if (log_) log_(line);
+  }
 
   KeyboardPort& keyboard_;
   ClipboardPort& clipboard_;
@@ -98,13 +143,18 @@ class ClipboardInserter : public TimerCallback {
   KeyPoller& poller_;
   const ModifierFlags& flags_;
   const Options& options_;
+  LogLine log_;
   int timer1_ = 0;
-  bool timerEnabled_ = false;
-  bool clipRestorePending = false;
+  bool watching_ = false;
+  Phase phase_ = Phase::Idle;
+  bool runActive_ = false;  // clipRestoreData holds the user's clipboard, to be put back
   ClipboardSnapshot clipRestoreData;
-  std::uint32_t lastWriteSeq_ = 0;
-  std::uint32_t restoreSeq_ = 0;  // the sequence number the armed restore expects
-  int insertDepth_ = 0;
+  std::u16string offerText_;
+  WindowHandle offerTarget_ = WindowHandle::None;
+  std::uint64_t offeredAt_ = 0;
+  std::uint64_t renderedAt_ = 0;
+  bool ownEmpty_ = false;  // inside the program's own EmptyClipboard
+  int restoreCount_ = 0;
   bool marksRegistered_ = false;
   std::uint32_t excludeFormat_ = 0;
   std::uint32_t historyFormat_ = 0;

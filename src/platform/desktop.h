@@ -66,6 +66,8 @@ inline constexpr std::uint32_t KeyUp = 0x0002;
 namespace clipfmt {
 inline constexpr std::uint32_t Text = 1;          // CF_TEXT
 inline constexpr std::uint32_t UnicodeText = 13;  // CF_UNICODETEXT
+inline constexpr std::uint32_t OemText = 7;       // CF_OEMTEXT
+inline constexpr std::uint32_t Locale = 16;       // CF_LOCALE
 }  // namespace clipfmt
 
 enum class MessageBoxIcon { None, Warning };
@@ -109,6 +111,22 @@ struct HotkeyDialogView {
 struct HotkeyDialogInput {
   bool checks[4] = {false, false, false, false};
   int comboSelection = -1;  // -1: the edited text matches no row
+};
+
+// --- Delayed clipboard rendering: the clipboard owner's messages ---
+// Delivered on the user-interface thread whenever it lets messages run (WM_RENDERFORMAT and
+// WM_DESTROYCLIPBOARD are sent by the reading or emptying program and wait for the answer).
+class ClipboardOwner {
+ public:
+  virtual ~ClipboardOwner() = default;
+  // A reader asks for a format announced without data (WM_RENDERFORMAT): put it on the clipboard
+  // with setClipboardText / setClipboardData, without opening the clipboard.
+  virtual void onRenderFormat(std::uint32_t format) = 0;
+  // The program's window goes away while it still owns the clipboard (WM_RENDERALLFORMATS).
+  virtual void onRenderAllFormats() = 0;
+  // Someone emptied the clipboard while the program owned it (WM_DESTROYCLIPBOARD); also sent
+  // for the program's own EmptyClipboard.
+  virtual void onDestroyClipboard() = 0;
 };
 
 // ---- Caret sources and monitor DPI ----
@@ -209,6 +227,22 @@ class ClipboardPort {
   virtual bool setClipboardData(std::uint32_t format, const std::string& bytes) = 0;
   virtual std::uint32_t registerClipboardFormat(const std::u16string& name) = 0;
   virtual std::uint32_t getClipboardSequenceNumber() = 0;
+
+  // --- Delayed rendering: the paste waits for the application's read ---
+  // Where the clipboard owner's messages go; nullptr: nowhere.
+  virtual void setClipboardOwner(ClipboardOwner* owner) = 0;
+  // SetClipboardData(format, NULL): the format is announced and rendered when someone asks.
+  // Clipboard must be open. Windows' return value says nothing here (NULL even on success).
+  virtual void announceClipboardFormat(std::uint32_t format) = 0;
+  // Text in a text format, converted as Windows converts: CF_UNICODETEXT as UTF-16, CF_TEXT in
+  // the ANSI code page, CF_OEMTEXT in the OEM code page, CF_LOCALE the user's locale id. Needs the
+  // clipboard open, or a render request in progress. False for other formats or on failure.
+  virtual bool setClipboardText(std::uint32_t format, const std::u16string& text) = 0;
+  // GetClipboardOwner() is the program's main window.
+  virtual bool clipboardOwnedByProgram() = 0;
+  // GetOpenClipboardWindow(): the window that has the clipboard open; None when nobody has, or
+  // it was opened without a window.
+  virtual WindowHandle clipboardOpenerWindow() = 0;
 };
 
 // Foreign windows, focus, caret and screen; the program's own windows (the list and the popup).
@@ -228,6 +262,8 @@ class WindowPort {
   virtual std::u16string getWindowText(WindowHandle window) = 0;
   virtual void setWindowText(WindowHandle window, const std::u16string& text) = 0;
   virtual bool isWindow(WindowHandle window) = 0;
+  // Both windows belong to one process (for the reader of an offered paste).
+  virtual bool sameProcess(WindowHandle a, WindowHandle b) = 0;
 
   // --- Caret sources and monitor DPI ---
   // The caret of the focused application from each source that may know it, tried in order by
@@ -328,6 +364,9 @@ class TimerPort {
   virtual void quit(int exitCode) = 0;
   virtual int createTimer(TimerCallback* callback) = 0;  // disabled, interval 0
   virtual void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) = 0;
+  // Waits until a message is sent to the program or maxMs pass, and answers sent messages only
+  // (render requests, WM_DESTROYCLIPBOARD); posted messages, timers and input wait in the queue.
+  virtual void waitForSentMessages(std::uint32_t maxMs) = 0;
 };
 
 // Every role, and what only the program as a whole does: for App and main.

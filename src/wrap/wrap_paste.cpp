@@ -12,7 +12,6 @@ namespace {
 // How long to wait for the foreign application to answer the copy keystroke.
 constexpr int kCopyWaitRounds = 200;
 constexpr std::uint64_t kCopyWaitMs = 300;
-constexpr int kWriteAttempts = 11;
 }  // namespace
 
 WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
@@ -90,6 +89,7 @@ bool WrapPaste::copySelection() {
 void WrapPaste::giveBackClipboard() { clipboard_.restoreSnapshot(exchangeSavedClip); }
 
 void WrapPaste::startExchange() {
+  // A completion still waiting for its read is finished first: what is saved is the user's.
   std::optional<ClipboardSnapshot> saved = clipboard_.saveClipboard();
   timers_.doEvents();
   // Without a copy of the user's clipboard, copying the selection would lose it: do nothing.
@@ -156,19 +156,17 @@ void WrapPaste::mnuExchangeClick(std::int16_t Index) {
 }
 
 void WrapPaste::paste(std::int16_t leftCount) {
-  bool written = false;
-  for (int attempt = 0; attempt < kWriteAttempts && !written; ++attempt)
-    written = clipboard_.writeText(exchangeText, true);
-  if (!written) {
+  // Offered by delayed rendering like a completion: the user's clipboard from before the wrap
+  // paste comes back once the application has read the text.
+  if (!clipboard_.offer(exchangeText, &exchangeSavedClip, exchangeWindow)) {
     // Pasting now would insert whatever the clipboard holds: stop, and give the user's back.
     exchangeWindow = WindowHandle::None;
     giveBackClipboard();
     return;
   }
-  std::uint32_t ownWrite = clipboard_.lastWriteSequence();
   sendPasteKeys();
+  clipboard_.pasteSent();
   keys_.pushLeftKey(leftCount);
-  clipboard_.armRestore(exchangeSavedClip, ownWrite);
   exchangeWindow = WindowHandle::None;
 }
 

@@ -64,8 +64,11 @@ TEST(KeyWakeApp, KeysQueuedTogetherAreHandledInOneWakeInTypedOrder) {
 TEST(KeyWakeApp, TimersRunOnlyWhileSomethingWaits) {
   Scenario s;
   const int input = s.app->inputTimerId();
-  // The clipboard restore after the closing tag's paste.
+  // The watch of the closing tag's paste until the editor has read it (late, here) and the
+  // user's clipboard is back.
+  s.editor().setInputDelay(200);
   s.type(u"<p>");
+  EXPECT_TRUE(s.app->clipboard.pastePending());
   EXPECT_TRUE(s.desktop.timerEnabled(s.app->clipboard.timerId()));
   s.settle();
   EXPECT_EQ(s.textWithCaret(), u"<p>|</p>");

@@ -28,6 +28,11 @@ struct FakeClipboard : ClipboardPort {
   bool setClipboardData(std::uint32_t, const std::string&) override { return true; }
   std::uint32_t registerClipboardFormat(const std::u16string&) override { return 0; }
   std::uint32_t getClipboardSequenceNumber() override { return 0; }
+  void setClipboardOwner(ClipboardOwner*) override {}
+  void announceClipboardFormat(std::uint32_t) override {}
+  bool setClipboardText(std::uint32_t, const std::u16string&) override { return false; }
+  bool clipboardOwnedByProgram() override { return false; }
+  WindowHandle clipboardOpenerWindow() override { return WindowHandle::None; }
 };
 
 bool readsWithEarlyReturn(FakeClipboard& c, bool leaveEarly) {
@@ -79,6 +84,7 @@ struct FakeThreads : WindowPort {
   std::u16string getWindowText(WindowHandle) override { return u""; }
   void setWindowText(WindowHandle, const std::u16string&) override {}
   bool isWindow(WindowHandle) override { return false; }
+  bool sameProcess(WindowHandle, WindowHandle) override { return false; }
   bool getWorkArea(Rect&) override { return false; }
   MonitorInfo monitorFromPoint(Point) override { return {}; }
   Size screenSize() override { return {}; }

@@ -86,7 +86,7 @@ class Scenario {
   }
 
  public:
-  // Time for a paste, its caret moves and the (possibly deferred) clipboard restore to be over.
+  // Time for a paste, its caret moves and the clipboard restore to be over.
   static constexpr std::uint32_t kSettleMs = 700;
   static constexpr std::uint32_t kHoldMs = 30;
   static constexpr std::uint32_t kGapMs = 40;

@@ -94,6 +94,7 @@ void SimDesktop::step() {
     keyTransition(static_cast<std::uint8_t>(repeatKey_), true, true, false);
   }
   deliverEditorInput();
+  closeDueEditorHold();
   dispatchMessages();
   fireDueTimers();
 }
@@ -573,6 +574,7 @@ bool SimDesktop::setForegroundWindow(WindowHandle window) {
 std::uint32_t SimDesktop::getWindowThreadProcessId(WindowHandle window) {
   if (programWindow(window)) return kOwnThread;
   if (window == kTaskbarWindow) return kTaskbarThread;
+  if (window == kMonitorWindow) return kMonitorThread;
   for (auto& e : editors_) {
     if (!e->destroyed_ && (e->handle() == window || e->focusHandle() == window)) return e->threadId();
   }
@@ -717,7 +719,7 @@ const SimDesktop::ClipEntry* SimDesktop::findClip(std::uint32_t format) const {
 }
 
 bool SimDesktop::openClipboard() {
-  if (clipboardHeld_) return false;
+  if (clipboardHeld_ || editorHoldsClipboard_) return false;
   clipboardOpen_ = true;
   return true;
 }
@@ -736,6 +738,9 @@ bool SimDesktop::emptyClipboard() {
     fault("emptyClipboard while the clipboard is not open");
     return false;
   }
+  // As on Windows, the owner hears of every emptying, its own included.
+  if (programOwnsClipboard_ && clipOwner_ != nullptr) clipOwner_->onDestroyClipboard();
+  programOwnsClipboard_ = true;
   clip_.clear();
   clipboardChanged();
   return true;
@@ -770,7 +775,10 @@ std::optional<std::string> SimDesktop::getClipboardData(std::uint32_t format) {
     fault("getClipboardData while the clipboard is not open");
     return std::nullopt;
   }
-  if (const ClipEntry* e = findClip(format)) return e->bytes;
+  if (const ClipEntry* e = findClip(format)) {
+    if (e->delayed) return readForEditor(format);  // the owner is asked, the program itself included
+    return e->bytes;
+  }
   if (format == clipfmt::UnicodeText) {
     if (const ClipEntry* t = findClip(clipfmt::Text); t && t->bytes) {
       std::string bytes = *t->bytes;
@@ -787,7 +795,7 @@ std::optional<std::string> SimDesktop::getClipboardData(std::uint32_t format) {
 }
 
 bool SimDesktop::setClipboardData(std::uint32_t format, const std::string& bytes) {
-  if (!clipboardOpen_) {
+  if (!clipboardOpen_ && !rendering_) {
     fault("setClipboardData while the clipboard is not open");
     return false;
   }
@@ -796,10 +804,14 @@ bool SimDesktop::setClipboardData(std::uint32_t format, const std::string& bytes
 }
 
 void SimDesktop::putClipboard(std::uint32_t format, const std::string& bytes, bool replace) {
-  if (replace) clip_.clear();
+  if (replace) {
+    anotherProgramTakesClipboard();
+    clip_.clear();
+  }
   auto it = std::find_if(clip_.begin(), clip_.end(), [&](const ClipEntry& e) { return e.format == format; });
   if (it != clip_.end()) {
     it->bytes = bytes;
+    it->delayed = false;
   } else {
     clip_.push_back({format, bytes});
   }
@@ -829,12 +841,12 @@ std::optional<std::u16string> SimDesktop::clipboardText() const {
 }
 
 std::optional<std::u16string> SimDesktop::clipboardTextForEditor() const {
-  if (clipboardOpen_ || clipboardHeld_) return std::nullopt;
+  if (clipboardBusy()) return std::nullopt;
   return clipboardText();
 }
 
 void SimDesktop::editorCopies(const std::u16string& text) {
-  if (clipboardOpen_ || clipboardHeld_) return;
+  if (clipboardBusy()) return;
   putClipboard(clipfmt::UnicodeText, unicodeTextBytes(text));
 }
 
@@ -1103,6 +1115,10 @@ void SimDesktop::programExited() {
   listSelection_ = -1;
   popupLabel_.clear();
   clipboardOpen_ = false;
+  // The owner window is gone: what it announced and never rendered goes with it.
+  std::erase_if(clip_, [](const ClipEntry& e) { return e.delayed; });
+  clipOwner_ = nullptr;
+  programOwnsClipboard_ = false;
   stopKeyHook();
   keyboardWatched_ = false;
   wakePosted_ = false;

@@ -154,6 +154,15 @@ class SimEditor {
   // When false, the editor has no caret (GetCaretPos gives 0, 0).
   void setHasCaret(bool has) { hasCaret_ = has; }
 
+  // --- How the editor reads the clipboard on a paste (delayed rendering is modelled) ---
+  // The formats it asks for in one open session; the text pasted is the first text format's.
+  // Default: CF_UNICODETEXT once. Asking for a format twice is reading twice.
+  void setClipboardReads(std::vector<std::uint32_t> formats) { clipReads_ = std::move(formats); }
+  // How long the editor keeps the clipboard open after reading (0: closes at once).
+  void setClipboardHoldMs(std::uint32_t ms) { clipHoldMs_ = ms; }
+  // A window that takes the paste keystroke and never reads the clipboard.
+  void setIgnoresPaste(bool ignores) { ignoresPaste_ = ignores; }
+
   // --- Where the application tells its caret ---
   // System: a system caret (GetGUIThreadInfo, GetCaretPos). Accessibility: no system caret, an
   // accessibility caret object instead (as browsers and Electron editors). Automation: only the
@@ -227,6 +236,9 @@ class SimEditor {
   std::vector<ReceivedKey> received_;
   int pasteCount_ = 0;
   std::u16string menuSwallowed_;
+  std::vector<std::uint32_t> clipReads_{clipfmt::UnicodeText};
+  std::uint32_t clipHoldMs_ = 5;
+  bool ignoresPaste_ = false;
 };
 
 class SimDesktop : public Desktop {
@@ -342,6 +354,24 @@ class SimDesktop : public Desktop {
   std::vector<std::uint32_t> clipboardFormats() const;  // stored formats, in the order they were set
   std::optional<std::string> clipboardBytes(std::uint32_t format) const;  // stored bytes, no synthesis
   std::uint32_t clipboardSequence() const { return clipSequence_; }
+
+  // --- Delayed rendering (sim_clipboard_delayed.cpp) ---
+  // A format announced without data and not rendered yet.
+  bool clipboardDelayed(std::uint32_t format) const;
+  bool programOwnsClipboard() const { return programOwnsClipboard_; }
+  // Render requests the program got (formats, in order), and when.
+  const std::vector<std::uint32_t>& renderRequests() const { return renderRequests_; }
+  // Each time an editor closed the clipboard after a paste's read: the virtual time.
+  const std::vector<std::uint64_t>& editorCloses() const { return editorCloses_; }
+  // When true, a request for CF_TEXT, CF_OEMTEXT or CF_LOCALE synthesised from a delayed
+  // CF_UNICODETEXT goes to the owner as that format; by default (as Wine does) the owner is
+  // asked for CF_UNICODETEXT and the system converts.
+  void setRenderSynthesizedDirectly(bool on) { renderSynthesizedDirectly_ = on; }
+  // A clipboard monitor of another program (kMonitorWindow) reads CF_UNICODETEXT now, as one
+  // that ignores the program's exclusion marks would; false when it could not open the clipboard.
+  bool monitorReadsClipboard();
+  static constexpr WindowHandle kMonitorWindow = static_cast<WindowHandle>(0x1E00);
+  static constexpr std::uint32_t kMonitorThread = 60;
 
   // --- Screen ---
   void setMonitors(const std::vector<MonitorInfo>& monitors);  // the first is the primary
@@ -495,6 +525,13 @@ class SimDesktop : public Desktop {
   bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
   std::uint32_t registerClipboardFormat(const std::u16string& name) override;
   std::uint32_t getClipboardSequenceNumber() override { return clipSequence_; }
+  void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }
+  void announceClipboardFormat(std::uint32_t format) override;
+  bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
+  bool clipboardOwnedByProgram() override { return programOwnsClipboard_; }
+  void waitForSentMessages(std::uint32_t maxMs) override;
+  WindowHandle clipboardOpenerWindow() override { return clipOpener_; }
+  bool sameProcess(WindowHandle a, WindowHandle b) override;
 
   std::uint16_t globalAddAtom(const std::string& name) override;
   void globalDeleteAtom(std::uint16_t atom) override;
@@ -553,7 +590,8 @@ class SimDesktop : public Desktop {
   };
   struct ClipEntry {
     std::uint32_t format;
-    std::optional<std::string> bytes;  // nullopt: a non-memory format
+    std::optional<std::string> bytes;  // nullopt: a non-memory format, or announced (delayed)
+    bool delayed = false;
   };
 
   void step();  // one millisecond
@@ -566,10 +604,20 @@ class SimDesktop : public Desktop {
   std::uint32_t currentModifiers() const;
   void setAsync(std::uint8_t vk, bool down);
   void routeToForeground(std::uint8_t vk, bool down, bool synthetic);
-  void clipboardChanged() { ++clipSequence_; }
+  // Rendering a delayed format is not a change of the clipboard (as Wine counts it).
+  void clipboardChanged() {
+    if (!rendering_) ++clipSequence_;
+  }
   // The editor's own clipboard use: it cannot open the clipboard while someone else has it open.
   std::optional<std::u16string> clipboardTextForEditor() const;
   void editorCopies(const std::u16string& text);
+  // Delayed rendering (sim_clipboard_delayed.cpp).
+  std::optional<std::u16string> editorReadsClipboard(const SimEditor& editor);
+  std::optional<std::string> readForEditor(std::uint32_t format);
+  void render(std::uint32_t format);
+  void closeDueEditorHold();
+  void anotherProgramTakesClipboard();
+  bool clipboardBusy() const { return clipboardOpen_ || clipboardHeld_ || editorHoldsClipboard_; }
   const ClipEntry* findClip(std::uint32_t format) const;
   ProgramWindow* programWindow(WindowHandle window);
   const ProgramWindow* programWindow(WindowHandle window) const;
@@ -650,6 +698,15 @@ class SimDesktop : public Desktop {
   bool clipboardHeld_ = false;
   std::uint32_t clipSequence_ = 1;
   std::map<std::u16string, std::uint32_t> clipFormatNames_;
+  ClipboardOwner* clipOwner_ = nullptr;
+  bool programOwnsClipboard_ = false;
+  bool rendering_ = false;
+  bool renderSynthesizedDirectly_ = false;
+  bool editorHoldsClipboard_ = false;
+  WindowHandle clipOpener_ = WindowHandle::None;
+  std::uint64_t editorHoldUntil_ = 0;
+  std::vector<std::uint32_t> renderRequests_;
+  std::vector<std::uint64_t> editorCloses_;
   std::uint32_t nextClipFormat_ = 0xC000;
 
   // Screen.

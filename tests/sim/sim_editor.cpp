@@ -265,7 +265,8 @@ void SimEditor::moveTo(std::size_t index, bool extend) {
 
 void SimEditor::paste() {
   ++pasteCount_;
-  std::optional<std::u16string> text = desktop_.clipboardTextForEditor();
+  if (ignoresPaste_) return;
+  std::optional<std::u16string> text = desktop_.editorReadsClipboard(*this);
   if (text) insert(*text);
 }
 

@@ -190,6 +190,13 @@ class FakeDesktop : public Desktop {
   bool setClipboardData(std::uint32_t, const std::string&) override { return false; }
   std::uint32_t registerClipboardFormat(const std::u16string&) override { return 0; }
   std::uint32_t getClipboardSequenceNumber() override { return 0; }
+  void setClipboardOwner(ClipboardOwner*) override {}
+  void announceClipboardFormat(std::uint32_t) override {}
+  bool setClipboardText(std::uint32_t, const std::u16string&) override { return false; }
+  bool clipboardOwnedByProgram() override { return false; }
+  void waitForSentMessages(std::uint32_t) override {}
+  WindowHandle clipboardOpenerWindow() override { return WindowHandle::None; }
+  bool sameProcess(WindowHandle, WindowHandle) override { return false; }
 
   std::uint16_t globalAddAtom(const std::string& name) override {
     const std::uint16_t atom = nextAtom_++;

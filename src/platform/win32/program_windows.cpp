@@ -182,6 +182,16 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
       if (it != timers_.end() && it->second != nullptr) it->second->onTimer(it->first);
       return 0;
     }
+    // The main window owns the clipboard while a paste is offered by delayed rendering.
+    case WM_RENDERFORMAT:
+      if (clipOwner_ != nullptr) clipOwner_->onRenderFormat(static_cast<std::uint32_t>(wParam));
+      return 0;
+    case WM_RENDERALLFORMATS:
+      if (clipOwner_ != nullptr) clipOwner_->onRenderAllFormats();
+      return 0;
+    case WM_DESTROYCLIPBOARD:
+      if (clipOwner_ != nullptr) clipOwner_->onDestroyClipboard();
+      return 0;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;  // clicking a row must leave the foreign window active
     case WM_WINDOWPOSCHANGING:

@@ -671,6 +671,51 @@ bool Win32Desktop::setClipboardData(std::uint32_t format, const std::string& byt
   return true;
 }
 
+void Win32Desktop::announceClipboardFormat(std::uint32_t format) {
+  // Returns NULL (with a stale last error) although the format is announced: nothing to check.
+  SetClipboardData(format, nullptr);
+}
+
+bool Win32Desktop::setClipboardText(std::uint32_t format, const std::u16string& text) {
+  std::string bytes;
+  if (format == CF_UNICODETEXT) {
+    bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    bytes.append(2, '\0');
+  } else if (format == CF_TEXT || format == CF_OEMTEXT) {
+    const UINT codePage = format == CF_TEXT ? CP_ACP : CP_OEMCP;
+    const std::wstring wide = toWide(text);
+    const int n = wide.empty() ? 0
+                               : WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                                     0, nullptr, nullptr);
+    bytes.resize(static_cast<std::size_t>(n));
+    if (n > 0)
+      WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), n, nullptr, nullptr);
+    bytes.push_back('\0');
+  } else if (format == CF_LOCALE) {
+    const LCID lcid = GetUserDefaultLCID();
+    bytes.assign(reinterpret_cast<const char*>(&lcid), sizeof lcid);
+  } else {
+    return false;
+  }
+  return setClipboardData(format, bytes);
+}
+
+bool Win32Desktop::sameProcess(WindowHandle a, WindowHandle b) {
+  DWORD pa = 0, pb = 0;
+  GetWindowThreadProcessId(hwnd(a), &pa);
+  GetWindowThreadProcessId(hwnd(b), &pb);
+  return pa != 0 && pa == pb;
+}
+
+void Win32Desktop::waitForSentMessages(std::uint32_t maxMs) {
+  // Wakes on a message sent from another thread (a render request) and answers it; posted
+  // messages are neither waited for nor taken, so a menu's own loop loses nothing either.
+  MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  MsgWaitForMultipleObjectsEx(0, nullptr, maxMs, QS_SENDMESSAGE, 0);
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
 std::uint32_t Win32Desktop::registerClipboardFormat(const std::u16string& name) {
   return RegisterClipboardFormatW(toWide(name).c_str());
 }

@@ -125,6 +125,15 @@ class Win32Desktop : public Desktop {
   std::uint32_t registerClipboardFormat(const std::u16string& name) override;
   std::uint32_t getClipboardSequenceNumber() override { return GetClipboardSequenceNumber(); }
 
+  // --- Delayed clipboard rendering ---
+  void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }
+  void announceClipboardFormat(std::uint32_t format) override;
+  bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
+  bool clipboardOwnedByProgram() override { return main_ && GetClipboardOwner() == main_.get(); }
+  void waitForSentMessages(std::uint32_t maxMs) override;
+  WindowHandle clipboardOpenerWindow() override { return handleOf(GetOpenClipboardWindow()); }
+  bool sameProcess(WindowHandle a, WindowHandle b) override;
+
   // --- Atoms, hotkeys, window procedure ---
   std::uint16_t globalAddAtom(const std::string& name) override;
   void globalDeleteAtom(std::uint16_t atom) override { GlobalDeleteAtom(atom); }
@@ -203,6 +212,7 @@ class Win32Desktop : public Desktop {
 
   HINSTANCE instance_;
   DesktopEvents* sink_ = nullptr;
+  ClipboardOwner* clipOwner_ = nullptr;
   // Declared first, closed last: everything below may still log while it is released.
   UniqueFile logFile_;
   UniqueHandle instanceMutex_;

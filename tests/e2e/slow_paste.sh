@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The paste waits for the application, under Wine:
+#  - an editor that reads the clipboard 800 ms after the paste keystroke (slowedit.exe, busy
+#    when the keys come) gets "</p>" for each of three "<p>" in a row, in three rounds; the
+#    user's clipboard (text and a private binary format) comes back after each round;
+#  - the program's clipboard part (keyprobe.exe) pasting three times in a row into the slow
+#    editor: all three land, and the user's clipboard comes back once, after the last;
+#  - in notepad, the user's clipboard is back right after notepad's paste;
+#  - editors reading CF_TEXT or CF_OEMTEXT (which Wine makes from the delayed CF_UNICODETEXT)
+#    get the completion in code page 932, and CF_LOCALE is Japanese.
+. "$(dirname "$0")/lib.sh"
+e2e_begin slow_paste slowedit keyprobe keyprobe_clip wincheck
+
+user_text='user 😀 テキスト'
+want_clip="text=$(utf16_hex "$user_text")"$'\n'"data=00 01 FF 00 7A 7A 00"
+clip_now() { wine "$E2E_TOOLS_DIR/keyprobe_clip.exe" get 2>/dev/null | tr -d '\r'; }
+clip_is_users() { [ "$(clip_now)" = "$want_clip" ]; }
+set_user_clip() {
+  wine "$E2E_TOOLS_DIR/keyprobe_clip.exe" set "$user_text" >/dev/null 2>&1 && wait_until 5 clip_is_users
+}
+restores() { grep -c 'clipboard: restored' "$EXE_LOG"; }
+reads() { grep -c 'clipboard: read ' "$EXE_LOG"; }
+
+folder=$(e2e_program_folder slow_paste)
+e2e_start_exe "$folder"
+e2e_wait_log 'READY$' 40 || { e2e_fail "the exe reports READY"; e2e_end; }
+
+# ---- the slow editor
+SLOW_LOG="$E2E_WORK/slowedit.log"
+: >"$SLOW_LOG"
+wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$SLOW_LOG")" --delay 800 >"$E2E_WORK/slowedit.out" 2>&1 &
+E2E_PIDS+=("$!")
+wait_for ' READY$' "$SLOW_LOG" 30 || die "slowedit did not start"
+SLOW_WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^slowedit$' | head -n1)
+[ -n "$SLOW_WIN" ] || die "slowedit's window did not appear"
+slow_in_front() { wincheck fg | grep -q "class='TlwSlowEdit'"; }
+timeout 10 xdotool windowfocus --sync "$SLOW_WIN" || true
+wait_until 10 slow_in_front || e2e_log "slowedit is not reported in the foreground yet"
+
+# slow_text_is TEXT: the editor's last logged text is exactly TEXT.
+slow_text_is() { [ "$(grep ' TEXT' "$SLOW_LOG" | tail -n1 | sed 's/^[0-9]* TEXT *//' | tr -d '\r')" = "$(utf16_hex "$1")" ]; }
+
+want=''
+for round in 1 2 3; do
+  set_user_clip || e2e_fail "round $round: the user's clipboard is set"
+  n0=$(reads)
+  if [ "$round" -gt 1 ]; then
+    xdotool key ctrl+End Return
+    want+=$'\r\n'
+    wait_until 10 slow_text_is "$want" || e2e_fail "round $round: a new line in slowedit"
+    sleep 0.3
+  fi
+  # Each "<p>" once the paste before it has landed: keys typed while the editor is busy reach
+  # it (and every hook) in one burst when it wakes, and a Shift in such a burst was seen lost
+  # (Wine's AttachThreadInput, one way of finding the caret, clears the thread's key state).
+  line=$want
+  for k in 1 2 3; do
+    xdotool type --delay 100 -- '<p>'
+    line="$line<p>"
+    now="$line$(printf '</p>%.0s' $(seq 1 "$k"))"
+    if wait_until 20 slow_text_is "$now"; then
+      e2e_pass "round $round, '<p>' $k: '</p>' lands in the slow editor"
+    else
+      echo "    want: $(utf16_hex "$now")"
+      echo "    got:  $(grep ' TEXT' "$SLOW_LOG" | tail -n1)"
+      e2e_fail "round $round, '<p>' $k: '</p>' lands in the slow editor"
+    fi
+  done
+  want=$now
+  three_read() { [ "$(reads)" -eq $((n0 + 3)) ]; }
+  e2e_check "round $round: the editor read three pastes" wait_until 10 three_read
+  e2e_check "round $round: the user's clipboard is back, text and private data" wait_until 5 clip_is_users
+done
+grep -E 'clipboard: (read|restored)' "$EXE_LOG" | sed 's/^/    /'
+e2e_check "no paste ran into the bound" not grep -q 'not read within' "$EXE_LOG"
+e2e_check "no message box" not wincheck find-title Tagloomweaver
+
+# ---- notepad: the clipboard is back right after notepad's paste
+e2e_start_notepad
+notepad_in_front() { wincheck fg | grep -q "class='Notepad'"; }
+wait_until 10 notepad_in_front || e2e_log "notepad is not reported in the foreground yet"
+set_user_clip || e2e_fail "notepad: the user's clipboard is set"
+r0=$(restores)
+type_keys '<p>'
+e2e_check "notepad: '<p>' leaves '<p></p>'" wait_until 10 notepad_text_is "$(utf16_hex '<p></p>')"
+restored_since() { [ "$(restores)" -gt "$r0" ]; }
+e2e_check "notepad: the restore followed the read" wait_until 5 restored_since
+e2e_check "notepad: the user's clipboard is back, text and private data" wait_until 5 clip_is_users
+grep 'clipboard: restored' "$EXE_LOG" | tail -n1 | sed 's/^/    /'
+
+# ---- the clipboard part alone: three pastes in a row into the slow editor
+for run in 1 2; do
+  PROBE_LOG="$E2E_WORK/probe-$run.log"
+  : >"$PROBE_LOG"
+  # It ends by itself: a hook process killed by force leaves Wine delivering no more keys to the
+  # other hooks, the program's included.
+  wine "$E2E_TOOLS_DIR/keyprobe.exe" --log "$(winpath "$PROBE_LOG")" --mode events --insert '</p>' --times 3 \
+    --exit-after 15000 >"$E2E_WORK/probe-$run.out" 2>&1 &
+  probe_pid=$!
+  E2E_PIDS+=("$probe_pid")
+  wait_for 'READY mode=events' "$PROBE_LOG" 30 || die "keyprobe did not start"
+  timeout 10 xdotool windowfocus --sync "$SLOW_WIN" || true
+  wait_until 10 slow_in_front || e2e_log "slowedit is not reported in the foreground yet"
+  set_user_clip || e2e_fail "probe $run: the user's clipboard is set"
+  xdotool key ctrl+End Return
+  want+=$'\r\n'
+  wait_until 10 slow_text_is "$want" || e2e_fail "probe $run: a new line in slowedit"
+  sleep 0.3
+  xdotool keydown Escape sleep 0.1 keyup Escape
+  want+='</p></p></p>'
+  e2e_check "probe $run: three pastes in a row land in the slow editor" wait_until 20 slow_text_is "$want"
+  e2e_check "probe $run: the restore ran" wait_for 'RESTORED$' "$PROBE_LOG" 10
+  e2e_check "probe $run: the user's clipboard came back once" grep -q 'RESTORES 1$' "$PROBE_LOG"
+  e2e_check "probe $run: the user's clipboard is back, text and private data" wait_until 5 clip_is_users
+  grep -E 'clipboard: ' "$PROBE_LOG" | sed 's/^/    /'
+  wait_for 'EXIT$' "$PROBE_LOG" 30 || e2e_fail "probe $run: keyprobe ends"
+  wait_until 20 not kill -0 "$probe_pid" || die "keyprobe did not end"
+done
+
+
+# ---- programs reading the text formats Wine makes from the announced CF_UNICODETEXT
+for fmt in text oem; do
+  ALOG="$E2E_WORK/slowedit-$fmt.log"
+  : >"$ALOG"
+  wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$ALOG")" --delay 300 --read "$fmt" >/dev/null 2>&1 &
+  E2E_PIDS+=("$!")
+  wait_for ' READY$' "$ALOG" 30 || die "slowedit --read $fmt did not start"
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^slowedit-$fmt\$" | head -n1)
+  [ -n "$win" ] || die "slowedit-$fmt's window did not appear"
+  PROBE_LOG="$E2E_WORK/probe-$fmt.log"
+  : >"$PROBE_LOG"
+  wine "$E2E_TOOLS_DIR/keyprobe.exe" --log "$(winpath "$PROBE_LOG")" --mode events --insert '日本語 <p>' \
+    --exit-after 10000 >/dev/null 2>&1 &
+  probe_pid=$!
+  E2E_PIDS+=("$probe_pid")
+  wait_for 'READY mode=events' "$PROBE_LOG" 30 || die "keyprobe did not start"
+  timeout 10 xdotool windowfocus --sync "$win" || true
+  in_front() { wincheck fg | grep -q "title='slowedit-$fmt'"; }
+  wait_until 10 in_front || e2e_log "slowedit-$fmt is not reported in the foreground yet"
+  set_user_clip || e2e_fail "$fmt: the user's clipboard is set"
+  xdotool keydown Escape sleep 0.1 keyup Escape
+  ansi_text_is() { [ "$(grep ' TEXT' "$ALOG" | tail -n1 | sed 's/^[0-9]* TEXT *//' | tr -d '\r')" = "$(utf16_hex '日本語 <p>')" ]; }
+  e2e_check "$fmt: a program reading CF_${fmt^^}TEXT gets the completion" wait_until 10 ansi_text_is
+  e2e_check "$fmt: CF_LOCALE says Japanese" grep -q 'LOCALE 0411' "$ALOG"
+  e2e_check "$fmt: the restore ran" wait_for 'RESTORED$' "$PROBE_LOG" 10
+  e2e_check "$fmt: the user's clipboard is back, text and private data" wait_until 5 clip_is_users
+  wait_for 'EXIT$' "$PROBE_LOG" 30 || e2e_fail "$fmt: keyprobe ends"
+  wait_until 20 not kill -0 "$probe_pid" || die "keyprobe did not end"
+done
+
+e2e_end
