@@ -205,7 +205,13 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
         return 0;
       }
       break;
-    case WM_DPICHANGED: return onDpiChanged(h, wParam, lParam);
+    case WM_DPICHANGED:
+      forgetKnown();
+      return onDpiChanged(h, wParam, lParam);
+    case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+      forgetKnown();  // monitors, work areas or scales may be others now
+      break;
     case WM_NCCALCSIZE: {
       // The sizing border is non-client, as a thick frame's would be.
       auto* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
@@ -332,7 +338,9 @@ LRESULT Win32Desktop::onPopupMessage(HWND h, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONUP:
       if (sink_ != nullptr) sink_->onPopupClicked();
       return 0;
-    case WM_DPICHANGED: return onDpiChanged(h, wParam, lParam);
+    case WM_DPICHANGED:
+      forgetKnown();
+      return onDpiChanged(h, wParam, lParam);
     case WM_PAINT:
       paintPopup(h);
       return 0;

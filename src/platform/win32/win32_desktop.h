@@ -204,6 +204,23 @@ class Win32Desktop : public Desktop {
   // While the caret is still where it was before the last key typed, gives the editor until
   // kEchoWaitMs after that key to move it; info is then re-read. False when it did not wait.
   bool waitForEcho(DWORD thread, GUITHREADINFO& info);
+  // Answers that do not change while the user types, kept briefly so that the list's placement
+  // after the echo asks the system less (under Wine each question is a round trip to its server).
+  // Filled ahead while waiting for the echo; dropped when the displays or settings change.
+  struct KnownMonitor {
+    Rect bounds;
+    Rect work;
+    std::uint32_t dpi = 0;  // 0: not asked yet
+    ULONGLONG at = 0;
+  };
+  struct KnownClass {
+    HWND window = nullptr;
+    std::u16string name;
+    ULONGLONG at = 0;
+  };
+  static constexpr ULONGLONG kKnownForMs = 500;
+  const KnownMonitor* knownMonitor(Point p) const;
+  void forgetKnown() { knownMonitor_ = KnownMonitor{}; knownClass_ = KnownClass{}; }
   bool dispatchOne(MSG& msg);  // false for WM_QUIT
   void logIfSlow(const char* what, unsigned long long startedAt);
   UniqueMenu buildMenu(const std::vector<MenuEntry>& entries);
@@ -242,6 +259,8 @@ class Win32Desktop : public Desktop {
   bool placing_ = false;                    // inside our own SetWindowPos of a program window
   std::optional<Rect> mainPlace_;           // where the hidden list goes when it is shown
   std::optional<Rect> popupPlace_;          // where the hidden popup goes when it is shown
+  KnownMonitor knownMonitor_;
+  KnownClass knownClass_;
   std::unique_ptr<CaretProbe> caretProbe_;  // made at the first question
   UINT(WINAPI* getDpiForMonitor_)(HMONITOR, int, UINT*, UINT*) = nullptr;
   bool shcoreTried_ = false;
