@@ -20,6 +20,7 @@ App::App(Desktop& d)
       list(d, popup, locator),
       hotkeys(d, options, list, poller, keys),
       typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
+      context(d, typing, list),
       wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
       settingsFile(d),
       dialog(d, hotkeys),
@@ -30,6 +31,16 @@ App::App(Desktop& d)
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
                       [this] { typing.checkSpell(spell::Decide); },
                       [this](std::int16_t mode) { typing.showModeList(mode); }});
+  // A completion stays with the window it was typed in: every hotkey first asks where the user
+  // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
+  // never say.
+  hotkeys.setPlaceCheck([this] { context.checkForeground(); });
+  context.setLog([this](const std::string& line) { desktop.log(line); });
+  clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target); });
+  contextTimer_ = desktop.createTimer(this);
+  list.setVisibilityListener([this](bool shown) {
+    if (!ending_) desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
+  });
   hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); }});
@@ -98,6 +109,7 @@ void App::shutDown() {
   if (ending_) return;
   ending_ = true;
   if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
+  desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, false);
   timer1On_ = false;
   hookWatch.stop();
   list.form_visible(false);
@@ -124,6 +136,12 @@ void App::shutDown() {
 }
 
 void App::onTimer(int timerId) {
+  if (timerId == contextTimer_) {
+    // Where the user is, asked even when no key comes.
+    inputTick(true);
+    afterEvent();
+    return;
+  }
   if (timerId != timer1_) return;
   if (wakeActive_)
     runInput();
@@ -170,7 +188,7 @@ void App::fallBackToPolling() {
   desktop.setTimer(timer1_, 1, true);
 }
 
-bool App::inputTick() {
+bool App::inputTick(bool watchTick) {
   // The tick lets messages run, which may bring the timer back in: one tick at a time.
   if (inTick_ || ending_) return false;
   inTick_ = true;
@@ -180,11 +198,26 @@ bool App::inputTick() {
     return false;
   }
   std::u16string pushed = poller.getPushedSpell();
+  // Where the user is typing is asked before each key is taken as theirs.
+  if (!pushed.empty() || watchTick) context.checkForeground();
   bool handled = true;
+  // Taken here: another event may follow in the same wake.
+  bool taken = false;
+  if (pushed == spell::MouseDown) {
+    context.onMouseDown();
+    taken = true;
+  } else if (pushed == spell::WindowChanged) {
+    taken = true;  // asked just above
+  } else if (!pushed.empty() && context.isCaretJump(pushed, poller.lastSpellCtrl())) {
+    desktop.log("SPELL " + utf16ToUtf8(pushed));
+    context.endContext("caret");
+    taken = true;
+  }
+  if (taken) pushed.clear();
   if (typing.forcedListPending()) {
     typing.forcedShowList();
   } else if (pushed.empty()) {
-    handled = false;
+    handled = taken;
   } else {
     bool handOn = true;
     if (options.fullWidthOff) {
@@ -208,7 +241,8 @@ void App::onTrayEvent(std::uint32_t mouseMessage) {
   afterEvent();
 }
 void App::onListDoubleClick() {
-  typing.checkSpell(spell::Decide);
+  // A double-click that comes after the user left gives nothing to the window now in front.
+  if (!context.checkForeground()) typing.checkSpell(spell::Decide);
   afterEvent();
 }
 void App::onListResized() { list.onResize(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/key_hook_watch.h"
+#include "completion/context_watch.h"
 #include "completion/typing_machine.h"
 #include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
@@ -37,6 +38,8 @@ class App : public DesktopEvents, public TimerCallback {
   // Shut-down: list hidden, settings written, icon removed, then the program ends.
   void shutDown();
   bool running() const { return running_; }
+  // The timer that asks for the foreground while the list is shown (for tests).
+  int contextTimerId() const { return contextTimer_; }
   // Off: the input tick runs every 1 ms for the life of the program even while the key hook runs,
   // as it did before the key wake (kept to measure one against the other). Before start().
   void setKeyWake(bool on) { keyWake_ = on; }
@@ -73,6 +76,7 @@ class App : public DesktopEvents, public TimerCallback {
   CandidateList list;
   HotkeyRegistry hotkeys;
   TypingMachine typing;
+  ContextWatch context;
   WrapPaste wrap;
   SettingsFile settingsFile;
   HotkeyDialog dialog;
@@ -83,7 +87,8 @@ class App : public DesktopEvents, public TimerCallback {
 
  private:
   // One tick; true when it handed on a spell or showed the forced list, so another may follow.
-  bool inputTick();
+  // watchTick: called by the context timer, which asks for the foreground even without a key.
+  bool inputTick(bool watchTick = false);
   // The woken form: ticks until nothing is left, then keeps Timer1 on only while something waits.
   void runInput();
   void updateInputTimer(bool more);
@@ -96,6 +101,7 @@ class App : public DesktopEvents, public TimerCallback {
   bool timer1On_ = false;
   bool keyWake_ = true;
   bool wakeActive_ = false;
+  int contextTimer_ = 0;
   bool halfWidthInput_ = true;  // the input method types half width (as far as its keys told)
   bool running_ = false;
   bool ending_ = false;

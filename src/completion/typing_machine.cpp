@@ -111,6 +111,26 @@ void TypingMachine::abandonContext() {
   state_.currentElement = -1;
 }
 
+bool TypingMachine::hasContext() const {
+  return list_.isVisible() || state_.inTag || state_.currentElement != -1 || state_.savedElement != -1 ||
+         state_.completionMode != ModeElement || !state_.preClosePasteData.empty() || state_.forcedListPending ||
+         (!state_.typedText.empty() && state_.typedText != spell::Esc);
+}
+
+void TypingMachine::leaveContext() {
+  hideListAndPopup();
+  state_.preClosePasteData.clear();
+  state_.exactMatchText.clear();
+  state_.forcedListPending = false;
+  // What Esc leaves in the typed text: it matches nothing until the next "<".
+  state_.typedText = spell::Esc;
+  state_.currentElement = -1;
+  state_.savedElement = -1;
+  state_.completionMode = ModeElement;
+  state_.inTag = false;
+  state_.placeListAtCaret = true;
+}
+
 void TypingMachine::setCompletionOff(bool off) {
   if (off) abandonContext();
   completionOff_ = off;
@@ -287,17 +307,16 @@ std::u16string TypingMachine::closeText(std::int16_t element) const {
   return dictionaries_[ModeElement].getData(element, 0, 2);
 }
 
-void TypingMachine::paste(std::u16string& out) {
-  if (out.empty()) return;
+bool TypingMachine::paste(std::u16string& out) {
+  if (out.empty()) return true;
   // Emptied before the paste: the paste lets messages run, and a nested step must not see it.
   std::u16string text;
   text.swap(out);
-  clipboard_.clipInsert(text);
+  return clipboard_.clipInsert(text);
 }
 
 void TypingMachine::pasteAndMoveLeft(std::u16string& out, std::size_t lefts) {
-  paste(out);
-  keys_.pushLeftKey(leftCount(lefts));
+  if (paste(out)) keys_.pushLeftKey(leftCount(lefts));
 }
 
 void TypingMachine::closeStep() {

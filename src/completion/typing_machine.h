@@ -39,6 +39,11 @@ class TypingMachine : public ListOwner {
 
   // Hides the list and the popup and forgets the typed text and the open element.
   void abandonContext();
+  // Whether anything is open that the user's leaving its place would end.
+  bool hasContext() const;
+  // The user left the completion's place: it ends as Esc ends it, all of it at once (list and
+  // popup hidden, hotkeys released, typed text, open and parked element forgotten).
+  void leaveContext();
   // Completion switched off opens no list on "<"; switching off abandons the context.
   void setCompletionOff(bool off);
   bool completionOff() const { return completionOff_; }
@@ -58,8 +63,9 @@ class TypingMachine : public ListOwner {
   void listShownSpell(const std::u16string& s);
   void closeStep();
   void decideStep();
-  // Pastes out (when not empty) and empties it.
-  void paste(std::u16string& out);
+  // Pastes out (when not empty) and empties it. False when the paste was refused because the
+  // user is no longer in the completion's window: then no caret move may follow.
+  bool paste(std::u16string& out);
   void pasteAndMoveLeft(std::u16string& out, std::size_t lefts);
   // The close text pasted behind a chosen candidate that ends its tag; k extra Left presses.
   void closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption);

@@ -4,6 +4,7 @@
 
 #include "core/key_codes.h"
 #include "dictionary/dictionaries.h"
+#include "output/key_events.h"
 
 namespace tlw {
 
@@ -135,7 +136,28 @@ void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   keyboard_.keybdEvent(vk::Control, 0, keyflag::KeyUp);
 }
 
+bool HotkeyRegistry::giveBack(std::uintptr_t wParam) {
+  for (const CandidateList::ReleasedHotkey& h : list_.releasedHotkeys()) {
+    if (!sameId(wParam, h.id)) continue;
+    // The key goes to the window in front as if it had never been a hotkey; the user's own
+    // modifiers apply to it as they are. Enter and Tab are plain keys, the others extended.
+    const bool extended = h.vk != vk::Return && h.vk != vk::Tab;
+    if (extended) {
+      sendExtendedKey(keyboard_, h.vk, true);
+      sendExtendedKey(keyboard_, h.vk, false);
+    } else {
+      sendPlainKey(keyboard_, h.vk, true);
+      sendPlainKey(keyboard_, h.vk, false);
+    }
+    return true;
+  }
+  return false;
+}
+
 void HotkeyRegistry::dispatch(std::uintptr_t wParam) {
+  // The user may have gone elsewhere since the list came up; then its hotkeys are not theirs.
+  if (placeCheck_) placeCheck_();
+  if (!list_.isVisible() && giveBack(wParam)) return;
   if (sameId(wParam, list_.upHotkeyId)) {
     list_.listMoveUp();
   } else if (sameId(wParam, list_.downHotkeyId)) {

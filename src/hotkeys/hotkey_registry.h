@@ -32,6 +32,9 @@ class HotkeyRegistry : public WindowProc {
       : HotkeyRegistry(static_cast<KeyboardPort&>(desktop), static_cast<WindowPort&>(desktop),
                        static_cast<HotkeyPort&>(desktop), options, list, poller, keys) {}
   void setActions(HotkeyActions actions);
+  // Asked first at every hotkey: a completion the user has left ends, and its list with it; a
+  // navigation hotkey whose list is gone then hands its key on to the window in front.
+  void setPlaceCheck(std::function<void()> check) { placeCheck_ = std::move(check); }
   // Runs after each dispatched hotkey, so the owner can see to work it left for later.
   void setAfterHotkey(std::function<void()> after) { afterHotkey_ = std::move(after); }
 
@@ -70,6 +73,8 @@ class HotkeyRegistry : public WindowProc {
   void dispatch(std::uintptr_t wParam);
   // Keeps the foreign window out of its menu bar after an Alt hotkey.
   void maskAltRelease(std::int32_t modifiers);
+  // A navigation hotkey of a list that is gone; true when its key was sent on.
+  bool giveBack(std::uintptr_t wParam);
 
   KeyboardPort& keyboard_;
   WindowPort& windows_;
@@ -79,6 +84,7 @@ class HotkeyRegistry : public WindowProc {
   KeyPoller& poller_;
   SyntheticKeys& keys_;
   HotkeyActions actions_;
+  std::function<void()> placeCheck_;
   std::function<void()> afterHotkey_;
   HotkeySettings settings_;
   bool registered_ = false;

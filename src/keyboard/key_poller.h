@@ -43,6 +43,9 @@ class KeyPoller {
   // Declares a key as already down, so that the next poll does not report it.
   void addPreSpell(std::int16_t keyIndex);
 
+  // Whether Ctrl was held with the key of the last spell returned.
+  bool lastSpellCtrl() const { return lastCtrl_; }
+
   // Switching forgets what either path has seen so far.
   void setCaptureMode(CaptureMode mode);
   CaptureMode captureMode() const { return mode_; }
@@ -58,6 +61,8 @@ class KeyPoller {
   struct Press {
     std::uint8_t vk = 0;
     bool shift = false;
+    bool ctrl = false;
+    KeyEvent::Kind kind = KeyEvent::Kind::Key;
     std::uint64_t drain = 0;  // the getPushedSpell call that took it from the hook
   };
 
@@ -90,6 +95,7 @@ class KeyPoller {
   bool anyAnnounced_ = false;
   std::uint64_t drainCount_ = 0;
   bool hookReportsUps_ = false;
+  bool lastCtrl_ = false;
 };
 
 }  // namespace tlw

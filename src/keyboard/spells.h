@@ -40,5 +40,9 @@ inline constexpr char16_t Slash[] = u"/";
 
 // Not a key: the choice of the selected row (Enter or Tab on the list, a double click).
 inline constexpr char16_t Decide[] = u"decide";
+// Not keys, but in their place among them (KeyEvent::Kind): a mouse button went down outside the
+// program's windows; the system said the foreground or the focus moved.
+inline constexpr char16_t MouseDown[] = u"mousedown";
+inline constexpr char16_t WindowChanged[] = u"windowchanged";
 
 }  // namespace tlw::spell

@@ -263,15 +263,18 @@ void ClipboardInserter::pasteSent() {
   if (phase_ == Phase::Offered) offeredAt_ = now();
 }
 
-void ClipboardInserter::clipInsert(const std::u16string& str) {
-  if (str.empty()) return;
+bool ClipboardInserter::clipInsert(const std::u16string& str) {
+  if (str.empty()) return true;
   WindowHandle target = windows_.getForegroundWindow();
+  // The user may have gone to another window since the completion was typed: nothing goes there.
+  if (mayWriteInto_ && !mayWriteInto_(target)) return false;
   if (!offer(str, nullptr, target)) {
     cannotOpenMessage();
-    return;
+    return true;
   }
   sendPasteKeys(target);
   pasteSent();
+  return true;
 }
 
 void ClipboardInserter::settle() {

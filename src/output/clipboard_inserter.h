@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keyboard/key_poller.h"
@@ -54,8 +55,11 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   ClipboardInserter(const ClipboardInserter&) = delete;
   ClipboardInserter& operator=(const ClipboardInserter&) = delete;
 
-  // Writes str at the caret of the window in the foreground when the call begins.
-  void clipInsert(const std::u16string& str);
+  // Writes str at the caret of the window in the foreground when the call begins. False when
+  // nothing was pasted because that window is not the one the completion was typed in.
+  bool clipInsert(const std::u16string& str);
+  // Asked with the foreground window before every insertion: false keeps the text out of it.
+  void setTargetCheck(std::function<bool(WindowHandle)> mayWriteInto) { mayWriteInto_ = std::move(mayWriteInto); }
   // Makes clipContents the clipboard text, marked as the program's own; sends no keys. Up to 11
   // attempts; silent when all fail. A paste still pending is waited for first; the run ends.
   void setClip(const std::u16string& clipContents);
@@ -159,6 +163,7 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   std::uint32_t excludeFormat_ = 0;
   std::uint32_t historyFormat_ = 0;
   std::uint32_t cloudFormat_ = 0;
+  std::function<bool(WindowHandle)> mayWriteInto_;
 };
 
 }  // namespace tlw

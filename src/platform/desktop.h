@@ -84,6 +84,12 @@ struct KeyEvent {
   // A key-up rather than a key-down. Hooks that report ups let the poller tell a new press from
   // auto-repeat exactly; a desktop that reports only downs leaves this false.
   bool up = false;
+  // Not every event of the input hooks is a key: a mouse button that went down outside the
+  // program's own windows (vk is the button's virtual key), or word from the system that the
+  // foreground window or the focus moved (vk 0). They come in the same stream as the keys, so
+  // they keep their place among them.
+  enum class Kind : std::uint8_t { Key, MouseDown, WindowChanged };
+  Kind kind = Kind::Key;
 };
 
 // A pop-up menu as the core describes it; the desktop shows it as a real menu.
@@ -264,6 +270,13 @@ class WindowPort {
   virtual bool isWindow(WindowHandle window) = 0;
   // Both windows belong to one process (for the reader of an offered paste).
   virtual bool sameProcess(WindowHandle a, WindowHandle b) = 0;
+
+  // --- Where the user is: following the foreground and the focus from outside ---
+  // The window with the keyboard focus in the thread that owns window (GetGUIThreadInfo), without
+  // attaching to that thread; None when the system does not say. Mouse-downs outside the
+  // program's windows and foreground or focus changes come with the key events
+  // (KeyboardPort::nextKeyEvent, KeyEvent::Kind) once startKeyHook has started the hooks.
+  virtual WindowHandle getFocusOf(WindowHandle window) = 0;
 
   // --- Caret sources and monitor DPI ---
   // The caret of the focused application from each source that may know it, tried in order by

@@ -104,6 +104,8 @@ void CandidateList::form_visible(bool flag) {
     if (!geometryPushed_) pushGeometry();
     windows_.showProgramWindow(main, true);
     visible_ = true;
+    released_ = {};
+    if (visibilityListener_) visibilityListener_(true);
     return;
   }
   if (!visible_) {
@@ -115,10 +117,13 @@ void CandidateList::form_visible(bool flag) {
   visible_ = false;
   keysHeld_ = false;
   for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.unregisterHotKey(main, this->*key.id);
+  std::size_t i = 0;
   for (const NavigationKey& key : kNavigationKeys) {
+    released_[i++] = {this->*key.id, static_cast<std::uint8_t>(key.vk)};
     hotkeyPort_.globalDeleteAtom(this->*key.id);
     this->*key.id = 0;
   }
+  if (visibilityListener_) visibilityListener_(false);
 }
 
 int CandidateList::selectedIndex() const {

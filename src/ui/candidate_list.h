@@ -3,8 +3,11 @@
 // choosing one means is decided by its owner.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop.h"
@@ -80,6 +83,17 @@ class CandidateList {
   std::uint16_t returnHotkeyId = 0;
   std::uint16_t tabHotkeyId = 0;
 
+  // --- Leaving a completion ---
+  // Told whenever the window is shown or hidden (the foreground watch runs only while shown).
+  void setVisibilityListener(std::function<void(bool)> listener) { visibilityListener_ = std::move(listener); }
+  // The navigation hotkeys released when the list last hid, with their keys: a hotkey message
+  // still on its way for one of them belongs to a list that is gone, and its key is given back.
+  struct ReleasedHotkey {
+    std::uint16_t id = 0;
+    std::uint8_t vk = 0;
+  };
+  const std::array<ReleasedHotkey, 6>& releasedHotkeys() const { return released_; }
+
   static constexpr std::int32_t kDesignWidth = 2085;   // twips
   static constexpr std::int32_t kDesignHeight = 2250;  // twips
 
@@ -105,6 +119,8 @@ class CandidateList {
   bool rowsInBox_ = false;  // the list box holds rows_
   bool keysHeld_ = false;   // the navigation hotkeys are registered
   bool geometryPushed_ = false;
+  std::function<void(bool)> visibilityListener_;
+  std::array<ReleasedHotkey, 6> released_{};
   // The DPI the list box was last fitted at; a showing at another DPI lays the windows out again.
   std::uint32_t layoutDpi_ = 0;
   // Factors of the settings' pixels: those of the DPI the size was read at, whatever monitor the

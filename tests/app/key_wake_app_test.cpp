@@ -38,6 +38,11 @@ TEST(KeyWakeApp, IdleProgramRunsNoTimerAndAKeyIsHandledAtOnce) {
   s.desktop.releaseKey(vk::Shift);
   s.advance(1000);
   EXPECT_EQ(s.desktop.timerFireCount(s.app->inputTimerId()), 0);
+  // While the list is shown only its foreground watch runs; with the list gone, nothing.
+  EXPECT_TRUE(s.desktop.timerEnabled(s.app->contextTimerId()));
+  EXPECT_EQ(s.desktop.enabledTimerCount(), 1u);
+  s.press(vk::Escape);
+  s.advance(KeyHookWatch::kCheckDelayMs);
   EXPECT_EQ(s.desktop.enabledTimerCount(), 0u);
 }
 
@@ -94,7 +99,8 @@ TEST(KeyWakeApp, TimersRunOnlyWhileSomethingWaits) {
   s.settle();
   s.type(u"c");
   s.advance(KeyHookWatch::kCheckDelayMs);
-  ASSERT_EQ(s.desktop.enabledTimerCount(), 0u);
+  ASSERT_TRUE(s.listVisible());
+  ASSERT_EQ(s.desktop.enabledTimerCount(), 1u);  // the shown list's foreground watch
   // Enter's hotkey message on its own, outside a tick (its key may reach the hook after it).
   const auto enter = s.desktop.findHotkey(0, vk::Return);
   ASSERT_TRUE(enter.has_value());
@@ -152,7 +158,7 @@ TEST(KeyWakeApp, ADroppedHookIsInstalledAgainSoonAfterTheNextKey) {
   EXPECT_TRUE(s.listVisible());
   EXPECT_EQ(s.listRows(), (Rows{u"table"}));
   s.advance(3000);
-  EXPECT_EQ(s.desktop.enabledTimerCount(), 0u);
+  EXPECT_EQ(s.desktop.enabledTimerCount(), 1u);  // the shown list's foreground watch
   EXPECT_EQ(s.desktop.keyHookInstalls(), 2);  // a live hook is left alone
   EXPECT_TRUE(s.app->keyWakeActive());
 }

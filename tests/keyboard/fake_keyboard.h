@@ -25,6 +25,19 @@ class FakeKeyboard : public KeyboardPort {
     e.up = isUp;
     events_.push_back(e);
   }
+  // A hook event that is not a key (a mouse-down, a window change), or a key with Ctrl held.
+  void hookOther(KeyEvent::Kind kind, int vk = 0) {
+    KeyEvent e;
+    e.vk = static_cast<std::uint8_t>(vk);
+    e.kind = kind;
+    events_.push_back(e);
+  }
+  void hookCtrl(int vk) {
+    KeyEvent e;
+    e.vk = static_cast<std::uint8_t>(vk);
+    e.ctrl = true;
+    events_.push_back(e);
+  }
   std::vector<int> queried;  // every vk asked for, in order
 
   std::int16_t getAsyncKeyState(int vk) override {

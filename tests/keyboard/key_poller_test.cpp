@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "keyboard/fake_keyboard.h"
+#include "keyboard/spells.h"
 
 namespace tlw {
 namespace {
@@ -253,11 +254,30 @@ TEST_F(EventsTest, ModifierFlagsAreReadEveryCall) {
 
 TEST_F(EventsTest, KeysWithoutSpellAndUnwatchedKeysHoldNothingBack) {
   tap(kDelete);    // watched, no spell without Shift
-  tap(35);         // End: not watched
   tap(112);        // F1: not watched
+  tap(145);        // Scroll Lock: not watched
   tap(kShift);     // modifiers are not typed keys
   tap(kA);
   EXPECT_EQ(polls(2), (Spells{u"a", u""}));
+}
+
+TEST_F(EventsTest, MouseDownsAndWindowChangesKeepTheirPlaceAmongTheKeys) {
+  tap(kA);
+  kb.hookOther(KeyEvent::Kind::MouseDown, 1);
+  kb.hookOther(KeyEvent::Kind::WindowChanged);
+  kb.hookOther(KeyEvent::Kind::WindowChanged);  // a second report in a row says nothing new
+  tap(kB);
+  EXPECT_EQ(polls(5), (Spells{u"a", spell::MouseDown, spell::WindowChanged, u"b", u""}));
+}
+
+TEST_F(EventsTest, CtrlIsToldWithTheSpell) {
+  kb.hookCtrl(37);
+  kb.hook(37, false, true);
+  tap(37);
+  EXPECT_EQ(poller.getPushedSpell(), u"←");
+  EXPECT_TRUE(poller.lastSpellCtrl());
+  EXPECT_EQ(poller.getPushedSpell(), u"←");
+  EXPECT_FALSE(poller.lastSpellCtrl());
 }
 
 TEST_F(EventsTest, AnnouncedKeyIsSkippedOnceAtItsNextPress) {

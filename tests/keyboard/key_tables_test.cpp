@@ -21,6 +21,7 @@ const std::vector<Row>& expectedRows() {
     std::vector<Row> r = {
         {8, u"backspace", u"backspace"}, {9, u"tab", u"btab"},         {13, u"return", u"return"},
         {27, u"Esc", u"Esc"},            {32, u" ", u"ShiftSpace"},    {33, u"pageup", u"pageup"},
+        {35, u"end", u"end"},            {36, u"home", u"home"},
         {34, u"pagedown", u"pagedown"},  {37, u"←", u"←"},             {38, u"↑", u"↑"},
         {39, u"→", u"→"},                {40, u"↓", u"↓"},             {45, u"insert", u"Shiftinsert"},
         {46, u"", u"Shiftdelete"},       {48, u"0", u""},              {49, u"1", u"!"},
@@ -83,14 +84,15 @@ TEST(KeyTables, SettingTheRelationAgainClearsEverySlotFirst) {
 }
 
 TEST(KeyTables, WatchedKeysInPollOrder) {
-  std::vector<int> want = {16, 17, 18, 8, 9, 13, 27, 32, 33, 34, 37, 38, 39, 40, 45, 46};
+  // Home and End (35, 36) are watched as well: they end a completion when they move the caret.
+  std::vector<int> want = {16, 17, 18, 8, 9, 13, 27, 32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 46};
   for (int vk = 48; vk <= 57; ++vk) want.push_back(vk);
   for (int vk = 65; vk <= 90; ++vk) want.push_back(vk);
   for (int vk = 96; vk <= 105; ++vk) want.push_back(vk);
   for (int vk = 186; vk <= 192; ++vk) want.push_back(vk);
   for (int vk = 219; vk <= 222; ++vk) want.push_back(vk);
   for (int vk : {226, 243, 244}) want.push_back(vk);
-  ASSERT_EQ(want.size(), 76u);
+  ASSERT_EQ(want.size(), 78u);
   KeyTables t;
   std::vector<int> got(t.codes().begin(), t.codes().end());
   EXPECT_EQ(got, want);

@@ -77,6 +77,7 @@ struct FakeThreads : WindowPort {
   std::uint32_t getWindowThreadProcessId(WindowHandle) override { return 0; }
   std::uint32_t getCurrentThreadId() override { return 0; }
   WindowHandle getFocus() override { return WindowHandle::None; }
+  WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
   bool getCaretPos(Point&) override { return false; }
   bool getWindowRect(WindowHandle, Rect&) override { return false; }
   std::u16string getClassName(WindowHandle) override { return u""; }

@@ -546,7 +546,7 @@ SimEditor& SimDesktop::addEditor(const std::u16string& title) {
 
 SimEditor& SimDesktop::editor(WindowHandle window) {
   for (auto& e : editors_) {
-    if (e->handle() == window || e->focusHandle() == window) return *e;
+    if (e->handle() == window || e->isControl(window)) return *e;
   }
   throw std::out_of_range("no editor with handle " + hex(static_cast<std::uintptr_t>(window)));
 }
@@ -576,7 +576,7 @@ std::uint32_t SimDesktop::getWindowThreadProcessId(WindowHandle window) {
   if (window == kTaskbarWindow) return kTaskbarThread;
   if (window == kMonitorWindow) return kMonitorThread;
   for (auto& e : editors_) {
-    if (!e->destroyed_ && (e->handle() == window || e->focusHandle() == window)) return e->threadId();
+    if (!e->destroyed_ && (e->handle() == window || e->isControl(window))) return e->threadId();
   }
   return 0;
 }
@@ -633,7 +633,7 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
       out = e->rect();
       return true;
     }
-    if (e->focusHandle() == window) {
+    if (e->isControl(window)) {
       out = e->focusRect();
       return true;
     }
@@ -647,7 +647,7 @@ std::u16string SimDesktop::getClassName(WindowHandle window) {
   for (auto& e : editors_) {
     if (e->destroyed_) continue;
     if (e->handle() == window) return e->windowClassName();
-    if (e->focusHandle() == window) return e->className();
+    if (e->isControl(window)) return e->className();
   }
   return u"";
 }
@@ -674,7 +674,7 @@ void SimDesktop::setWindowText(WindowHandle window, const std::u16string& text) 
 bool SimDesktop::isWindow(WindowHandle window) {
   if (programWindow(window) || window == kTaskbarWindow) return true;
   for (auto& e : editors_) {
-    if (!e->destroyed_ && (e->handle() == window || e->focusHandle() == window)) return true;
+    if (!e->destroyed_ && (e->handle() == window || e->isControl(window))) return true;
   }
   return false;
 }

@@ -119,6 +119,12 @@ class SimEditor {
 
   WindowHandle handle() const { return window_; }      // top-level window
   WindowHandle focusHandle() const { return focus_; }  // the edit child that has the focus
+  // A second control in the same window (a search box, say) can take the focus. Keys still go
+  // into the one text buffer; what matters to the program is that the focus moved.
+  bool isControl(WindowHandle h) const { return h == firstControl_ || h == secondControl_; }
+  // Screen point of a caret position, and the caret position nearest a screen point.
+  Point screenPointOf(std::size_t index) const;
+  std::size_t indexAt(Point screen) const;
 
   // Buffer: line breaks are CR LF. setText converts lone "\n" to CR LF and puts the caret at the end.
   const std::u16string& text() const { return text_; }
@@ -215,6 +221,8 @@ class SimEditor {
   SimDesktop& desktop_;
   WindowHandle window_;
   WindowHandle focus_;
+  WindowHandle firstControl_;
+  WindowHandle secondControl_;
   std::uint32_t threadId_;
   std::u16string text_;
   std::size_t caret_ = 0;
@@ -334,7 +342,20 @@ class SimDesktop : public Desktop {
   SimEditor& editor(WindowHandle window);  // throws std::out_of_range for an unknown handle
   SimEditor& addEditor(const std::u16string& title = u"無題 - メモ帳");
   // The user brings a window to the front (an editor or None for the desktop).
-  void userActivates(WindowHandle window) { foreground_ = window; }
+  void userActivates(WindowHandle window);
+
+  // --- Leaving a place (sim_context.cpp) ---
+  // Whether the system reports foreground and focus changes to the hooks (Windows does, Wine
+  // does not). On by default.
+  void setWinEventsDelivered(bool delivered) { winEventsDelivered_ = delivered; }
+  // The user moves the focus to the editor's other control, or back.
+  void userMovesFocus(WindowHandle editor);
+  // A mouse button goes down and up at a screen point: on a foreign window it activates that
+  // window and, with the left button in an editor's text, puts the caret there. The mouse hook
+  // sees it unless it is on the list or the popup.
+  void userClicksAt(Point screen, std::uint8_t button = 1);
+  // A left click in an editor's text at a caret position.
+  void userClicksText(WindowHandle editor, std::size_t index);
   SimEditor* foregroundEditor();
   void setAttachThreadInputFails(bool fails) { attachFails_ = fails; }
   void setSetForegroundFails(bool fails) { setForegroundFails_ = fails; }
@@ -496,6 +517,7 @@ class SimDesktop : public Desktop {
   std::uint32_t getCurrentThreadId() override { return kOwnThread; }
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
   WindowHandle getFocus() override;
+  WindowHandle getFocusOf(WindowHandle window) override;
   bool getCaretPos(Point& out) override;
   bool getWindowRect(WindowHandle window, Rect& out) override;
   std::u16string getClassName(WindowHandle window) override;
@@ -691,6 +713,10 @@ class SimDesktop : public Desktop {
   bool attachFails_ = false;
   bool setForegroundFails_ = false;
   std::vector<std::uint32_t> attached_;  // foreign threads attached to ours
+  bool winEventsDelivered_ = true;
+  void reportWindowChange();
+  // A hook event that is not a key: queued and woken for as keys are, but not keyboard input.
+  void queueHookEvent(const KeyEvent& e);
 
   // Clipboard.
   std::vector<ClipEntry> clip_;

@@ -6,7 +6,12 @@
 namespace tlw::sim {
 
 SimEditor::SimEditor(SimDesktop& desktop, WindowHandle window, WindowHandle focus, std::uint32_t thread)
-    : desktop_(desktop), window_(window), focus_(focus), threadId_(thread) {}
+    : desktop_(desktop),
+      window_(window),
+      focus_(focus),
+      firstControl_(focus),
+      secondControl_(static_cast<WindowHandle>(static_cast<std::uintptr_t>(focus) + 1)),
+      threadId_(thread) {}
 
 std::u16string SimEditor::textLf() const {
   std::u16string out;
@@ -167,6 +172,19 @@ void SimEditor::keyDown(std::uint8_t vk) {
         return;
       }
       std::size_t to = caret_;
+      if (ctrl) {
+        // A word at a time: back to the start of this or the previous word, on past the next space.
+        auto space = [this](std::size_t i) { return text_[i] == u' ' || text_[i] == u'\r' || text_[i] == u'\n'; };
+        if (vk == vk::Left) {
+          while (to > 0 && space(to - 1)) --to;
+          while (to > 0 && !space(to - 1)) --to;
+        } else {
+          while (to < text_.size() && !space(to)) ++to;
+          while (to < text_.size() && space(to)) ++to;
+        }
+        moveTo(to, shift);
+        return;
+      }
       if (vk == vk::Left && to > 0) to -= (to >= 2 && text_[to - 1] == u'\n' && text_[to - 2] == u'\r') ? 2 : 1;
       if (vk == vk::Right && to < text_.size()) {
         to += (to + 1 < text_.size() && text_[to] == u'\r' && text_[to + 1] == u'\n') ? 2 : 1;

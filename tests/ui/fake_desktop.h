@@ -127,6 +127,7 @@ class FakeDesktop : public Desktop {
     return true;
   }
   WindowHandle getFocus() override { return attached > 0 ? kEditorFocus : WindowHandle::None; }
+  WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
   bool getCaretPos(Point& out) override {
     out = attached > 0 ? caret : Point{};
     return true;

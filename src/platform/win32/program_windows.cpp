@@ -199,6 +199,9 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
       // hand an activated window to the window manager, dropping the mouse in mid-drag).
       reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOACTIVATE;
       break;
+    case WM_WINDOWPOSCHANGED:
+      noteOwnWindow(h, reinterpret_cast<const WINDOWPOS*>(lParam));
+      break;
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lParam) == list_ && HIWORD(wParam) == LBN_DBLCLK) {
         if (sink_ != nullptr) sink_->onListDoubleClick();
@@ -334,6 +337,9 @@ LRESULT Win32Desktop::onPopupMessage(HWND h, UINT message, WPARAM wParam, LPARAM
       return MA_NOACTIVATE;
     case WM_WINDOWPOSCHANGING:
       reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOACTIVATE;
+      break;
+    case WM_WINDOWPOSCHANGED:
+      noteOwnWindow(h, reinterpret_cast<const WINDOWPOS*>(lParam));
       break;
     case WM_LBUTTONUP:
       if (sink_ != nullptr) sink_->onPopupClicked();
@@ -584,9 +590,9 @@ int Win32Desktop::trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(h);
   log("desktop: menu open");
-  ++modalDepth_;
+  enterModal();
   const int id = static_cast<int>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, h, nullptr));
-  --modalDepth_;
+  leaveModal();
   PostMessageW(h, WM_NULL, 0, 0);
   log("desktop: menu closed, chose " + std::to_string(id));
   return id;

@@ -281,9 +281,9 @@ MessageBoxResult Win32Desktop::messageBox(const std::u16string& text, const std:
   flags |= buttons == MessageBoxButtons::YesNo ? MB_YESNO : MB_OK;
   if (icon == MessageBoxIcon::Warning) flags |= MB_ICONEXCLAMATION;
   log("desktop: message box \"" + wideToUtf8(toWide(title)) + "\": " + wideToUtf8(toWide(text)));
-  ++modalDepth_;
+  enterModal();
   const int answer = MessageBoxW(nullptr, toWide(text).c_str(), toWide(title).c_str(), flags);
-  --modalDepth_;
+  leaveModal();
   const MessageBoxResult result =
       answer == IDYES ? MessageBoxResult::Yes : answer == IDNO ? MessageBoxResult::No : MessageBoxResult::Ok;
   log(std::string("desktop: message box answered ") +
@@ -369,6 +369,34 @@ bool Win32Desktop::attachThreadInput(std::uint32_t ownThread, std::uint32_t fore
 }
 
 WindowHandle Win32Desktop::getFocus() { return handleOf(GetFocus()); }
+
+WindowHandle Win32Desktop::getFocusOf(WindowHandle window) {
+  const DWORD thread = GetWindowThreadProcessId(hwnd(window), nullptr);
+  if (thread == 0) return WindowHandle::None;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(thread, &info)) return WindowHandle::None;
+  return handleOf(info.hwndFocus);
+}
+
+void Win32Desktop::noteOwnWindow(HWND h, const WINDOWPOS* pos) {
+  bool visible = IsWindowVisible(h) != FALSE;
+  if (pos != nullptr && (pos->flags & SWP_HIDEWINDOW)) visible = false;
+  if (pos != nullptr && (pos->flags & SWP_SHOWWINDOW)) visible = true;
+  RECT r{};
+  GetWindowRect(h, &r);
+  hook_.setOwnWindow(h == main_.get() ? 0 : 1, visible, r.left, r.top, r.right, r.bottom);
+}
+
+void Win32Desktop::enterModal() {
+  ++modalDepth_;
+  hook_.setOwnModalLoop(true);
+}
+
+void Win32Desktop::leaveModal() {
+  --modalDepth_;
+  hook_.setOwnModalLoop(modalDepth_ > 0);
+}
 
 bool Win32Desktop::waitForEcho(DWORD thread, GUITHREADINFO& info) {
   // Woken by the hook, the program can get here before the editor has handled the key it

@@ -92,6 +92,7 @@ class Win32Desktop : public Desktop {
   std::uint32_t getCurrentThreadId() override { return GetCurrentThreadId(); }
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
   WindowHandle getFocus() override;
+  WindowHandle getFocusOf(WindowHandle window) override;
   bool getCaretPos(Point& out) override;
   bool getWindowRect(WindowHandle window, Rect& out) override;
   std::u16string getClassName(WindowHandle window) override;
@@ -221,6 +222,10 @@ class Win32Desktop : public Desktop {
   static constexpr ULONGLONG kKnownForMs = 500;
   const KnownMonitor* knownMonitor(Point p) const;
   void forgetKnown() { knownMonitor_ = KnownMonitor{}; knownClass_ = KnownClass{}; }
+  // Tells the hook where the list and the popup are, so that clicks on them are left out.
+  void noteOwnWindow(HWND h, const WINDOWPOS* pos);
+  void enterModal();
+  void leaveModal();
   bool dispatchOne(MSG& msg);  // false for WM_QUIT
   void logIfSlow(const char* what, unsigned long long startedAt);
   UniqueMenu buildMenu(const std::vector<MenuEntry>& entries);

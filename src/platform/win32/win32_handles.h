@@ -51,6 +51,7 @@ inline void destroyIcon(HICON h) { DestroyIcon(h); }
 inline void destroyMenu(HMENU h) { DestroyMenu(h); }
 inline void closeHandle(HANDLE h) { CloseHandle(h); }
 inline void unhook(HHOOK h) { UnhookWindowsHookEx(h); }
+inline void unhookWinEvent(HWINEVENTHOOK h) { UnhookWinEvent(h); }
 inline void globalFree(HGLOBAL h) { GlobalFree(h); }
 inline void localFree(LPWSTR* p) { LocalFree(p); }
 struct File {
@@ -68,6 +69,7 @@ using UniqueMenu = Unique<traits::NullIsInvalid<HMENU, traits::destroyMenu>>;
 using UniqueHandle = Unique<traits::NullIsInvalid<HANDLE, traits::closeHandle>>;  // mutexes, events
 using UniqueFile = Unique<traits::File>;                                          // CreateFile
 using UniqueHook = Unique<traits::NullIsInvalid<HHOOK, traits::unhook>>;
+using UniqueWinEventHook = Unique<traits::NullIsInvalid<HWINEVENTHOOK, traits::unhookWinEvent>>;
 using UniqueGlobal = Unique<traits::NullIsInvalid<HGLOBAL, traits::globalFree>>;
 using UniqueArgv = Unique<traits::NullIsInvalid<LPWSTR*, traits::localFree>>;  // CommandLineToArgvW
 

@@ -25,6 +25,10 @@
 //   wincheck procs            running processes: "pid=N name=..."
 //   wincheck proc NAME        exit 0 when a process of that exe name runs, else 1
 //   wincheck activate-notepad SetForegroundWindow on notepad
+//   wincheck activate C       SetForegroundWindow on the first top-level window of class C
+//   wincheck place C X Y W H  moves the first top-level window of class C to X,Y and sizes it W x H
+//   wincheck wordpad-text     WordPad's text (its RichEdit child, WM_GETTEXT) in hex, as "text"
+//   wincheck wordpad-text-utf8  the same text as UTF-8
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -131,7 +135,8 @@ std::vector<std::pair<DWORD, std::wstring>> processes() {
 
 int usage() {
   out("usage: wincheck text|text-utf8|sel|caret|caret-screen|title|fg|focus|list|find-title T|find-class C|"
-      "find-text T|rows C|clip|set-clip TEXT|broadcast NAME|version FILE|procs|proc NAME|activate-notepad");
+      "find-text T|rows C|clip|set-clip TEXT|broadcast NAME|version FILE|procs|proc NAME|activate-notepad|"
+      "activate C|place C X Y W H|wordpad-text|wordpad-text-utf8");
   return 2;
 }
 
@@ -293,6 +298,35 @@ int wmain(int argc, wchar_t** argv) {
       }
     }
     return 1;
+  }
+
+  if (cmd == L"activate" && argc > 2) {
+    HWND h = FindWindowW(arg.c_str(), nullptr);
+    if (h == nullptr) return 1;
+    out("activated=" + std::to_string(SetForegroundWindow(h) ? 1 : 0));
+    return 0;
+  }
+  if (cmd == L"place" && argc > 6) {
+    HWND h = FindWindowW(arg.c_str(), nullptr);
+    if (h == nullptr) return 1;
+    const int x = _wtoi(argv[3]), y = _wtoi(argv[4]), w = _wtoi(argv[5]), hgt = _wtoi(argv[6]);
+    return SetWindowPos(h, nullptr, x, y, w, hgt, SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
+  }
+  if (cmd == L"wordpad-text" || cmd == L"wordpad-text-utf8") {
+    HWND wordpad = FindWindowW(L"WORDPADTOP", nullptr);
+    HWND rich = nullptr;
+    for (HWND c : wordpad ? children(wordpad) : std::vector<HWND>{}) {
+      if (_wcsnicmp(classOf(c).c_str(), L"RichEdit", 8) == 0) {
+        rich = c;
+        break;
+      }
+    }
+    if (rich == nullptr) {
+      out("NO_WORDPAD");
+      return 3;
+    }
+    out(cmd == L"wordpad-text" ? hex(textOf(rich)) : utf8(textOf(rich)));
+    return 0;
   }
 
   HWND edit = nullptr;

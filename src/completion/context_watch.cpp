@@ -1,0 +1,63 @@
+#include "completion/context_watch.h"
+
+#include "keyboard/spells.h"
+
+namespace tlw {
+
+ContextWatch::ContextWatch(WindowPort& windows, TypingMachine& typing, const CandidateList& list)
+    : windows_(windows), typing_(typing), list_(list) {}
+
+bool ContextWatch::isOwnWindow(WindowHandle window) {
+  // The list, the popup, the dialog, message boxes and menus all belong to the program's thread.
+  return windows_.getWindowThreadProcessId(window) == windows_.getCurrentThreadId();
+}
+
+bool ContextWatch::endContext(const char* reason) {
+  if (!typing_.hasContext()) return false;
+  typing_.leaveContext();
+  if (log_) log_(std::string("CONTEXT ENDED ") + reason);
+  return true;
+}
+
+bool ContextWatch::checkForeground() {
+  const WindowHandle fg = windows_.getForegroundWindow();
+  // Nothing in front happens for a moment during a switch; it decides nothing.
+  if (fg == WindowHandle::None || isOwnWindow(fg)) return false;
+  const WindowHandle focus = windows_.getFocusOf(fg);
+  if (window_ == WindowHandle::None) {
+    window_ = fg;
+    focus_ = focus;
+    return false;
+  }
+  // A focus the system did not tell decides nothing either.
+  const bool otherWindow = fg != window_;
+  const bool otherControl =
+      !otherWindow && focus != WindowHandle::None && focus_ != WindowHandle::None && focus != focus_;
+  if (!otherWindow && !otherControl) {
+    if (focus_ == WindowHandle::None) focus_ = focus;
+    return false;
+  }
+  window_ = fg;
+  focus_ = focus;
+  return endContext(otherWindow ? "foreground" : "focus");
+}
+
+bool ContextWatch::onMouseDown() { return endContext("mouse"); }
+
+bool ContextWatch::isCaretJump(const std::u16string& spell, bool ctrl) const {
+  if (spell == spell::Home) return true;
+  // End alone with no list shown is how one steps over the closing quote the program wrote after
+  // an attribute value, to close the tag with ">": it keeps the open element, as Down does.
+  if (spell == spell::End) return ctrl || list_.isVisible();
+  // While the list is shown, Page Up and Page Down are its hotkeys, unless Ctrl kept them from it.
+  if (spell == spell::PageUp || spell == spell::PageDown) return ctrl || !list_.isVisible();
+  if (spell == spell::ArrowLeft || spell == spell::ArrowRight || spell == spell::ArrowUp || spell == spell::ArrowDown)
+    return ctrl;
+  return false;
+}
+
+bool ContextWatch::mayWriteInto(WindowHandle target) const {
+  return window_ == WindowHandle::None || target == window_;
+}
+
+}  // namespace tlw
