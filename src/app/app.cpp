@@ -27,7 +27,9 @@ App::App(Desktop& d)
       titleFlash(d, typing),
       menuController(options, typing, hotkeys),
       tray(d, typing, menuController),
+      inputMethod(d, options),
       hookWatch(d, [this] { fallBackToPolling(); }) {
+  list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
                       [this] { typing.checkSpell(spell::Decide); },
                       [this](std::int16_t mode) { typing.showModeList(mode); }});
@@ -219,18 +221,15 @@ bool App::inputTick(bool watchTick) {
   } else if (pushed.empty()) {
     handled = taken;
   } else {
-    bool handOn = true;
-    if (options.fullWidthOff) {
-      if (!halfWidthInput_) {
-        if (pushed == spell::HalfWidth) halfWidthInput_ = true;
-        handOn = false;
-      } else if (pushed == spell::FullWidth) {
-        halfWidthInput_ = false;
-        handOn = false;
-      }
-    }
+    const bool handOn = inputMethod.admit(pushed, typing.inTag(), list.isVisible());
     desktop.log("SPELL " + utf16ToUtf8(pushed));
-    if (handOn) typing.checkSpell(pushed);
+    if (handOn) {
+      typing.checkSpell(pushed);
+    } else if (inputMethod.composing() && list.isVisible()) {
+      // Enter and Tab go to the composition now, not to the list; the open tag stays open.
+      list.hide();
+    }
+    inputMethod.spellDone();
   }
   inTick_ = false;
   return handled;

@@ -8,6 +8,7 @@
 #include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
 #include "hotkeys/hotkey_registry.h"
+#include "keyboard/input_method_gate.h"
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
 #include "output/clipboard_inserter.h"
@@ -83,6 +84,7 @@ class App : public DesktopEvents, public TimerCallback {
   TitleFlash titleFlash;
   SettingsMenuController menuController;
   TrayIcon tray;
+  InputMethodGate inputMethod;
   KeyHookWatch hookWatch;
 
  private:
@@ -102,7 +104,6 @@ class App : public DesktopEvents, public TimerCallback {
   bool keyWake_ = true;
   bool wakeActive_ = false;
   int contextTimer_ = 0;
-  bool halfWidthInput_ = true;  // the input method types half width (as far as its keys told)
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;

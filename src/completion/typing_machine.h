@@ -34,6 +34,8 @@ class TypingMachine : public ListOwner {
   // The list of the current mode brought up by its hotkey (or pending from an acceptance).
   void forcedShowList();
   bool forcedListPending() const { return state_.forcedListPending; }
+  // Inside a start tag: a space there lists the element's attributes.
+  bool inTag() const { return state_.inTag; }
   // A mode's hotkey: that mode, and its list.
   void showModeList(std::int16_t modeIndex);
 

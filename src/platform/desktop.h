@@ -92,6 +92,18 @@ struct KeyEvent {
   Kind kind = Kind::Key;
 };
 
+// What the focused window's input method answered (IMC_GETOPENSTATUS, IMC_GETCONVERSIONMODE).
+struct InputMethodState {
+  bool open = false;
+  std::uint32_t conversionMode = 0;  // IME_CMODE_* bits
+};
+namespace imemode {
+inline constexpr std::uint32_t Native = 0x0001;     // IME_CMODE_NATIVE: kana rather than alphanumeric
+inline constexpr std::uint32_t Katakana = 0x0002;   // IME_CMODE_KATAKANA
+inline constexpr std::uint32_t FullShape = 0x0008;  // IME_CMODE_FULLSHAPE: full-width characters
+inline constexpr std::uint32_t Roman = 0x0010;      // IME_CMODE_ROMAN: romaji input
+}  // namespace imemode
+
 // A pop-up menu as the core describes it; the desktop shows it as a real menu.
 struct MenuEntry {
   int id = 0;                  // command id returned when chosen (0 for sub-menus, separators)
@@ -270,6 +282,12 @@ class WindowPort {
   virtual bool isWindow(WindowHandle window) = 0;
   // Both windows belong to one process (for the reader of an offered paste).
   virtual bool sameProcess(WindowHandle a, WindowHandle b) = 0;
+
+  // --- Input method ---
+  // Open status and conversion mode of the input method of the window that has the keyboard
+  // focus in window's thread (window is usually the foreground window). nullopt when there is
+  // no input method or it gave no answer in time; an answer that says "closed" is not nullopt.
+  virtual std::optional<InputMethodState> queryInputMethod(WindowHandle window) = 0;
 
   // --- Where the user is: following the foreground and the focus from outside ---
   // The window with the keyboard focus in the thread that owns window (GetGUIThreadInfo), without

@@ -56,6 +56,7 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
   const WindowHandle foreign = windows_.getForegroundWindow();
   // The keys first: asking for the caret may wait for the editor to echo the typed key, and
   // that wait is where holding them costs nothing. They are held before the list can be seen.
+  // When they may not be held, the showing below is refused too.
   holdNavigationKeys();
   if (placement != ListPlacement::Stay) {
     locator_.setCaretPosition(bounds_.width, bounds_.height);
@@ -72,6 +73,10 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
   // The list first, the description after it: the box is placed against the list anyway, and
   // measuring its text need not hold the list back. Nothing in between lets a message run.
   form_visible(true);
+  if (!visible_) {
+    popup_.form2_visible(false);
+    return;
+  }
   popup_.setText(description);
   popup_.form2_visible(true);
   windows_.setForegroundWindow(foreign);
@@ -88,19 +93,21 @@ void CandidateList::showEmptyListingError(bool names) {
                     MessageBoxButtons::Ok);
 }
 
-void CandidateList::holdNavigationKeys() {
-  if (keysHeld_) return;
+bool CandidateList::holdNavigationKeys() {
+  if (keysHeld_) return true;
+  if (mayHoldKeys_ && !mayHoldKeys_()) return false;
   const WindowHandle main = windows_.mainWindow();
   for (const NavigationKey& key : kNavigationKeys) this->*key.id = hotkeyPort_.globalAddAtom(key.atom);
   for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.registerHotKey(main, this->*key.id, 0, key.vk);
   keysHeld_ = true;
+  return true;
 }
 
 void CandidateList::form_visible(bool flag) {
   const WindowHandle main = windows_.mainWindow();
   if (flag) {
     if (visible_) return;
-    holdNavigationKeys();
+    if (!holdNavigationKeys()) return;
     if (!geometryPushed_) pushGeometry();
     windows_.showProgramWindow(main, true);
     visible_ = true;

@@ -54,6 +54,10 @@ class CandidateList {
   void showEmptyListingError(bool names);
 
   void form_visible(bool flag);
+  // Asked before the list takes Enter and Tab as hotkeys; false keeps the list hidden (the
+  // focused window's input method composes, and those keys belong to it).
+  void setHoldKeysGate(std::function<bool()> mayHoldKeys) { mayHoldKeys_ = std::move(mayHoldKeys); }
+  void forcedShowList();
   bool isVisible() const { return visible_; }
 
   void listMoveUp();
@@ -98,8 +102,8 @@ class CandidateList {
   static constexpr std::int32_t kDesignHeight = 2250;  // twips
 
  private:
-  // Registers the navigation hotkeys unless they are held already.
-  void holdNavigationKeys();
+  // Registers the navigation hotkeys unless they are held already; false when the gate refuses.
+  bool holdNavigationKeys();
   void moveTo(std::int32_t left, std::int32_t top);
   void pushGeometry();
   void fitListBox();
@@ -127,6 +131,7 @@ class CandidateList {
   // list has been on since.
   double settingsTwipsPerPixelX_ = 0;
   double settingsTwipsPerPixelY_ = 0;
+  std::function<bool()> mayHoldKeys_;
 };
 
 }  // namespace tlw

@@ -85,6 +85,7 @@ struct FakeThreads : WindowPort {
   std::u16string getWindowText(WindowHandle) override { return u""; }
   void setWindowText(WindowHandle, const std::u16string&) override {}
   bool isWindow(WindowHandle) override { return false; }
+  std::optional<InputMethodState> queryInputMethod(WindowHandle) override { return std::nullopt; }
   bool sameProcess(WindowHandle, WindowHandle) override { return false; }
   bool getWorkArea(Rect&) override { return false; }
   MonitorInfo monitorFromPoint(Point) override { return {}; }

@@ -28,6 +28,14 @@ namespace tlw::sim {
 namespace vk = ::tlw::vk;
 namespace mod = ::tlw::mod;
 
+// Conversion modes of a Japanese input method (IME_CMODE_* combinations).
+namespace imeconv {
+inline constexpr std::uint32_t Hiragana = imemode::Native | imemode::FullShape | imemode::Roman;
+inline constexpr std::uint32_t HalfKatakana = imemode::Native | imemode::Katakana | imemode::Roman;
+inline constexpr std::uint32_t FullAlphanumeric = imemode::FullShape | imemode::Roman;
+inline constexpr std::uint32_t Alphanumeric = imemode::Roman;
+}  // namespace imeconv
+
 // Clipboard formats beyond the two in desktop.h.
 namespace cf {
 inline constexpr std::uint32_t Bitmap = 2, OemText = 7, Palette = 9, Locale = 16, EnhMetafile = 14, Dib = 8;
@@ -195,6 +203,22 @@ class SimEditor {
   // Characters that went to the menu instead of the text.
   const std::u16string& menuSwallowed() const { return menuSwallowed_; }
 
+  // --- Input method of the window (see sim_input_method.cpp) ---
+  // None by default: a query about the window then gets no answer, and keys go to the text.
+  // answers false: there is one, but it answers no query (a system that keeps it to itself).
+  void setInputMethod(bool present, bool answers = true);
+  bool hasInputMethod() const { return ime_.present; }
+  // The user switches it with the mouse or the language bar: no key is involved. A composition
+  // in progress is committed first, as an input method does on a mode change.
+  void userSetsInputMethod(bool open, std::uint32_t conversionMode);
+  bool imeOpen() const { return ime_.open; }
+  std::uint32_t imeConversionMode() const { return ime_.conversionMode; }
+  // Open in a kana or full-width mode: typed characters wait in the composition.
+  bool imeComposes() const;
+  // Characters typed while it composes, shown full-width; Enter commits them to the text,
+  // Esc drops them.
+  const std::u16string& composition() const { return ime_.composition; }
+
  private:
   friend class SimDesktop;
   enum class MenuMode { None, MenuBar, EditMenu };
@@ -247,6 +271,18 @@ class SimEditor {
   std::vector<std::uint32_t> clipReads_{clipfmt::UnicodeText};
   std::uint32_t clipHoldMs_ = 5;
   bool ignoresPaste_ = false;
+
+  struct InputMethod {
+    bool present = false;
+    bool answers = true;
+    bool open = false;
+    std::uint32_t conversionMode = 0;
+    std::u16string composition;
+  };
+  // True when the input method took the key (composition, mode switch).
+  bool imeKeyDown(std::uint8_t vk, bool shift);
+  void imeCommit();
+  InputMethod ime_;
 };
 
 class SimDesktop : public Desktop {
@@ -362,6 +398,8 @@ class SimDesktop : public Desktop {
   bool threadAttached() const { return !attached_.empty(); }
   // A window that no longer exists (isWindow false, operations fail).
   void destroyEditor(WindowHandle window);
+  // Queries of queryInputMethod so far, answered or not.
+  int inputMethodQueries() const { return imeQueries_; }
 
   // --- Clipboard ---
   void holdClipboardOpen(bool held) { clipboardHeld_ = held; }
@@ -525,6 +563,7 @@ class SimDesktop : public Desktop {
   std::u16string getWindowText(WindowHandle window) override;
   void setWindowText(WindowHandle window, const std::u16string& text) override;
   bool isWindow(WindowHandle window) override;
+  std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   bool getWorkArea(Rect& out) override;
   MonitorInfo monitorFromPoint(Point p) override;
@@ -713,6 +752,7 @@ class SimDesktop : public Desktop {
   bool attachFails_ = false;
   bool setForegroundFails_ = false;
   std::vector<std::uint32_t> attached_;  // foreign threads attached to ours
+  int imeQueries_ = 0;
   bool winEventsDelivered_ = true;
   void reportWindowChange();
   // A hook event that is not a key: queued and woken for as keys are, but not keyboard input.

@@ -163,6 +163,9 @@ void SimEditor::keyDown(std::uint8_t vk) {
     return;
   }
 
+  if (ctrl) imeCommit();
+  else if (imeKeyDown(vk, shift)) return;
+
   switch (vk) {
     case vk::Left:
     case vk::Right: {

@@ -145,6 +145,7 @@ class FakeDesktop : public Desktop {
   std::u16string getWindowText(WindowHandle) override { return u""; }
   void setWindowText(WindowHandle, const std::u16string&) override {}
   bool isWindow(WindowHandle) override { return true; }
+  std::optional<InputMethodState> queryInputMethod(WindowHandle) override { return std::nullopt; }
 
   bool getWorkArea(Rect& out) override {
     if (workAreaFails) return false;

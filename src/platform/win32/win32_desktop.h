@@ -100,6 +100,7 @@ class Win32Desktop : public Desktop {
   std::u16string getWindowText(WindowHandle window) override;
   void setWindowText(WindowHandle window, const std::u16string& text) override;
   bool isWindow(WindowHandle window) override;
+  std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   // --- Screen ---
   bool getWorkArea(Rect& out) override;
