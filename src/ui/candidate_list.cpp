@@ -43,14 +43,21 @@ CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellP
 
 void CandidateList::setRows(std::vector<std::u16string>& rows) {
   rows_.swap(rows);
+  // The list box already holds these rows (the same listing again): filling it anew would only
+  // cost time before the list can show.
+  if (rows_ == rows && rowsInBox_) return;
   windows_.setListRows(rows_);
+  rowsInBox_ = true;
 }
 
 void CandidateList::selectFirstRow() { windows_.setListSelection(0); }
 
 void CandidateList::show(std::u16string description, ListPlacement placement) {
   const WindowHandle foreign = windows_.getForegroundWindow();
-  popup_.setText(description);
+  // The keys first: asking for the caret may wait for the editor to echo the typed key, and
+  // that wait is where holding them costs nothing. They are held before the list can be seen.
+  // When they may not be held, the showing below is refused too.
+  holdNavigationKeys();
   if (placement != ListPlacement::Stay) {
     locator_.setCaretPosition(bounds_.width, bounds_.height);
     // Following the caret, the list moves only onto another line.
@@ -60,15 +67,17 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
   // On a monitor at another DPI the same twips are other pixels, and the fonts have changed.
   if (windows_.currentDpi() != layoutDpi_) {
     pushGeometry();
-    fitListBox();
-    popup_.followDpi();
+    fitListBox();  // the popup's text is measured below, at the new DPI
   }
 
+  // The list first, the description after it: the box is placed against the list anyway, and
+  // measuring its text need not hold the list back. Nothing in between lets a message run.
   form_visible(true);
   if (!visible_) {
     popup_.form2_visible(false);
     return;
   }
+  popup_.setText(description);
   popup_.form2_visible(true);
   windows_.setForegroundWindow(foreign);
 }
@@ -84,13 +93,21 @@ void CandidateList::showEmptyListingError(bool names) {
                     MessageBoxButtons::Ok);
 }
 
+bool CandidateList::holdNavigationKeys() {
+  if (keysHeld_) return true;
+  if (mayHoldKeys_ && !mayHoldKeys_()) return false;
+  const WindowHandle main = windows_.mainWindow();
+  for (const NavigationKey& key : kNavigationKeys) this->*key.id = hotkeyPort_.globalAddAtom(key.atom);
+  for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.registerHotKey(main, this->*key.id, 0, key.vk);
+  keysHeld_ = true;
+  return true;
+}
+
 void CandidateList::form_visible(bool flag) {
   const WindowHandle main = windows_.mainWindow();
   if (flag) {
     if (visible_) return;
-    if (mayHoldKeys_ && !mayHoldKeys_()) return;
-    for (const NavigationKey& key : kNavigationKeys) this->*key.id = hotkeyPort_.globalAddAtom(key.atom);
-    for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.registerHotKey(main, this->*key.id, 0, key.vk);
+    if (!holdNavigationKeys()) return;
     if (!geometryPushed_) pushGeometry();
     windows_.showProgramWindow(main, true);
     visible_ = true;
@@ -105,6 +122,7 @@ void CandidateList::form_visible(bool flag) {
   }
   windows_.showProgramWindow(main, false);
   visible_ = false;
+  keysHeld_ = false;
   for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.unregisterHotKey(main, this->*key.id);
   std::size_t i = 0;
   for (const NavigationKey& key : kNavigationKeys) {

@@ -102,6 +102,8 @@ class CandidateList {
   static constexpr std::int32_t kDesignHeight = 2250;  // twips
 
  private:
+  // Registers the navigation hotkeys unless they are held already; false when the gate refuses.
+  bool holdNavigationKeys();
   void moveTo(std::int32_t left, std::int32_t top);
   void pushGeometry();
   void fitListBox();
@@ -118,6 +120,8 @@ class CandidateList {
   TwipsRect bounds_{0, 0, kDesignWidth, kDesignHeight};
   std::int32_t listBoxHeight_ = kDesignHeight;
   bool visible_ = false;
+  bool rowsInBox_ = false;  // the list box holds rows_
+  bool keysHeld_ = false;   // the navigation hotkeys are registered
   bool geometryPushed_ = false;
   std::function<void(bool)> visibilityListener_;
   std::array<ReleasedHotkey, 6> released_{};

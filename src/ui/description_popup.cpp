@@ -21,8 +21,6 @@ void DescriptionPopup::setText(std::u16string& str) {
   pushGeometry();
 }
 
-void DescriptionPopup::followDpi() { measure(); }
-
 void DescriptionPopup::measure() {
   const Size label = windows_.setPopupLabel(caption_);
   bounds_.width = pixelsToTwips(label.width, windows_.twipsPerPixelX()) + kLabelPadding;

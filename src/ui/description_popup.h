@@ -21,8 +21,6 @@ class DescriptionPopup {
 
   // Decodes the escapes of str (written back into str), shows it in the label, sizes the box.
   void setText(std::u16string& str);
-  // Measures the caption again after the DPI changed (the label's font follows it).
-  void followDpi();
   // Places the box next to the list window and shows it; false or an empty caption hides it.
   void form2_visible(bool flag);
   bool isVisible() const { return visible_; }

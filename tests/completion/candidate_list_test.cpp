@@ -415,5 +415,64 @@ TEST_F(ForegroundTest, HandedBackAfterEveryShowingButNotAfterAcceptance) {
   EXPECT_TRUE(desktop.atoms.empty());
 }
 
+
+// What a showing does, in order: the navigation keys are held before the caret is asked for (the
+// caret may wait for the editor's echo) and so before anything can be seen; the list is placed
+// and shown before its description is measured; an unchanged listing is not filled in again.
+struct OrderDesktop : uitest::FakeDesktop {
+  std::vector<std::string> events;
+  std::string keysHeld() { return std::to_string(hotkeys.size()) + " keys held"; }
+  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override {
+    events.push_back("caret asked, " + keysHeld() + ", list " + (visible(kMain) ? "shown" : "hidden"));
+    return FakeDesktop::getGuiThreadCaret(thread, out);
+  }
+  void setListRows(const std::vector<std::u16string>& rows) override {
+    events.push_back("rows " + std::to_string(rows.size()));
+    FakeDesktop::setListRows(rows);
+  }
+  Size setPopupLabel(const std::u16string& text) override {
+    events.push_back("label " + utf16ToUtf8(text));
+    return FakeDesktop::setPopupLabel(text);
+  }
+  void showProgramWindow(WindowHandle w, bool v) override {
+    if (v && w == kMain)
+      events.push_back("list shown at " + std::to_string(rect(w).left) + "," + std::to_string(rect(w).top) + ", " +
+                       keysHeld());
+    if (v && w == kPopup) events.push_back("popup shown");
+    FakeDesktop::showProgramWindow(w, v);
+  }
+};
+struct ShowingOrderTest : ListFixture<OrderDesktop> {};
+
+TEST_F(ShowingOrderTest, KeysBeforeTheCaretListBeforeItsDescriptionAndNoRefillOfTheSameRows) {
+  desktop.caret = {30, 10};  // in the focus window at (100, 200): the list goes to (130, 230)
+  typed(u"", false);         // every name, as after "<"
+  EXPECT_EQ(desktop.events, (std::vector<std::string>{"rows 5", "caret asked, 6 keys held, list hidden",
+                                                      "list shown at 130,230, 6 keys held", "label anchor",
+                                                      "popup shown"}));
+  list.listMoveDown();
+  EXPECT_EQ(desktop.listSelection, 1);
+
+  // Closed, then the same listing again: the list box keeps its rows, the selection is the first.
+  list.hide();
+  EXPECT_TRUE(desktop.hotkeys.empty());
+  desktop.events.clear();
+  desktop.caret = {40, 10};
+  typed(u"", false);
+  EXPECT_EQ(desktop.events, (std::vector<std::string>{"caret asked, 6 keys held, list hidden",
+                                                      "list shown at 140,230, 6 keys held", "label anchor",
+                                                      "popup shown"}));
+  EXPECT_EQ(desktop.listRows, (Rows{u"a", u"abbr", u"address", u"b", u"br"}));
+  EXPECT_EQ(desktop.listSelection, 0);
+
+  // Another listing while shown fills the box; the keys stay registered, once.
+  desktop.events.clear();
+  typed(u"ab", true);
+  EXPECT_EQ(desktop.events, (std::vector<std::string>{"rows 1", "caret asked, 6 keys held, list shown",
+                                                      "label abbreviation", "popup shown"}));
+  EXPECT_EQ(desktop.listRows, Rows{u"abbr"});
+  EXPECT_EQ(desktop.registerCalls, 12);
+}
+
 }  // namespace
 }  // namespace tlw

@@ -208,7 +208,13 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
         return 0;
       }
       break;
-    case WM_DPICHANGED: return onDpiChanged(h, wParam, lParam);
+    case WM_DPICHANGED:
+      forgetKnown();
+      return onDpiChanged(h, wParam, lParam);
+    case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+      forgetKnown();  // monitors, work areas or scales may be others now
+      break;
     case WM_NCCALCSIZE: {
       // The sizing border is non-client, as a thick frame's would be.
       auto* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
@@ -338,7 +344,9 @@ LRESULT Win32Desktop::onPopupMessage(HWND h, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONUP:
       if (sink_ != nullptr) sink_->onPopupClicked();
       return 0;
-    case WM_DPICHANGED: return onDpiChanged(h, wParam, lParam);
+    case WM_DPICHANGED:
+      forgetKnown();
+      return onDpiChanged(h, wParam, lParam);
     case WM_PAINT:
       paintPopup(h);
       return 0;
@@ -366,6 +374,10 @@ void Win32Desktop::paintPopup(HWND h) {
 bool Win32Desktop::getProgramWindowRect(WindowHandle window, Rect& out) {
   HWND h = hwnd(window);
   if (!isOwnWindow(h)) return false;
+  if (const std::optional<Rect>& pending = pendingPlace(h)) {
+    out = *pending;
+    return true;
+  }
   RECT r{};
   if (!GetWindowRect(h, &r)) return false;
   out = Rect{r.left, r.top, r.right, r.bottom};
@@ -375,6 +387,11 @@ bool Win32Desktop::getProgramWindowRect(WindowHandle window, Rect& out) {
 void Win32Desktop::moveProgramWindow(WindowHandle window, const Rect& pixels) {
   HWND h = hwnd(window);
   if (!isOwnWindow(h)) return;
+  if (!IsWindowVisible(h)) {
+    pendingPlace(h) = pixels;
+    return;
+  }
+  pendingPlace(h).reset();
   placing_ = true;
   SetWindowPos(h, nullptr, pixels.left, pixels.top, std::max(0, pixels.width()), std::max(0, pixels.height()),
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
@@ -385,14 +402,32 @@ void Win32Desktop::showProgramWindow(WindowHandle window, bool visible) {
   HWND h = hwnd(window);
   if (!isOwnWindow(h)) return;
   if (visible) {
-    // Shown above the foreign window without taking the foreground from it.
+    // Shown above the foreign window without taking the foreground from it, in one call with
+    // the move it was given while hidden.
+    std::optional<Rect>& pending = pendingPlace(h);
     placing_ = true;
-    SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (pending)
+      SetWindowPos(h, HWND_TOPMOST, pending->left, pending->top, std::max(0, pending->width()),
+                   std::max(0, pending->height()), SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    else
+      SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     placing_ = false;
+    pending.reset();
     if (h == popup_.get()) InvalidateRect(h, nullptr, TRUE);
   } else {
     ShowWindow(h, SW_HIDE);
   }
+}
+
+void Win32Desktop::placeNow(HWND h) {
+  std::optional<Rect>& pending = pendingPlace(h);
+  if (!pending) return;
+  const Rect r = *pending;
+  pending.reset();
+  placing_ = true;
+  SetWindowPos(h, nullptr, r.left, r.top, std::max(0, r.width()), std::max(0, r.height()),
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  placing_ = false;
 }
 
 bool Win32Desktop::isProgramWindowVisible(WindowHandle window) {
@@ -434,6 +469,7 @@ void Win32Desktop::resizeListBox(const Rect& pixelsInClient) {
   if (list_ == nullptr) return;
   // The core sizes the list box by the window's outer size; keep it inside the client area so
   // its last row and its scroll bar are not hidden under the border.
+  placeNow(main_.get());
   RECT client{0, 0, 0, 0};
   GetClientRect(main_.get(), &client);
   const int right = std::min<int>(pixelsInClient.right, client.right);
@@ -457,6 +493,7 @@ LRESULT Win32Desktop::onDpiChanged(HWND h, WPARAM wParam, LPARAM lParam) {
   // The scale of the monitor under the window changed: the same physical size at the new DPI,
   // as the rectangle that comes with the message has it.
   useDpi(static_cast<std::uint32_t>(dpi));
+  pendingPlace(h).reset();  // the system's rectangle wins
   RECT before{};
   GetWindowRect(h, &before);
   const RECT* r = reinterpret_cast<const RECT*>(lParam);

@@ -553,30 +553,61 @@ void Win32Desktop::leaveModal() {
   if (--modalDepth_ == 0) hook_.setOwnModalLoop(false);
 }
 
-bool Win32Desktop::getCaretPos(Point& out) {
-  POINT p{};
-  if (!GetCaretPos(&p)) return false;
+bool Win32Desktop::waitForEcho(DWORD thread, GUITHREADINFO& info) {
   // Woken by the hook, the program can get here before the editor has handled the key it
   // typed: while the caret is still where it was before that key, give the editor a moment.
   const KeyHook::CaretBeforeKey before = hook_.caretBeforeLastKey();
+  if (!before.valid || thread == 0 || GetWindowThreadProcessId(before.window, nullptr) != thread) return false;
+  const auto unmoved = [&] {
+    return info.hwndCaret == before.window && info.rcCaret.left == before.caret.left &&
+           info.rcCaret.top == before.caret.top;
+  };
+  if (!unmoved() || GetTickCount64() >= before.at + kEchoWaitMs) return false;
+  LARGE_INTEGER t0{}, now{}, frequency{};
+  QueryPerformanceCounter(&t0);
+  QueryPerformanceFrequency(&frequency);
+  // What the placement asks right after the echo, asked while the editor is still busy: the
+  // class of the focus window and the monitor (and its DPI) of the caret.
+  RECT window{};
+  if (GetWindowRect(info.hwndCaret, &window)) {
+    const Point at{window.left + info.rcCaret.left, window.top + info.rcCaret.top};
+    monitorFromPoint(at);
+    monitorDpi(at);
+  }
+  getClassName(handleOf(info.hwndFocus != nullptr ? info.hwndFocus : info.hwndCaret));
+  // The editor usually answers within a millisecond: the first few are watched closely (a
+  // Sleep(1) would add a whole scheduler tick to the list's appearance), the rest at 1 ms.
+  const LONGLONG closely = frequency.QuadPart * 3 / 1000;
+  do {
+    QueryPerformanceCounter(&now);
+    if (now.QuadPart - t0.QuadPart < closely)
+      SwitchToThread();
+    else
+      Sleep(1);
+    GUITHREADINFO next{};
+    next.cbSize = sizeof next;
+    if (!GetGUIThreadInfo(thread, &next)) break;
+    info = next;
+  } while (unmoved() && GetTickCount64() < before.at + kEchoWaitMs);
+  if (logFile_) {
+    QueryPerformanceCounter(&now);
+    char line[96];
+    std::snprintf(line, sizeof line, "desktop: waited %.3f ms for the editor's caret to move",
+                  1000.0 * static_cast<double>(now.QuadPart - t0.QuadPart) / static_cast<double>(frequency.QuadPart));
+    log(line);
+  }
+  return true;
+}
+
+bool Win32Desktop::getCaretPos(Point& out) {
+  POINT p{};
+  if (!GetCaretPos(&p)) return false;
+  const KeyHook::CaretBeforeKey before = hook_.caretBeforeLastKey();
   if (before.valid) {
+    const DWORD thread = GetWindowThreadProcessId(before.window, nullptr);
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    const auto unmoved = [&] {
-      return GetGUIThreadInfo(GetWindowThreadProcessId(before.window, nullptr), &info) && info.hwndCaret == before.window &&
-             info.rcCaret.left == before.caret.left && info.rcCaret.top == before.caret.top;
-    };
-    const ULONGLONG t0 = GetTickCount64();
-    bool waited = false;
-    while (GetTickCount64() < before.at + kEchoWaitMs && unmoved()) {
-      waited = true;
-      Sleep(1);
-    }
-    if (waited) {
-      if (!GetCaretPos(&p)) return false;
-      if (logFile_)
-        log("desktop: waited " + std::to_string(GetTickCount64() - t0) + " ms for the editor's caret to move");
-    }
+    if (GetGUIThreadInfo(thread, &info) && waitForEcho(thread, info) && !GetCaretPos(&p)) return false;
   }
   out = Point{p.x, p.y};
   return true;
@@ -590,9 +621,15 @@ bool Win32Desktop::getWindowRect(WindowHandle window, Rect& out) {
 }
 
 std::u16string Win32Desktop::getClassName(WindowHandle window) {
+  // A window keeps its class for life.
+  const ULONGLONG now = GetTickCount64();
+  if (knownClass_.window != nullptr && knownClass_.window == hwnd(window) && now - knownClass_.at < kKnownForMs)
+    return knownClass_.name;
   wchar_t name[128];
   const int n = GetClassNameW(hwnd(window), name, 128);
-  return n > 0 ? fromWide(std::wstring_view(name, static_cast<std::size_t>(n))) : std::u16string();
+  std::u16string result = n > 0 ? fromWide(std::wstring_view(name, static_cast<std::size_t>(n))) : std::u16string();
+  if (n > 0) knownClass_ = KnownClass{hwnd(window), result, now};
+  return result;
 }
 
 bool Win32Desktop::getCursorPos(Point& out) {
@@ -627,7 +664,16 @@ bool Win32Desktop::getWorkArea(Rect& out) {
   return true;
 }
 
+const Win32Desktop::KnownMonitor* Win32Desktop::knownMonitor(Point p) const {
+  const KnownMonitor& k = knownMonitor_;
+  // Monitors do not overlap: a point inside the known one's rectangle is on it.
+  if (k.at == 0 || GetTickCount64() - k.at >= kKnownForMs) return nullptr;
+  if (p.x < k.bounds.left || p.x >= k.bounds.right || p.y < k.bounds.top || p.y >= k.bounds.bottom) return nullptr;
+  return &k;
+}
+
 MonitorInfo Win32Desktop::monitorFromPoint(Point p) {
+  if (const KnownMonitor* k = knownMonitor(p)) return MonitorInfo{k->bounds, k->work};
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
   HMONITOR m = MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONEAREST);
@@ -637,7 +683,12 @@ MonitorInfo Win32Desktop::monitorFromPoint(Point p) {
     if (!getWorkArea(work)) work = Rect{0, 0, s.width, s.height};
     return MonitorInfo{Rect{0, 0, s.width, s.height}, work};
   }
-  return MonitorInfo{toRect(mi.rcMonitor), toRect(mi.rcWork)};
+  const MonitorInfo info{toRect(mi.rcMonitor), toRect(mi.rcWork)};
+  if (!(knownMonitor_.bounds == info.bounds)) knownMonitor_.dpi = 0;
+  knownMonitor_.bounds = info.bounds;
+  knownMonitor_.work = info.work;
+  knownMonitor_.at = GetTickCount64();
+  return info;
 }
 
 Size Win32Desktop::screenSize() { return Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
@@ -664,8 +715,10 @@ bool Win32Desktop::getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) 
   QueryPerformanceCounter(&t0);
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  // Never waits on the thread: the system keeps this record for every thread.
+  // Never waits on the thread itself: the system keeps this record for every thread.
   const bool ok = thread != 0 && GetGUIThreadInfo(thread, &info) != FALSE;
+  // The system caret is read first, so it is the one that may not have moved yet.
+  if (ok) waitForEcho(thread, info);
   out = GuiThreadCaret{};
   if (ok) {
     out.focus = handleOf(info.hwndFocus);
@@ -712,12 +765,16 @@ std::uint32_t Win32Desktop::monitorDpi(Point p) {
       getDpiForMonitor_ = reinterpret_cast<decltype(getDpiForMonitor_)>(
           reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
   }
+  if (const KnownMonitor* k = knownMonitor(p); k != nullptr && k->dpi != 0) return k->dpi;
   UINT x = 0, y = 0;
   HMONITOR monitor = MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONEAREST);
   // MDT_EFFECTIVE_DPI (0): the scale the user chose for that monitor.
-  if (monitor != nullptr && getDpiForMonitor_ != nullptr && getDpiForMonitor_(monitor, 0, &x, &y) == S_OK && y > 0)
-    return y;
-  return static_cast<std::uint32_t>(systemDpi_);
+  const std::uint32_t dpi =
+      monitor != nullptr && getDpiForMonitor_ != nullptr && getDpiForMonitor_(monitor, 0, &x, &y) == S_OK && y > 0
+          ? y
+          : static_cast<std::uint32_t>(systemDpi_);
+  if (knownMonitor(p) != nullptr) knownMonitor_.dpi = dpi;
+  return dpi;
 }
 
 void Win32Desktop::useDpi(std::uint32_t dpi) {

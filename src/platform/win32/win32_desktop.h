@@ -212,6 +212,31 @@ class Win32Desktop : public Desktop {
   int twipsToPixelsX(int twips) const;
   int twipsToPixelsY(int twips) const;
   bool isOwnWindow(HWND h) const { return h != nullptr && (h == main_.get() || h == popup_.get()); }
+  // A hidden program window's move waits for its showing (one SetWindowPos instead of two:
+  // under Wine each costs a round trip to the X server); a question about its place, or a
+  // resize of its contents, takes the move first.
+  std::optional<Rect>& pendingPlace(HWND h) { return h == popup_.get() ? popupPlace_ : mainPlace_; }
+  void placeNow(HWND h);
+  // While the caret is still where it was before the last key typed, gives the editor until
+  // kEchoWaitMs after that key to move it; info is then re-read. False when it did not wait.
+  bool waitForEcho(DWORD thread, GUITHREADINFO& info);
+  // Answers that do not change while the user types, kept briefly so that the list's placement
+  // after the echo asks the system less (under Wine each question is a round trip to its server).
+  // Filled ahead while waiting for the echo; dropped when the displays or settings change.
+  struct KnownMonitor {
+    Rect bounds;
+    Rect work;
+    std::uint32_t dpi = 0;  // 0: not asked yet
+    ULONGLONG at = 0;
+  };
+  struct KnownClass {
+    HWND window = nullptr;
+    std::u16string name;
+    ULONGLONG at = 0;
+  };
+  static constexpr ULONGLONG kKnownForMs = 500;
+  const KnownMonitor* knownMonitor(Point p) const;
+  void forgetKnown() { knownMonitor_ = KnownMonitor{}; knownClass_ = KnownClass{}; }
   // Tells the hook where the list and the popup are, so that clicks on them are left out.
   void noteOwnWindow(HWND h, const WINDOWPOS* pos);
   void enterModal();
@@ -252,6 +277,10 @@ class Win32Desktop : public Desktop {
   int systemDpi_ = 96;                      // the DPI at start-up, which the message font is made for
   LOGFONTW baseFont_{};                     // the list's and the popup's font at systemDpi_
   bool placing_ = false;                    // inside our own SetWindowPos of a program window
+  std::optional<Rect> mainPlace_;           // where the hidden list goes when it is shown
+  std::optional<Rect> popupPlace_;          // where the hidden popup goes when it is shown
+  KnownMonitor knownMonitor_;
+  KnownClass knownClass_;
   std::unique_ptr<CaretProbe> caretProbe_;  // made at the first question
   UINT(WINAPI* getDpiForMonitor_)(HMONITOR, int, UINT*, UINT*) = nullptr;
   bool shcoreTried_ = false;
