@@ -1,7 +1,11 @@
 // Replays typing traces on the simulated desktop through both capture paths and prints, per
 // typing speed, the share of keystrokes lost, read wrong and reordered: polling and key events
 // read by a timer tick, and the whole program woken by the key hook (no tick; completion
-// switched off so that only capture is measured). Then times one idle poll of each path with
+// switched off so that only capture is measured). A second table puts the program's own keys
+// in the stream: at every ">" a close step pastes "</t>" (the Ctrl+V chord, letting the user's
+// Shift go first) and moves the caret back with four Left presses, as the program does; it
+// scores the spells and the editor's final text against the text the same keys give when every
+// paste is over before the next key. Then times one idle poll of each path with
 // Google Benchmark.
 //
 // The typing model: press-to-press intervals are log-normal with a mean of 12000 / WPM ms (five
@@ -132,8 +136,9 @@ struct Ticker : TimerCallback {
   KeyPoller* poller = nullptr;
   std::vector<std::u16string> spells;
   void onTimer(int) override {
-    std::u16string s = poller->getPushedSpell();
-    if (!s.empty()) spells.push_back(std::move(s));
+    // Every waiting spell, as the program's input tick takes them.
+    for (std::u16string s = poller->getPushedSpell(); !s.empty(); s = poller->getPushedSpell()) spells.push_back(std::move(s));
+    poller->finishedHandling();
   }
 };
 
@@ -156,6 +161,86 @@ std::vector<std::u16string> replay(const Trace& trace, CaptureMode mode, std::ui
   }
   desk.advance(1000);
   return ticker.spells;
+}
+
+// A stand-in for the program around the poller: every spell in order, a close step at ">",
+// then the hook may let held keys go on.
+struct Closer : TimerCallback {
+  sim::SimDesktop* desk = nullptr;
+  KeyPoller* poller = nullptr;
+  ModifierFlags* flags = nullptr;
+  std::vector<std::u16string> spells;
+  void onTimer(int) override {
+    for (std::u16string s = poller->getPushedSpell(); !s.empty(); s = poller->getPushedSpell()) {
+      if (s == u">") closeStep();
+      spells.push_back(std::move(s));
+    }
+    poller->finishedHandling();
+  }
+  void closeStep() {
+    std::vector<KeyInput> paste;
+    auto key = [&paste](std::uint8_t vk, bool down) { paste.push_back(KeyInput{vk, 0, down ? 0u : keyflag::KeyUp}); };
+    poller->addPreSpell('V');  // polling would read the program's own keys back
+    poller->addPreSpell(sim::vk::Left);
+    if (flags->shiftDown) key(sim::vk::Shift, false);
+    key(sim::vk::Control, true);
+    key('V', true);
+    key('V', false);
+    key(sim::vk::Control, false);
+    desk->sendKeys(paste);
+    desk->doEvents();
+    std::vector<KeyInput> lefts;
+    for (int i = 0; i < 4; ++i) {
+      lefts.push_back(KeyInput{sim::vk::Left, 0x4B, keyflag::ExtendedKey});
+      lefts.push_back(KeyInput{sim::vk::Left, 0x4B, keyflag::ExtendedKey | keyflag::KeyUp});
+    }
+    desk->sendKeys(lefts);
+  }
+};
+
+struct WithSequences {
+  std::vector<std::u16string> spells;
+  std::u16string text;
+};
+
+WithSequences replayWithSequences(const Trace& trace, CaptureMode mode, std::uint32_t tickMs) {
+  sim::SimDesktop desk;
+  if (mode == CaptureMode::KeyEvents && !desk.startKeyHook()) return {};
+  desk.setTimerResolution(tickMs);
+  desk.editor().setInputDelay(2);
+  desk.userCopies(u"</t>");
+  KeyTables tables;
+  ModifierFlags flags;
+  Options options;
+  KeyPoller poller(desk, tables, flags, options, mode);
+  Closer closer;
+  closer.desk = &desk;
+  closer.poller = &poller;
+  closer.flags = &flags;
+  desk.setTimer(desk.createTimer(&closer), 1, true);
+  std::uint64_t start = desk.now();
+  for (const KeyAction& a : trace.actions) {
+    auto at = start + static_cast<std::uint64_t>(std::llround(a.at));
+    if (at > desk.now()) desk.advance(at - desk.now());
+    if (a.down) desk.pressKey(a.vk);
+    else desk.releaseKey(a.vk);
+  }
+  desk.advance(1000);
+  return {closer.spells, desk.editor().text()};
+}
+
+// The text the typed keys give when each close step is over before the next key.
+std::u16string expectedText(const std::vector<std::u16string>& typed) {
+  std::u16string text;
+  std::size_t caret = 0;
+  for (const std::u16string& s : typed) {
+    std::u16string ch = s == u"space" ? u" " : s;
+    if (ch.size() != 1) continue;
+    text.insert(caret, ch);
+    caret += 1;
+    if (ch == u">") text.insert(caret, u"</t>");
+  }
+  return text;
 }
 
 // The program as it runs: the hook wakes it for each key. The spells are those it logs.
@@ -250,6 +335,44 @@ void printTable(int tracesPerSpeed) {
   std::fflush(stdout);
 }
 
+void printSequenceTable(int tracesPerSpeed) {
+  KeyTables tables;
+  const double speeds[] = {40, 80, 120, 160, 200};
+  const std::uint32_t ticks[] = {16, 10};
+  std::printf("\nWith the program's close step at every \">\" (paste chord + 4 Left), percent of typed keystrokes;\n"
+              "text: characters of the editor's final text against the text of the same keys at a human pace\n");
+  std::printf("%5s %5s %6s | %8s %8s %8s %9s | %8s %8s %8s %9s\n", "WPM", "tick", "closes", "poll:lost", "wrong",
+              "reorder", "text:bad", "evt:lost", "wrong", "reorder", "text:bad");
+  for (std::uint32_t tick : ticks) {
+    for (double wpm : speeds) {
+      Score poll, events, pollText, eventText;
+      long closes = 0;
+      for (int i = 0; i < tracesPerSpeed; ++i) {
+        Trace trace = makeTrace(wpm, 1000u * static_cast<std::uint32_t>(wpm) + static_cast<std::uint32_t>(i), tables);
+        std::u16string want = expectedText(trace.expected);
+        closes += static_cast<long>(std::count(want.begin(), want.end(), u'>'));
+        auto chars = [](const std::u16string& t) {
+          std::vector<std::u16string> v;
+          for (char16_t c : t) v.emplace_back(1, c);
+          return v;
+        };
+        WithSequences p = replayWithSequences(trace, CaptureMode::Polling, tick);
+        WithSequences e = replayWithSequences(trace, CaptureMode::KeyEvents, tick);
+        score(trace.expected, p.spells, poll);
+        score(trace.expected, e.spells, events);
+        score(chars(want), chars(p.text), pollText);
+        score(chars(want), chars(e.text), eventText);
+      }
+      auto bad = [](const Score& s) { return pct(s.lost + s.wrong + s.reordered, s.typed); };
+      std::printf("%5.0f %3ums %6ld | %8.2f%% %7.2f%% %7.2f%% %8.2f%% | %7.2f%% %7.2f%% %7.2f%% %8.2f%%\n", wpm, tick,
+                  closes, pct(poll.lost, poll.typed), pct(poll.wrong, poll.typed), pct(poll.reordered, poll.typed),
+                  bad(pollText), pct(events.lost, events.typed), pct(events.wrong, events.typed),
+                  pct(events.reordered, events.typed), bad(eventText));
+    }
+  }
+  std::fflush(stdout);
+}
+
 // One tick with nothing new, the common case at a 1 ms timer.
 void BM_IdlePoll(benchmark::State& state) {
   sim::SimDesktop desk;
@@ -276,6 +399,7 @@ int main(int argc, char** argv) {
     else rest.push_back(argv[i]);
   }
   printTable(traces);
+  printSequenceTable(traces);
   if (tableOnly) return 0;
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());

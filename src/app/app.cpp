@@ -41,7 +41,11 @@ App::App(Desktop& d)
                         if (!elevated.foregroundRefuses()) return false;
                         abandonCompletion();
                         return true;
-                      }});
+                      },
+                      [this](std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam) {
+                        return beforeHotkey(vk, wParam, lParam);
+                      },
+                      [this] { afterHotkey(); }});
   // A completion stays with the window it was typed in: every hotkey first asks where the user
   // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
   // never say.
@@ -186,7 +190,7 @@ void App::runInput() {
 void App::updateInputTimer(bool more) {
   if (!wakeActive_ || timer1_ == 0 || ending_) return;
   // A press that waits for its hotkey message, a forced list, or a burst longer than one wake.
-  const bool waiting = more || typing.forcedListPending() || poller.queuedPresses() > 0;
+  const bool waiting = more || typing.forcedListPending() || poller.waitingForHotkey();
   if (waiting == timer1On_) return;
   timer1On_ = waiting;
   desktop.setTimer(timer1_, 1, waiting);
@@ -207,8 +211,10 @@ void App::fallBackToPolling() {
 }
 
 bool App::inputTick(bool watchTick) {
-  // The tick lets messages run, which may bring the timer back in: one tick at a time.
-  if (inTick_ || ending_) return false;
+  // The tick lets messages run, which may bring the timer back in: one tick at a time. A tick
+  // inside a hotkey's action (its clipboard waits) would read the keys typed after the hotkey
+  // before the hotkey's own keys went out.
+  if (inTick_ || ending_ || hotkeys.hotkeyDispatchBusy()) return false;
   inTick_ = true;
   desktop.doEvents();
   if (ending_) {
@@ -217,44 +223,93 @@ bool App::inputTick(bool watchTick) {
   }
   // Keys the system refused went to a window that takes none from the program. Not in the
   // middle of a hotkey's step: abandoned under it, the step would go on from a cleared state.
-  const bool inStep = hotkeys.hotkeyDispatchBusy();
-  if (!inStep && elevated.keysWereRefused()) abandonCompletion();
-  std::u16string pushed = poller.getPushedSpell();
+  if (!hotkeys.hotkeyDispatchBusy() && elevated.keysWereRefused()) abandonCompletion();
+  // Where the user is, asked even when no key comes.
+  if (watchTick) context.checkForeground();
+  const bool handled = handleSpells();
+  inTick_ = false;
+  // Hotkeys that came while the tick wrote into the editor, in their order.
+  while (!deferredHotkeys_.empty() && !ending_) {
+    auto [wParam, lParam] = deferredHotkeys_.front();
+    deferredHotkeys_.pop_front();
+    hotkeys.windowProc(desktop.mainWindow(), msg::Hotkey, wParam, lParam);
+  }
+  return handled;
+}
+
+bool App::beforeHotkey(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam) {
+  // Inside the tick's own writing (its clipboard waits let messages run), the keys after the
+  // one being written must not be read yet: the hotkey runs when the tick is over.
+  if (inTick_ && poller.captureMode() == CaptureMode::KeyEvents) {
+    deferredHotkeys_.emplace_back(wParam, lParam);
+    return false;
+  }
+  poller.catchUpToHotkey(vk, [this](const std::u16string& s) { handleSpell(s); });
+  return true;
+}
+
+bool App::handleSpells() {
+  // Every spell waiting, in typed order: at speed several keys come between two ticks.
+  bool any = false;
+  for (;;) {
+    std::u16string pushed = poller.getPushedSpell();
+    if (pushed.empty()) {
+      if (typing.forcedListPending()) {
+        if (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses()) {
+          abandonCompletion();
+        } else {
+          typing.forcedShowList();
+        }
+        any = true;
+      }
+      break;
+    }
+    any = true;
+    handleSpell(pushed);
+    if (ending_) return any;
+  }
+  poller.finishedHandling();
+  return any;
+}
+
+void App::handleSpell(const std::u16string& pushed) {
   // Where the user is typing is asked before each key is taken as theirs.
-  if (!pushed.empty() || watchTick) context.checkForeground();
-  bool handled = true;
-  // Taken here: another event may follow in the same wake.
-  bool taken = false;
+  context.checkForeground();
   if (pushed == spell::MouseDown) {
     context.onMouseDown();
-    taken = true;
-  } else if (pushed == spell::WindowChanged) {
-    taken = true;  // asked just above
-  } else if (!pushed.empty() && context.isCaretJump(pushed, poller.lastSpellCtrl())) {
+    return;
+  }
+  if (pushed == spell::WindowChanged) return;  // asked just above
+  if (context.isCaretJump(pushed, poller.lastSpellCtrl())) {
     desktop.log("SPELL " + utf16ToUtf8(pushed));
     context.endContext("caret");
-    taken = true;
+    return;
   }
-  if (taken) pushed.clear();
-  if (!inStep && (typing.forcedListPending() || !pushed.empty()) && elevated.foregroundRefuses()) {
+  // A window that takes no keys from the program gets no completion. Not in the middle of a
+  // hotkey's step (catching up to it): the hotkey asks for itself.
+  if (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses()) {
     abandonCompletion();
-  } else if (typing.forcedListPending()) {
-    typing.forcedShowList();
-  } else if (pushed.empty()) {
-    handled = taken;
-  } else {
-    const bool handOn = inputMethod.admit(pushed, typing.inTag(), list.isVisible());
-    desktop.log("SPELL " + utf16ToUtf8(pushed));
-    if (handOn) {
-      typing.checkSpell(pushed);
-    } else if (inputMethod.composing() && list.isVisible()) {
-      // Enter and Tab go to the composition now, not to the list; the open tag stays open.
-      list.hide();
-    }
-    inputMethod.spellDone();
+    return;
   }
+  // The values of a property accepted by the previous key are listed before this key counts.
+  if (typing.forcedListPending()) typing.forcedShowList();
+  const bool handOn = inputMethod.admit(pushed, typing.inTag(), list.isVisible());
+  desktop.log("SPELL " + utf16ToUtf8(pushed));
+  if (handOn) {
+    typing.checkSpell(pushed);
+  } else if (inputMethod.composing() && list.isVisible()) {
+    // Enter and Tab go to the composition now, not to the list; the open tag stays open.
+    list.hide();
+  }
+  inputMethod.spellDone();
+}
+
+void App::afterHotkey() {
+  // Keys held back while the hotkey ran go on now; inside a tick, the tick does it.
+  if (inTick_ || ending_) return;
+  inTick_ = true;
+  handleSpells();
   inTick_ = false;
-  return handled;
 }
 
 void App::abandonCompletion() { typing.leaveContext(); }

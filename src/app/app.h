@@ -2,6 +2,9 @@
 // key hook for each key, or every 1 ms when the keyboard has to be polled.
 #pragma once
 
+#include <deque>
+#include <utility>
+
 #include "app/key_hook_watch.h"
 #include "completion/context_watch.h"
 #include "completion/typing_machine.h"
@@ -92,9 +95,14 @@ class App : public DesktopEvents, public TimerCallback {
   ElevatedWindows elevated;
 
  private:
-  // One tick; true when it handed on a spell or showed the forced list, so another may follow.
-  // watchTick: called by the context timer, which asks for the foreground even without a key.
+  // One tick: every waiting spell; true when it handed on a spell or showed the forced list, so
+  // another may follow. watchTick: called by the context timer, which asks for the foreground
+  // even without a key.
   bool inputTick(bool watchTick = false);
+  bool handleSpells();
+  void handleSpell(const std::u16string& spell);
+  void afterHotkey();
+  bool beforeHotkey(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam);
   // The woken form: ticks until nothing is left, then keeps Timer1 on only while something waits.
   void runInput();
   void updateInputTimer(bool more);
@@ -113,6 +121,7 @@ class App : public DesktopEvents, public TimerCallback {
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;
+  std::deque<std::pair<std::uintptr_t, std::intptr_t>> deferredHotkeys_;
   bool iconAdded_ = false;
   bool subclassed_ = false;
 };

@@ -117,9 +117,19 @@ std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t mess
   // Actions that let messages run bring further messages here; those are passed on only.
   if (!busy_) {
     busy_ = true;
-    if (message == msg::Hotkey) dispatch(wParam);
+    bool hotkey = message == msg::Hotkey;
+    if (hotkey) {
+      // The message carries the hotkey's key in the high word of lParam.
+      const auto code = static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF);
+      if (actions_.beforeHotkey && !actions_.beforeHotkey(code, wParam, lParam)) {
+        hotkey = false;  // put off
+      } else {
+        dispatch(wParam);
+      }
+    }
     busy_ = false;
-    if (message == msg::Hotkey && afterHotkey_) afterHotkey_();
+    if (hotkey && actions_.afterHotkey) actions_.afterHotkey();
+    if (hotkey && afterHotkey_) afterHotkey_();
   }
   // Read after the dispatch: an action may have restored the previous procedure (shut-down).
   return hotkeyPort_.callWindowProc(previousWndProc_, window, message, wParam, lParam);
@@ -132,23 +142,22 @@ void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
       keyDown(keyboard_, vk::Control))
     return;
   poller_.addPreSpell(vk::Control);
-  keyboard_.keybdEvent(vk::Control, 0, 0);
-  keyboard_.keybdEvent(vk::Control, 0, keyflag::KeyUp);
+  KeySequence(keyboard_).plain(vk::Control, true).plain(vk::Control, false).send();
 }
 
 bool HotkeyRegistry::giveBack(std::uintptr_t wParam) {
   for (const CandidateList::ReleasedHotkey& h : list_.releasedHotkeys()) {
     if (!sameId(wParam, h.id)) continue;
     // The key goes to the window in front as if it had never been a hotkey; the user's own
-    // modifiers apply to it as they are. Enter and Tab are plain keys, the others extended.
-    const bool extended = h.vk != vk::Return && h.vk != vk::Tab;
-    if (extended) {
-      sendExtendedKey(keyboard_, h.vk, true);
-      sendExtendedKey(keyboard_, h.vk, false);
+    // modifiers apply to it as they are. Enter and Tab are plain keys, the others extended. A key
+    // typed just before may have closed the list, or the user left it: either way the same.
+    KeySequence keys(keyboard_);
+    if (h.vk == vk::Return || h.vk == vk::Tab) {
+      keys.plain(h.vk, true).plain(h.vk, false);
     } else {
-      sendPlainKey(keyboard_, h.vk, true);
-      sendPlainKey(keyboard_, h.vk, false);
+      keys.extended(h.vk, true).extended(h.vk, false);
     }
+    keys.send();
     return true;
   }
   return false;

@@ -23,6 +23,11 @@ struct HotkeyActions {
   // True when the foreground window takes no synthetic keys: every hotkey but the on/off switch
   // is then dropped (the action has abandoned the completion).
   std::function<bool()> foregroundRefuses;
+  // Around every dispatched hotkey, for the one typed order: before, the keys typed ahead of the
+  // hotkey's press (its virtual key) are handled, or the hotkey is put off (false: not now, the
+  // message comes again); after, the keys that came meanwhile.
+  std::function<bool(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam)> beforeHotkey;
+  std::function<void()> afterHotkey;
 };
 
 class HotkeyRegistry : public WindowProc {

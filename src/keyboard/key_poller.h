@@ -4,17 +4,19 @@
 //  - Polling samples GetAsyncKeyState once per tick. Two keys that go down within one tick yield
 //    only the one earlier in keyCodes order, and a Shift released before the tick is missed.
 //  - KeyEvents reads the low-level hook's events (desktop.nextKeyEvent), which come in typed
-//    order with the modifiers of their moment. Presses that went down after the one reported
-//    wait in a queue for the following ticks, so nothing is dropped or reordered. A press of a
-//    key the program has announced before (a hotkey key, or one it sends itself) waits at least
-//    one tick, because the hook sees a hotkey's press a moment before its hotkey message exists.
+//    order with the modifiers of their moment, one at a time as the caller handles them, so
+//    nothing is dropped or reordered. Every key-down counts, auto-repeat included: the foreign
+//    window types each one. The press of one of the program's hotkeys is not typing; it marks the
+//    place of its hotkey message in the typed order, and the spells after it wait until that
+//    message has been handled (catchUpToHotkey).
 // The App chooses KeyEvents when desktop.startKeyHook() succeeds; its ticks then run when the
-// hook wakes it (several in a row for a burst) and from a short timer while a press waits.
+// hook wakes it and from a short timer while a press waits.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "keyboard/key_tables.h"
@@ -40,9 +42,20 @@ class KeyPoller {
 
   // The spell of the first newly pressed watched key, or "".
   std::u16string getPushedSpell();
-  // Declares a key as already down, so that the next poll does not report it.
+  // Declares a key as already down, so that the next poll does not report it. The event path
+  // needs no declarations: the program's own keys never come from the hook, and a hotkey's press
+  // comes marked as such.
   void addPreSpell(std::int16_t keyIndex);
 
+  // For a hotkey message of key vk: hands every spell typed before the hotkey's press to handle,
+  // oldest first, then takes the press itself. Polling has no order to keep; it polls once, so
+  // that a key that went down just before the hotkey is not read after it.
+  void catchUpToHotkey(std::uint8_t vk, const std::function<void(const std::u16string&)>& handle);
+  // After the caller has handled every spell it got: when nothing taken waits (no hotkey press
+  // waiting for its message), tells the desktop, which then lets held keys go on.
+  void finishedHandling();
+  // A hotkey press waits for its message.
+  bool waitingForHotkey() const { return pending_.has_value(); }
   // Whether Ctrl was held with the key of the last spell returned.
   bool lastSpellCtrl() const { return lastCtrl_; }
 
@@ -52,26 +65,18 @@ class KeyPoller {
 
   // Keys already accounted for by the polling path (front entries in use), for tests.
   std::int16_t preSpellUsed() const { return preSpellCount; }
-  // Presses waiting in the event path's queue.
-  std::size_t queuedPresses() const { return queue_.size(); }
 
-  static constexpr std::size_t kMaxQueuedPresses = 512;
+  // A hotkey press whose message has not come after this many calls (ticks, 10-16 ms each on
+  // Windows and Wine) is dropped.
+  static constexpr int kHotkeyWaitCalls = 20;
 
  private:
-  struct Press {
-    std::uint8_t vk = 0;
-    bool shift = false;
-    bool ctrl = false;
-    KeyEvent::Kind kind = KeyEvent::Kind::Key;
-    std::uint64_t drain = 0;  // the getPushedSpell call that took it from the hook
-  };
-
   void readModifiers();
+  void modifiersOf(const KeyEvent& e);
   std::u16string spellFor(int vk, bool shift) const;
   bool watched(int vk) const { return watched_[static_cast<std::size_t>(vk & 0xFF)]; }
   std::u16string pollKeys();
-  std::u16string nextQueuedSpell();
-  void drainHook();
+  std::u16string nextEventSpell();
   void clearPolling();
   void clearEvents();
 
@@ -88,14 +93,11 @@ class KeyPoller {
   std::int16_t preSpellCount = 0;
 
   // Event path.
-  std::deque<Press> queue_;
-  std::array<bool, 256> down_{};          // keys whose press was seen and whose release was not
-  std::array<std::uint8_t, 256> announced_{};  // announcements waiting for the next drain
-  std::array<bool, 256> announcedBefore_{};    // keys the program uses as hotkeys or sends itself
-  bool anyAnnounced_ = false;
-  std::uint64_t drainCount_ = 0;
-  bool hookReportsUps_ = false;
+  std::optional<KeyEvent> pending_;  // a hotkey press waiting for its message
+  int pendingCalls_ = 0;
+  bool dry_ = true;  // the last call found nothing more to take
   bool lastCtrl_ = false;
+  bool lastWasWindowChange_ = false;  // the last event given was a window change, no key since
 };
 
 }  // namespace tlw

@@ -1,20 +1,42 @@
-// The two kinds of synthetic key event the program sends: plain (scan code 0) and extended
-// (scan code looked up for every event).
+// The program's own key sequences. A sequence is built whole and sent in one call, so that no key
+// of the user can fall between its keys (a user key while a synthetic Ctrl is down would be a
+// Ctrl chord in the foreign window).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/desktop.h"
 
 namespace tlw {
 
-inline void sendPlainKey(KeyboardPort& desktop, std::uint8_t vk, bool down) {
-  desktop.keybdEvent(vk, 0, down ? 0 : keyflag::KeyUp);
-}
+class KeySequence {
+ public:
+  explicit KeySequence(KeyboardPort& keyboard) : keyboard_(keyboard) {}
 
-inline void sendExtendedKey(KeyboardPort& desktop, std::uint8_t vk, bool down) {
-  auto scan = static_cast<std::uint8_t>(desktop.mapVirtualKey(vk));
-  desktop.keybdEvent(vk, scan, down ? keyflag::ExtendedKey : (keyflag::ExtendedKey | keyflag::KeyUp));
-}
+  // Scan code 0.
+  KeySequence& plain(std::uint8_t vk, bool down) {
+    keys_.push_back(KeyInput{vk, 0, down ? 0u : keyflag::KeyUp});
+    return *this;
+  }
+  // Extended, with the scan code looked up for every event.
+  KeySequence& extended(std::uint8_t vk, bool down) {
+    auto scan = static_cast<std::uint8_t>(keyboard_.mapVirtualKey(vk));
+    keys_.push_back(KeyInput{vk, scan, down ? keyflag::ExtendedKey : (keyflag::ExtendedKey | keyflag::KeyUp)});
+    return *this;
+  }
+  bool empty() const { return keys_.empty(); }
+  const std::vector<KeyInput>& keys() const { return keys_; }
+  // One SendInput call; the sequence is empty afterwards.
+  void send() {
+    if (keys_.empty()) return;
+    keyboard_.sendKeys(keys_);
+    keys_.clear();
+  }
+
+ private:
+  KeyboardPort& keyboard_;
+  std::vector<KeyInput> keys_;
+};
 
 }  // namespace tlw

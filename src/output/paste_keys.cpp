@@ -8,49 +8,36 @@ namespace tlw {
 void sendPasteKeys(KeyboardPort& keyboard, TimerPort& timers, KeyPoller& poller, const ModifierFlags& flags,
                    PasteMethod method, PasteFlavour flavour) {
   const bool wrap = flavour == PasteFlavour::WrapPaste;
-  auto key = [&keyboard](std::uint8_t v, bool down) { sendPlainKey(keyboard, v, down); };
-  auto extKey = [&keyboard](std::uint8_t v, bool down) { sendExtendedKey(keyboard, v, down); };
-  auto ctrlV = [&key] {
-    key(vk::Control, true);
-    key(vk::V, true);
-    key(vk::V, false);
-    key(vk::Control, false);
-  };
+  // One call for the whole chord: a user key between its events would be changed by them.
+  KeySequence keys(keyboard);
+  auto ctrlV = [&keys] { keys.plain(vk::Control, true).plain(vk::V, true).plain(vk::V, false).plain(vk::Control, false); };
   switch (method) {
     case PasteMethod::CtrlV:
       poller.addPreSpell(vk::V);
       // Ctrl+Shift+V is not a paste everywhere: let Shift go first (an insertion keeps a held Ctrl).
       if (flags.shiftDown && (wrap || !flags.ctrlDown)) {
-        key(vk::Shift, false);
-        timers.doEvents();
+        keys.plain(vk::Shift, false);
         ctrlV();
       } else {
         ctrlV();
-        if (wrap) key(vk::Shift, true);
-        key(vk::Shift, false);
+        if (wrap) keys.plain(vk::Shift, true);
+        keys.plain(vk::Shift, false);
       }
       break;
     case PasteMethod::ShiftInsert:
-      if (flags.shiftDown) key(vk::Shift, false);
-      extKey(vk::Shift, true);
-      extKey(vk::Insert, true);
-      extKey(vk::Shift, false);
-      extKey(vk::Insert, false);
+      if (flags.shiftDown) keys.plain(vk::Shift, false);
+      keys.extended(vk::Shift, true).extended(vk::Insert, true).extended(vk::Shift, false).extended(vk::Insert, false);
       break;
     case PasteMethod::AltEP:
-      if (flags.shiftDown) key(vk::Shift, false);
+      if (flags.shiftDown) keys.plain(vk::Shift, false);
       if (!wrap) {
         poller.addPreSpell(vk::E);
         poller.addPreSpell(vk::P);
       }
-      key(vk::Menu, true);
-      key(vk::Menu, false);
-      key(vk::E, true);
-      key(vk::E, false);
-      key(vk::P, true);
-      key(vk::P, false);
+      keys.plain(vk::Menu, true).plain(vk::Menu, false).plain(vk::E, true).plain(vk::E, false).plain(vk::P, true).plain(vk::P, false);
       break;
   }
+  keys.send();
   timers.doEvents();
 }
 

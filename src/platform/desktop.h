@@ -84,12 +84,23 @@ struct KeyEvent {
   // A key-up rather than a key-down. Hooks that report ups let the poller tell a new press from
   // auto-repeat exactly; a desktop that reports only downs leaves this false.
   bool up = false;
+  // This press raised one of the program's hotkeys: its hotkey message follows, and the foreign
+  // window never got the key.
+  bool hotkey = false;
   // Not every event of the input hooks is a key: a mouse button that went down outside the
   // program's own windows (vk is the button's virtual key), or word from the system that the
   // foreground window or the focus moved (vk 0). They come in the same stream as the keys, so
   // they keep their place among them.
   enum class Kind : std::uint8_t { Key, MouseDown, WindowChanged };
   Kind kind = Kind::Key;
+};
+
+// One synthetic key event (keybd_event's arguments).
+struct KeyInput {
+  std::uint8_t vk = 0;
+  std::uint8_t scan = 0;
+  std::uint32_t flags = 0;
+  friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };
 
 // What the focused window's input method answered (IMC_GETOPENSTATUS, IMC_GETCONVERSIONMODE).
@@ -218,6 +229,17 @@ class KeyboardPort {
   // Key-ups of the same keys may be reported too, in order, with KeyEvent::up set.
   virtual bool nextKeyEvent(KeyEvent& out) = 0;
 
+  // --- Keys in typed order ---
+  // While the hook runs, the user's keys that follow a key the program has not handled yet are
+  // held back and reach the foreign window only after what the program sends because of it.
+  //
+  // Sends keys in one SendInput call, so that no user key falls inside them. Held user keys that
+  // the program has already taken go first; Shift, Ctrl and Alt are put back to what the user
+  // holds before the user's next key goes on. User keys that arrive from now on wait.
+  virtual void sendKeys(const std::vector<KeyInput>& keys) = 0;
+  // The program has handled every key event it took: when nothing further waits, the user's
+  // keys go through unheld again.
+  virtual void keysHandled() = 0;
   // --- Key wake ---
   // While the key hook runs, the desktop wakes the user-interface thread with
   // DesktopEvents::onKeyEvents soon after the hook queued events, so the program needs no

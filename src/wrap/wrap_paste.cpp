@@ -37,10 +37,6 @@ WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, Windo
       popup_(popup),
       typing_(typing) {}
 
-void WrapPaste::key(std::uint8_t code, bool down) { sendPlainKey(keyboard_, code, down); }
-
-void WrapPaste::extKey(std::uint8_t code, bool down) { sendExtendedKey(keyboard_, code, down); }
-
 std::vector<MenuEntry> WrapPaste::menuEntries() const {
   std::vector<MenuEntry> entries;
   for (std::size_t i = 0; i < kMenuItems; ++i) {
@@ -64,17 +60,16 @@ std::vector<MenuEntry> WrapPaste::menuEntries() const {
 
 bool WrapPaste::copySelection() {
   std::uint32_t before = clipboardPort_.getClipboardSequenceNumber();
+  // One call for the whole chord, as every key sequence of the program.
+  KeySequence keys(keyboard_);
   if (flags_.ctrlDown) {
-    extKey(vk::C, true);
-    extKey(vk::C, false);
+    keys.extended(vk::C, true).extended(vk::C, false);
   } else {
-    if (flags_.altDown) extKey(vk::Menu, false);
-    if (flags_.shiftDown) extKey(vk::Shift, false);
-    key(vk::Control, true);
-    key(vk::C, true);
-    key(vk::C, false);
-    key(vk::Control, false);
+    if (flags_.altDown) keys.extended(vk::Menu, false);
+    if (flags_.shiftDown) keys.extended(vk::Shift, false);
+    keys.plain(vk::Control, true).plain(vk::C, true).plain(vk::C, false).plain(vk::Control, false);
   }
+  keys.send();
   timers_.doEvents();
   // The foreign application copies in its own time; wait (letting messages run) until the
   // clipboard changes, within a bound. Nothing copied means an empty selection.
@@ -157,10 +152,7 @@ void WrapPaste::mnuExchangeClick(std::int16_t Index) {
     typing_.setMode(ModeElement);
     poller_.addPreSpell(vk::OemComma);
     poller_.addPreSpell(vk::E);
-    key(vk::Shift, true);
-    key(vk::OemComma, true);
-    key(vk::OemComma, false);
-    key(vk::Shift, false);
+    KeySequence(keyboard_).plain(vk::Shift, true).plain(vk::OemComma, true).plain(vk::OemComma, false).plain(vk::Shift, false).send();
     typing_.checkSpell(u"<");
     return;
   }

@@ -51,8 +51,6 @@ class WrapPaste {
  private:
   void paste(std::int16_t leftCount);
   void sendPasteKeys();
-  void key(std::uint8_t code, bool down);
-  void extKey(std::uint8_t code, bool down);
   bool copySelection();
   void giveBackClipboard();
 

@@ -248,24 +248,32 @@ TEST(CompletionApp, EnterNeverReachesTheEditorWhileTheListIsShown) {
   EXPECT_EQ(s.text(), u"<abbr\n");
 }
 
-TEST(CompletionApp, ShiftEnterTwiceInQuickSuccessionInsertsTheLineBreakOnce) {
-  Scenario s;
-  ASSERT_EQ(s.trayMenuChecked(u"<br>"), true);
-  s.desktop.pressKey(vk::Shift);
-  // Both presses are queued before the first insertion runs.
-  s.desktop.pressKey(vk::Return);
-  s.desktop.releaseKey(vk::Return);
-  s.desktop.pressKey(vk::Return);
-  s.desktop.releaseKey(vk::Return);
-  s.advance(50);
-  s.desktop.releaseKey(vk::Shift);
-  s.settle();
-  EXPECT_EQ(s.text(), u"<br>");
+// Two Shift+Enter presses queued before the first insertion runs. Polling has only the hotkey
+// messages, and the second one comes while the first insertion lets messages run: it is dropped.
+// With the key hook the second press waits behind the first insertion and counts, as typed.
+TEST(CompletionApp, ShiftEnterTwiceInQuickSuccession) {
+  for (bool hook : {false, true}) {
+    ScenarioOptions o;
+    o.start = false;
+    Scenario s(o);
+    s.desktop.setKeyHookAvailable(hook);
+    ASSERT_TRUE(s.start());
+    ASSERT_EQ(s.trayMenuChecked(u"<br>"), true);
+    s.desktop.pressKey(vk::Shift);
+    s.desktop.pressKey(vk::Return);
+    s.desktop.releaseKey(vk::Return);
+    s.desktop.pressKey(vk::Return);
+    s.desktop.releaseKey(vk::Return);
+    s.advance(50);
+    s.desktop.releaseKey(vk::Shift);
+    s.settle();
+    EXPECT_EQ(s.text(), hook ? u"<br><br>" : u"<br>") << "hook " << hook;
 
-  // Two presses apart from each other give two.
-  s.chord({vk::Shift}, vk::Return);
-  s.settle();
-  EXPECT_EQ(s.text(), u"<br><br>");
+    // Two presses apart from each other give two.
+    s.chord({vk::Shift}, vk::Return);
+    s.settle();
+    EXPECT_EQ(s.text(), hook ? u"<br><br><br>" : u"<br><br>") << "hook " << hook;
+  }
 }
 
 TEST(CompletionApp, FullWidthOptionHoldsInputBetweenKanaEAndKanaS) {

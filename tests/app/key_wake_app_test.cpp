@@ -101,18 +101,17 @@ TEST(KeyWakeApp, TimersRunOnlyWhileSomethingWaits) {
   s.advance(KeyHookWatch::kCheckDelayMs);
   ASSERT_TRUE(s.listVisible());
   ASSERT_EQ(s.desktop.enabledTimerCount(), 1u);  // the shown list's foreground watch
-  // Enter's hotkey message on its own, outside a tick (its key may reach the hook after it).
+  // Enter's hotkey message on its own, outside a tick: after the decide, the keys that came
+  // meanwhile are handled at once, and with them the forced list; no timer is needed for it.
   const auto enter = s.desktop.findHotkey(0, vk::Return);
   ASSERT_TRUE(enter.has_value());
   const int ticksBefore = s.desktop.timerFireCount(input);
   s.desktop.postMessage(s.desktop.mainWindow(), msg::Hotkey, static_cast<std::uintptr_t>(enter->id), 0);
   s.advance(1);
-  EXPECT_TRUE(s.app->typing.forcedListPending());
-  EXPECT_TRUE(s.desktop.timerEnabled(input));
-  ASSERT_TRUE(s.waitFor([&] { return s.listVisible(); }, 50));
-  EXPECT_EQ(s.listRows(), (Rows{u"red", u"blue", u"#000000"}));
-  EXPECT_EQ(s.desktop.timerFireCount(input), ticksBefore + 1);
   EXPECT_FALSE(s.app->typing.forcedListPending());
+  EXPECT_TRUE(s.listVisible());
+  EXPECT_EQ(s.listRows(), (Rows{u"red", u"blue", u"#000000"}));
+  EXPECT_EQ(s.desktop.timerFireCount(input), ticksBefore);
   s.settle();
   EXPECT_FALSE(s.desktop.timerEnabled(input));
   s.press(vk::Escape);
@@ -120,15 +119,12 @@ TEST(KeyWakeApp, TimersRunOnlyWhileSomethingWaits) {
   s.advance(KeyHookWatch::kCheckDelayMs);
   EXPECT_EQ(s.desktop.enabledTimerCount(), 0u);
 
-  // Enter was a hotkey before: as typing it waits one tick for a hotkey message that might
-  // still come, then it is handed on.
+  // Enter was a hotkey before; now it is typing and is handed on at once: the hook marks the
+  // presses that are hotkeys, so no press waits in case a hotkey message might still come.
   ASSERT_FALSE(s.listVisible());
   const std::size_t before = spells(s.desktop).size();
   s.desktop.pressKey(vk::Return);
   s.advance(1);
-  EXPECT_EQ(spells(s.desktop).size(), before);
-  EXPECT_TRUE(s.desktop.timerEnabled(input));
-  s.advance(5);
   ASSERT_EQ(spells(s.desktop).size(), before + 1);
   EXPECT_EQ(spells(s.desktop).back(), "return");
   EXPECT_FALSE(s.desktop.timerEnabled(input));

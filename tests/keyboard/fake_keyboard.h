@@ -25,6 +25,9 @@ class FakeKeyboard : public KeyboardPort {
     e.up = isUp;
     events_.push_back(e);
   }
+  void hookEvent(const KeyEvent& e) { events_.push_back(e); }
+  std::size_t eventsLeft() const { return events_.size(); }
+  int handledCalls = 0;  // keysHandled
   // A hook event that is not a key (a mouse-down, a window change), or a key with Ctrl held.
   void hookOther(KeyEvent::Kind kind, int vk = 0) {
     KeyEvent e;
@@ -61,6 +64,8 @@ class FakeKeyboard : public KeyboardPort {
   bool reinstallKeyHook() override { return false; }
   bool takeRefusedKeys() override { return false; }
   void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
+  void sendKeys(const std::vector<KeyInput>&) override {}
+  void keysHandled() override { ++handledCalls; }
   std::uint32_t mapVirtualKey(std::uint32_t) override { return {}; }
 
  private:

@@ -15,10 +15,14 @@ namespace vk = sim::vk;
 struct Ticker : TimerCallback {
   KeyPoller* poller = nullptr;
   std::u16string spells;
-  void onTimer(int) override {
-    std::u16string s = poller->getPushedSpell();
+  void add(const std::u16string& s) {
     if (s.size() == 1) spells += s;
     else if (!s.empty()) spells += u"{" + s + u"}";
+  }
+  void onTimer(int) override {
+    // Every waiting spell, then the hook may let held keys go on.
+    for (std::u16string s = poller->getPushedSpell(); !s.empty(); s = poller->getPushedSpell()) add(s);
+    poller->finishedHandling();
   }
 };
 
@@ -45,13 +49,16 @@ TEST_P(CaptureOnSim, SlowTypingComesOutExactlyOnBothPaths) {
   EXPECT_EQ(ticker.spells, u"<td class=\"x\">");
 }
 
-TEST_P(CaptureOnSim, AutoRepeatGivesOneSpell) {
+TEST_P(CaptureOnSim, AutoRepeatCountsAsOftenAsTheEditorTypesIt) {
   desk.setAutoRepeat(true, 500, 33);
   desk.tap('A', 1500);
   desk.advance(100);
   desk.tap('B', 40);
   desk.advance(100);
-  EXPECT_EQ(ticker.spells, u"ab");
+  const std::u16string typed = desk.editor().text();
+  EXPECT_GT(typed.size(), 20u);
+  // Polling sees a held key once; the hook sees every repeat the editor gets.
+  EXPECT_EQ(ticker.spells, GetParam() == CaptureMode::Polling ? u"ab" : typed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, CaptureOnSim, ::testing::Values(CaptureMode::Polling, CaptureMode::KeyEvents),
@@ -86,14 +93,17 @@ TEST(CaptureEventsOnSim, FastRolloverKeepsEveryKeyInOrderWithItsShift) {
   EXPECT_EQ(ticker.spells, u"ta<");
 }
 
-// The Enter hotkey's own press is announced by its handler and never read as typing.
+// The Enter hotkey's own press is not typing; the keys around it keep their order.
 struct EnterHotkey : WindowProc {
   KeyPoller* poller = nullptr;
+  Ticker* ticker = nullptr;
   int hits = 0;
-  std::intptr_t windowProc(WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) override {
+  std::u16string spellsAtHotkey;
+  std::intptr_t windowProc(WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t lParam) override {
     if (message == msg::Hotkey) {
       ++hits;
-      poller->addPreSpell(13);
+      poller->catchUpToHotkey(static_cast<std::uint8_t>(lParam >> 16), [this](const std::u16string& s) { ticker->add(s); });
+      spellsAtHotkey = ticker->spells;
     }
     return 0;
   }
@@ -107,24 +117,26 @@ struct TickWithMessages : Ticker {
   }
 };
 
-TEST(CaptureEventsOnSim, HotkeyPressAnnouncedByItsHandlerIsSkipped) {
+TEST(CaptureEventsOnSim, HotkeyPressIsNotTypingAndComesAfterTheKeysBeforeIt) {
   sim::SimDesktop desk;
   ASSERT_TRUE(desk.startKeyHook());
   KeyTables tables;
   ModifierFlags flags;
   Options options;
   KeyPoller poller{desk, tables, flags, options, CaptureMode::KeyEvents};
+  TickWithMessages ticker;
   EnterHotkey proc;
   proc.poller = &poller;
+  proc.ticker = &ticker;
   desk.setWindowProc(desk.mainWindow(), &proc);
   ASSERT_TRUE(desk.registerHotKey(desk.mainWindow(), 7, 0, vk::Return));
-  TickWithMessages ticker;
   ticker.poller = &poller;
   ticker.desk = &desk;
   desk.setTimer(desk.createTimer(&ticker), 10, true);
-  desk.typeText(u"ab\nc", 30, 5);
+  desk.typeText(u"ab\nc", 3, 1);  // all of it inside one tick
   desk.advance(100);
   EXPECT_EQ(proc.hits, 1);
+  EXPECT_EQ(proc.spellsAtHotkey, u"ab");
   EXPECT_EQ(ticker.spells, u"abc");
   EXPECT_EQ(desk.editor().text(), u"abc");
 }

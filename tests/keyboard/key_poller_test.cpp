@@ -155,7 +155,7 @@ TEST_F(PollingTest, SamplesOnlyTheWatchedKeysInTheirOrder) {
   EXPECT_EQ(kb.queried, want);
 }
 
-// --- Event path: the hook's presses in typed order, at most one spell per call ---
+// --- Event path: the hook's events in typed order, one at a time as they are handled ---
 
 class EventsTest : public ::testing::Test {
  protected:
@@ -175,14 +175,29 @@ class EventsTest : public ::testing::Test {
     kb.hook(vk, shift);
     kb.hook(vk, shift, true);
   }
+  void hotkeyPress(int vk, bool alt = false) {
+    KeyEvent e;
+    e.vk = static_cast<std::uint8_t>(vk);
+    e.alt = alt;
+    e.hotkey = true;
+    kb.hookEvent(e);
+  }
   using Spells = std::vector<std::u16string>;
 };
 
-TEST_F(EventsTest, KeysDownInOneTickComeOutInTypedOrderOnePerCall) {
+TEST_F(EventsTest, KeysComeOutInTypedOrderOnePerCall) {
   tap(kB);  // "ba": b first, although a is earlier in poll order
   tap(kA);
   tap(kComma, true);
   EXPECT_EQ(polls(4), (Spells{u"b", u"a", u"<", u""}));
+}
+
+TEST_F(EventsTest, OnlyWhatIsHandledIsTakenFromTheHook) {
+  // The hook holds the keys behind the one being handled; taking them early would let them out.
+  tap(kA);
+  tap(kB);
+  EXPECT_EQ(polls(1), (Spells{u"a"}));
+  EXPECT_EQ(kb.eventsLeft(), 3u);  // a's release is read on the way to b
 }
 
 TEST_F(EventsTest, OverlappingPressesAreNotLost) {
@@ -194,62 +209,38 @@ TEST_F(EventsTest, OverlappingPressesAreNotLost) {
   EXPECT_EQ(polls(3), (Spells{u"a", u"t", u""}));
 }
 
-TEST_F(EventsTest, HeldKeyAndAutoRepeatGiveOneSpell) {
-  kb.down(kA);
+TEST_F(EventsTest, EveryAutoRepeatCountsAsTheEditorTypesIt) {
   for (int i = 0; i < 5; ++i) kb.hook(kA);  // first press and four repeats
-  EXPECT_EQ(polls(3), (Spells{u"a", u"", u""}));
-  kb.hook(kA);  // still repeating in a later tick
-  EXPECT_EQ(polls(1), (Spells{u""}));
   kb.hook(kA, false, true);
-  kb.up(kA);
-  kb.hook(kA);
-  kb.down(kA);
-  EXPECT_EQ(polls(2), (Spells{u"a", u""}));
+  for (int i = 0; i < 3; ++i) kb.hook(8);  // Backspace held
+  EXPECT_EQ(polls(9), (Spells{u"a", u"a", u"a", u"a", u"a", u"backspace", u"backspace", u"backspace", u""}));
 }
 
-TEST_F(EventsTest, DoubleLetterWithinOneTickGivesTwoSpells) {
-  tap(kA);
-  tap(kA);
-  EXPECT_EQ(polls(3), (Spells{u"a", u"a", u""}));
-}
-
-TEST_F(EventsTest, WithoutKeyUpsAReleaseIsTakenFromTheAsyncState) {
-  kb.down(kA);
-  kb.hook(kA);
-  EXPECT_EQ(polls(1), (Spells{u"a"}));
-  kb.hook(kA);  // auto-repeat while still down
-  EXPECT_EQ(polls(1), (Spells{u""}));
-  kb.up(kA);
-  EXPECT_EQ(polls(1), (Spells{u""}));
-  kb.down(kA);
-  kb.hook(kA);
-  EXPECT_EQ(polls(1), (Spells{u"a"}));
-}
-
-TEST_F(EventsTest, ShiftIsTheStateAtThePress) {
+TEST_F(EventsTest, ModifiersAreThoseOfTheKeysOwnMoment) {
   // Shift went up again before the tick: the event still knows it was down.
   tap(kComma, true);
+  EXPECT_EQ(polls(1), (Spells{u"<"}));
+  EXPECT_TRUE(flags.shiftDown);
   tap(kComma, false);
-  EXPECT_EQ(polls(2), (Spells{u"<", u","}));
+  EXPECT_EQ(polls(1), (Spells{u","}));
   EXPECT_FALSE(flags.shiftDown);
+  // The async state is not what counts: the foreign window has what the events say.
+  kb.down(kShift);
+  kb.down(kCtrl);
+  polls(1);
+  EXPECT_FALSE(flags.shiftDown);
+  EXPECT_FALSE(flags.ctrlDown);
+  KeyEvent ctrl;
+  ctrl.vk = kCtrl;
+  ctrl.ctrl = true;
+  kb.hookEvent(ctrl);
+  polls(1);
+  EXPECT_TRUE(flags.ctrlDown);
   options.capsLock = true;
   tap(kA, false);
   tap(kA, true);
   tap(kOne, true);
   EXPECT_EQ(polls(3), (Spells{u"A", u"a", u"!"}));
-}
-
-TEST_F(EventsTest, ModifierFlagsAreReadEveryCall) {
-  kb.down(kShift);
-  kb.down(kCtrl);
-  polls(1);
-  EXPECT_TRUE(flags.shiftDown);
-  EXPECT_TRUE(flags.ctrlDown);
-  EXPECT_FALSE(flags.altDown);
-  kb.releaseAll();
-  polls(1);
-  EXPECT_FALSE(flags.shiftDown);
-  EXPECT_FALSE(flags.ctrlDown);
 }
 
 TEST_F(EventsTest, KeysWithoutSpellAndUnwatchedKeysHoldNothingBack) {
@@ -280,74 +271,91 @@ TEST_F(EventsTest, CtrlIsToldWithTheSpell) {
   EXPECT_FALSE(poller.lastSpellCtrl());
 }
 
-TEST_F(EventsTest, AnnouncedKeyIsSkippedOnceAtItsNextPress) {
-  poller.addPreSpell(kEnter);  // the Enter hotkey ran before this tick's poll
-  tap(kEnter);
-  tap(kA);
-  EXPECT_EQ(polls(2), (Spells{u"a", u""}));
-  tap(kEnter);  // no hotkey now: typed
-  EXPECT_EQ(polls(3), (Spells{u"", u"return", u""}));
+TEST_F(EventsTest, ProgramsOwnKeysNeedNoAnnouncement) {
+  poller.addPreSpell(kV);  // the program's own V never reaches the hook
+  tap(kV);                 // so a V that comes is the user's
+  EXPECT_EQ(polls(2), (Spells{u"v", u""}));
 }
 
-TEST_F(EventsTest, AnnouncedKeyAlreadyWaitingInTheQueueIsRemoved) {
+TEST_F(EventsTest, HotkeyPressHoldsBackTheKeysAfterItUntilItsMessage) {
   tap(kA);
+  hotkeyPress(kEnter);
   tap(kB);
-  tap(kEnter);  // the hotkey's press came with the last call's events
-  EXPECT_EQ(polls(1), (Spells{u"a"}));
-  poller.addPreSpell(kEnter);
+  EXPECT_EQ(polls(3), (Spells{u"a", u"", u""}));
+  EXPECT_TRUE(poller.waitingForHotkey());
+  poller.finishedHandling();
+  EXPECT_EQ(kb.handledCalls, 0);  // the press is not handled yet
+  std::u16string before;
+  poller.catchUpToHotkey(kEnter, [&](const std::u16string& s) { before += s; });
+  EXPECT_EQ(before, u"");
+  EXPECT_FALSE(poller.waitingForHotkey());
+  EXPECT_EQ(polls(2), (Spells{u"b", u""}));
+  poller.finishedHandling();
+  EXPECT_EQ(kb.handledCalls, 1);
+}
+
+TEST_F(EventsTest, HotkeyMessageFirstHandsOverTheKeysTypedBeforeItsPress) {
+  // "<ta" then Enter, the message handled before any tick: the decide sees "ta".
+  tap(kComma, true);
+  tap('T');
+  tap(kA);
+  hotkeyPress(kEnter);
+  tap(kB);
+  std::u16string before;
+  poller.catchUpToHotkey(kEnter, [&](const std::u16string& s) { before += s; });
+  EXPECT_EQ(before, u"<ta");
   EXPECT_EQ(polls(2), (Spells{u"b", u""}));
 }
 
-TEST_F(EventsTest, HotkeyPressTakenJustBeforeItsMessageIsNotReadAsTyping) {
-  poller.addPreSpell(kEnter);  // an earlier use of the hotkey
-  EXPECT_EQ(polls(1), (Spells{u""}));
-  // The hook queued the press, the call took it, and only then was the hotkey message posted.
-  tap(kEnter);
-  EXPECT_EQ(polls(1), (Spells{u""}));
-  poller.addPreSpell(kEnter);
-  EXPECT_EQ(polls(2), (Spells{u"", u""}));
-  // Keys the program never announced come out at once.
+TEST_F(EventsTest, HotkeyPressCarriesItsModifiersToTheAction) {
   tap(kA);
-  EXPECT_EQ(polls(1), (Spells{u"a"}));
+  hotkeyPress(kS, true);
+  std::u16string before;
+  poller.catchUpToHotkey(kS, [&](const std::u16string& s) { before += s; });
+  EXPECT_EQ(before, u"a");
+  EXPECT_TRUE(flags.altDown);
 }
 
-TEST_F(EventsTest, AnnouncementCoversOnlyTheNextCall) {
-  poller.addPreSpell(kV);  // the program's own V never reaches the hook
-  EXPECT_EQ(polls(1), (Spells{u""}));
-  tap(kV);
-  EXPECT_EQ(polls(2), (Spells{u"", u"v"}));
-  // Nor does it reach back to a press that waited from an earlier call.
+TEST_F(EventsTest, HotkeyPressWhoseMessageNeverComesIsDroppedAfterAWhile) {
+  hotkeyPress(kEnter);
   tap(kA);
-  tap(kV);
+  EXPECT_EQ(polls(KeyPoller::kHotkeyWaitCalls), std::vector<std::u16string>(KeyPoller::kHotkeyWaitCalls, u""));
+  EXPECT_EQ(polls(2), (Spells{u"a", u""}));
+  // A message for a later press steps over an earlier press whose message was lost.
+  hotkeyPress(kEnter);
   tap(kB);
-  EXPECT_EQ(polls(1), (Spells{u"a"}));
-  poller.addPreSpell(kA);
-  EXPECT_EQ(polls(3), (Spells{u"v", u"b", u""}));
-}
-
-TEST_F(EventsTest, AnnouncedHeldKeyStaysQuietUntilReleased) {
-  poller.addPreSpell(kS);
-  kb.hook(kS, false);
-  kb.hook(kS, false);
-  EXPECT_EQ(polls(2), (Spells{u"", u""}));
-  kb.hook(kS, false, true);
-  tap(kS);
-  EXPECT_EQ(polls(2), (Spells{u"", u"s"}));
-}
-
-TEST_F(EventsTest, QueueIsBoundedAndKeepsTheNewestPresses) {
-  for (std::size_t i = 0; i < KeyPoller::kMaxQueuedPresses + 10; ++i) tap(i % 2 ? kA : kB);
-  // The oldest ten went; the newest 512 start with the eleventh press, a b.
-  EXPECT_EQ(polls(1), (Spells{u"b"}));
-  EXPECT_EQ(poller.queuedPresses(), KeyPoller::kMaxQueuedPresses - 1);
-}
-
-TEST_F(EventsTest, SwitchingModeForgetsWhatWasSeen) {
+  hotkeyPress(9);
   tap(kA);
-  tap(kB);
-  EXPECT_EQ(polls(1), (Spells{u"a"}));
+  std::u16string before;
+  poller.catchUpToHotkey(9, [&](const std::u16string& s) { before += s; });
+  EXPECT_EQ(before, u"b");
+  EXPECT_EQ(polls(2), (Spells{u"a", u""}));
+}
+
+TEST_F(EventsTest, HotkeyWithoutItsPressAmongTheEventsTakesWhatIsThere) {
+  tap(kA);
+  std::u16string before;
+  poller.catchUpToHotkey(kEnter, [&](const std::u16string& s) { before += s; });
+  EXPECT_EQ(before, u"a");
+  EXPECT_FALSE(poller.waitingForHotkey());
+}
+
+TEST_F(EventsTest, PollingCatchUpPollsOnce) {
+  KeyPoller polling{kb, tables, flags, options, CaptureMode::Polling};
+  kb.tapBetweenPolls(kA);
+  std::u16string before;
+  polling.catchUpToHotkey(kEnter, [&](const std::u16string& s) { before += s; });
+  EXPECT_EQ(before, u"a");
+  polling.finishedHandling();
+  EXPECT_EQ(kb.handledCalls, 0);
+}
+
+TEST_F(EventsTest, SwitchingModeForgetsAWaitingHotkeyPress) {
+  hotkeyPress(kEnter);
+  polls(1);
+  EXPECT_TRUE(poller.waitingForHotkey());
   poller.setCaptureMode(CaptureMode::Polling);
-  EXPECT_EQ(poller.queuedPresses(), 0u);
+  EXPECT_FALSE(poller.waitingForHotkey());
   kb.down(kB);
   EXPECT_EQ(polls(1), (Spells{u"b"}));
 }

@@ -33,7 +33,8 @@ std::size_t SimEditor::indexAt(Point screen) const {
 
 void SimDesktop::queueHookEvent(const KeyEvent& e) {
   if (!hookRunning_ || hookDropped_) return;
-  hookQueue_.push_back(e);
+  // Through the gate's queue, in its place among the keys; never held.
+  if (!gate_.otherEvent(e)) return;
   if (!wakePosted_) {
     wakePosted_ = true;
     postMessage(kMainWindow, kKeyWakeMessage, 0, 0);

@@ -89,6 +89,7 @@ bool SimDesktop::advanceUntil(const std::function<bool()>& pred, std::uint64_t m
 
 void SimDesktop::step() {
   ++now_;
+  if (hookRunning_) deliver(gate_.expire(now_));
   if (autoRepeat_ && repeatKey_ >= 0 && now_ >= nextRepeat_) {
     nextRepeat_ = now_ + repeatRate_;
     keyTransition(static_cast<std::uint8_t>(repeatKey_), true, true, false);
@@ -129,6 +130,7 @@ void SimDesktop::fireDueTimers() {
 }
 
 void SimDesktop::doEvents() {
+  if (programActs_) programActs_();
   ++doEventsDepth_;
   deliverEditorInput();
   dispatchMessages();
@@ -288,19 +290,15 @@ void SimDesktop::routeToForeground(std::uint8_t key, bool down, bool synthetic) 
   if (SimEditor* e = foregroundEditor()) e->receive(genericKey(key), down, synthetic);
 }
 
-void SimDesktop::keyTransition(std::uint8_t key, bool down, bool fromUser, bool injected) {
+void SimDesktop::keyTransition(std::uint8_t key, bool down, bool fromUser, bool injected, bool replay) {
   std::uint8_t side = sideKey(key);
-  setAsync(side, down);
-  // The low-level hook sees the user's keys (and other programs'), before hotkeys take them.
-  {
-    KeyEvent e;
-    e.vk = side;
-    e.shift = async_[vk::Shift];
-    e.ctrl = async_[vk::Control];
-    e.alt = async_[vk::Menu];
-    e.up = !down;
-    keyWakeObserve(e, fromUser || injected);
+  // The low-level hook sees the user's keys (and other programs'), before hotkeys take them; it
+  // may hold them back, and then nothing else sees them until they are given again.
+  if (keyWakeObserve(side, down, (fromUser || injected) && !replay)) {
+    ++heldCount_;
+    return;
   }
+  setAsync(side, down);
   if (down && !isModifierKey(side)) {
     std::uint32_t mods = currentModifiers();
     for (const Hotkey& h : hotkeys_) {
@@ -316,7 +314,20 @@ void SimDesktop::keyTransition(std::uint8_t key, bool down, bool fromUser, bool 
     swallowed_[side] = false;
     return;
   }
-  routeToForeground(side, down, !fromUser);
+  routeToForeground(side, down, !fromUser && !replay);
+}
+
+void SimDesktop::deliver(const std::vector<OutgoingKey>& keys) {
+  for (const OutgoingKey& k : keys) {
+    const bool down = (k.key.flags & keyflag::KeyUp) == 0;
+    if (k.user) {
+      keyTransition(k.key.vk, down, false, false, true);
+    } else {
+      sentKeys_.push_back({k.key.vk, k.key.scan, k.key.flags});
+      if (!sentBatches_.empty()) sentBatches_.back().push_back({k.key.vk, k.key.scan, k.key.flags});
+      keyTransition(k.key.vk, down, false, false);
+    }
+  }
 }
 
 void SimDesktop::pressKey(std::uint8_t key) {
@@ -388,6 +399,7 @@ std::int16_t SimDesktop::getAsyncKeyState(int key) {
 }
 
 void SimDesktop::keybdEvent(std::uint8_t key, std::uint8_t scan, std::uint32_t flags) {
+  if (programActs_) programActs_();
   // Windows drops input meant for a window of a higher integrity level (the sender learns it
   // from SendInput's result).
   if (refusesSyntheticKeys(foreground_)) {
@@ -397,6 +409,36 @@ void SimDesktop::keybdEvent(std::uint8_t key, std::uint8_t scan, std::uint32_t f
   }
   sentKeys_.push_back({key, scan, flags});
   keyTransition(key, (flags & keyflag::KeyUp) == 0, false, false);
+}
+
+void SimDesktop::sendKeys(const std::vector<KeyInput>& keys) {
+  if (programActs_) programActs_();
+  // One SendInput: the held keys the program took, its keys, the modifiers put back; nothing
+  // of the user's comes between them.
+  sentBatches_.emplace_back();
+  // Windows drops input meant for a window of a higher integrity level: one SendInput, all of it.
+  if (refusesSyntheticKeys(foreground_)) {
+    for (const KeyInput& k : keys) refusedKeys_.push_back({k.vk, k.scan, k.flags});
+    keysRefused_ = true;
+    return;
+  }
+  if (hookRunning_) {
+    deliver(gate_.prepareSend(keys, now_));
+    return;
+  }
+  std::vector<OutgoingKey> own;
+  for (const KeyInput& k : keys) own.push_back(OutgoingKey{k, false});
+  deliver(own);
+}
+
+void SimDesktop::keysHandled() {
+  if (!hookRunning_) return;
+  std::vector<OutgoingKey> out = gate_.prepareHandled(now_);
+  if (!out.empty()) {
+    sentBatches_.emplace_back();
+    deliver(out);
+  }
+  gate_.opened();
 }
 
 std::uint32_t SimDesktop::mapVirtualKey(std::uint32_t key) {
@@ -418,22 +460,34 @@ std::uint32_t SimDesktop::mapVirtualKey(std::uint32_t key) {
 }
 
 bool SimDesktop::startKeyHook() {
-  if (!hookRunning_ && hookAvailable_) ++hookInstalls_;
+  if (!hookRunning_ && hookAvailable_) {
+    ++hookInstalls_;
+    gate_.reset(ModifierState{async_[vk::Shift], async_[vk::Control], async_[vk::Menu]});
+  }
   hookRunning_ = hookAvailable_;
   hookDropped_ = false;
   return hookRunning_;
 }
 
 void SimDesktop::stopKeyHook() {
+  if (!hookRunning_) return;
+  std::vector<OutgoingKey> held = gate_.releaseAll();
   hookRunning_ = false;
   hookDropped_ = false;
-  hookQueue_.clear();
+  deliver(held);
 }
 
 bool SimDesktop::nextKeyEvent(KeyEvent& out) {
-  if (hookQueue_.empty()) return false;
-  out = hookQueue_.front();
-  hookQueue_.pop_front();
+  if (!hookRunning_) return false;
+  std::optional<KeyGate::Raised> raised;
+  if (!gate_.take(out, &raised)) return false;
+  // A held key goes out as soon as the program takes it, before the program acts on it.
+  deliver(gate_.prepareDeliveries());
+  if (raised) {
+    // A held press of a hotkey: Windows' part is done here.
+    postMessage(raised->window, msg::Hotkey, static_cast<std::uintptr_t>(raised->id),
+                static_cast<std::intptr_t>((raised->vk << 16) | raised->modifiers));
+  }
   return true;
 }
 
@@ -497,6 +551,7 @@ bool SimDesktop::registerHotKey(WindowHandle window, int id, std::uint32_t modif
     if (h.record.otherProgram && h.record.vk == key && h.record.modifiers == (modifiers & 0xF)) return false;
   }
   hotkeys_.push_back({{window, id, modifiers & 0xF, key, false}});
+  gate_.addHotkey(window, id, modifiers, key);
   return true;
 }
 
@@ -504,6 +559,7 @@ bool SimDesktop::unregisterHotKey(WindowHandle window, int id) {
   for (auto it = hotkeys_.begin(); it != hotkeys_.end(); ++it) {
     if (!it->record.otherProgram && it->record.window == window && it->record.id == id) {
       hotkeys_.erase(it);
+      gate_.removeHotkey(id);
       return true;
     }
   }
@@ -870,7 +926,9 @@ std::uint32_t SimDesktop::registerClipboardFormat(const std::u16string& name) {
 
 void SimDesktop::runModalLoop() {
   ++modalDepth_;
+  if (modalDepth_ == 1 && hookRunning_) deliver(gate_.setPassThrough(true));
   advance(modalLoopMs_);
+  if (modalDepth_ == 1 && hookRunning_) gate_.setPassThrough(false);
   --modalDepth_;
 }
 

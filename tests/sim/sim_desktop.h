@@ -21,6 +21,7 @@
 
 #include "core/key_codes.h"
 #include "platform/desktop.h"
+#include "platform/key_gate.h"
 
 namespace tlw::sim {
 
@@ -326,7 +327,15 @@ class SimDesktop : public Desktop {
 
   // --- Synthetic keys of the program ---
   const std::vector<SentKey>& sentKeys() const { return sentKeys_; }
-  void clearSentKeys() { sentKeys_.clear(); }
+  void clearSentKeys() { sentKeys_.clear(); sentBatches_.clear(); }
+  // The sendKeys calls, one entry per call (modifier restores included).
+  const std::vector<std::vector<SentKey>>& sentBatches() const { return sentBatches_; }
+  // Runs whenever the program sends keys or lets messages run, before the call: a test presses
+  // the user's keys there to have them arrive while the program is at work.
+  void onProgramActs(std::function<void()> callback) { programActs_ = std::move(callback); }
+  // User events the hook has held back so far.
+  int heldCount() const { return heldCount_; }
+  bool keysHeldNow() const { return hookRunning_ && gate_.closed(); }
 
   // --- Key hook ---
   void setKeyHookAvailable(bool available) { hookAvailable_ = available; }
@@ -550,6 +559,8 @@ class SimDesktop : public Desktop {
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override;
+  void sendKeys(const std::vector<KeyInput>& keys) override;
+  void keysHandled() override;
   bool watchKeyboardInput() override;
   std::uint64_t keyHookLastEvent() override { return hookLastEvent_; }
   bool reinstallKeyHook() override;
@@ -699,7 +710,8 @@ class SimDesktop : public Desktop {
   void deliverEditorInput();
   void fault(const std::string& what);
   // A physical or injected key transition: async state, hotkeys, hook, editor.
-  void keyTransition(std::uint8_t vk, bool down, bool fromUser, bool injected);
+  void keyTransition(std::uint8_t vk, bool down, bool fromUser, bool injected, bool replay = false);
+  void deliver(const std::vector<OutgoingKey>& keys);  // held user keys, given to Windows again
   std::uint32_t currentModifiers() const;
   void setAsync(std::uint8_t vk, bool down);
   void routeToForeground(std::uint8_t vk, bool down, bool synthetic);
@@ -747,7 +759,10 @@ class SimDesktop : public Desktop {
   std::vector<SentKey> sentKeys_;
   bool hookAvailable_ = true;
   bool hookRunning_ = false;
-  std::deque<KeyEvent> hookQueue_;
+  KeyGate gate_;
+  int heldCount_ = 0;
+  std::vector<std::vector<SentKey>> sentBatches_;
+  std::function<void()> programActs_;
   // Key wake (sim_key_wake.cpp).
   bool hookDropped_ = false;
   int hookInstalls_ = 0;
@@ -756,8 +771,9 @@ class SimDesktop : public Desktop {
   std::uint64_t hookLastEvent_ = 0;
   bool keyboardWatchAvailable_ = true;
   bool keyboardWatched_ = false;
-  // A key transition as the hook and the raw-input watch see it; true when the hook queued it.
-  void keyWakeObserve(const KeyEvent& e, bool queue);
+  // A key transition as the hook and the raw-input watch see it; true when the hook held it
+  // back (user is false for the program's own events and the held keys it gives again).
+  bool keyWakeObserve(std::uint8_t side, bool down, bool user);
   // The main window's own procedure for the two messages above; false for other messages.
   bool keyWakeMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
   bool autoRepeat_ = false;

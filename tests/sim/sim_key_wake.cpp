@@ -3,16 +3,18 @@
 
 namespace tlw::sim {
 
-void SimDesktop::keyWakeObserve(const KeyEvent& e, bool queue) {
+bool SimDesktop::keyWakeObserve(std::uint8_t side, bool down, bool user) {
   if (keyboardWatched_) postMessage(kMainWindow, kInputMessage, 0, static_cast<std::intptr_t>(now_));
-  if (!hookRunning_ || hookDropped_) return;
+  if (!hookRunning_ || hookDropped_) return false;
   hookLastEvent_ = now_;
-  if (!queue) return;  // the program's own events: seen, not queued
-  hookQueue_.push_back(e);
+  if (!user) return false;  // the program's own events: seen, not queued
+  RawKey raw{side, static_cast<std::uint16_t>(mapVirtualKey(side)), false, !down};
+  const bool held = gate_.userEvent(raw, now_);
   if (!wakePosted_) {
     wakePosted_ = true;
     postMessage(kMainWindow, kKeyWakeMessage, 0, 0);
   }
+  return held;
 }
 
 bool SimDesktop::keyWakeMessage(std::uint32_t message, std::uintptr_t, std::intptr_t lParam) {

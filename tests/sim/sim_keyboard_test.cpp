@@ -175,12 +175,29 @@ TEST(SimKeyboard, HookSeesUserAndOtherProgramsKeysButNotOwnSyntheticOnes) {
   d.setKeyHookAvailable(true);
   ASSERT_TRUE(d.startKeyHook());
   ASSERT_TRUE(d.registerHotKey(d.mainWindow(), 7, mod::Ctrl, 'K'));
+  // Taken and handled as they come, so that the hook holds nothing back.
+  std::vector<KeyEvent> seen;
+  auto handle = [&] {
+    for (KeyEvent e; d.nextKeyEvent(e);) seen.push_back(e);
+    d.keysHandled();
+  };
   d.typeText(u"A");
+  handle();
   d.keybdEvent('V', 0, 0);
   d.keybdEvent('V', 0, keyflag::KeyUp);
+  handle();
   d.injectKeyFromOtherProgram('Q');
+  handle();
   d.injectKeyFromOtherProgram('Q', false);
-  d.chord({vk::Control}, 'K');  // swallowed by the hotkey, still seen by the hook
+  handle();
+  d.pressKey(vk::Control);
+  handle();
+  d.pressKey('K');  // swallowed by the hotkey, still seen by the hook
+  handle();
+  d.releaseKey('K');
+  handle();
+  d.releaseKey(vk::Control);
+  handle();
   struct Expected {
     std::uint8_t vk;
     bool up, shift, ctrl;
@@ -188,9 +205,10 @@ TEST(SimKeyboard, HookSeesUserAndOtherProgramsKeysButNotOwnSyntheticOnes) {
                   {vk::LShift, true, false, false}, {'Q', false, false, false}, {'Q', true, false, false},
                   {vk::LControl, false, false, true}, {'K', false, false, true}, {'K', true, false, true},
                   {vk::LControl, true, false, false}};
-  for (const Expected& x : expected) {
-    KeyEvent e;
-    ASSERT_TRUE(d.nextKeyEvent(e));
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const Expected& x = expected[i];
+    const KeyEvent& e = seen[i];
     EXPECT_EQ(e.vk, x.vk);
     EXPECT_EQ(e.up, x.up) << int(x.vk);
     EXPECT_EQ(e.shift, x.shift) << int(x.vk);

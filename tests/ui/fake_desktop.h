@@ -105,10 +105,12 @@ class FakeDesktop : public Desktop {
 
   std::int16_t getAsyncKeyState(int) override { return 0; }
   void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
+  void sendKeys(const std::vector<KeyInput>&) override {}
   std::uint32_t mapVirtualKey(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return false; }
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent&) override { return false; }
+  void keysHandled() override {}
   bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
   bool reinstallKeyHook() override { return false; }

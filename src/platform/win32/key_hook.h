@@ -1,6 +1,8 @@
 // The low-level keyboard hook on a thread of its own. The hook procedure must return quickly
-// (Windows drops slow hooks), so it only queues what it saw; once it has returned, the hook
-// thread posts one wake message to a window of the user-interface thread, which pops the queue.
+// (Windows drops slow hooks), so it only queues what it saw, and holds a key back when the key
+// gate says so (platform/key_gate.h); once it has returned, the hook thread posts one wake
+// message to a window of the user-interface thread, which takes the queue and gives held keys
+// again.
 #pragma once
 
 #include <windows.h>
@@ -8,20 +10,23 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/desktop.h"
+#include "platform/key_gate.h"
 #include "platform/win32/win32_handles.h"
 
 namespace tlw::win32 {
 
 class KeyHook {
  public:
-  // Events whose extra info equals marker are the program's own and are not queued.
-  explicit KeyHook(std::uintptr_t marker) : marker_(marker) {
-    for (auto& m : holdMask_) m = -1;
-  }
+  // Events whose extra info equals marker are the program's own (its sequences and the held keys
+  // it gives again): they pass and are not queued.
+  explicit KeyHook(std::uintptr_t marker) : marker_(marker) {}
   ~KeyHook() { stop(); }
   KeyHook(const KeyHook&) = delete;
   KeyHook& operator=(const KeyHook&) = delete;
@@ -44,11 +49,24 @@ class KeyHook {
   // Removes the hook behind the program's back, as Windows does with a slow one (for tests):
   // the handle stays, dead, and nothing is reported.
   void dropForTest();
+  // The next event; a held key goes to the foreign window here, and a held press of one of the
+  // program's hotkeys is raised.
   bool pop(KeyEvent& out);
+  // False when the system refused the input (a foreground window of a higher integrity level).
+  bool sendKeys(const std::vector<KeyInput>& keys);
+  void keysHandled();
+  // Around the program's own modal loops (menus, message boxes): keys go through unheld, and its
+  // clicks are not the user leaving.
+  void setOwnModalLoop(bool open);
+  void addHotkey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk);
+  void removeHotkey(int id);
+  // Diagnostic lines (the desktop's log), from the user-interface thread only.
+  void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
   // The foreground thread's caret just before a typed key reached it, as the hook procedure
-  // read it (the hook runs before the key is delivered). The UI thread is woken that early, so
-  // it can ask for the caret before the editor has moved it; this lets it wait for the move.
+  // read it (the hook runs before the key is delivered), or, for a key held back, as the program
+  // read it just before giving the key again. The UI thread is woken that early, so it can ask
+  // for the caret before the editor has moved it; this lets it wait for the move.
   struct CaretBeforeKey {
     bool valid = false;
     HWND window = nullptr;
@@ -60,33 +78,29 @@ class KeyHook {
   // GetTickCount64() at the last event the procedure saw (own events included); 0 before any.
   std::uint64_t lastEvent() const { return lastEvent_.load(); }
 
-  // A hotkey of the program takes the press of vk with these modifiers (1 Alt, 2 Ctrl, 4 Shift,
-  // 8 Windows), but Windows still hands the release to the foreground window. With hold set, the
-  // hook keeps the release of such a press from every window (it is still queued here).
-  void holdReleaseAfterHotkey(std::uint8_t vk, std::uint32_t modifiers, bool hold);
-
-  // Called by the hook procedure on the hook thread; true when the event must go no further.
-  bool observe(std::uint32_t vk, bool down, std::uintptr_t extraInfo);
+  // Called by the hook procedure on the hook thread; true: swallow the event.
+  bool observe(std::uint32_t vk, std::uint32_t scan, bool extended, bool down, std::uintptr_t extraInfo);
 
   // The same thread also watches the mouse and hears of foreground and focus changes where the
-  // system reports them (a completion ends when the user leaves its place).
+  // system reports them (a completion ends when the user leaves its place). They go through the
+  // gate's queue, so they keep their place among the keys.
   void observeMouseDown(std::uint8_t button, std::int32_t x, std::int32_t y);
   void observeWindowChange();
   // Screen rectangles of the program's visible windows (the list, the popup): clicks on them are
   // not the user leaving. Set by the UI thread whenever one moves, shows or hides.
   void setOwnWindow(int index, bool visible, std::int32_t left, std::int32_t top, std::int32_t right,
                     std::int32_t bottom);
-  // While a menu or message box of the program is open, its clicks are not the user leaving.
-  void setOwnModalLoop(bool open) { ownModal_.store(open); }
 
-  static constexpr std::size_t kMaxQueued = 4096;
+  // Without a hook: plain SendInput.
+  static bool send(const std::vector<OutgoingKey>& keys, std::uintptr_t marker);
 
  private:
   void run();
-  // Updates the modifiers and queues the event; false when it is not queued (the program's own).
-  // holdBack: the event is the release of a press that a held-release hotkey took.
-  bool queueLocked(std::uint32_t vk, bool down, std::uintptr_t extraInfo, const CaretBeforeKey& caret,
-                   bool& holdBack);
+  void watchdog();
+  bool send(const std::vector<OutgoingKey>& keys);  // with the program's marker
+  void logKeys(const char* what, const std::vector<OutgoingKey>& keys);
+  // Queues an event that is not a key (mutex_ held).
+  void queueOtherLocked(const KeyEvent& e);
   // Posts the wake for what was just queued (mutex_ not held).
   void wake();
 
@@ -95,25 +109,17 @@ class KeyHook {
   std::uint32_t threadId_ = 0;
   UniqueHook hook_;  // used by the hook thread only
   std::mutex mutex_;
-  struct Queued {
-    KeyEvent event;
-    CaretBeforeKey caret;
-  };
-  std::deque<Queued> queue_;
+  KeyGate gate_;
+  // The caret before each event the gate queued, in the gate's order.
+  std::deque<CaretBeforeKey> carets_;
   CaretBeforeKey caretBeforeLastKey_;  // UI thread only
+  std::function<void(const std::string&)> log_;
   struct OwnWindow {
     bool visible = false;
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
   };
   OwnWindow own_[2];  // under mutex_
   std::atomic<bool> ownModal_{false};
-  // Modifier state as the hook's own stream of events tells it; left and right kept apart so
-  // that releasing one Shift while the other is held leaves Shift down.
-  bool lshift_ = false, rshift_ = false, lctrl_ = false, rctrl_ = false, lalt_ = false, ralt_ = false;
-  bool lwin_ = false, rwin_ = false;
-  // Per virtual key: the modifier mask of a hotkey whose release is held back, or -1.
-  std::atomic<int> holdMask_[256];
-  bool releaseHeld_[256] = {};  // a press went to the hotkey; its release is to be held back
 
   HWND wakeWindow_ = nullptr;
   UINT wakeMessage_ = 0;

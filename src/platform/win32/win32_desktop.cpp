@@ -428,7 +428,39 @@ void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t 
   }
 }
 
+void Win32Desktop::sendKeys(const std::vector<KeyInput>& keys) {
+  const ULONGLONG t0 = GetTickCount64();
+  bool sent = true;
+  if (hook_.running()) {
+    sent = hook_.sendKeys(keys);
+  } else {
+    std::vector<OutgoingKey> own;
+    for (const KeyInput& k : keys) own.push_back(OutgoingKey{k, false});
+    sent = KeyHook::send(own, kOwnKeyMarker);
+  }
+  if (!sent) {
+    keysRefused_ = true;
+    log("desktop: keys refused");
+  }
+  logIfSlow("SendInput", t0);
+  if (logFile_) {
+    std::string line = "desktop: keys";
+    for (const KeyInput& k : keys) {
+      char one[32];
+      std::snprintf(one, sizeof one, " 0x%02X%s%s", k.vk, (k.flags & KEYEVENTF_KEYUP) ? "up" : "down",
+                    (k.flags & KEYEVENTF_EXTENDEDKEY) ? "x" : "");
+      line += one;
+    }
+    log(line);
+  }
+}
+
+void Win32Desktop::keysHandled() {
+  if (hook_.running()) hook_.keysHandled();
+}
+
 bool Win32Desktop::startKeyHook() {
+  if (logFile_) hook_.setLog([this](const std::string& line) { log(line); });
   hook_.setWake(main_.get(), kKeyWakeMessage);
   const bool ok = hook_.start();
   log(ok ? "desktop: key hook started" : "desktop: key hook refused");
@@ -512,13 +544,13 @@ void Win32Desktop::noteOwnWindow(HWND h, const WINDOWPOS* pos) {
 }
 
 void Win32Desktop::enterModal() {
-  ++modalDepth_;
-  hook_.setOwnModalLoop(true);
+  // The menu's or the box's keys and clicks are for it: none is held back or taken as the user
+  // leaving while it is open.
+  if (++modalDepth_ == 1) hook_.setOwnModalLoop(true);
 }
 
 void Win32Desktop::leaveModal() {
-  --modalDepth_;
-  hook_.setOwnModalLoop(modalDepth_ > 0);
+  if (--modalDepth_ == 0) hook_.setOwnModalLoop(false);
 }
 
 bool Win32Desktop::waitForEcho(DWORD thread, GUITHREADINFO& info) {
@@ -774,7 +806,16 @@ void Win32Desktop::logIfSlow(const char* what, unsigned long long startedAt) {
 bool Win32Desktop::openClipboard() {
   const ULONGLONG t0 = GetTickCount64();
   // With no owner window EmptyClipboard leaves the clipboard ownerless and SetClipboardData fails.
-  const bool ok = OpenClipboard(main_.get()) != FALSE;
+  bool ok = OpenClipboard(main_.get()) != FALSE;
+  // Another program (Wine's own clipboard bridge to X among them) holds it open for a moment
+  // after each change: a few more tries within 20 ms before giving up. Render requests are
+  // answered meanwhile, so a reader that has it open and asks us for a format is not kept waiting.
+  for (int attempt = 0; !ok && attempt < 10; ++attempt) {
+    waitForSentMessages(2);
+    ok = OpenClipboard(main_.get()) != FALSE;
+  }
+  if (ok && GetTickCount64() - t0 >= 5 && logFile_)
+    log("desktop: OpenClipboard took " + std::to_string(GetTickCount64() - t0) + " ms");
   logIfSlow(ok ? "OpenClipboard" : "OpenClipboard (failed)", t0);
   if (ok) {
     clipboardOpen_ = true;
@@ -910,23 +951,13 @@ std::uint16_t Win32Desktop::globalAddAtom(const std::string& name) { return Glob
 
 bool Win32Desktop::registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) {
   const bool ok = RegisterHotKey(hwnd(window), id, modifiers, vk) != FALSE;
-  // The hotkey takes the Applications key's press, but its release would still reach the window
-  // in front, which opens its own context menu on it (over wrap paste's menu when the key was
-  // only tapped). Only this key: for the others a release alone does nothing, and one held back
-  // would only leave the key's state down.
-  if (ok && vk == VK_APPS) {
-    hook_.holdReleaseAfterHotkey(static_cast<std::uint8_t>(vk), modifiers, true);
-    heldReleases_[id] = static_cast<std::uint8_t>(vk);
-  }
+  // The hook must know which presses Windows takes as the program's hotkeys.
+  if (ok) hook_.addHotkey(window, id, modifiers, vk);
   return ok;
 }
 
 bool Win32Desktop::unregisterHotKey(WindowHandle window, int id) {
-  auto held = heldReleases_.find(id);
-  if (held != heldReleases_.end()) {
-    hook_.holdReleaseAfterHotkey(held->second, 0, false);
-    heldReleases_.erase(held);
-  }
+  hook_.removeHotkey(id);
   return UnregisterHotKey(hwnd(window), id) != FALSE;
 }
 

@@ -81,6 +81,8 @@ class Win32Desktop : public Desktop {
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
+  void sendKeys(const std::vector<KeyInput>& keys) override;
+  void keysHandled() override;
   bool watchKeyboardInput() override;
   std::uint64_t keyHookLastEvent() override { return hook_.lastEvent(); }
   bool reinstallKeyHook() override;
@@ -304,7 +306,6 @@ class Win32Desktop : public Desktop {
   bool keysRefused_ = false;  // a SendInput inserted nothing since takeRefusedKeys
 
   KeyHook hook_{kOwnKeyMarker};
-  std::map<int, std::uint8_t> heldReleases_;  // hotkey id -> key whose release the hook holds back
 
   std::mutex logMutex_;
 

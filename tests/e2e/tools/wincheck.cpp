@@ -25,7 +25,11 @@
 //   wincheck procs            running processes: "pid=N name=..."
 //   wincheck proc NAME        exit 0 when a process of that exe name runs, else 1
 //   wincheck activate-notepad SetForegroundWindow on notepad
-//   wincheck activate C       SetForegroundWindow on the first top-level window of class C
+//   wincheck edit-text C      the text of the edit control (an Edit or RichEdit child) of the
+//                             top-level window of class C, in hex as "text" prints it (WordPad:
+//                             WM_GETTEXT on its RichEdit child); exit 3 when there is none
+//   wincheck edit-clear C     empties that edit control (WM_SETTEXT), sends no key
+//   wincheck activate C       SetForegroundWindow on the top-level window of class C
 //   wincheck place C X Y W H  moves the first top-level window of class C to X,Y and sizes it W x H
 //   wincheck wordpad-text     WordPad's text (its RichEdit child, WM_GETTEXT) in hex, as "text"
 //   wincheck wordpad-text-utf8  the same text as UTF-8
@@ -300,10 +304,32 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
 
-  if (cmd == L"activate" && argc > 2) {
-    HWND h = FindWindowW(arg.c_str(), nullptr);
-    if (h == nullptr) return 1;
-    out("activated=" + std::to_string(SetForegroundWindow(h) ? 1 : 0));
+  if ((cmd == L"edit-text" || cmd == L"edit-clear" || cmd == L"activate") && argc > 2) {
+    HWND window = FindWindowW(arg.c_str(), nullptr);
+    HWND box = nullptr;
+    if (window != nullptr) {
+      for (HWND c : children(window)) {
+        const std::wstring cls = classOf(c);
+        if (_wcsnicmp(cls.c_str(), L"Edit", 4) == 0 || _wcsnicmp(cls.c_str(), L"RichEdit", 8) == 0) {
+          box = c;
+          break;
+        }
+      }
+    }
+    if (cmd == L"activate") {
+      if (window == nullptr) return 3;
+      out("activated=" + std::to_string(SetForegroundWindow(window) ? 1 : 0));
+      return 0;
+    }
+    if (box == nullptr) {
+      out("NO_EDIT");
+      return 3;
+    }
+    if (cmd == L"edit-clear") {
+      SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    } else {
+      out(hex(textOf(box)));
+    }
     return 0;
   }
   if (cmd == L"place" && argc > 6) {
