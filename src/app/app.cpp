@@ -6,6 +6,19 @@
 
 namespace tlw {
 
+void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Options& options, HotkeyRegistry& hotkeys,
+                         CandidateList& list, CaretLocator& locator) {
+  Rect work;
+  settingsFile.setWorkArea(windows.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
+                                                     : std::nullopt);
+  const StoredSettings stored = settingsFile.readIniFile();
+  options = stored.options;
+  hotkeys.setSettings(stored.hotkeys);
+  list.setSizePixels(options.listSize.width, options.listSize.height);
+  locator.setdX(options.listOffsetX);
+  locator.setdY(options.listOffsetY);
+}
+
 namespace {
 const std::u16string kTitle = u"Tagloomweaver";
 }
@@ -82,15 +95,7 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
-  Rect work;
-  settingsFile.setWorkArea(desktop.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
-                                                      : std::nullopt);
-  const StoredSettings stored = settingsFile.readIniFile();
-  options = stored.options;
-  hotkeys.setSettings(stored.hotkeys);
-  list.setSizePixels(options.listSize.width, options.listSize.height);
-  locator.setdX(options.listOffsetX);
-  locator.setdY(options.listOffsetY);
+  applyStoredSettings(desktop, settingsFile, options, hotkeys, list, locator);
   if (!readTagData(desktop, dictionaries)) {
     shutDown();
     return false;

@@ -32,6 +32,11 @@
 
 namespace tlw {
 
+// Reads tagloomweaver.ini against the current work area and hands each part its settings; the
+// start-up order of the program, shared with the tests that build the parts by hand.
+void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Options& options, HotkeyRegistry& hotkeys,
+                         CandidateList& list, CaretLocator& locator);
+
 class App : public DesktopEvents, public TimerCallback {
  public:
   explicit App(Desktop& desktop);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/app.h"
 #include "completion/typing_machine.h"
 #include "core/text.h"
 #include "dictionary/data_files.h"
@@ -252,17 +253,7 @@ struct PartsOn : DesktopEvents {
     typing.showList();
   }
   // The settings file read and written the way the program does at start-up and shut-down.
-  void readSettings() {
-    Rect work;
-    settingsFile.setWorkArea(desktop.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
-                                                        : std::nullopt);
-    const StoredSettings stored = settingsFile.readIniFile();
-    options = stored.options;
-    hotkeys.setSettings(stored.hotkeys);
-    list.setSizePixels(options.listSize.width, options.listSize.height);
-    locator.setdX(options.listOffsetX);
-    locator.setdY(options.listOffsetY);
-  }
+  void readSettings() { applyStoredSettings(desktop, settingsFile, options, hotkeys, list, locator); }
   // False when a key could not be written.
   bool writeSettings() {
     options.listSize = list.sizePixels();
