@@ -467,6 +467,9 @@ void TypingMachine::decideStep() {
     }
   } else if (endsWith(rest, kQuotePair)) {
     pasted = pasteAndMoveLeft(out, 1);
+  } else if (endsWith(rest, u")") && row.find(u'(') != std::u16string::npos) {
+    // A function value such as rgb() or var(--): its arguments go between the parentheses.
+    pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u":;")) {
     pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u": ;")) {

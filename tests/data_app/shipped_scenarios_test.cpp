@@ -72,6 +72,41 @@ TEST(ShippedData, PropertyWithValuesListsThem) {
   EXPECT_EQ(s.textWithCaret(), u"<div style=\"display: flex|;\"");
 }
 
+TEST(ShippedData, FunctionValuePutsTheCaretBetweenItsParentheses) {
+  // Typed up to the function's name, or into its parentheses: either way the caret ends inside.
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"rgb", u"<div style=\"color: rgb(|);\""},
+      {u"rgb(", u"<div style=\"color: rgb(|);\""},
+      {u"var", u"<div style=\"color: var(--|);\""},
+      {u"oklch", u"<div style=\"color: oklch(|);\""},
+  };
+  for (const auto& [typed, expected] : cases) {
+    SCOPED_TRACE(std::string(typed.begin(), typed.end()));
+    Scenario s(shipped());
+    s.type(u"<div style");
+    enter(s);
+    s.type(u"color");
+    enter(s);
+    ASSERT_EQ(s.textWithCaret(), u"<div style=\"color: |;\"");
+    ASSERT_TRUE(s.waitFor([&] { return s.listVisible(); }));
+    s.type(typed);
+    ASSERT_FALSE(s.listRows().empty());
+    enter(s);
+    EXPECT_EQ(s.textWithCaret(), expected);
+    EXPECT_FALSE(s.listVisible());
+  }
+  // A keyword still leaves the caret behind it.
+  Scenario s(shipped());
+  s.type(u"<div style");
+  enter(s);
+  s.type(u"font-weight");
+  enter(s);
+  ASSERT_TRUE(s.waitFor([&] { return s.listVisible(); }));
+  s.type(u"70");
+  enter(s);
+  EXPECT_EQ(s.textWithCaret(), u"<div style=\"font-weight: 700|;\"");
+}
+
 TEST(ShippedData, CommentEntryPutsTheCaretInside) {
   Scenario s(shipped());
   s.type(u"<!");
