@@ -107,6 +107,21 @@ TEST(ShippedData, FunctionValuePutsTheCaretBetweenItsParentheses) {
   EXPECT_EQ(s.textWithCaret(), u"<div style=\"font-weight: 700|;\"");
 }
 
+TEST(ShippedData, CustomPropertyEntryLeavesTheCaretAfterTheDashes) {
+  Scenario s(shipped());
+  s.type(u"<div style");
+  enter(s);
+  ASSERT_TRUE(s.listVisible());
+  EXPECT_EQ(s.listRows().front(), u"--");
+  enter(s);
+  EXPECT_EQ(s.textWithCaret(), u"<div style=\"--|\"");
+  EXPECT_FALSE(s.listVisible());
+  // The name and the value are the user's to type.
+  s.typeAndSettle(u"x: 1");
+  EXPECT_EQ(s.textWithCaret(), u"<div style=\"--x: 1|\"");
+  EXPECT_FALSE(s.listVisible());
+}
+
 TEST(ShippedData, CommentEntryPutsTheCaretInside) {
   Scenario s(shipped());
   s.type(u"<!");

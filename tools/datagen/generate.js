@@ -123,7 +123,8 @@ const VAR_ROW = 'var(--)';
 // Row order: keywords, functions, colours (currentcolor and transparent, the named ones, the
 // system ones), var(--), then the global keywords. Within a group, code-unit order.
 function cssRowGroup(value, colors) {
-  if (!colors.has(value)) return value.endsWith(')') ? 1 : 0;
+  if (value.endsWith(')')) return 1;
+  if (!colors.has(value)) return 0;
   if (/^[A-Z]/.test(value)) return 4;
   return value === 'currentcolor' || value === 'transparent' ? 2 : 3;
 }
