@@ -7,7 +7,7 @@ const fs = require('fs');
 const path = require('path');
 
 const { htmlFacts, cssFacts } = require('./lib/facts');
-const { byCodePoint, formatDictionary, formatInsert } = require('./lib/datfile');
+const { byTypedName, formatDictionary, formatInsert } = require('./lib/datfile');
 const { colourWords } = require('./lib/colour-words');
 
 const HERE = __dirname;
@@ -77,7 +77,7 @@ function buildHtml(html, elementText, attributeText, stats) {
     const common = COMMON_BY_NAMESPACE[element.namespace];
     const own = element.attributes
       .filter((a) => !common.includes(a.name))
-      .sort((a, b) => byCodePoint(attributeRow(a), attributeRow(b)));
+      .sort((a, b) => byTypedName(attributeRow(a), attributeRow(b)));
     const rows = own.map((a) => ({
       name: attributeRow(a),
       description: attributeText.get(element.name, a.name, `${element.name} ${a.name}`),
@@ -95,7 +95,7 @@ function buildHtml(html, elementText, attributeText, stats) {
       rows,
     });
   }
-  blocks.sort((a, b) => byCodePoint(a.name, b.name));
+  blocks.sort((a, b) => byTypedName(a.name, b.name));
   stats.elements = blocks.length;
   stats.elementsDescribed = blocks.filter((b) => b.description).length;
   return blocks;
@@ -109,7 +109,7 @@ function buildAttributes(html, attributeText, stats) {
     rows: [],
     kind: a.kind,
   }));
-  blocks.sort((a, b) => byCodePoint(a.name, b.name));
+  blocks.sort((a, b) => byTypedName(a.name, b.name));
   stats.attributeEntries = blocks.length;
   stats.attributeKinds = {};
   for (const b of blocks) stats.attributeKinds[b.kind] = (stats.attributeKinds[b.kind] || 0) + 1;
@@ -120,13 +120,13 @@ function buildAttributes(html, attributeText, stats) {
 const CUSTOM_PROPERTY_ENTRY = '--';
 const VAR_ROW = 'var(--)';
 
-// Row order: keywords, functions, colours (currentcolor and transparent, the named ones, the
-// system ones), var(--), then the global keywords. Within a group, code-unit order.
+// Row order: keywords and functions together (so min() stands before min-content), colours
+// (currentcolor and transparent, the named ones, the system ones), var(--), then the global
+// keywords. Within a group, by the names the user types.
 function cssRowGroup(value, colors) {
-  if (value.endsWith(')')) return 1;
-  if (!colors.has(value)) return 0;
-  if (/^[A-Z]/.test(value)) return 4;
-  return value === 'currentcolor' || value === 'transparent' ? 2 : 3;
+  if (value.endsWith(')') || !colors.has(value)) return 0;
+  if (/^[A-Z]/.test(value)) return 3;
+  return value === 'currentcolor' || value === 'transparent' ? 1 : 2;
 }
 
 function buildCss(css, propertyText, valueText, colourTable, stats) {
@@ -143,20 +143,19 @@ function buildCss(css, propertyText, valueText, colourTable, stats) {
   };
   const blocks = css.properties.map((p) => {
     const own = [...p.values].sort(
-      (a, b) => cssRowGroup(a, p.colors) - cssRowGroup(b, p.colors) || byCodePoint(a, b),
+      (a, b) => cssRowGroup(a, p.colors) - cssRowGroup(b, p.colors) || byTypedName(a, b),
     );
     const names = own.concat([VAR_ROW], css.globalKeywords);
     const rows = names.map((v) => ({ name: v, description: valueDescription(p, v, p.colors) }));
-    return { name: `${p.name}: ;`, key: p.name, close: '', description: propertyText.get(null, p.name), rows };
+    return { name: `${p.name}: ;`, close: '', description: propertyText.get(null, p.name), rows };
   });
   blocks.push({
     name: CUSTOM_PROPERTY_ENTRY,
-    key: CUSTOM_PROPERTY_ENTRY,
     close: '',
     description: propertyText.get(null, CUSTOM_PROPERTY_ENTRY),
     rows: [],
   });
-  blocks.sort((a, b) => byCodePoint(a.key, b.key));
+  blocks.sort((a, b) => byTypedName(a.name, b.name));
   stats.cssProperties = blocks.length;
   stats.cssPropertiesDescribed = blocks.filter((b) => b.description).length;
   const rows = blocks.flatMap((b) => b.rows);
