@@ -6,8 +6,8 @@
 #   bash bench/startup-wine.sh OTHER_DATA_DIR [TRIALS]      (TRIALS defaults to 10)
 #
 # Each trial starts the exe once with each set, in turn, and measures
-#   wall:    from the launch to the READY line in the exe's log (the launch includes Wine's own
-#            process start, which is the same for both sets);
+#   wall:    from the launch to the READY line, by the READY line's time stamp (the launch
+#            includes Wine's own process start, which is the same for both sets);
 #   in-exe:  from the exe's first log line to READY, by the exe's own time stamps;
 # then closes it the way taskkill does and waits for its end. Medians are printed with the
 # ratio new / other.
@@ -45,10 +45,12 @@ for ((trial = 1; trial <= TRIALS; trial++)); do
       e2e_log "$set trial $trial: no READY"
       continue
     fi
-    t1=$(date +%s%N)
     first=$(head -n1 "$EXE_LOG" | cut -c1-12)
     ready=$(grep -m1 'READY$' "$EXE_LOG" | cut -c1-12)
-    wall=$(((t1 - t0) / 1000000))
+    # The launch on the exe's clock: Wine's local time is the machine's (both UTC here), so the
+    # READY stamp gives the wall time without the polling interval of the wait.
+    launch=$(((t0 / 1000000 + $(date +%z | awk '{ s = substr($0, 1, 1) == "-" ? -1 : 1; print s * (substr($0, 2, 2) * 60 + substr($0, 4, 2)) * 60000 }')) % 86400000))
+    wall=$(($(ms_of_stamp "$ready") - launch))
     inexe=$(($(ms_of_stamp "$ready") - $(ms_of_stamp "$first")))
     WALL[$set]+="$wall "
     INEXE[$set]+="$inexe "

@@ -280,6 +280,28 @@ function neededPrefixes(compat) {
   return [...out];
 }
 
+// Prefixed values a main browser still needs: it ships the value only under a -webkit- name
+// (-webkit-fill-available for stretch).
+function prefixedValues(node) {
+  const out = [];
+  for (const value of subfeatures(node)) {
+    const compat = node[value].__compat;
+    if (!compat || (compat.status && compat.status.deprecated)) continue;
+    for (const engine of ENGINES) {
+      const list = [].concat((compat.support || {})[engine] || []);
+      if (list.some((s) => shipped(s) && !s.prefix && !s.alternative_name)) continue;
+      for (const s of list) {
+        if (!shipped(s)) continue;
+        let name = null;
+        if (s.prefix === '-webkit-') name = `${s.prefix}${value}`;
+        else if (s.alternative_name && s.alternative_name.startsWith('-webkit-')) name = s.alternative_name;
+        if (name && !out.includes(name)) out.push(name);
+      }
+    }
+  }
+  return out;
+}
+
 function cssFacts() {
   const bcd = require('@mdn/browser-compat-data');
   const props = require('mdn-data/css/properties.json');
@@ -341,6 +363,7 @@ function cssFacts() {
     candidates = candidates.concat(
       (vscodeValues.get(name) || []).filter((k) => /^[a-z][a-z-]*$/.test(k)),
       extras.cssValues[name] || [],
+      prefixedValues(node),
     );
     const unsupported = new Set([...(extras.cssUnsupportedValues['*'] || []), ...(extras.cssUnsupportedValues[name] || [])]);
     const seen = new Set();

@@ -124,6 +124,7 @@ test('CSS.dat rows are properties the caret can fill, each with its values, var(
   const values = (p) => cssByName.get(`${p}: ;`).rows.map((r) => r.name);
   for (const v of ['static', 'relative', 'absolute', 'fixed', 'sticky']) assert.ok(values('position').includes(v), v);
   for (const v of ['flex', 'grid', 'none', 'inline-block', 'contents', '-webkit-box']) assert.ok(values('display').includes(v), v);
+  assert.ok(values('width').includes('-webkit-fill-available'), 'the prefixed stretch');
   assert.ok(!values('display').includes('run-in'), 'run-in ships nowhere');
   assert.ok(values('list-style-type').includes('hiragana'));
   assert.ok(!values('word-break').includes('break-word'), 'deprecated break-word');
