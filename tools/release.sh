@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-bash tools/setup.sh build windows >/dev/null
+bash tools/setup.sh build windows release >/dev/null
 
 version=$(head -n1 VERSION)
 name="tagloomweaver-$version"

@@ -42,6 +42,7 @@ mapfile -t helpers < <(sed -n 's/^e2e_begin [^ ]*//p' "${tests[@]}" | tr ' ' '\n
 if [ ${#helpers[@]} -gt 0 ]; then
   targets=()
   for h in "${helpers[@]}"; do targets+=("e2e_$h"); done
+  [ -f "$BUILD/CMakeCache.txt" ] || bash "$ROOT/tools/build-windows.sh" >/dev/null 2>&1
   if ! cmake --build "$BUILD" --target "${targets[@]}" >"$BUILD/e2e-tools.log" 2>&1; then
     # One helper that does not build (being written, say) only fails the scripts that use it.
     for t in "${targets[@]}"; do
@@ -50,6 +51,12 @@ if [ ${#helpers[@]} -gt 0 ]; then
   fi
 fi
 export E2E_TOOLS_BUILT=1
+# release.sh runs tools/release.sh, which builds in its own folder: compile that now too, not
+# beside the scripts that time keys (it then only links).
+if printf '%s\n' "${tests[@]}" | grep -q '/release\.sh$'; then
+  TLW_WIN_BUILD_DIR=$ROOT/build-release bash "$ROOT/tools/build-windows.sh" >"$BUILD/e2e-release-build.log" 2>&1 ||
+    echo "e2e: could not build build-release (see $BUILD/e2e-release-build.log)"
+fi
 
 # ---- how many at a time: a script keeps about one core busy in bursts (Wine, Xvfb, the exe
 # and notepad) and needs about 1 GiB of memory at its peak. Half the cores leaves room for the
