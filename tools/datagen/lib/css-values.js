@@ -128,10 +128,6 @@ function validExample(property, row) {
   return matches(property, row) ? row : null;
 }
 
-function isFunctionRow(row) {
-  return row.endsWith(')');
-}
-
 // Phrases a grammar can produce, each a list of words, at most MAX_WORDS long; a colour or a
 // function is a word that stands only alone.
 class Grammar {
@@ -289,4 +285,4 @@ function validRows(property, rows) {
   return kept.filter((row) => !row.includes(' ') || perFirst.get(row.split(' ')[0]) <= MAX_PAIRS_PER_WORD);
 }
 
-module.exports = { Grammar, grammarRows, validRows, validExample, isFunctionRow, matches, MATH_FUNCTIONS };
+module.exports = { Grammar, grammarRows, validRows, validExample, matches };

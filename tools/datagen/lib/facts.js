@@ -5,7 +5,6 @@
 const fs = require('fs');
 const path = require('path');
 const webidl = require('webidl2');
-const csstree = require('css-tree');
 
 const extras = require('../extras.json');
 
@@ -200,50 +199,6 @@ function htmlFacts() {
   return { elements, attributes: attributeList };
 }
 
-// Keywords reachable from a value definition, not looking inside functions.
-function syntaxKeywords(syntax, props, types, stopTypes) {
-  const out = [];
-  const seen = new Set();
-  const walk = (node) => {
-    switch (node.type) {
-      case 'Group': {
-        let depth = 0;
-        for (const t of node.terms) {
-          if (t.type === 'Function') depth += 1;
-          else if (t.type === 'Token' && t.value === ')') depth -= 1;
-          else if (depth === 0) walk(t);
-        }
-        break;
-      }
-      case 'Multiplier':
-        walk(node.term);
-        break;
-      case 'Keyword':
-        out.push(node.name);
-        break;
-      case 'Type': {
-        const key = `type:${node.name}`;
-        if (seen.has(key)) break;
-        seen.add(key);
-        if (stopTypes[node.name]) out.push(...stopTypes[node.name]);
-        else if (types[node.name]) walk(csstree.definitionSyntax.parse(types[node.name].syntax));
-        break;
-      }
-      case 'Property': {
-        const key = `prop:${node.name}`;
-        if (seen.has(key) || !props[node.name]) break;
-        seen.add(key);
-        walk(csstree.definitionSyntax.parse(props[node.name].syntax));
-        break;
-      }
-      default:
-        break;
-    }
-  };
-  walk(csstree.definitionSyntax.parse(syntax));
-  return out;
-}
-
 // The named colours with their sRGB values, from the colour table package (an ES module, read as
 // text: every line of its table is `name: [r, g, b],`).
 function namedColorValues() {
@@ -395,4 +350,4 @@ function cssFacts() {
   return { properties: out, globalKeywords: extras.cssGlobalKeywords, namedColors: colors };
 }
 
-module.exports = { htmlFacts, cssFacts, syntaxKeywords, isCurrent, ariaName };
+module.exports = { htmlFacts, cssFacts, isCurrent, ariaName };
