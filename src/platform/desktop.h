@@ -93,6 +93,16 @@ struct KeyEvent {
   // they keep their place among them.
   enum class Kind : std::uint8_t { Key, MouseDown, WindowChanged };
   Kind kind = Kind::Key;
+  // The character the user's keyboard layout gives this key-down with its modifiers; 0 when the
+  // desktop does not say (a key that types nothing, or a desktop that cannot ask the layout).
+  char16_t character = 0;
+};
+
+// The application in front, as rules that differ by application need to know it.
+struct FrontApplication {
+  std::u16string program;      // file name of its executable ("notepad.exe"); empty when unknown
+  std::u16string windowClass;  // class of its top-level window
+  bool passwordFocus = false;  // the focused control hides what is typed
 };
 
 // One synthetic key event (keybd_event's arguments).
@@ -218,9 +228,6 @@ class KeyboardPort {
  public:
   virtual ~KeyboardPort() = default;
   virtual std::int16_t getAsyncKeyState(int vk) = 0;
-  // Sends one synthetic key event; the program's own events carry a marker that the key hook
-  // recognises.
-  virtual void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) = 0;
   virtual std::uint32_t mapVirtualKey(std::uint32_t vk) = 0;  // map type 0: vk to scan code
   // Low-level key observation: starts the hook; false when not available.
   virtual bool startKeyHook() = 0;
@@ -321,6 +328,8 @@ class WindowPort {
   // program's windows and foreground or focus changes come with the key events
   // (KeyboardPort::nextKeyEvent, KeyEvent::Kind) once startKeyHook has started the hooks.
   virtual WindowHandle getFocusOf(WindowHandle window) = 0;
+  // The application of the foreground window; empty fields when nothing is in front.
+  virtual FrontApplication frontApplication() = 0;
 
   // --- Caret sources and monitor DPI ---
   // The caret of the focused application from each source that may know it, tried in order by
@@ -339,7 +348,6 @@ class WindowPort {
 
   virtual bool getWorkArea(Rect& out) = 0;  // primary work area, pixels
   virtual MonitorInfo monitorFromPoint(Point p) = 0;  // nearest monitor, virtual-screen pixels
-  virtual Size screenSize() = 0;  // primary screen, pixels
   virtual double twipsPerPixelX() = 0;
   virtual double twipsPerPixelY() = 0;
 
@@ -420,11 +428,13 @@ class FilePort {
   virtual std::optional<std::string> readFile(const std::u16string& path) = 0;
   // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).
   virtual std::u16string ansiToUnicode(const std::string& bytes) = 0;
-  // Initialization-file calls (GetPrivateProfileIntA / WritePrivateProfileStringA semantics).
-  virtual int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                                   const std::u16string& path) = 0;
-  virtual bool writePrivateProfileString(const std::string& section, const std::string& key,
-                                         const std::string& value, const std::u16string& path) = 0;
+  // --- Settings storage: text values by section and key, in the file at path ---
+  // The value as stored (surrounding blanks dropped); nullopt when the key is missing or blank.
+  virtual std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
+                                                 const std::string& key) = 0;
+  // Replaces the key's value or adds the key (and its section); false when the file was not written.
+  virtual bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                            const std::string& value) = 0;
 };
 
 // Time, timers and the message loop.

@@ -63,7 +63,6 @@ class FakeKeyboard : public KeyboardPort {
   std::uint64_t keyHookLastEvent() override { return 0; }
   bool reinstallKeyHook() override { return false; }
   bool takeRefusedKeys() override { return false; }
-  void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
   void sendKeys(const std::vector<KeyInput>&) override {}
   void keysHandled() override { ++handledCalls; }
   std::uint32_t mapVirtualKey(std::uint32_t) override { return {}; }

@@ -78,6 +78,7 @@ struct FakeThreads : WindowPort {
   std::uint32_t getCurrentThreadId() override { return 0; }
   WindowHandle getFocus() override { return WindowHandle::None; }
   WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
+  FrontApplication frontApplication() override { return {}; }
   bool getCaretPos(Point&) override { return false; }
   bool getWindowRect(WindowHandle, Rect&) override { return false; }
   std::u16string getClassName(WindowHandle) override { return u""; }
@@ -89,7 +90,6 @@ struct FakeThreads : WindowPort {
   bool sameProcess(WindowHandle, WindowHandle) override { return false; }
   bool getWorkArea(Rect&) override { return false; }
   MonitorInfo monitorFromPoint(Point) override { return {}; }
-  Size screenSize() override { return {}; }
   double twipsPerPixelX() override { return 15; }
   double twipsPerPixelY() override { return 15; }
   bool getGuiThreadCaret(std::uint32_t, GuiThreadCaret&) override { return false; }

@@ -704,6 +704,13 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
   return false;
 }
 
+FrontApplication SimDesktop::frontApplication() {
+  if (programWindow(foreground_)) return {u"tagloomweaver.exe", getClassName(foreground_), false};
+  const SimEditor* e = foregroundEditor();
+  if (e == nullptr) return {};
+  return {e->programName(), e->windowClassName(), e->passwordFocus()};
+}
+
 std::u16string SimDesktop::getClassName(WindowHandle window) {
   if (programWindow(window)) return u"TlwForm";
   if (window == kTaskbarWindow) return u"Shell_TrayWnd";

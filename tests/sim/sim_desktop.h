@@ -163,6 +163,10 @@ class SimEditor {
   void setClassName(const std::u16string& name) { focusClass_ = name; }
   const std::u16string& windowClassName() const { return windowClass_; }  // of the top-level window
   void setWindowClassName(const std::u16string& name) { windowClass_ = name; }
+  const std::u16string& programName() const { return programName_; }  // its executable's file name
+  void setProgramName(const std::u16string& name) { programName_ = name; }
+  bool passwordFocus() const { return passwordFocus_; }  // the focus child hides what is typed
+  void setPasswordFocus(bool hides) { passwordFocus_ = hides; }
   const Rect& rect() const { return rect_; }  // top-level window, screen pixels
   void setRect(const Rect& r) { rect_ = r; }
   Rect focusRect() const;  // outer rectangle of the edit child: the window minus a caption and frame
@@ -260,6 +264,8 @@ class SimEditor {
   std::u16string title_ = u"無題 - メモ帳";
   std::u16string focusClass_ = u"Edit";
   std::u16string windowClass_ = u"Notepad";
+  std::u16string programName_ = u"notepad.exe";
+  bool passwordFocus_ = false;
   Rect rect_{100, 100, 740, 580};
   std::uint32_t inputDelay_ = 0;
   bool hasCaret_ = true;
@@ -537,10 +543,10 @@ class SimDesktop : public Desktop {
   std::optional<std::string> readFile(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
-  int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                           const std::u16string& path) override;
-  bool writePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
-                                 const std::u16string& path) override;
+  std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
+                                         const std::string& key) override;
+  bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                    const std::string& value) override;
   std::uint64_t tickCount() override { return now_; }
   void log(const std::string& utf8Line) override { logLines_.push_back(utf8Line); }
 
@@ -554,7 +560,8 @@ class SimDesktop : public Desktop {
                               MessageBoxButtons buttons) override;
 
   std::int16_t getAsyncKeyState(int vk) override;
-  void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) override;
+  // Another program's synthetic key event, as keybd_event sends it.
+  void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags);
   std::uint32_t mapVirtualKey(std::uint32_t vk) override;
   bool startKeyHook() override;
   void stopKeyHook() override;
@@ -572,6 +579,7 @@ class SimDesktop : public Desktop {
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
   WindowHandle getFocus() override;
   WindowHandle getFocusOf(WindowHandle window) override;
+  FrontApplication frontApplication() override;
   bool getCaretPos(Point& out) override;
   bool getWindowRect(WindowHandle window, Rect& out) override;
   std::u16string getClassName(WindowHandle window) override;
@@ -583,7 +591,7 @@ class SimDesktop : public Desktop {
 
   bool getWorkArea(Rect& out) override;
   MonitorInfo monitorFromPoint(Point p) override;
-  Size screenSize() override;
+  Size screenSize();  // primary screen, pixels
   double twipsPerPixelX() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsX_; }
   double twipsPerPixelY() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
 

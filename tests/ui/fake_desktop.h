@@ -83,9 +83,10 @@ class FakeDesktop : public Desktop {
   std::optional<std::string> readFile(const std::u16string&) override { return std::nullopt; }
   std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }
   bool acquireSingleInstance() override { return true; }
-  int getPrivateProfileInt(const std::string&, const std::string&, int d, const std::u16string&) override { return d; }
-  bool writePrivateProfileString(const std::string&, const std::string&, const std::string&,
-                                 const std::u16string&) override {
+  std::optional<std::string> readSetting(const std::u16string&, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  bool writeSetting(const std::u16string&, const std::string&, const std::string&, const std::string&) override {
     return true;
   }
   std::uint64_t tickCount() override { return 0; }
@@ -104,7 +105,6 @@ class FakeDesktop : public Desktop {
   }
 
   std::int16_t getAsyncKeyState(int) override { return 0; }
-  void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
   void sendKeys(const std::vector<KeyInput>&) override {}
   std::uint32_t mapVirtualKey(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return false; }
@@ -130,6 +130,7 @@ class FakeDesktop : public Desktop {
   }
   WindowHandle getFocus() override { return attached > 0 ? kEditorFocus : WindowHandle::None; }
   WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
+  FrontApplication frontApplication() override { return {}; }
   bool getCaretPos(Point& out) override {
     out = attached > 0 ? caret : Point{};
     return true;
@@ -159,7 +160,6 @@ class FakeDesktop : public Desktop {
       if (p.x >= m.bounds.left && p.x < m.bounds.right && p.y >= m.bounds.top && p.y < m.bounds.bottom) return m;
     return monitors.front();
   }
-  Size screenSize() override { return {monitors.front().bounds.width(), monitors.front().bounds.height()}; }
   double twipsPerPixelX() override { return tppX; }
   double twipsPerPixelY() override { return tppY; }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/win32/wide.h"
 
@@ -269,16 +270,21 @@ bool Win32Desktop::acquireSingleInstance() {
   return true;
 }
 
-int Win32Desktop::getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                                       const std::u16string& path) {
-  return static_cast<int>(GetPrivateProfileIntW(asciiToWide(section).c_str(), asciiToWide(key).c_str(), defaultValue,
-                                                toWide(path).c_str()));
+std::optional<std::string> Win32Desktop::readSetting(const std::u16string& path, const std::string& section,
+                                                     const std::string& key) {
+  // The initialization-file reader, as GetPrivateProfileIntW itself asks it: an empty answer is
+  // a missing or blank key.
+  wchar_t buffer[256];
+  const DWORD n = GetPrivateProfileStringW(asciiToWide(section).c_str(), asciiToWide(key).c_str(), L"", buffer,
+                                           static_cast<DWORD>(std::size(buffer)), toWide(path).c_str());
+  if (n == 0) return std::nullopt;
+  return wideToUtf8(std::wstring_view(buffer, n));
 }
 
-bool Win32Desktop::writePrivateProfileString(const std::string& section, const std::string& key,
-                                             const std::string& value, const std::u16string& path) {
+bool Win32Desktop::writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                                const std::string& value) {
   return WritePrivateProfileStringW(asciiToWide(section).c_str(), asciiToWide(key).c_str(),
-                                    asciiToWide(value).c_str(), toWide(path).c_str()) != FALSE;
+                                    utf8ToWide(value).c_str(), toWide(path).c_str()) != FALSE;
 }
 
 void Win32Desktop::logGuiObjects(const char* when) {
@@ -405,29 +411,6 @@ MessageBoxResult Win32Desktop::messageBox(const std::u16string& text, const std:
 
 // ---------------------------------------------------------------- keyboard
 
-void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) {
-  const ULONGLONG t0 = GetTickCount64();
-  // keybd_event's own form, but with a result: SendInput inserts nothing when the system refuses
-  // the input (a foreground window of a higher integrity level).
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = vk;
-  input.ki.wScan = scan;
-  input.ki.dwFlags = flags;
-  input.ki.dwExtraInfo = kOwnKeyMarker;
-  if (SendInput(1, &input, sizeof input) != 1) {
-    keysRefused_ = true;
-    log("desktop: key refused");
-  }
-  logIfSlow("keybd_event", t0);
-  if (logFile_) {
-    char line[64];
-    std::snprintf(line, sizeof line, "desktop: key 0x%02X %s%s", vk, (flags & KEYEVENTF_KEYUP) ? "up" : "down",
-                  (flags & KEYEVENTF_EXTENDEDKEY) ? " extended" : "");
-    log(line);
-  }
-}
-
 void Win32Desktop::sendKeys(const std::vector<KeyInput>& keys) {
   const ULONGLONG t0 = GetTickCount64();
   bool sent = true;
@@ -532,6 +515,31 @@ WindowHandle Win32Desktop::getFocusOf(WindowHandle window) {
   info.cbSize = sizeof info;
   if (!GetGUIThreadInfo(thread, &info)) return WindowHandle::None;
   return handleOf(info.hwndFocus);
+}
+
+FrontApplication Win32Desktop::frontApplication() {
+  FrontApplication app;
+  HWND fg = GetForegroundWindow();
+  if (fg == nullptr) return app;
+  wchar_t name[256];
+  const int n = GetClassNameW(fg, name, static_cast<int>(std::size(name)));
+  if (n > 0) app.windowClass = fromWide(std::wstring_view(name, static_cast<std::size_t>(n)));
+  DWORD pid = 0;
+  const DWORD thread = GetWindowThreadProcessId(fg, &pid);
+  if (UniqueHandle process{OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)}) {
+    wchar_t path[MAX_PATH];
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameW(process.get(), 0, path, &size)) {
+      std::wstring_view full(path, size);
+      const std::size_t slash = full.find_last_of(L"\\/");
+      app.program = fromWide(slash == std::wstring_view::npos ? full : full.substr(slash + 1));
+    }
+  }
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (thread != 0 && GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr)
+    app.passwordFocus = (GetWindowLongW(info.hwndFocus, GWL_STYLE) & ES_PASSWORD) != 0;
+  return app;
 }
 
 void Win32Desktop::noteOwnWindow(HWND h, const WINDOWPOS* pos) {

@@ -56,10 +56,10 @@ class Win32Desktop : public Desktop {
   std::optional<std::string> readFile(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
-  int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                           const std::u16string& path) override;
-  bool writePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
-                                 const std::u16string& path) override;
+  std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
+                                         const std::string& key) override;
+  bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                    const std::string& value) override;
   std::uint64_t tickCount() override { return GetTickCount64(); }
   void log(const std::string& utf8Line) override;
 
@@ -76,7 +76,6 @@ class Win32Desktop : public Desktop {
 
   // --- Keyboard ---
   std::int16_t getAsyncKeyState(int vk) override { return GetAsyncKeyState(vk); }
-  void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) override;
   std::uint32_t mapVirtualKey(std::uint32_t vk) override { return MapVirtualKeyW(vk, MAPVK_VK_TO_VSC); }
   bool startKeyHook() override;
   void stopKeyHook() override;
@@ -95,6 +94,7 @@ class Win32Desktop : public Desktop {
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
   WindowHandle getFocus() override;
   WindowHandle getFocusOf(WindowHandle window) override;
+  FrontApplication frontApplication() override;
   bool getCaretPos(Point& out) override;
   bool getWindowRect(WindowHandle window, Rect& out) override;
   std::u16string getClassName(WindowHandle window) override;
@@ -107,7 +107,6 @@ class Win32Desktop : public Desktop {
   // --- Screen ---
   bool getWorkArea(Rect& out) override;
   MonitorInfo monitorFromPoint(Point p) override;
-  Size screenSize() override;
   double twipsPerPixelX() override { return 1440.0 / dpiX_; }
   double twipsPerPixelY() override { return 1440.0 / dpiY_; }
 
@@ -190,6 +189,7 @@ class Win32Desktop : public Desktop {
   static HWND hwndOf(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
 
  private:
+  Size screenSize();  // primary screen, pixels
   static LRESULT CALLBACK mainProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK popupProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
