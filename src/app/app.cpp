@@ -221,7 +221,7 @@ bool App::inputTick(bool watchTick) {
   // before the hotkey's own keys went out.
   if (inTick_ || ending_ || hotkeys.hotkeyDispatchBusy()) return false;
   inTick_ = true;
-  desktop.doEvents();
+  desktop.letMessagesRun();
   if (ending_) {
     inTick_ = false;
     return false;
@@ -319,8 +319,8 @@ void App::afterHotkey() {
 
 void App::abandonCompletion() { typing.leaveContext(); }
 
-void App::onTrayEvent(std::uint32_t mouseMessage) {
-  tray.onTrayEvent(mouseMessage);
+void App::onTrayEvent(TrayEvent event) {
+  tray.onTrayEvent(event);
   afterEvent();
 }
 void App::onListDoubleClick() {

@@ -62,7 +62,7 @@ class App : public DesktopEvents, public TimerCallback {
   void onTimer(int timerId) override;
 
   // DesktopEvents
-  void onTrayEvent(std::uint32_t mouseMessage) override;
+  void onTrayEvent(TrayEvent event) override;
   void onListDoubleClick() override;
   void onListResized() override;
   void onPopupClicked() override;

@@ -10,7 +10,7 @@ ContextWatch::ContextWatch(WindowPort& windows, TypingMachine& typing, const Can
 
 bool ContextWatch::isOwnWindow(WindowHandle window) {
   // The list, the popup, the dialog, message boxes and menus all belong to the program's thread.
-  return windows_.getWindowThreadProcessId(window) == windows_.getCurrentThreadId();
+  return windows_.ownsWindow(window);
 }
 
 bool ContextWatch::endContext(const char* reason) {

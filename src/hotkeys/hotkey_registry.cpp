@@ -21,7 +21,7 @@ bool sameId(std::uintptr_t wParam, std::uint16_t id) {
   return carried == widen(id) || carried == static_cast<std::int32_t>(id);
 }
 
-bool keyDown(KeyboardPort& desktop, int vk) { return (desktop.getAsyncKeyState(vk) & 0x8000) != 0; }
+bool keyDown(KeyboardPort& desktop, int vk) { return desktop.keyState(vk).down; }
 
 }  // namespace
 

@@ -51,9 +51,6 @@ struct MonitorInfo {
 // Window messages the core handles by number (their Windows values).
 namespace msg {
 inline constexpr std::uint32_t Hotkey = 0x0312;     // WM_HOTKEY, wParam = hotkey id
-inline constexpr std::uint32_t MouseMove = 0x0200;  // tray callback message number
-inline constexpr std::uint32_t LButtonUp = 0x0202;  // 514
-inline constexpr std::uint32_t RButtonUp = 0x0205;  // 517
 }  // namespace msg
 
 // keybd_event flags.
@@ -103,6 +100,12 @@ struct FrontApplication {
   std::u16string program;      // file name of its executable ("notepad.exe"); empty when unknown
   std::u16string windowClass;  // class of its top-level window
   bool passwordFocus = false;  // the focused control hides what is typed
+};
+
+// A key as the keyboard holds it.
+struct KeyState {
+  bool down = false;
+  bool pressedSinceAsked = false;
 };
 
 // One synthetic key event (keybd_event's arguments).
@@ -168,21 +171,13 @@ class ClipboardOwner {
   virtual void onDestroyClipboard() = 0;
 };
 
-// ---- Caret sources and monitor DPI ----
-// What a caret source that may have to wait on the foreign application answered.
-enum class CaretAnswer {
-  Found,     // the rectangle is filled in
-  NoCaret,   // the source answered, but knows no caret (or is not available here)
-  TimedOut,  // no answer within the bound: the source is skipped for this showing
-  Busy,      // an earlier question to this source is still unanswered: skipped without waiting
+// The caret of the focused text, as the desktop found it.
+struct FocusedCaret {
+  Point at;                    // top-left corner, screen pixels
+  std::u16string windowClass;  // class of the window that shows it (per-application corrections)
 };
-
-// The system caret of a thread, as GetGUIThreadInfo reports it.
-struct GuiThreadCaret {
-  WindowHandle focus = WindowHandle::None;        // the thread's focus window
-  WindowHandle caretWindow = WindowHandle::None;  // None: the thread shows no caret
-  Rect caret;                                     // client pixels of caretWindow
-};
+// How long the desktop waits for one caret source that has to ask the foreign application.
+inline constexpr std::uint32_t kCaretSourceBoundMs = 100;
 
 // Timers call back into the core.
 class TimerCallback {
@@ -199,11 +194,14 @@ class WindowProc {
                                    std::intptr_t lParam) = 0;
 };
 
+// The pointer over the notification-area icon; only the right button's release opens the menu.
+enum class TrayEvent : std::uint8_t { Pointer, MenuRequest };
+
 // Toolkit events of the program's own windows, delivered on the user-interface thread.
 class DesktopEvents {
  public:
   virtual ~DesktopEvents() = default;
-  virtual void onTrayEvent(std::uint32_t mouseMessage) = 0;  // low word of the callback lParam
+  virtual void onTrayEvent(TrayEvent event) = 0;
   virtual void onListDoubleClick() = 0;
   virtual void onListResized() = 0;                          // the user resized the list window
   virtual void onPopupClicked() = 0;
@@ -227,7 +225,9 @@ class DesktopEvents {
 class KeyboardPort {
  public:
   virtual ~KeyboardPort() = default;
-  virtual std::int16_t getAsyncKeyState(int vk) = 0;
+  // Whether the key is down now, and whether it went down since the last time it was asked
+  // (asking clears that).
+  virtual KeyState keyState(int vk) = 0;
   virtual std::uint32_t mapVirtualKey(std::uint32_t vk) = 0;  // map type 0: vk to scan code
   // Low-level key observation: starts the hook; false when not available.
   virtual bool startKeyHook() = 0;
@@ -302,12 +302,6 @@ class WindowPort {
   virtual ~WindowPort() = default;
   virtual WindowHandle getForegroundWindow() = 0;
   virtual bool setForegroundWindow(WindowHandle window) = 0;
-  virtual std::uint32_t getWindowThreadProcessId(WindowHandle window) = 0;
-  virtual std::uint32_t getCurrentThreadId() = 0;
-  virtual bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) = 0;
-  virtual WindowHandle getFocus() = 0;
-  virtual bool getCaretPos(Point& out) = 0;  // client pixels of the focus window
-  virtual bool getWindowRect(WindowHandle window, Rect& out) = 0;  // screen pixels
   virtual std::u16string getClassName(WindowHandle window) = 0;
   virtual bool getCursorPos(Point& out) = 0;
   virtual std::u16string getWindowText(WindowHandle window) = 0;
@@ -331,15 +325,13 @@ class WindowPort {
   // The application of the foreground window; empty fields when nothing is in front.
   virtual FrontApplication frontApplication() = 0;
 
-  // --- Caret sources and monitor DPI ---
-  // The caret of the focused application from each source that may know it, tried in order by
-  // the caret locator; and the DPI of the monitor that the program's windows go on.
-  // The system caret of a foreign thread; false when the thread cannot be asked.
-  virtual bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) = 0;
-  // The accessibility caret object of a window (OBJID_CARET), screen pixels, within timeoutMs.
-  virtual CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) = 0;
-  // The caret of the focused UI Automation element's text, screen pixels, within timeoutMs.
-  virtual CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) = 0;
+  // --- The caret of the focused text, and monitor DPI ---
+  // Where the focused application shows its caret; nullopt when no way of asking knows one. A
+  // source that has to ask the application is given kCaretSourceBoundMs, and one that did not
+  // answer in time is skipped until it has answered.
+  virtual std::optional<FocusedCaret> focusedCaret() = 0;
+  // The window belongs to the program: the list, the popup, the dialog, its menus and boxes.
+  virtual bool ownsWindow(WindowHandle window) = 0;
   // DPI of the monitor nearest the point (96 = 100 %).
   virtual std::uint32_t monitorDpi(Point p) = 0;
   // The DPI that the twips factors and the fonts of the list and the popup follow.
@@ -443,7 +435,7 @@ class TimerPort {
   virtual ~TimerPort() = default;
   // Milliseconds since some fixed point (monotonic).
   virtual std::uint64_t tickCount() = 0;
-  virtual void doEvents() = 0;  // let pending messages run once
+  virtual void letMessagesRun() = 0;  // let pending messages run once
   virtual int runMessageLoop() = 0;
   virtual void quit(int exitCode) = 0;
   virtual int createTimer(TimerCallback* callback) = 0;  // disabled, interval 0

@@ -422,9 +422,9 @@ TEST_F(ForegroundTest, HandedBackAfterEveryShowingButNotAfterAcceptance) {
 struct OrderDesktop : uitest::FakeDesktop {
   std::vector<std::string> events;
   std::string keysHeld() { return std::to_string(hotkeys.size()) + " keys held"; }
-  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override {
+  std::optional<FocusedCaret> focusedCaret() override {
     events.push_back("caret asked, " + keysHeld() + ", list " + (visible(kMain) ? "shown" : "hidden"));
-    return FakeDesktop::getGuiThreadCaret(thread, out);
+    return FakeDesktop::focusedCaret();
   }
   void setListRows(const std::vector<std::u16string>& rows) override {
     events.push_back("rows " + std::to_string(rows.size()));

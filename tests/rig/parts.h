@@ -193,7 +193,7 @@ struct PartsOn : DesktopEvents {
                                [this] { ++closeRequests; }, [this] { return startWithWindows.isOn(); },
                                [this] { startWithWindows.toggle(); }});
   }
-  void onTrayEvent(std::uint32_t mouseMessage) override { tray.onTrayEvent(mouseMessage); }
+  void onTrayEvent(TrayEvent event) override { tray.onTrayEvent(event); }
   void onListDoubleClick() override {}
   void onListResized() override { list.onResize(); }
   void onPopupClicked() override { popup.hide(); }

@@ -129,7 +129,7 @@ void SimDesktop::fireDueTimers() {
   }
 }
 
-void SimDesktop::doEvents() {
+void SimDesktop::letMessagesRun() {
   if (programActs_) programActs_();
   ++doEventsDepth_;
   deliverEditorInput();
@@ -1129,7 +1129,7 @@ void SimDesktop::trayEvent(std::uint32_t mouseMessage) {
   if (!trayPresent_) throw std::logic_error("trayEvent: there is no icon to act on");
   bool button = mouseMessage >= 0x0201 && mouseMessage <= 0x0209;
   if (trayClickActivatesTaskbar_ && button) foreground_ = kTaskbarWindow;
-  if (sink_) sink_->onTrayEvent(mouseMessage);
+  if (sink_) sink_->onTrayEvent(mouseMessage == msg::RButtonUp ? TrayEvent::MenuRequest : TrayEvent::Pointer);
 }
 
 void SimDesktop::taskbarCreated() {

@@ -21,7 +21,15 @@
 
 #include "core/key_codes.h"
 #include "platform/desktop.h"
+#include "platform/win32/caret_search.h"
 #include "platform/key_gate.h"
+
+namespace tlw::msg {
+// The mouse messages of the notification-area icon's callback, as the simulated user sends them.
+inline constexpr std::uint32_t MouseMove = 0x0200;
+inline constexpr std::uint32_t LButtonUp = 0x0202;
+inline constexpr std::uint32_t RButtonUp = 0x0205;
+}  // namespace tlw::msg
 
 namespace tlw::sim {
 
@@ -508,7 +516,8 @@ class SimDesktop : public Desktop {
   const std::u16string& trayTip() const { return trayTip_; }
   WindowHandle trayWindow() const { return trayWindow_; }
   void setTrayAddFails(bool fails) { trayAddFails_ = fails; }
-  void trayEvent(std::uint32_t mouseMessage);  // the user acts on the icon
+  // The user acts on the icon: the mouse message Windows would put in the callback's lParam.
+  void trayEvent(std::uint32_t mouseMessage);
   // As on Windows, a click on the notification area makes the task bar the foreground window
   // before the program hears of it. Off by default: the foreground stays where it was.
   void setTrayClickActivatesTaskbar(bool on) { trayClickActivatesTaskbar_ = on; }
@@ -550,7 +559,7 @@ class SimDesktop : public Desktop {
   std::uint64_t tickCount() override { return now_; }
   void log(const std::string& utf8Line) override { logLines_.push_back(utf8Line); }
 
-  void doEvents() override;
+  void letMessagesRun() override;
   int runMessageLoop() override;  // advances until quit, at most ten virtual minutes
   void quit(int exitCode) override;
   int createTimer(TimerCallback* callback) override;
@@ -559,7 +568,11 @@ class SimDesktop : public Desktop {
   MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override;
 
-  std::int16_t getAsyncKeyState(int vk) override;
+  std::int16_t getAsyncKeyState(int vk);  // GetAsyncKeyState's bits, as the state is kept
+  KeyState keyState(int vk) override {
+    const auto state = static_cast<std::uint16_t>(getAsyncKeyState(vk));
+    return {(state & 0x8000u) != 0, (state & 1u) != 0};
+  }
   // Another program's synthetic key event, as keybd_event sends it.
   void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags);
   std::uint32_t mapVirtualKey(std::uint32_t vk) override;
@@ -574,14 +587,17 @@ class SimDesktop : public Desktop {
 
   WindowHandle getForegroundWindow() override { return foreground_; }
   bool setForegroundWindow(WindowHandle window) override;
-  std::uint32_t getWindowThreadProcessId(WindowHandle window) override;
-  std::uint32_t getCurrentThreadId() override { return kOwnThread; }
-  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
-  WindowHandle getFocus() override;
+  std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
+  bool ownsWindow(WindowHandle window) override { return getWindowThreadProcessId(window) == getCurrentThreadId(); }
+  // The caret sources, asked in the order of findFocusedCaret.
+  std::uint32_t getWindowThreadProcessId(WindowHandle window);
+  std::uint32_t getCurrentThreadId() { return kOwnThread; }
+  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
+  WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
   FrontApplication frontApplication() override;
-  bool getCaretPos(Point& out) override;
-  bool getWindowRect(WindowHandle window, Rect& out) override;
+  bool getCaretPos(Point& out);
+  bool getWindowRect(WindowHandle window, Rect& out);
   std::u16string getClassName(WindowHandle window) override;
   bool getCursorPos(Point& out) override;
   std::u16string getWindowText(WindowHandle window) override;
@@ -595,9 +611,9 @@ class SimDesktop : public Desktop {
   double twipsPerPixelX() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsX_; }
   double twipsPerPixelY() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
 
-  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override;
-  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) override;
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) override;
+  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
+  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen);
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen);
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return dpi_ != 0 ? dpi_ : baseDpi(); }
   void useDpi(std::uint32_t dpi) override { dpi_ = dpi == baseDpi() ? 0 : dpi; }

@@ -18,7 +18,7 @@ class CountingTimer : public TimerCallback {
  public:
   void onTimer(int id) override {
     times.push_back(desktop->now());
-    if (reenter) desktop->doEvents();
+    if (reenter) desktop->letMessagesRun();
     if (onFire) onFire(id);
   }
   SimDesktop* desktop = nullptr;

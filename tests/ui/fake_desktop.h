@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/win32/caret_search.h"
 
 namespace tlw::uitest {
 
@@ -92,7 +93,7 @@ class FakeDesktop : public Desktop {
   std::uint64_t tickCount() override { return 0; }
   void log(const std::string&) override {}
 
-  void doEvents() override {}
+  void letMessagesRun() override {}
   int runMessageLoop() override { return 0; }
   void quit(int) override {}
   int createTimer(TimerCallback*) override { return 1; }
@@ -104,7 +105,7 @@ class FakeDesktop : public Desktop {
     return MessageBoxResult::Ok;
   }
 
-  std::int16_t getAsyncKeyState(int) override { return 0; }
+  KeyState keyState(int) override { return {}; }
   void sendKeys(const std::vector<KeyInput>&) override {}
   std::uint32_t mapVirtualKey(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return false; }
@@ -121,21 +122,24 @@ class FakeDesktop : public Desktop {
     foreground = w;
     return true;
   }
-  std::uint32_t getWindowThreadProcessId(WindowHandle w) override { return w == kEditor ? kEditorThread : 0; }
-  std::uint32_t getCurrentThreadId() override { return kOwnThread; }
-  bool attachThreadInput(std::uint32_t own, std::uint32_t foreign, bool attach) override {
+  std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
+  bool ownsWindow(WindowHandle window) override { return getWindowThreadProcessId(window) == getCurrentThreadId(); }
+  // The caret sources, asked in the order of findFocusedCaret.
+  std::uint32_t getWindowThreadProcessId(WindowHandle w) { return w == kEditor ? kEditorThread : 0; }
+  std::uint32_t getCurrentThreadId() { return kOwnThread; }
+  bool attachThreadInput(std::uint32_t own, std::uint32_t foreign, bool attach) {
     if (own != kOwnThread || foreign != kEditorThread || attachFails) return false;
     attached += attach ? 1 : -1;
     return true;
   }
-  WindowHandle getFocus() override { return attached > 0 ? kEditorFocus : WindowHandle::None; }
+  WindowHandle getFocus() { return attached > 0 ? kEditorFocus : WindowHandle::None; }
   WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
   FrontApplication frontApplication() override { return {}; }
-  bool getCaretPos(Point& out) override {
+  bool getCaretPos(Point& out) {
     out = attached > 0 ? caret : Point{};
     return true;
   }
-  bool getWindowRect(WindowHandle w, Rect& out) override {
+  bool getWindowRect(WindowHandle w, Rect& out) {
     if (w != kEditorFocus) return false;
     out = focusRect;
     return true;
@@ -164,19 +168,19 @@ class FakeDesktop : public Desktop {
   double twipsPerPixelY() override { return tppY; }
 
   // The caret sources before the attached thread's caret; by default none of them knows a caret.
-  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override {
+  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) {
     sourcesAsked.push_back("system");
     if (thread != kEditorThread || !guiAnswers) return false;
     out = gui;
     return true;
   }
-  CaretAnswer accessibleCaret(WindowHandle, std::uint32_t timeoutMs, Rect& screen) override {
+  CaretAnswer accessibleCaret(WindowHandle, std::uint32_t timeoutMs, Rect& screen) {
     sourcesAsked.push_back("accessibility");
     timeouts.push_back(timeoutMs);
     screen = accessibleRect;
     return accessible;
   }
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) override {
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) {
     sourcesAsked.push_back("automation");
     timeouts.push_back(timeoutMs);
     screen = automationRect;

@@ -335,7 +335,7 @@ bool Win32Desktop::dispatchOne(MSG& msg) {
   return true;
 }
 
-void Win32Desktop::doEvents() {
+void Win32Desktop::letMessagesRun() {
   if (modalDepth_ > 0) return;
   MSG msg;
   while (!quitting_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -346,7 +346,7 @@ void Win32Desktop::doEvents() {
 void Win32Desktop::letMessagesRunFor(std::uint32_t ms) {
   const ULONGLONG end = GetTickCount64() + ms;
   for (;;) {
-    doEvents();
+    letMessagesRun();
     const ULONGLONG now = GetTickCount64();
     if (now >= end || quitting_) return;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
@@ -371,7 +371,7 @@ int Win32Desktop::runMessageLoop() {
 void Win32Desktop::quit(int exitCode) {
   if (quitting_) return;
   exitCode_ = exitCode;
-  quitting_ = true;  // no further events run, even those a pending doEvents would dispatch
+  quitting_ = true;  // no further events run, even those a pending letMessagesRun would dispatch
   PostQuitMessage(exitCode);
 }
 

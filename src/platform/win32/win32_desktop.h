@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/win32/caret_search.h"
 #include "platform/win32/caret_probe.h"
 #include "platform/win32/key_hook.h"
 #include "platform/win32/win32_handles.h"
@@ -64,7 +65,7 @@ class Win32Desktop : public Desktop {
   void log(const std::string& utf8Line) override;
 
   // --- Message loop and timers ---
-  void doEvents() override;
+  void letMessagesRun() override;
   int runMessageLoop() override;
   void quit(int exitCode) override;
   int createTimer(TimerCallback* callback) override;
@@ -75,7 +76,10 @@ class Win32Desktop : public Desktop {
                               MessageBoxButtons buttons) override;
 
   // --- Keyboard ---
-  std::int16_t getAsyncKeyState(int vk) override { return GetAsyncKeyState(vk); }
+  KeyState keyState(int vk) override {
+    const auto state = static_cast<std::uint16_t>(GetAsyncKeyState(vk));
+    return {(state & 0x8000u) != 0, (state & 1u) != 0};
+  }
   std::uint32_t mapVirtualKey(std::uint32_t vk) override { return MapVirtualKeyW(vk, MAPVK_VK_TO_VSC); }
   bool startKeyHook() override;
   void stopKeyHook() override;
@@ -89,14 +93,17 @@ class Win32Desktop : public Desktop {
   // --- Foreign windows, focus, caret ---
   WindowHandle getForegroundWindow() override;
   bool setForegroundWindow(WindowHandle window) override;
-  std::uint32_t getWindowThreadProcessId(WindowHandle window) override;
-  std::uint32_t getCurrentThreadId() override { return GetCurrentThreadId(); }
-  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
-  WindowHandle getFocus() override;
+  std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
+  bool ownsWindow(WindowHandle window) override { return GetWindowThreadProcessId(hwndOf(window), nullptr) == GetCurrentThreadId(); }
+  // The caret sources, asked in the order of findFocusedCaret.
+  std::uint32_t getWindowThreadProcessId(WindowHandle window);
+  std::uint32_t getCurrentThreadId() { return GetCurrentThreadId(); }
+  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
+  WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
   FrontApplication frontApplication() override;
-  bool getCaretPos(Point& out) override;
-  bool getWindowRect(WindowHandle window, Rect& out) override;
+  bool getCaretPos(Point& out);
+  bool getWindowRect(WindowHandle window, Rect& out);
   std::u16string getClassName(WindowHandle window) override;
   bool getCursorPos(Point& out) override;
   std::u16string getWindowText(WindowHandle window) override;
@@ -111,9 +118,9 @@ class Win32Desktop : public Desktop {
   double twipsPerPixelY() override { return 1440.0 / dpiY_; }
 
   // --- Caret sources and monitor DPI ---
-  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override;
-  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) override;
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) override;
+  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
+  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen);
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen);
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return static_cast<std::uint32_t>(dpiX_); }
   void useDpi(std::uint32_t dpi) override;
