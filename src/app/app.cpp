@@ -55,9 +55,7 @@ App::App(Desktop& d)
                         abandonCompletion();
                         return true;
                       },
-                      [this](std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam) {
-                        return beforeHotkey(vk, wParam, lParam);
-                      },
+                      [this](int id, std::uint8_t vk) { return beforeHotkey(id, vk); },
                       [this] { afterHotkey(); }});
   // A completion stays with the window it was typed in: every hotkey first asks where the user
   // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
@@ -108,8 +106,7 @@ bool App::start() {
   tray.addTrayIcon(main, kTitle);
   iconAdded_ = true;
   hotkeys.setHotkey();
-  hotkeys.subclassWindow(main);
-  subclassed_ = true;
+  hotkeysOn_ = true;
   // Key events from the hook keep every keystroke in typed order, and the hook wakes the program
   // for each one: nothing runs while nobody types. Polling every 1 ms is the fallback.
   timer1_ = desktop.createTimer(this);
@@ -140,7 +137,7 @@ void App::shutDown() {
   // A paste still waiting for its read cannot be answered once the program is gone.
   clipboard.shutDown();
   if (options.lineBreak != LineBreak::None) hotkeys.deleteBRHotkey();
-  // Global atoms outlive the process: give back the user hotkeys' atoms too.
+  // Every hold ends here, the user hotkeys' too: what Windows keeps for a hotkey outlives the process.
   if (hotkeys.registered()) hotkeys.deleteHotkey();
   // A title left flashed would keep the status behind the foreign title for good.
   titleFlash.restoreNow();
@@ -153,7 +150,7 @@ void App::shutDown() {
     desktop.messageBox(u"設定を保存できませんでした。\r\n" + settingsFile.iniPath(), kTitle, MessageBoxIcon::Warning,
                        MessageBoxButtons::Ok);
   tray.deleteTrayIcon();
-  if (subclassed_) hotkeys.unsubclassWindow(desktop.mainWindow());
+  hotkeysOn_ = false;
   popup.hide();
   dialog.close();
   desktop.stopKeyHook();
@@ -235,18 +232,18 @@ bool App::inputTick(bool watchTick) {
   inTick_ = false;
   // Hotkeys that came while the tick wrote into the editor, in their order.
   while (!deferredHotkeys_.empty() && !ending_) {
-    auto [wParam, lParam] = deferredHotkeys_.front();
+    auto [id, vk] = deferredHotkeys_.front();
     deferredHotkeys_.pop_front();
-    hotkeys.windowProc(desktop.mainWindow(), msg::Hotkey, wParam, lParam);
+    hotkeys.onHotkey(id, vk);
   }
   return handled;
 }
 
-bool App::beforeHotkey(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam) {
+bool App::beforeHotkey(int id, std::uint8_t vk) {
   // Inside the tick's own writing (its clipboard waits let messages run), the keys after the
   // one being written must not be read yet: the hotkey runs when the tick is over.
   if (inTick_ && poller.captureMode() == CaptureMode::KeyEvents) {
-    deferredHotkeys_.emplace_back(wParam, lParam);
+    deferredHotkeys_.emplace_back(id, vk);
     return false;
   }
   poller.catchUpToHotkey(vk, [this](const std::u16string& s) { handleSpell(s); });
@@ -336,5 +333,10 @@ void App::onDialogCommand(int button) {
 }
 void App::onCloseRequested() { shutDown(); }
 void App::onTaskbarCreated() { tray.onTaskbarCreated(); }
+
+void App::onHotkey(int id, std::uint8_t vk) {
+  // Only between start-up and shut-down; before and after, a press does nothing.
+  if (hotkeysOn_) hotkeys.onHotkey(id, vk);
+}
 
 }  // namespace tlw

@@ -69,6 +69,7 @@ class App : public DesktopEvents, public TimerCallback {
   void onDialogCommand(int button) override;
   void onCloseRequested() override;
   void onTaskbarCreated() override;
+  void onHotkey(int id, std::uint8_t vk) override;
   void onKeyEvents() override;
   void onKeyboardInput(std::uint64_t at) override;
 
@@ -107,7 +108,7 @@ class App : public DesktopEvents, public TimerCallback {
   bool handleSpells();
   void handleSpell(const std::u16string& spell);
   void afterHotkey();
-  bool beforeHotkey(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam);
+  bool beforeHotkey(int id, std::uint8_t vk);
   // The woken form: ticks until nothing is left, then keeps Timer1 on only while something waits.
   void runInput();
   void updateInputTimer(bool more);
@@ -126,9 +127,9 @@ class App : public DesktopEvents, public TimerCallback {
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;
-  std::deque<std::pair<std::uintptr_t, std::intptr_t>> deferredHotkeys_;
+  std::deque<std::pair<int, std::uint8_t>> deferredHotkeys_;
   bool iconAdded_ = false;
-  bool subclassed_ = false;
+  bool hotkeysOn_ = false;  // hotkey presses are dispatched
 };
 
 }  // namespace tlw

@@ -1,8 +1,9 @@
-// The user hotkeys, the line-break hotkey, and the window procedure that dispatches them.
+// The user hotkeys, the line-break hotkey, and the dispatch of every hotkey's press.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "keyboard/key_poller.h"
@@ -26,11 +27,11 @@ struct HotkeyActions {
   // Around every dispatched hotkey, for the one typed order: before, the keys typed ahead of the
   // hotkey's press (its virtual key) are handled, or the hotkey is put off (false: not now, the
   // message comes again); after, the keys that came meanwhile.
-  std::function<bool(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam)> beforeHotkey;
+  std::function<bool(int id, std::uint8_t vk)> beforeHotkey;
   std::function<void()> afterHotkey;
 };
 
-class HotkeyRegistry : public WindowProc {
+class HotkeyRegistry {
  public:
   HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, const Options& options,
                  CandidateList& list, KeyPoller& poller, SyntheticKeys& keys);
@@ -62,27 +63,21 @@ class HotkeyRegistry : public WindowProc {
   void setExchangeHotkey();
   void deleteExchangeHotkey();
 
-  void subclassWindow(WindowHandle window);
-  void unsubclassWindow(WindowHandle window);
-  std::intptr_t windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                           std::intptr_t lParam) override;
-
-  // Hotkey ids (global atoms); 0 while the hotkey is not registered.
-  std::uint16_t cssHotkeyId = 0;
-  std::uint16_t attributeHotkeyId = 0;
-  std::uint16_t onOffHotkeyId = 0;
-  std::uint16_t brHotkeyId = 0;
-  std::uint16_t exchangeHotkeyId = 0;
+  // A held hotkey was pressed (hotkey:: ids). Presses that come while an action runs (it let
+  // messages run) are dropped.
+  void onHotkey(int id, std::uint8_t vk);
+  // True while the hotkey (hotkey:: id) is held.
+  bool holds(int id) const;
   bool hotkeyDispatchBusy() const { return busy_; }
 
  private:
-  void addHotkey(std::uint16_t& id, const char* atomName, std::uint32_t modifiers, std::uint32_t vk);
-  void removeHotkey(std::uint16_t& id);
-  void dispatch(std::uintptr_t wParam);
+  void addHotkey(std::unique_ptr<HotkeyHold>& hold, int id, const char* name, std::uint32_t modifiers,
+                 std::uint32_t vk);
+  void dispatch(int id);
   // Keeps the foreign window out of its menu bar after an Alt hotkey.
   void maskAltRelease(std::int32_t modifiers);
   // A navigation hotkey of a list that is gone; true when its key was sent on.
-  bool giveBack(std::uintptr_t wParam);
+  bool giveBack(int id);
 
   KeyboardPort& keyboard_;
   WindowPort& windows_;
@@ -96,7 +91,7 @@ class HotkeyRegistry : public WindowProc {
   std::function<void()> afterHotkey_;
   HotkeySettings settings_;
   bool registered_ = false;
-  WindowProcToken previousWndProc_ = WindowProcToken::None;
+  std::unique_ptr<HotkeyHold> css_, attribute_, onOff_, br_, exchange_;
   bool busy_ = false;
 };
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +17,6 @@ namespace tlw {
 
 // Opaque handle of a top-level or child window; 0 means none.
 enum class WindowHandle : std::uintptr_t { None = 0 };
-
-// Token for a window procedure that was replaced (the previous procedure); 0 means none.
-enum class WindowProcToken : std::uintptr_t { None = 0 };
 
 struct Point {
   std::int32_t x = 0;
@@ -47,11 +45,6 @@ struct MonitorInfo {
   Rect bounds;
   Rect work;
 };
-
-// Window messages the core handles by number (their Windows values).
-namespace msg {
-inline constexpr std::uint32_t Hotkey = 0x0312;     // WM_HOTKEY, wParam = hotkey id
-}  // namespace msg
 
 // keybd_event flags.
 namespace keyflag {
@@ -186,14 +179,6 @@ class TimerCallback {
   virtual void onTimer(int timerId) = 0;
 };
 
-// A window procedure installed in front of the program's main window procedure.
-class WindowProc {
- public:
-  virtual ~WindowProc() = default;
-  virtual std::intptr_t windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                                   std::intptr_t lParam) = 0;
-};
-
 // The pointer over the notification-area icon; only the right button's release opens the menu.
 enum class TrayEvent : std::uint8_t { Pointer, MenuRequest };
 
@@ -208,6 +193,8 @@ class DesktopEvents {
   virtual void onDialogCommand(int button) = 0;              // 1 = change, 2 = cancel / close
   virtual void onCloseRequested() = 0;                       // close request or session end
   virtual void onTaskbarCreated() = 0;                       // the shell has a new task bar
+  // A held hotkey was pressed (HotkeyPort::holdHotkey); vk is the key that raised it.
+  virtual void onHotkey(int id, std::uint8_t vk) = 0;
 
   // --- Key wake (see KeyboardPort's "Key wake" block) ---
   // The key hook queued events: read them with nextKeyEvent. One call may stand for several
@@ -365,18 +352,29 @@ class WindowPort {
   virtual std::optional<std::uint32_t> integrityLevel(WindowHandle window) = 0;
 };
 
-// Atoms, hotkeys and the window procedure in front of the main window's.
+// A key the program asks to hold as a hotkey: id is what its presses report, name the hotkey's
+// name system-wide, modifiers the mod:: masks.
+struct HotkeySpec {
+  int id = 0;
+  const char* name = "";
+  std::uint32_t modifiers = 0;
+  std::uint32_t vk = 0;
+};
+
+// Keys that the program holds as its hotkeys for as long as the object lives.
+class HotkeyHold {
+ public:
+  virtual ~HotkeyHold() = default;
+};
+
+// Keys the program takes from the window in front.
 class HotkeyPort {
  public:
   virtual ~HotkeyPort() = default;
-  virtual std::uint16_t globalAddAtom(const std::string& name) = 0;
-  virtual void globalDeleteAtom(std::uint16_t atom) = 0;
-  virtual bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) = 0;
-  virtual bool unregisterHotKey(WindowHandle window, int id) = 0;
-  virtual WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) = 0;  // returns previous
-  virtual void restoreWindowProc(WindowHandle window, WindowProcToken previous) = 0;
-  virtual std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
-                                       std::uintptr_t wParam, std::intptr_t lParam) = 0;
+  // Takes the keys: their presses reach DesktopEvents::onHotkey with their id instead of the
+  // window in front. A key another program has already is not taken. A press on its way when
+  // the hold ends still reaches onHotkey with its id.
+  virtual std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) = 0;
 };
 
 // What the user is shown and answers: message boxes, the tray icon, pop-up menus, the dialog.

@@ -200,6 +200,7 @@ struct PartsOn : DesktopEvents {
   void onDialogCommand(int button) override { dialog.onCommand(button); }
   void onCloseRequested() override { ++closeRequests; }
   void onTaskbarCreated() override { tray.onTaskbarCreated(); }
+  void onHotkey(int id, std::uint8_t vk) override { hotkeys.onHotkey(id, vk); }
 
   // One spell as the input tick hands it on; a pending forced list comes first, as on the
   // tick before.

@@ -24,7 +24,21 @@
 #include "platform/win32/caret_search.h"
 #include "platform/key_gate.h"
 
+namespace tlw {
+// Token for a window procedure that was replaced (the previous procedure); 0 means none.
+enum class WindowProcToken : std::uintptr_t { None = 0 };
+
+// A window procedure installed in front of the program's main window procedure.
+class WindowProc {
+ public:
+  virtual ~WindowProc() = default;
+  virtual std::intptr_t windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) = 0;
+};
+}  // namespace tlw
+
 namespace tlw::msg {
+inline constexpr std::uint32_t Hotkey = 0x0312;  // WM_HOTKEY, wParam = the registered id
 // The mouse messages of the notification-area icon's callback, as the simulated user sends them.
 inline constexpr std::uint32_t MouseMove = 0x0200;
 inline constexpr std::uint32_t LButtonUp = 0x0202;
@@ -634,14 +648,17 @@ class SimDesktop : public Desktop {
   WindowHandle clipboardOpenerWindow() override { return clipOpener_; }
   bool sameProcess(WindowHandle a, WindowHandle b) override;
 
-  std::uint16_t globalAddAtom(const std::string& name) override;
-  void globalDeleteAtom(std::uint16_t atom) override;
-  bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) override;
-  bool unregisterHotKey(WindowHandle window, int id) override;
-  WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) override;
-  void restoreWindowProc(WindowHandle window, WindowProcToken previous) override;
+  // Hotkeys as Windows holds them for the program: a global atom each, registered under it.
+  std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
+  std::uint16_t globalAddAtom(const std::string& name);
+  void globalDeleteAtom(std::uint16_t atom);
+  bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk);
+  bool unregisterHotKey(WindowHandle window, int id);
+  // The program's window procedure chain, as Windows keeps it: the sim's own tests replace it.
+  WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc);
+  void restoreWindowProc(WindowHandle window, WindowProcToken previous);
   std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
-                               std::uintptr_t wParam, std::intptr_t lParam) override;
+                               std::uintptr_t wParam, std::intptr_t lParam);
 
   WindowHandle mainWindow() override { return kMainWindow; }
   WindowHandle popupWindow() override { return kPopupWindow; }
@@ -800,6 +817,11 @@ class SimDesktop : public Desktop {
   bool keyWakeObserve(std::uint8_t side, bool down, bool user);
   // The main window's own procedure for the two messages above; false for other messages.
   bool keyWakeMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+  // WM_HOTKEY at the program's own procedure: the core's id of the hotkey registered under wParam.
+  void hotkeyMessage(std::uintptr_t wParam, std::intptr_t lParam);
+  // Registered id to the core's id; kept after the hold ends, as a press may be on its way.
+  std::map<int, int> hotkeyIds_;
+  class AtomHotkeys;
   bool autoRepeat_ = false;
   std::uint32_t repeatDelay_ = 500;
   std::uint32_t repeatRate_ = 33;

@@ -206,27 +206,41 @@ class FakeDesktop : public Desktop {
   WindowHandle clipboardOpenerWindow() override { return WindowHandle::None; }
   bool sameProcess(WindowHandle, WindowHandle) override { return false; }
 
-  std::uint16_t globalAddAtom(const std::string& name) override {
+  // A hold as the Windows desktop makes it: the atoms first, then each key registered under its own.
+  class AtomHold : public HotkeyHold {
+   public:
+    AtomHold(FakeDesktop& d, const std::vector<HotkeySpec>& keys) : d_(d) {
+      for (const HotkeySpec& k : keys) atoms_.push_back(d_.globalAddAtom(k.name));
+      for (std::size_t i = 0; i < keys.size(); ++i) d_.registerHotKey(kMain, atoms_[i], keys[i].modifiers, keys[i].vk);
+    }
+    ~AtomHold() override {
+      for (std::uint16_t a : atoms_) d_.unregisterHotKey(kMain, a);
+      for (std::uint16_t a : atoms_) d_.globalDeleteAtom(a);
+    }
+
+   private:
+    FakeDesktop& d_;
+    std::vector<std::uint16_t> atoms_;
+  };
+  std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override {
+    return std::make_unique<AtomHold>(*this, keys);
+  }
+  std::uint16_t globalAddAtom(const std::string& name) {
     const std::uint16_t atom = nextAtom_++;
     atoms[atom] = name;
     return atom;
   }
-  void globalDeleteAtom(std::uint16_t atom) override { atoms.erase(atom); }
-  bool registerHotKey(WindowHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) override {
+  void globalDeleteAtom(std::uint16_t atom) { atoms.erase(atom); }
+  bool registerHotKey(WindowHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) {
     ++registerCalls;
     hotkeys.push_back({w, id, modifiers, vk});
     return true;
   }
-  bool unregisterHotKey(WindowHandle w, int id) override {
+  bool unregisterHotKey(WindowHandle w, int id) {
     auto it = std::find_if(hotkeys.begin(), hotkeys.end(), [&](const Hotkey& h) { return h.window == w && h.id == id; });
     if (it == hotkeys.end()) return false;
     hotkeys.erase(it);
     return true;
-  }
-  WindowProcToken setWindowProc(WindowHandle, WindowProc*) override { return WindowProcToken::None; }
-  void restoreWindowProc(WindowHandle, WindowProcToken) override {}
-  std::intptr_t callWindowProc(WindowProcToken, WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {
-    return 0;
   }
 
   WindowHandle mainWindow() override { return kMain; }

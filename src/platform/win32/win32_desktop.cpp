@@ -106,10 +106,6 @@ Win32Desktop::~Win32Desktop() {
   if (clipboardOpen_) closeClipboard();
   for (const auto& [own, foreign] : attachedInputs_) AttachThreadInput(own, foreign, FALSE);
   attachedInputs_.clear();
-  // Our own procedure back first: an installed one belongs to an App that is already gone.
-  if (main_ && !installedProcs_.empty())
-    SetWindowLongPtrW(main_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&mainProc));
-  installedProcs_.clear();
   // The windows go first, while every member their procedures may touch is still alive; the
   // font, brush, icons, mutex and log file follow as members.
   dialog_.reset();
@@ -953,65 +949,54 @@ std::uint32_t Win32Desktop::registerClipboardFormat(const std::u16string& name) 
   return RegisterClipboardFormatW(toWide(name).c_str());
 }
 
-// ---------------------------------------------------------------- atoms, hotkeys, window procedure
+// ---------------------------------------------------------------- hotkeys
 
-std::uint16_t Win32Desktop::globalAddAtom(const std::string& name) { return GlobalAddAtomW(asciiToWide(name).c_str()); }
-
-bool Win32Desktop::registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) {
-  const bool ok = RegisterHotKey(hwnd(window), id, modifiers, vk) != FALSE;
-  // The hook must know which presses Windows takes as the program's hotkeys.
-  if (ok) hook_.addHotkey(window, id, modifiers, vk);
-  return ok;
-}
-
-bool Win32Desktop::unregisterHotKey(WindowHandle window, int id) {
-  hook_.removeHotkey(id);
-  return UnregisterHotKey(hwnd(window), id) != FALSE;
-}
-
-LRESULT CALLBACK Win32Desktop::subclassThunk(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<Win32Desktop*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  if (self != nullptr) {
-    if (message == WM_HOTKEY && self->logFile_)
-      self->log("desktop: hotkey id=" + std::to_string(static_cast<int>(wParam)));
-    auto it = self->installedProcs_.find(h);
-    if (it != self->installedProcs_.end() && it->second != nullptr)
-      return static_cast<LRESULT>(it->second->windowProc(handleOf(h), message, wParam, lParam));
+// The hotkeys of one hold: a global atom each, then each registered under its atom, as the
+// program always did; the end unregisters them all, then gives the atoms back.
+class Win32Desktop::AtomHotkeys : public HotkeyHold {
+ public:
+  AtomHotkeys(Win32Desktop& desktop, const std::vector<HotkeySpec>& keys) : desktop_(desktop) {
+    for (const HotkeySpec& k : keys) atoms_.push_back(GlobalAddAtomW(asciiToWide(k.name).c_str()));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      // Atoms are 16-bit; the hotkey calls take them as a signed 16-bit number widened to int.
+      const int id = static_cast<std::int16_t>(atoms_[i]);
+      desktop_.hotkeyIds_[id] = keys[i].id;
+      // A key another program has stays unregistered; the hold takes nothing for it.
+      if (RegisterHotKey(desktop_.main_.get(), id, keys[i].modifiers, keys[i].vk)) {
+        // The hook must know which presses Windows takes as the program's hotkeys.
+        desktop_.hook_.addHotkey(desktop_.mainWindow(), id, keys[i].modifiers, keys[i].vk);
+      }
+    }
   }
-  return DefWindowProcW(h, message, wParam, lParam);
-}
-
-WindowProcToken Win32Desktop::setWindowProc(WindowHandle window, WindowProc* proc) {
-  HWND h = hwnd(window);
-  // The thunk finds the installed procedure through the window's desktop pointer: own windows only.
-  if (!isOwnWindow(h) || proc == nullptr) return WindowProcToken::None;
-  installedProcs_[h] = proc;
-  const LONG_PTR previous = SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&subclassThunk));
-  if (previous == 0) {
-    installedProcs_.erase(h);
-    return WindowProcToken::None;
+  ~AtomHotkeys() override {
+    for (ATOM atom : atoms_) {
+      const int id = static_cast<std::int16_t>(atom);
+      desktop_.hook_.removeHotkey(id);
+      UnregisterHotKey(desktop_.main_.get(), id);
+    }
+    for (ATOM atom : atoms_) GlobalDeleteAtom(atom);
   }
-  return static_cast<WindowProcToken>(static_cast<std::uintptr_t>(previous));
+  AtomHotkeys(const AtomHotkeys&) = delete;
+  AtomHotkeys& operator=(const AtomHotkeys&) = delete;
+
+ private:
+  Win32Desktop& desktop_;
+  std::vector<ATOM> atoms_;
+};
+
+std::unique_ptr<HotkeyHold> Win32Desktop::holdHotkeys(const std::vector<HotkeySpec>& keys) {
+  return std::make_unique<AtomHotkeys>(*this, keys);
 }
 
-void Win32Desktop::restoreWindowProc(WindowHandle window, WindowProcToken previous) {
-  HWND h = hwnd(window);
-  if (previous == WindowProcToken::None || !IsWindow(h)) return;
-  SetWindowLongPtrW(h, GWLP_WNDPROC, static_cast<LONG_PTR>(static_cast<std::uintptr_t>(previous)));
-  installedProcs_.erase(h);
-}
-
-std::intptr_t Win32Desktop::callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
-                                           std::uintptr_t wParam, std::intptr_t lParam) {
-  HWND h = hwnd(window);
-  // A procedure that has already been removed (shut-down restored the window) passes its last
-  // messages to the window's own procedure.
-  if (previous == WindowProcToken::None) {
-    if (h == main_.get()) return mainProc(h, message, wParam, lParam);
-    return DefWindowProcW(h, message, wParam, lParam);
-  }
-  auto proc = reinterpret_cast<WNDPROC>(static_cast<std::uintptr_t>(previous));
-  return CallWindowProcW(proc, h, message, wParam, lParam);
+void Win32Desktop::onHotkeyMessage(WPARAM wParam, LPARAM lParam) {
+  // The message carries the id as registered; only its low 32 bits are the int that was passed.
+  const auto registered = static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam));
+  if (logFile_) log("desktop: hotkey id=" + std::to_string(static_cast<int>(wParam)));
+  auto it = hotkeyIds_.find(registered);
+  // An atom registered without the signed widening is recognised as well.
+  if (it == hotkeyIds_.end()) it = hotkeyIds_.find(static_cast<std::int16_t>(static_cast<std::uint16_t>(registered)));
+  if (it == hotkeyIds_.end() || sink_ == nullptr) return;
+  sink_->onHotkey(it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF));
 }
 
 }  // namespace tlw::win32

@@ -144,15 +144,8 @@ class Win32Desktop : public Desktop {
   WindowHandle clipboardOpenerWindow() override { return handleOf(GetOpenClipboardWindow()); }
   bool sameProcess(WindowHandle a, WindowHandle b) override;
 
-  // --- Atoms, hotkeys, window procedure ---
-  std::uint16_t globalAddAtom(const std::string& name) override;
-  void globalDeleteAtom(std::uint16_t atom) override { GlobalDeleteAtom(atom); }
-  bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) override;
-  bool unregisterHotKey(WindowHandle window, int id) override;
-  WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) override;
-  void restoreWindowProc(WindowHandle window, WindowProcToken previous) override;
-  std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
-                               std::uintptr_t wParam, std::intptr_t lParam) override;
+  // --- Hotkeys: a global atom each, registered under it for the main window ---
+  std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
 
   // --- The program's windows ---
   WindowHandle mainWindow() override { return handleOf(main_.get()); }
@@ -200,7 +193,9 @@ class Win32Desktop : public Desktop {
   static LRESULT CALLBACK mainProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK popupProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK subclassThunk(HWND, UINT, WPARAM, LPARAM);
+  class AtomHotkeys;
+  // WM_HOTKEY: the id the core gave the hotkey registered under wParam, and the key in lParam.
+  void onHotkeyMessage(WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK listBoxClickProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT onMainMessage(HWND, UINT, WPARAM, LPARAM);
   void onRawInput();
@@ -306,7 +301,9 @@ class Win32Desktop : public Desktop {
   int exitCode_ = 0;
 
   // Installed window procedures by window; the thunk finds them here.
-  std::map<HWND, WindowProc*> installedProcs_;
+  // Registered hotkey id (an atom widened as a signed 16-bit number) to the core's id. Kept after
+  // the hold ends: a press already on its way still reports its id.
+  std::map<int, int> hotkeyIds_;
 
   bool trayAdded_ = false;
   NOTIFYICONDATAW tray_{};
