@@ -6,17 +6,21 @@
 
 namespace tlw {
 
-void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Options& options, HotkeyRegistry& hotkeys,
-                         CandidateList& list, CaretLocator& locator) {
+void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings, CandidateList& list,
+                         CaretLocator& locator) {
   Rect work;
   settingsFile.setWorkArea(windows.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
                                                      : std::nullopt);
   const StoredSettings stored = settingsFile.readIniFile();
-  options = stored.options;
-  hotkeys.setSettings(stored.hotkeys);
+  settings.load(stored.options, stored.hotkeys);
+  const Options& options = settings.options();
   list.setSizePixels(options.listSize.width, options.listSize.height);
   locator.setdX(options.listOffsetX);
   locator.setdY(options.listOffsetY);
+  // What the list and the locator took is what the settings keep: an offset beyond their limit
+  // is not taken, and the size is the list's own, in its pixels.
+  settings.setListSize(list.sizePixels());
+  settings.setListOffsets(locator.getdX(), locator.getdY());
 }
 
 namespace {
@@ -31,19 +35,21 @@ App::App(Desktop& d)
       locator(d, options),
       popup(d, locator),
       list(d, popup, locator),
-      hotkeys(d, options, list, poller, keys),
+      hotkeys(d, settings, list, poller, keys),
       typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
       context(d, typing, list),
       wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
       settingsFile(d),
-      dialog(d, hotkeys),
+      dialog(d, settings),
       titleFlash(d, typing),
-      menuController(options, typing, hotkeys),
+      menuController(settings, typing),
       tray(d, typing, menuController),
       inputMethod(d, options),
       hookWatch(d, [this] { fallBackToPolling(); }),
       startWithWindows(d),
       elevated(d) {
+  // The list's size is a setting: the user's resize is kept there at once.
+  list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
   list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
   // The list and its hotkeys go before the message, so Enter reaches the box, not the list.
   clipboard.setBeforeFailureMessage([this] { list.hide(); });
@@ -93,13 +99,13 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
-  applyStoredSettings(desktop, settingsFile, options, hotkeys, list, locator);
+  applyStoredSettings(desktop, settingsFile, settings, list, locator);
   if (!readTagData(desktop, dictionaries)) {
     shutDown();
     return false;
   }
   if (!readInsertData(desktop, insertData)) {
-    options.wrapPaste = false;
+    settings.setWrapPaste(false);
     menuController.setWrapPasteAvailable(false);
   }
   if (options.lineBreak != LineBreak::None) hotkeys.setBRHotkey();
@@ -141,12 +147,8 @@ void App::shutDown() {
   if (hotkeys.registered()) hotkeys.deleteHotkey();
   // A title left flashed would keep the status behind the foreign title for good.
   titleFlash.restoreNow();
-  // The list keeps its size in twips; sizePixels rounds halves to the even pixel.
-  options.listSize = list.sizePixels();
-  options.listOffsetX = locator.getdX();
-  options.listOffsetY = locator.getdY();
   // The user hears of a failed write once, with the path, or the changes would vanish silently.
-  if (!settingsFile.writeIniFile(options, hotkeys.settings()))
+  if (!settingsFile.writeIniFile(settings.options(), settings.hotkeys()))
     desktop.messageBox(u"設定を保存できませんでした。\r\n" + settingsFile.iniPath(), kTitle, MessageBoxIcon::Warning,
                        MessageBoxButtons::Ok);
   tray.deleteTrayIcon();

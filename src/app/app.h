@@ -19,6 +19,7 @@
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
 #include "settings/options.h"
+#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "shell/hotkey_dialog.h"
 #include "shell/settings_menu.h"
@@ -34,8 +35,8 @@ namespace tlw {
 
 // Reads tagloomweaver.ini against the current work area and hands each part its settings; the
 // start-up order of the program, shared with the tests that build the parts by hand.
-void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Options& options, HotkeyRegistry& hotkeys,
-                         CandidateList& list, CaretLocator& locator);
+void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings, CandidateList& list,
+                         CaretLocator& locator);
 
 class App : public DesktopEvents, public TimerCallback {
  public:
@@ -75,7 +76,9 @@ class App : public DesktopEvents, public TimerCallback {
 
   // The parts, for tests and benchmarks.
   Desktop& desktop;
-  Options options;
+  // The user's settings and their one owner; the parts read the options through options.
+  Settings settings;
+  const Options& options = settings.options();
   Dictionaries dictionaries;
   ModifierFlags flags;
   InsertData insertData;

@@ -15,14 +15,41 @@ bool keyDown(KeyboardPort& desktop, int vk) { return desktop.keyState(vk).down; 
 }  // namespace
 
 HotkeyRegistry::HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort,
-                               const Options& options, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
+                               Settings& settings, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
     : keyboard_(keyboard),
       windows_(windows),
       hotkeyPort_(hotkeyPort),
-      options_(options),
+      settings_(settings),
       list_(list),
       poller_(poller),
-      keys_(keys) {}
+      keys_(keys) {
+  // The hotkeys follow their settings: the line-break hotkey is held exactly while there is a
+  // text to insert, the wrap-paste hotkey while wrap paste is on, and a changed user hotkey
+  // re-registers the group.
+  settings_.onChange([this](SettingChange what) {
+    switch (what) {
+      case SettingChange::LineBreak: {
+        const bool wanted = settings_.options().lineBreak != LineBreak::None;
+        if (wanted && !br_) setBRHotkey();
+        if (!wanted && br_) deleteBRHotkey();
+        break;
+      }
+      case SettingChange::WrapPaste:
+        if (settings_.options().wrapPaste) {
+          setExchangeHotkey();
+        } else {
+          deleteExchangeHotkey();
+        }
+        break;
+      case SettingChange::UserHotkeys:
+        deleteHotkey();
+        setHotkey();
+        break;
+      default:
+        break;
+    }
+  });
+}
 
 void HotkeyRegistry::setActions(HotkeyActions actions) { actions_ = std::move(actions); }
 
@@ -46,14 +73,14 @@ bool HotkeyRegistry::holds(int id) const {
 
 void HotkeyRegistry::setHotkey() {
   registered_ = true;
-  addHotkey(css_, hotkey::StyleSheet, "HOTKEY_CSSLISTSHOW", static_cast<std::uint32_t>(settings_.cssHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.cssHotkeyKey));
+  addHotkey(css_, hotkey::StyleSheet, "HOTKEY_CSSLISTSHOW", static_cast<std::uint32_t>(settings_.hotkeys().cssHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.hotkeys().cssHotkeyKey));
   addHotkey(attribute_, hotkey::Attribute, "HOTKEY_ATTRIBUTELISTSHOW",
-            static_cast<std::uint32_t>(settings_.attributeHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.attributeHotkeyKey));
-  addHotkey(onOff_, hotkey::OnOff, "HOTKEY_ONOFF", static_cast<std::uint32_t>(settings_.onOffHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.onOffHotkeyKey));
-  if (options_.wrapPaste) setExchangeHotkey();
+            static_cast<std::uint32_t>(settings_.hotkeys().attributeHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.hotkeys().attributeHotkeyKey));
+  addHotkey(onOff_, hotkey::OnOff, "HOTKEY_ONOFF", static_cast<std::uint32_t>(settings_.hotkeys().onOffHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.hotkeys().onOffHotkeyKey));
+  if (settings_.options().wrapPaste) setExchangeHotkey();
 }
 
 void HotkeyRegistry::deleteHotkey() {
@@ -65,34 +92,13 @@ void HotkeyRegistry::deleteHotkey() {
   deleteExchangeHotkey();
 }
 
-void HotkeyRegistry::changeHotKey(std::int16_t index, std::int32_t preHotkeyIndex, std::int16_t hotkeyIndex) {
-  deleteHotkey();
-  switch (index) {
-    case 1:
-      settings_.cssHotkeyModifiers = preHotkeyIndex;
-      settings_.cssHotkeyKey = hotkeyIndex;
-      break;
-    case 2:
-      settings_.attributeHotkeyModifiers = preHotkeyIndex;
-      settings_.attributeHotkeyKey = hotkeyIndex;
-      break;
-    case 3:
-      settings_.onOffHotkeyModifiers = preHotkeyIndex;
-      settings_.onOffHotkeyKey = hotkeyIndex;
-      break;
-    default:
-      break;
-  }
-  setHotkey();
-}
-
 void HotkeyRegistry::setBRHotkey() { addHotkey(br_, hotkey::LineBreak, "HOTKEY_BR", mod::Shift, vk::Return); }
 
 void HotkeyRegistry::deleteBRHotkey() { br_.reset(); }
 
 void HotkeyRegistry::setExchangeHotkey() {
-  addHotkey(exchange_, hotkey::WrapPaste, "HOTKEY_EXCHANGE", static_cast<std::uint32_t>(settings_.exchangeHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.exchangeHotkeyKey));
+  addHotkey(exchange_, hotkey::WrapPaste, "HOTKEY_EXCHANGE", static_cast<std::uint32_t>(settings_.hotkeys().exchangeHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.hotkeys().exchangeHotkeyKey));
 }
 
 void HotkeyRegistry::deleteExchangeHotkey() { exchange_.reset(); }
@@ -159,18 +165,18 @@ void HotkeyRegistry::dispatch(int id) {
     poller_.addPreSpell(vk::Tab);
     if (actions_.decide) actions_.decide();
   } else if (id == hotkey::StyleSheet) {
-    maskAltRelease(settings_.cssHotkeyModifiers);
+    maskAltRelease(settings_.hotkeys().cssHotkeyModifiers);
     if (actions_.showModeList) actions_.showModeList(ModeStyleSheet);
   } else if (id == hotkey::Attribute) {
-    maskAltRelease(settings_.attributeHotkeyModifiers);
+    maskAltRelease(settings_.hotkeys().attributeHotkeyModifiers);
     if (actions_.showModeList) actions_.showModeList(ModeAttribute);
   } else if (id == hotkey::OnOff) {
-    maskAltRelease(settings_.onOffHotkeyModifiers);
+    maskAltRelease(settings_.hotkeys().onOffHotkeyModifiers);
     if (actions_.onOff) actions_.onOff();
   } else if (id == hotkey::LineBreak) {
     keys_.insertBR();
   } else if (id == hotkey::WrapPaste) {
-    maskAltRelease(settings_.exchangeHotkeyModifiers);
+    maskAltRelease(settings_.hotkeys().exchangeHotkeyModifiers);
     if (actions_.startExchange) actions_.startExchange();
   }
 }

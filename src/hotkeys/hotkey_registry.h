@@ -9,8 +9,7 @@
 #include "keyboard/key_poller.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
-#include "settings/hotkey_settings.h"
-#include "settings/options.h"
+#include "settings/settings.h"
 #include "ui/candidate_list.h"
 
 namespace tlw {
@@ -33,13 +32,13 @@ struct HotkeyActions {
 
 class HotkeyRegistry {
  public:
-  HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, const Options& options,
+  HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, Settings& settings,
                  CandidateList& list, KeyPoller& poller, SyntheticKeys& keys);
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
-  HotkeyRegistry(D& desktop, const Options& options, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
+  HotkeyRegistry(D& desktop, Settings& settings, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
       : HotkeyRegistry(static_cast<KeyboardPort&>(desktop), static_cast<WindowPort&>(desktop),
-                       static_cast<HotkeyPort&>(desktop), options, list, poller, keys) {}
+                       static_cast<HotkeyPort&>(desktop), settings, list, poller, keys) {}
   void setActions(HotkeyActions actions);
   // Asked first at every hotkey: a completion the user has left ends, and its list with it; a
   // navigation hotkey whose list is gone then hands its key on to the window in front.
@@ -47,16 +46,13 @@ class HotkeyRegistry {
   // Runs after each dispatched hotkey, so the owner can see to work it left for later.
   void setAfterHotkey(std::function<void()> after) { afterHotkey_ = std::move(after); }
 
-  // The user hotkeys' settings; the registry is their owner.
-  const HotkeySettings& settings() const { return settings_; }
-  // Start-up: the stored settings, before anything is registered.
-  void setSettings(const HotkeySettings& settings) { settings_ = settings; }
+  // The user hotkeys' settings, as their owner keeps them.
+  const HotkeySettings& settings() const { return settings_.hotkeys(); }
   // True between setHotkey and deleteHotkey.
   bool registered() const { return registered_; }
 
   void setHotkey();
   void deleteHotkey();
-  void changeHotKey(std::int16_t index, std::int32_t preHotkeyIndex, std::int16_t hotkeyIndex);
   void setBRHotkey();
   void deleteBRHotkey();
   // Wrap-paste hotkey alone, for the menu item that switches it.
@@ -82,14 +78,13 @@ class HotkeyRegistry {
   KeyboardPort& keyboard_;
   WindowPort& windows_;
   HotkeyPort& hotkeyPort_;
-  const Options& options_;
+  Settings& settings_;
   CandidateList& list_;
   KeyPoller& poller_;
   SyntheticKeys& keys_;
   HotkeyActions actions_;
   std::function<void()> placeCheck_;
   std::function<void()> afterHotkey_;
-  HotkeySettings settings_;
   bool registered_ = false;
   std::unique_ptr<HotkeyHold> css_, attribute_, onOff_, br_, exchange_;
   bool busy_ = false;

@@ -186,6 +186,7 @@ void CandidateList::onResize() {
   if (windows_.getProgramWindowRect(windows_.mainWindow(), r))
     bounds_ = toTwips(r, windows_.twipsPerPixelX(), windows_.twipsPerPixelY());
   fitListBox();
+  if (resizeListener_) resizeListener_(sizePixels());
 }
 
 void CandidateList::setSizePixels(std::int32_t width, std::int32_t height) {

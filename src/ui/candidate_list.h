@@ -69,8 +69,10 @@ class CandidateList {
   std::u16string selectedRowText() const;
   const std::vector<std::u16string>& rows() const { return rows_; }
 
-  // The user resized the window; keeps the list box filling it.
+  // The user resized the window; keeps the list box filling it, then tells the new size (pixels,
+  // as the settings keep it) to the listener.
   void onResize();
+  void setResizeListener(std::function<void(Size)> listener) { resizeListener_ = std::move(listener); }
   // Size in pixels, as the settings file stores it.
   void setSizePixels(std::int32_t width, std::int32_t height);
   Size sizePixels() const;
@@ -114,6 +116,7 @@ class CandidateList {
   std::unique_ptr<HotkeyHold> keysHold_;
   bool geometryPushed_ = false;
   std::function<void(bool)> visibilityListener_;
+  std::function<void(Size)> resizeListener_;
   // The DPI the list box was last fitted at; a showing at another DPI lays the windows out again.
   std::uint32_t layoutDpi_ = 0;
   // Factors of the settings' pixels: those of the DPI the size was read at, whatever monitor the

@@ -65,7 +65,7 @@ TEST_F(HotkeyTest, SetHotkeyRegistersTheUserHotkeysUnderTheirAtomsAndDeleteHotke
   EXPECT_TRUE(d.faults().empty());
 }
 
-TEST_F(HotkeyTest, ChangeHotKeyReplacesOneHotkeyAndReregistersTheGroup) {
+TEST_F(HotkeyTest, AChangedUserHotkeySettingReplacesOneHotkeyAndReregistersTheGroup) {
   struct Case {
     std::int16_t index;
     std::uint32_t mods;
@@ -78,7 +78,8 @@ TEST_F(HotkeyTest, ChangeHotKeyReplacesOneHotkeyAndReregistersTheGroup) {
     EngineRig r;
     HotkeyRegistry& h = r.hotkeys;
     h.setHotkey();
-    h.changeHotKey(c.index, static_cast<std::int32_t>(c.mods), static_cast<std::int16_t>(c.key));
+    r.settings.setUserHotkey(static_cast<UserHotkey>(c.index), static_cast<std::int32_t>(c.mods),
+                             static_cast<std::int16_t>(c.key));
     EXPECT_EQ(r.desktop.hotkeys().size(), 4u);
     EXPECT_EQ(r.desktop.atoms().size(), 4u);
     auto found = r.desktop.findHotkey(c.mods, c.key);
