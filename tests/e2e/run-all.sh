@@ -59,9 +59,10 @@ if printf '%s\n' "${tests[@]}" | grep -q '/release\.sh$'; then
     echo "e2e: could not build build-release (see $BUILD/e2e-release-build.log)"
 fi
 
-# ---- how many at a time: a script keeps about one core busy in bursts (Wine, Xvfb, the exe
-# and notepad) and needs about 1 GiB of memory at its peak. Half the cores leaves room for the
-# bursts, so that typing at 300 ms per key stays well inside what the checks wait for.
+# ---- how many at a time: a script uses about 0.4 of a core on average, a whole one in bursts
+# (wineboot, Wine starting the exe and notepad), and about 1 GiB of memory at its peak. Half the
+# cores leaves room for the bursts, so that typing at 300 ms per key stays well inside what the
+# checks wait for; two cores still take two (measured: the whole suite passed so on 2 cores).
 if [ -n "${E2E_JOBS:-}" ]; then
   jobs=$E2E_JOBS
   [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "e2e: E2E_JOBS must be a positive number, not '$jobs'" >&2; exit 2; }
@@ -69,6 +70,7 @@ else
   cores=$(nproc 2>/dev/null || echo 1)
   mem_gib=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo 2>/dev/null)
   jobs=$((cores / 2))
+  [ "$cores" -ge 2 ] && [ "$jobs" -lt 2 ] && jobs=2
   [ -n "$mem_gib" ] && [ "$mem_gib" -lt "$jobs" ] && jobs=$mem_gib
   [ "$jobs" -ge 1 ] || jobs=1
 fi
