@@ -9,7 +9,8 @@
 #    which is back after the read;
 #  - in notepad, the user's clipboard is back right after notepad's paste; a clipboard of
 #    pictures only (an enhanced metafile; one with a bitmap and a palette too) comes back byte
-#    for byte after a completion;
+#    for byte after a completion; with content on the clipboard that nobody can copy, the
+#    completion is typed as characters and the clipboard is not touched;
 #  - editors reading CF_TEXT or CF_OEMTEXT (which Wine makes from the delayed CF_UNICODETEXT)
 #    get the completion in code page 932, and CF_LOCALE is Japanese.
 . "$(dirname "$0")/lib.sh"
@@ -115,6 +116,28 @@ for kind in emf all; do
     e2e_fail "$kind: the pictures are back byte for byte"
   fi
 done
+
+# ---- content that cannot be kept: the completion is typed, the clipboard left alone
+HOLD_OUT="$E2E_WORK/hold.out"
+wine "$E2E_TOOLS_DIR/keyprobe_clip.exe" hold-ownerdisplay 'drawn by its owner' 20000 >"$HOLD_OUT" 2>&1 &
+hold_pid=$!
+E2E_PIDS+=("$hold_pid")
+wait_for '^holding' "$HOLD_OUT" 20 || e2e_fail "owner-drawn: the holder owns the clipboard"
+held_text="text=$(utf16_hex 'drawn by its owner')"
+held_clip() { [ "$(clip_now | head -n1)" = "$held_text" ]; }
+wait_until 5 held_clip || e2e_fail "owner-drawn: the holder's text is on the clipboard"
+timeout 10 xdotool windowfocus --sync "$NOTEPAD_WIN" 2>/dev/null || true
+xdotool key ctrl+End Return
+t0=$(grep -c 'the text is typed instead' "$EXE_LOG")
+type_keys '<p>'
+e2e_check "owner-drawn: the completion lands in notepad" wait_until 10 notepad_ends_with_p
+typed_since() { [ "$(grep -c 'the text is typed instead' "$EXE_LOG")" -gt "$t0" ]; }
+e2e_check "owner-drawn: it was typed, not pasted" typed_since
+grep 'the text is typed instead' "$EXE_LOG" | tail -n1 | sed 's/^/    /'
+e2e_check "owner-drawn: the clipboard still holds the holder's content" held_clip
+e2e_check "owner-drawn: still owned by the holder, not taken" \
+  bash -c "wine '$E2E_TOOLS_DIR/keyprobe_clip.exe' get-pictures 2>/dev/null | tr -d '\r' | grep -q '^formats=.* 128\b'"
+wait_until 30 not kill -0 "$hold_pid" || e2e_log "the holder did not end"
 
 # ---- an editor busy for 2.5 s before it reads the paste gets the completion
 LATE_LOG="$E2E_WORK/slowedit-late.log"

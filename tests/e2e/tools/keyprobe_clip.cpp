@@ -10,6 +10,10 @@
 //   keyprobe_clip get-pictures   "emf=<hex of the metafile's bits>", "bitmap=<W>x<H>x<bpp> <hex of
 //                                its pixels>", "palette=<hex of its entries>" (each "none" when
 //                                absent), and "formats=<the clipboard's formats>"
+//   keyprobe_clip hold-ownerdisplay UTF8TEXT MS
+//                                owns the clipboard for MS ms with the text and CF_OWNERDISPLAY
+//                                (content its owner draws when asked: nobody can copy it);
+//                                prints "holding" once it is in place
 // Exit 3 when the clipboard cannot be opened.
 #include <windows.h>
 
@@ -136,6 +140,23 @@ int getPictures() {
   return 0;
 }
 
+int holdOwnerDisplay(const std::wstring& text, DWORD ms) {
+  HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  if (!openWithRetry(owner)) return 3;
+  EmptyClipboard();
+  const bool ok = put(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  SetClipboardData(CF_OWNERDISPLAY, nullptr);
+  CloseClipboard();
+  out(ok ? "holding" : "set-failed");
+  const ULONGLONG end = GetTickCount64() + ms;
+  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -157,6 +178,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (cmd == L"set-pictures" && argc >= 3) return setPictures(std::wstring(argv[2]) == L"all");
   if (cmd == L"get-pictures") return getPictures();
+  if (cmd == L"hold-ownerdisplay" && argc >= 4) return holdOwnerDisplay(argv[2], static_cast<DWORD>(_wtoi(argv[3])));
   if (cmd == L"get") {
     if (!openWithRetry()) return 3;
     char buf[8];
