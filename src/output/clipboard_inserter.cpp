@@ -259,7 +259,7 @@ ClipboardInserter::OfferResult ClipboardInserter::offerText(const std::u16string
     if (result == WriteResult::CannotOpen) break;
     announced = true;
     if (result == WriteResult::Matched) break;
-    if (attempt + 1 < kInsertAttempts) timers_.doEvents();
+    if (attempt + 1 < kInsertAttempts) timers_.letMessagesRun();
   }
   if (!announced) {
     if (running && userClipboard == nullptr) {
@@ -316,7 +316,7 @@ void ClipboardInserter::typeText(WindowHandle target, const std::u16string& str)
     }
   }
   keys.send();
-  timers_.doEvents();
+  timers_.letMessagesRun();
 }
 
 void ClipboardInserter::settle() {

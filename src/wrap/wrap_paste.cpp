@@ -109,7 +109,7 @@ void WrapPaste::startExchange() {
   } done{busy_};
   // A completion still waiting for its read is finished first: what is saved is the user's.
   std::optional<ClipboardSnapshot> saved = clipboard_.saveClipboard();
-  timers_.doEvents();
+  timers_.letMessagesRun();
   // Without a copy of the user's clipboard, copying the selection would lose it: do nothing.
   if (!saved) return;
   if (!saved->whole()) {
@@ -128,7 +128,7 @@ void WrapPaste::startExchange() {
       return;
     case Copy::Unreadable: giveBackClipboard(); return;
   }
-  timers_.doEvents();
+  timers_.letMessagesRun();
   popup_.hide();
   list_.form_visible(false);
   exchangeWindow = windows_.getForegroundWindow();
