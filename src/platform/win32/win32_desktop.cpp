@@ -138,8 +138,10 @@ const wchar_t* const kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\R
 std::u16string Win32Desktop::programPath() { return fromWide(modulePath()); }
 
 std::optional<std::u16string> Win32Desktop::readRunEntry(const std::u16string& name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return std::nullopt;
+  const UniqueRegKey owner(opened);
+  HKEY key = owner.get();
   std::optional<std::u16string> result;
   const std::wstring valueName = toWide(name);
   DWORD type = 0;
@@ -155,30 +157,30 @@ std::optional<std::u16string> Win32Desktop::readRunEntry(const std::u16string& n
       result = fromWide(data);
     }
   }
-  RegCloseKey(key);
   return result;
 }
 
 bool Win32Desktop::writeRunEntry(const std::u16string& name, const std::u16string& command) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+  HKEY created = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr) !=
       ERROR_SUCCESS)
     return false;
+  const UniqueRegKey key(created);
   const std::wstring data = toWide(command);
-  const LSTATUS status = RegSetValueExW(key, toWide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
+  const LSTATUS status =
+      RegSetValueExW(key.get(), toWide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
   log(status == ERROR_SUCCESS ? "desktop: run entry written" : "desktop: run entry not written");
   return status == ERROR_SUCCESS;
 }
 
 bool Win32Desktop::deleteRunEntry(const std::u16string& name) {
-  HKEY key = nullptr;
-  const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key);
+  HKEY raw = nullptr;
+  const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &raw);
   if (opened == ERROR_FILE_NOT_FOUND) return true;
   if (opened != ERROR_SUCCESS) return false;
-  const LSTATUS status = RegDeleteValueW(key, toWide(name).c_str());
-  RegCloseKey(key);
+  const UniqueRegKey key(raw);
+  const LSTATUS status = RegDeleteValueW(key.get(), toWide(name).c_str());
   const bool ok = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
   log(ok ? "desktop: run entry removed" : "desktop: run entry not removed");
   return ok;
@@ -188,8 +190,10 @@ namespace {
 
 // RID of the mandatory label of a process's token; nullopt when it cannot be read.
 std::optional<std::uint32_t> tokenIntegrity(HANDLE process) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &raw)) return std::nullopt;
+  const UniqueHandle owner(raw);
+  HANDLE token = owner.get();
   std::optional<std::uint32_t> level;
   DWORD size = 0;
   GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
@@ -199,7 +203,6 @@ std::optional<std::uint32_t> tokenIntegrity(HANDLE process) {
     const UCHAR count = *GetSidSubAuthorityCount(sid);
     if (count > 0) level = *GetSidSubAuthority(sid, count - 1);
   }
-  CloseHandle(token);
   return level;
 }
 
@@ -210,11 +213,9 @@ std::optional<std::uint32_t> Win32Desktop::integrityLevel(WindowHandle window) {
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd(window), &pid);
   if (pid == 0) return std::nullopt;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (process == nullptr) return std::nullopt;
-  const std::optional<std::uint32_t> level = tokenIntegrity(process);
-  CloseHandle(process);
-  return level;
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return std::nullopt;
+  return tokenIntegrity(process.get());
 }
 
 bool Win32Desktop::takeRefusedKeys() {
