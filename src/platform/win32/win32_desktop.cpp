@@ -230,7 +230,7 @@ std::u16string Win32Desktop::programFolder() {
   return fromWide(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
 }
 
-std::optional<std::string> Win32Desktop::readFile(const std::u16string& path) {
+std::optional<std::string> Win32Desktop::fileContent(const std::u16string& path) {
   const UniqueFile f(CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return std::nullopt;
@@ -378,7 +378,7 @@ int Win32Desktop::createTimer(TimerCallback* callback) {
   return id;
 }
 
-void Win32Desktop::setTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
+void Win32Desktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
   if (!main_ || timers_.find(timerId) == timers_.end()) return;
   if (enabled && intervalMs > 0) {
     // SetTimer with the same id restarts the interval, as a re-enabled toolkit timer does.
@@ -390,7 +390,7 @@ void Win32Desktop::setTimer(int timerId, std::uint32_t intervalMs, bool enabled)
 
 // ---------------------------------------------------------------- message boxes
 
-MessageBoxResult Win32Desktop::messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+MessageBoxResult Win32Desktop::askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                                           MessageBoxButtons buttons) {
   UINT flags = MB_TOPMOST | MB_SETFOREGROUND;
   flags |= buttons == MessageBoxButtons::YesNo ? MB_YESNO : MB_OK;
@@ -479,9 +479,9 @@ void Win32Desktop::onRawInput() {
 
 // ---------------------------------------------------------------- foreign windows
 
-WindowHandle Win32Desktop::getForegroundWindow() { return handleOf(GetForegroundWindow()); }
+WindowHandle Win32Desktop::foregroundWindow() { return handleOf(GetForegroundWindow()); }
 
-bool Win32Desktop::setForegroundWindow(WindowHandle window) {
+bool Win32Desktop::bringToFront(WindowHandle window) {
   const ULONGLONG t0 = GetTickCount64();
   const bool ok = SetForegroundWindow(hwnd(window)) != FALSE;
   logIfSlow("SetForegroundWindow", t0);
@@ -576,10 +576,10 @@ bool Win32Desktop::waitForEcho(DWORD thread, GUITHREADINFO& info) {
   RECT window{};
   if (GetWindowRect(info.hwndCaret, &window)) {
     const Point at{window.left + info.rcCaret.left, window.top + info.rcCaret.top};
-    monitorFromPoint(at);
+    monitorAt(at);
     monitorDpi(at);
   }
-  getClassName(handleOf(info.hwndFocus != nullptr ? info.hwndFocus : info.hwndCaret));
+  windowClassOf(handleOf(info.hwndFocus != nullptr ? info.hwndFocus : info.hwndCaret));
   // The editor usually answers within a millisecond: the first few are watched closely (a
   // Sleep(1) would add a whole scheduler tick to the list's appearance), the rest at 1 ms.
   const LONGLONG closely = frequency.QuadPart * 3 / 1000;
@@ -625,7 +625,7 @@ bool Win32Desktop::getWindowRect(WindowHandle window, Rect& out) {
   return true;
 }
 
-std::u16string Win32Desktop::getClassName(WindowHandle window) {
+std::u16string Win32Desktop::windowClassOf(WindowHandle window) {
   // A window keeps its class for life.
   const ULONGLONG now = GetTickCount64();
   if (knownClass_.window != nullptr && knownClass_.window == hwnd(window) && now - knownClass_.at < kKnownForMs)
@@ -637,14 +637,14 @@ std::u16string Win32Desktop::getClassName(WindowHandle window) {
   return result;
 }
 
-bool Win32Desktop::getCursorPos(Point& out) {
+bool Win32Desktop::pointerPosition(Point& out) {
   POINT p{};
   if (!GetCursorPos(&p)) return false;
   out = Point{p.x, p.y};
   return true;
 }
 
-std::u16string Win32Desktop::getWindowText(WindowHandle window) {
+std::u16string Win32Desktop::titleOf(WindowHandle window) {
   // The whole title: a title cut short here would come back cut short after the title flash.
   const int length = GetWindowTextLengthW(hwnd(window));
   if (length <= 0) return {};
@@ -654,11 +654,11 @@ std::u16string Win32Desktop::getWindowText(WindowHandle window) {
   return fromWide(text);
 }
 
-void Win32Desktop::setWindowText(WindowHandle window, const std::u16string& text) {
+void Win32Desktop::setTitleOf(WindowHandle window, const std::u16string& text) {
   SetWindowTextW(hwnd(window), toWide(text).c_str());
 }
 
-bool Win32Desktop::isWindow(WindowHandle window) { return window != WindowHandle::None && IsWindow(hwnd(window)); }
+bool Win32Desktop::windowExists(WindowHandle window) { return window != WindowHandle::None && IsWindow(hwnd(window)); }
 
 // ---------------------------------------------------------------- screen
 
@@ -677,7 +677,7 @@ const Win32Desktop::KnownMonitor* Win32Desktop::knownMonitor(Point p) const {
   return &k;
 }
 
-MonitorInfo Win32Desktop::monitorFromPoint(Point p) {
+MonitorInfo Win32Desktop::monitorAt(Point p) {
   if (const KnownMonitor* k = knownMonitor(p)) return MonitorInfo{k->bounds, k->work};
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
