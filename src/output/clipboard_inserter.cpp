@@ -299,7 +299,7 @@ bool ClipboardInserter::clipInsert(const std::u16string& str) {
 }
 
 void ClipboardInserter::typeText(WindowHandle target, const std::u16string& str) {
-  windows_.setForegroundWindow(target);
+  windows_.bringToFront(target);
   KeySequence keys(keyboard_);
   // A held Shift or Ctrl would turn the line breaks and tabs into other commands.
   if (flags_.shiftDown) keys.plain(vk::Shift, false);
