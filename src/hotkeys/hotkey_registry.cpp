@@ -193,7 +193,11 @@ void HotkeyRegistry::dispatch(std::uintptr_t wParam) {
     maskAltRelease(settings_.onOffHotkeyModifiers);
     if (actions_.onOff) actions_.onOff();
   } else if (sameId(wParam, brHotkeyId)) {
-    keys_.insertBR();
+    if (actions_.lineBreak) {
+      actions_.lineBreak();
+    } else {
+      keys_.insertBR();
+    }
   } else if (sameId(wParam, exchangeHotkeyId)) {
     maskAltRelease(settings_.exchangeHotkeyModifiers);
     if (actions_.startExchange) actions_.startExchange();

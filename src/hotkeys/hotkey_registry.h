@@ -28,6 +28,8 @@ struct HotkeyActions {
   // message comes again); after, the keys that came meanwhile.
   std::function<bool(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam)> beforeHotkey;
   std::function<void()> afterHotkey;
+  // Shift+Enter: the line break, and whatever it ends first. Unset: the line break alone.
+  std::function<void()> lineBreak;
 };
 
 class HotkeyRegistry : public WindowProc {

@@ -188,7 +188,7 @@ struct PartsOn : DesktopEvents {
     locator.measureWorkArea();
     desktop.setEventSink(this);
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [this] { typing.checkSpell(u"decide"); },
-                        [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; }, {}, {}});
+                        [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; }, {}, {}, {}});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
                                [this] { ++closeRequests; }, [this] { return startWithWindows.isOn(); },
                                [this] { startWithWindows.toggle(); }});
