@@ -3,20 +3,24 @@
 #include "core/text.h"
 #include "dictionary/data_files.h"
 #include "keyboard/spells.h"
+#include "shell/app_rule_texts.h"
 
 namespace tlw {
 
-void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Options& options, HotkeyRegistry& hotkeys,
-                         CandidateList& list, CaretLocator& locator) {
+std::vector<std::u16string> applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Options& options,
+                                                AppRules& appRules, HotkeyRegistry& hotkeys, CandidateList& list,
+                                                CaretLocator& locator) {
   Rect work;
   settingsFile.setWorkArea(windows.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
                                                      : std::nullopt);
   const StoredSettings stored = settingsFile.readIniFile();
   options = stored.options;
+  appRules = stored.appRules;
   hotkeys.setSettings(stored.hotkeys);
   list.setSizePixels(options.listSize.width, options.listSize.height);
   locator.setdX(options.listOffsetX);
   locator.setdY(options.listOffsetY);
+  return stored.unreadAppRules;
 }
 
 namespace {
@@ -38,7 +42,7 @@ App::App(Desktop& d)
       settingsFile(d),
       dialog(d, hotkeys),
       titleFlash(d, typing),
-      menuController(options, typing, hotkeys),
+      menuController(options, appRules, typing, hotkeys),
       tray(d, typing, menuController),
       inputMethod(d, options),
       hookWatch(d, [this] { fallBackToPolling(); }),
@@ -55,6 +59,7 @@ App::App(Desktop& d)
                         abandonCompletion();
                         return true;
                       },
+                      [this] { return frontOff(); },
                       [this](std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam) {
                         return beforeHotkey(vk, wParam, lParam);
                       },
@@ -64,7 +69,16 @@ App::App(Desktop& d)
   // never say.
   hotkeys.setPlaceCheck([this] { context.checkForeground(); });
   context.setLog([this](const std::string& line) { desktop.log(line); });
-  clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target); });
+  // Nothing is pasted where the application keeps its keys, a password field above all.
+  clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target) && !frontOff(); });
+  clipboard.setPasteMethodFor([this] { return appRules.pasteFor(desktop.frontApplication()); });
+  titleFlash.setFrontNote([this]() -> std::u16string {
+    const FrontApplication front = desktop.frontApplication();
+    if (front.passwordFocus) return texts::kPasswordField + std::u16string(texts::kOffHereSuffix);
+    if (!appRules.offFor(front)) return u"";
+    return front.program.empty() ? front.windowClass + texts::kOffHereSuffix : front.program + texts::kOffHereSuffix;
+  });
+  tray.setTipFor([this](WindowHandle window) { return trayTipFor(window); });
   contextTimer_ = desktop.createTimer(this);
   list.setVisibilityListener([this](bool shown) {
     if (!ending_) desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
@@ -72,7 +86,12 @@ App::App(Desktop& d)
   hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); },
-                             [this] { return startWithWindows.isOn(); }, [this] { startWithWindows.toggle(); }});
+                             [this] { return startWithWindows.isOn(); }, [this] { startWithWindows.toggle(); },
+                             [this] { return desktop.applicationOf(tray.userWindow()); },
+                             [this](const std::u16string& note) {
+                               desktop.log("APP RULE " + utf16ToUtf8(note));
+                               titleFlash.flashText(note);
+                             }});
 }
 
 App::~App() { desktop.setEventSink(nullptr); }
@@ -95,7 +114,8 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
-  applyStoredSettings(desktop, settingsFile, options, hotkeys, list, locator);
+  for (const std::u16string& line : applyStoredSettings(desktop, settingsFile, options, appRules, hotkeys, list, locator))
+    desktop.log("APP RULE IGNORED: " + utf16ToUtf8(line));
   if (!readTagData(desktop, dictionaries)) {
     shutDown();
     return false;
@@ -149,7 +169,8 @@ void App::shutDown() {
   options.listOffsetX = locator.getdX();
   options.listOffsetY = locator.getdY();
   // The user hears of a failed write once, with the path, or the changes would vanish silently.
-  if (!settingsFile.writeIniFile(options, hotkeys.settings()))
+  const bool rulesWritten = settingsFile.writeAppRules(appRules);
+  if (!settingsFile.writeIniFile(options, hotkeys.settings()) || !rulesWritten)
     desktop.messageBox(u"設定を保存できませんでした。\r\n" + settingsFile.iniPath(), kTitle, MessageBoxIcon::Warning,
                        MessageBoxButtons::Ok);
   tray.deleteTrayIcon();
@@ -260,7 +281,7 @@ bool App::handleSpells() {
     std::u16string pushed = poller.getPushedSpell();
     if (pushed.empty()) {
       if (typing.forcedListPending()) {
-        if (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses()) {
+        if (frontOff() || (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses())) {
           abandonCompletion();
         } else {
           typing.forcedShowList();
@@ -280,6 +301,8 @@ bool App::handleSpells() {
 void App::handleSpell(const std::u16string& pushed) {
   // Where the user is typing is asked before each key is taken as theirs.
   context.checkForeground();
+  // Every event counts for the application now in front: its hotkeys follow it at once.
+  const bool off = frontOff();
   if (pushed == spell::MouseDown) {
     context.onMouseDown();
     return;
@@ -294,6 +317,11 @@ void App::handleSpell(const std::u16string& pushed) {
   // hotkey's step (catching up to it): the hotkey asks for itself.
   if (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses()) {
     abandonCompletion();
+    return;
+  }
+  // The application keeps its keys: nothing of the program's happens there.
+  if (off) {
+    if (typing.hasContext()) abandonCompletion();
     return;
   }
   // The values of a property accepted by the previous key are listed before this key counts.
@@ -318,6 +346,27 @@ void App::afterHotkey() {
 }
 
 void App::abandonCompletion() { typing.leaveContext(); }
+
+bool App::frontOff() {
+  const FrontApplication front = desktop.frontApplication();
+  const bool off = appRules.offFor(front);
+  // Said once per change, for the log's reader and the end-to-end tests.
+  const std::u16string who = front.program + u" " + front.windowClass + (front.passwordFocus ? u" password" : u"");
+  if (who != loggedFront_ || off != loggedFrontOff_) {
+    loggedFront_ = who;
+    loggedFrontOff_ = off;
+    desktop.log(std::string(off ? "FRONT OFF " : "FRONT ON ") + utf16ToUtf8(who));
+  }
+  hotkeys.keepKeysForFront(off);
+  return off;
+}
+
+std::u16string App::trayTipFor(WindowHandle window) {
+  if (window == WindowHandle::None) return kTitle;
+  const FrontApplication app = desktop.applicationOf(window);
+  if (app.passwordFocus || !appRules.offFor(app) || app.program.empty()) return kTitle;
+  return kTitle + u" (" + app.program + texts::kOffHereSuffix + u")";
+}
 
 void App::onTrayEvent(std::uint32_t mouseMessage) {
   tray.onTrayEvent(mouseMessage);

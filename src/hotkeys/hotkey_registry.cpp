@@ -23,6 +23,11 @@ bool sameId(std::uintptr_t wParam, std::uint16_t id) {
 
 bool keyDown(KeyboardPort& desktop, int vk) { return (desktop.getAsyncKeyState(vk) & 0x8000) != 0; }
 
+// Keys of the extended block (the arrows and their neighbours, the Applications key).
+bool isExtendedKey(std::uint8_t key) {
+  return (key >= 33 && key <= 40) || key == 45 || key == 46 || key == 93 || key == 91 || key == 92;
+}
+
 }  // namespace
 
 HotkeyRegistry::HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort,
@@ -51,13 +56,59 @@ void HotkeyRegistry::removeHotkey(std::uint16_t& id) {
   id = 0;
 }
 
+void HotkeyRegistry::addUserHotkey(std::uint16_t& id, unsigned bit) {
+  if (suspended_) {
+    suspendedSet_ |= bit;
+    return;
+  }
+  switch (bit) {
+    case kCss:
+      addHotkey(id, "HOTKEY_CSSLISTSHOW", static_cast<std::uint32_t>(settings_.cssHotkeyModifiers),
+                static_cast<std::uint32_t>(settings_.cssHotkeyKey));
+      break;
+    case kAttribute:
+      addHotkey(id, "HOTKEY_ATTRIBUTELISTSHOW", static_cast<std::uint32_t>(settings_.attributeHotkeyModifiers),
+                static_cast<std::uint32_t>(settings_.attributeHotkeyKey));
+      break;
+    case kBR: addHotkey(id, "HOTKEY_BR", mod::Shift, vk::Return); break;
+    case kExchange:
+      addHotkey(id, "HOTKEY_EXCHANGE", static_cast<std::uint32_t>(settings_.exchangeHotkeyModifiers),
+                static_cast<std::uint32_t>(settings_.exchangeHotkeyKey));
+      break;
+    default: break;
+  }
+}
+
+void HotkeyRegistry::removeUserHotkey(std::uint16_t& id, unsigned bit) {
+  suspendedSet_ &= ~bit;
+  removeHotkey(id);
+}
+
+void HotkeyRegistry::keepKeysForFront(bool keep) {
+  if (keep == suspended_) return;
+  if (keep) {
+    suspendedSet_ = (cssHotkeyId != 0 ? kCss : 0u) | (attributeHotkeyId != 0 ? kAttribute : 0u) |
+                    (brHotkeyId != 0 ? kBR : 0u) | (exchangeHotkeyId != 0 ? kExchange : 0u);
+    removeHotkey(cssHotkeyId);
+    removeHotkey(attributeHotkeyId);
+    removeHotkey(brHotkeyId);
+    removeHotkey(exchangeHotkeyId);
+    suspended_ = true;
+    return;
+  }
+  suspended_ = false;
+  const unsigned set = suspendedSet_;
+  suspendedSet_ = 0;
+  if (set & kCss) addUserHotkey(cssHotkeyId, kCss);
+  if (set & kAttribute) addUserHotkey(attributeHotkeyId, kAttribute);
+  if (set & kBR) addUserHotkey(brHotkeyId, kBR);
+  if (set & kExchange) addUserHotkey(exchangeHotkeyId, kExchange);
+}
+
 void HotkeyRegistry::setHotkey() {
   registered_ = true;
-  addHotkey(cssHotkeyId, "HOTKEY_CSSLISTSHOW", static_cast<std::uint32_t>(settings_.cssHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.cssHotkeyKey));
-  addHotkey(attributeHotkeyId, "HOTKEY_ATTRIBUTELISTSHOW",
-            static_cast<std::uint32_t>(settings_.attributeHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.attributeHotkeyKey));
+  addUserHotkey(cssHotkeyId, kCss);
+  addUserHotkey(attributeHotkeyId, kAttribute);
   addHotkey(onOffHotkeyId, "HOTKEY_ONOFF", static_cast<std::uint32_t>(settings_.onOffHotkeyModifiers),
             static_cast<std::uint32_t>(settings_.onOffHotkeyKey));
   if (options_.wrapPaste) setExchangeHotkey();
@@ -65,8 +116,8 @@ void HotkeyRegistry::setHotkey() {
 
 void HotkeyRegistry::deleteHotkey() {
   registered_ = false;
-  removeHotkey(cssHotkeyId);
-  removeHotkey(attributeHotkeyId);
+  removeUserHotkey(cssHotkeyId, kCss);
+  removeUserHotkey(attributeHotkeyId, kAttribute);
   removeHotkey(onOffHotkeyId);
   // By what is registered rather than by the check mark, so no atom outlives its hotkey.
   deleteExchangeHotkey();
@@ -93,16 +144,13 @@ void HotkeyRegistry::changeHotKey(std::int16_t index, std::int32_t preHotkeyInde
   setHotkey();
 }
 
-void HotkeyRegistry::setBRHotkey() { addHotkey(brHotkeyId, "HOTKEY_BR", mod::Shift, vk::Return); }
+void HotkeyRegistry::setBRHotkey() { addUserHotkey(brHotkeyId, kBR); }
 
-void HotkeyRegistry::deleteBRHotkey() { removeHotkey(brHotkeyId); }
+void HotkeyRegistry::deleteBRHotkey() { removeUserHotkey(brHotkeyId, kBR); }
 
-void HotkeyRegistry::setExchangeHotkey() {
-  addHotkey(exchangeHotkeyId, "HOTKEY_EXCHANGE", static_cast<std::uint32_t>(settings_.exchangeHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.exchangeHotkeyKey));
-}
+void HotkeyRegistry::setExchangeHotkey() { addUserHotkey(exchangeHotkeyId, kExchange); }
 
-void HotkeyRegistry::deleteExchangeHotkey() { removeHotkey(exchangeHotkeyId); }
+void HotkeyRegistry::deleteExchangeHotkey() { removeUserHotkey(exchangeHotkeyId, kExchange); }
 
 void HotkeyRegistry::subclassWindow(WindowHandle window) { previousWndProc_ = hotkeyPort_.setWindowProc(window, this); }
 
@@ -163,10 +211,42 @@ bool HotkeyRegistry::giveBack(std::uintptr_t wParam) {
   return false;
 }
 
+std::uint8_t HotkeyRegistry::passableKey(std::uintptr_t wParam) const {
+  std::int32_t key = 0;
+  if (sameId(wParam, brHotkeyId)) {
+    key = vk::Return;
+  } else if (sameId(wParam, cssHotkeyId)) {
+    key = settings_.cssHotkeyKey;
+  } else if (sameId(wParam, attributeHotkeyId)) {
+    key = settings_.attributeHotkeyKey;
+  } else if (sameId(wParam, exchangeHotkeyId)) {
+    key = settings_.exchangeHotkeyKey;
+  }
+  return static_cast<std::uint8_t>(key);
+}
+
+bool HotkeyRegistry::passOn(std::uint8_t key) {
+  // The modifiers are the user's, as they hold them: the hotkey took only its key. Sent once, in
+  // the hotkey's place among the user's keys (the keys held behind it wait for this send).
+  KeySequence keys(keyboard_);
+  if (isExtendedKey(key)) {
+    keys.extended(key, true).extended(key, false);
+  } else {
+    keys.plain(key, true).plain(key, false);
+  }
+  keys.send();
+  return true;
+}
+
 void HotkeyRegistry::dispatch(std::uintptr_t wParam) {
   // The user may have gone elsewhere since the list came up; then its hotkeys are not theirs.
   if (placeCheck_) placeCheck_();
   if (!list_.isVisible() && giveBack(wParam)) return;
+  // Read before asking: the answer may let the hotkeys go, and their ids with them.
+  if (const std::uint8_t key = passableKey(wParam); key != 0 && actions_.frontKeepsKeys && actions_.frontKeepsKeys()) {
+    passOn(key);
+    return;
+  }
   if (!sameId(wParam, onOffHotkeyId) && actions_.foregroundRefuses && actions_.foregroundRefuses()) return;
   if (sameId(wParam, list_.upHotkeyId)) {
     list_.listMoveUp();

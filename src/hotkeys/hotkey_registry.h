@@ -23,6 +23,9 @@ struct HotkeyActions {
   // True when the foreground window takes no synthetic keys: every hotkey but the on/off switch
   // is then dropped (the action has abandoned the completion).
   std::function<bool()> foregroundRefuses;
+  // True when the application in front keeps its keys (its rule says off, or the focus is a
+  // password field): every hotkey but the on/off switch goes to it as the key it is.
+  std::function<bool()> frontKeepsKeys;
   // Around every dispatched hotkey, for the one typed order: before, the keys typed ahead of the
   // hotkey's press (its virtual key) are handled, or the hotkey is put off (false: not now, the
   // message comes again); after, the keys that came meanwhile.
@@ -62,6 +65,12 @@ class HotkeyRegistry : public WindowProc {
   void setExchangeHotkey();
   void deleteExchangeHotkey();
 
+  // While the application in front keeps its keys, every hotkey but the on/off switch is let go,
+  // so that the key the program passes on to it does not come back as the hotkey; they are
+  // taken again when it is no longer in front. Registering meanwhile only notes what to take.
+  void keepKeysForFront(bool keep);
+  bool keysKeptForFront() const { return suspended_; }
+
   void subclassWindow(WindowHandle window);
   void unsubclassWindow(WindowHandle window);
   std::intptr_t windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
@@ -77,12 +86,20 @@ class HotkeyRegistry : public WindowProc {
 
  private:
   void addHotkey(std::uint16_t& id, const char* atomName, std::uint32_t modifiers, std::uint32_t vk);
+  // The hotkeys let go for the application in front, by the bits below.
+  enum Suspended : unsigned { kCss = 1, kAttribute = 2, kBR = 4, kExchange = 8 };
+  void addUserHotkey(std::uint16_t& id, unsigned bit);
+  void removeUserHotkey(std::uint16_t& id, unsigned bit);
   void removeHotkey(std::uint16_t& id);
   void dispatch(std::uintptr_t wParam);
   // Keeps the foreign window out of its menu bar after an Alt hotkey.
   void maskAltRelease(std::int32_t modifiers);
   // A navigation hotkey of a list that is gone; true when its key was sent on.
   bool giveBack(std::uintptr_t wParam);
+  // A user hotkey sent to the window in front as its key; false for an id that is none of them.
+  bool passOn(std::uint8_t key);
+  // The key of a user hotkey that the application in front may keep; 0 for the others.
+  std::uint8_t passableKey(std::uintptr_t wParam) const;
 
   KeyboardPort& keyboard_;
   WindowPort& windows_;
@@ -98,6 +115,8 @@ class HotkeyRegistry : public WindowProc {
   bool registered_ = false;
   WindowProcToken previousWndProc_ = WindowProcToken::None;
   bool busy_ = false;
+  bool suspended_ = false;
+  unsigned suspendedSet_ = 0;
 };
 
 }  // namespace tlw

@@ -373,9 +373,16 @@ void ClipboardInserter::onTimer(int timerId) {
   }
 }
 
+PasteMethod ClipboardInserter::pasteMethod() const {
+  if (pasteMethodFor_) {
+    if (const std::optional<PasteMethod> own = pasteMethodFor_()) return *own;
+  }
+  return options_.pasteMethod;
+}
+
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
   windows_.setForegroundWindow(target);
-  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, options_.pasteMethod, PasteFlavour::Insertion);
+  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, pasteMethod(), PasteFlavour::Insertion);
 }
 
 }  // namespace tlw

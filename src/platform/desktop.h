@@ -95,6 +95,13 @@ struct KeyEvent {
   Kind kind = Kind::Key;
 };
 
+// The application in front, as rules that differ by application need to know it.
+struct FrontApplication {
+  std::u16string program;      // file name of its executable ("notepad.exe"); empty when unknown
+  std::u16string windowClass;  // class of its top-level window
+  bool passwordFocus = false;  // the focused control hides what is typed
+};
+
 // One synthetic key event (keybd_event's arguments).
 struct KeyInput {
   std::uint8_t vk = 0;
@@ -321,6 +328,10 @@ class WindowPort {
   // program's windows and foreground or focus changes come with the key events
   // (KeyboardPort::nextKeyEvent, KeyEvent::Kind) once startKeyHook has started the hooks.
   virtual WindowHandle getFocusOf(WindowHandle window) = 0;
+  // The application of the foreground window; empty fields when nothing is in front.
+  virtual FrontApplication frontApplication() = 0;
+  // The same for a given top-level window (the one that was in front when the menu opened).
+  virtual FrontApplication applicationOf(WindowHandle window) = 0;
 
   // --- Caret sources and monitor DPI ---
   // The caret of the focused application from each source that may know it, tried in order by
@@ -386,6 +397,8 @@ class ShellPort {
   virtual MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title,
                                       MessageBoxIcon icon, MessageBoxButtons buttons) = 0;
   virtual bool addTrayIcon(WindowHandle window, const std::u16string& tip) = 0;
+  // The icon's tip text, changed while it shows.
+  virtual void setTrayTip(const std::u16string& tip) = 0;
   virtual void deleteTrayIcon() = 0;
   // Shows a pop-up menu at a screen point; returns the chosen entry's id, 0 when dismissed.
   virtual int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) = 0;
@@ -420,7 +433,8 @@ class FilePort {
   virtual std::optional<std::string> readFile(const std::u16string& path) = 0;
   // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).
   virtual std::u16string ansiToUnicode(const std::string& bytes) = 0;
-  // Initialization-file calls (GetPrivateProfileIntA / WritePrivateProfileStringA semantics).
+  // Initialization-file calls (GetPrivateProfileIntA / WritePrivateProfileStringA semantics); the
+  // key and the value written are UTF-8, stored in the file's own encoding.
   virtual int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                                    const std::u16string& path) = 0;
   virtual bool writePrivateProfileString(const std::string& section, const std::string& key,

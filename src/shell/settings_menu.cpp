@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "shell/app_rule_texts.h"
+
 namespace tlw {
 
 namespace {
@@ -25,8 +27,9 @@ MenuEntry radio(int id, const char16_t* caption, bool checked) { return item(id,
 
 }  // namespace
 
-SettingsMenuController::SettingsMenuController(Options& options, const TypingMachine& typing, HotkeyRegistry& hotkeys)
-    : options_(options), typing_(typing), hotkeys_(hotkeys) {}
+SettingsMenuController::SettingsMenuController(Options& options, AppRules& rules, const TypingMachine& typing,
+                                               HotkeyRegistry& hotkeys)
+    : options_(options), rules_(rules), typing_(typing), hotkeys_(hotkeys) {}
 
 void SettingsMenuController::setActions(SettingsMenuActions actions) { actions_ = std::move(actions); }
 
@@ -58,6 +61,21 @@ std::vector<MenuEntry> SettingsMenuController::build() const {
   // Not an option of the settings file: the check mark is the Run key's state at this opening.
   top.push_back(item(kMnuStartWithWindows, u"Windows の起動時に開始",
                      actions_.startsWithWindows && actions_.startsWithWindows()));
+  // The rule of the application that was in front; no row when its program is not known.
+  menuApp_ = actions_.menuApplication ? actions_.menuApplication() : FrontApplication{};
+  menuApp_.passwordFocus = false;  // the row is about the application, not its field
+  if (!menuApp_.program.empty())
+    top.push_back(item(kMnuAppOff, (menuApp_.program + texts::kOffForAppSuffix).c_str(), rules_.offFor(menuApp_)));
+  offKeys_ = rules_.offKeys();
+  std::vector<MenuEntry> offApps;
+  for (std::size_t i = 0; i < offKeys_.size(); ++i)
+    offApps.push_back(item(kMnuAppOnFirst + static_cast<int>(i), offKeys_[i].c_str(), true));
+  if (offApps.empty()) {
+    MenuEntry none = item(kMnuNoOffApps, texts::kNoOffApps);
+    none.enabled = false;
+    offApps.push_back(none);
+  }
+  top.push_back(subMenu(texts::kOffAppsMenu, std::move(offApps)));
   top.push_back(item(kMenuNone, u"-"));
   top.push_back(item(kMnuOff, u"補完OFF", typing_.completionOff()));
   top.push_back(item(kMnuEnd, u"終了"));
@@ -88,7 +106,25 @@ void SettingsMenuController::toggleTagInsert() {
   }
 }
 
+void SettingsMenuController::toggleAppOff() {
+  if (menuApp_.program.empty()) return;
+  const bool off = !rules_.offFor(menuApp_);
+  rules_.setOff(menuApp_, off);
+  if (actions_.ruleSwitched)
+    actions_.ruleSwitched(menuApp_.program + (off ? texts::kOffHereSuffix : texts::kOnHereSuffix));
+}
+
+void SettingsMenuController::switchAppOn(std::size_t index) {
+  if (index >= offKeys_.size()) return;
+  rules_.switchOn(offKeys_[index]);
+  if (actions_.ruleSwitched) actions_.ruleSwitched(offKeys_[index] + texts::kOnHereSuffix);
+}
+
 void SettingsMenuController::click(int id) {
+  if (id >= kMnuAppOnFirst) {
+    switchAppOn(static_cast<std::size_t>(id - kMnuAppOnFirst));
+    return;
+  }
   switch (id) {
     case kMnuCV: options_.pasteMethod = PasteMethod::CtrlV; break;
     case kMnuSI: options_.pasteMethod = PasteMethod::ShiftInsert; break;
@@ -122,6 +158,7 @@ void SettingsMenuController::click(int id) {
     case kMnuEnd:
       if (actions_.end) actions_.end();
       break;
+    case kMnuAppOff: toggleAppOff(); break;
     default: break;
   }
 }

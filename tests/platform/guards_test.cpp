@@ -78,6 +78,8 @@ struct FakeThreads : WindowPort {
   std::uint32_t getCurrentThreadId() override { return 0; }
   WindowHandle getFocus() override { return WindowHandle::None; }
   WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
+  FrontApplication frontApplication() override { return {}; }
+  FrontApplication applicationOf(WindowHandle) override { return {}; }
   bool getCaretPos(Point&) override { return false; }
   bool getWindowRect(WindowHandle, Rect&) override { return false; }
   std::u16string getClassName(WindowHandle) override { return u""; }

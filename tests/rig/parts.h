@@ -145,6 +145,7 @@ struct PartsOn : DesktopEvents {
   TempFolder folder;
   D desktop;
   Options options;
+  AppRules appRules;
   Dictionaries dictionaries;
   ModifierFlags flags;
   KeyTables tables;
@@ -159,7 +160,7 @@ struct PartsOn : DesktopEvents {
   // The typing machine's state, which unit tests of its decisions set up and read.
   TypingState& state = typing.stateForTests();
   SettingsFile settingsFile{desktop};
-  SettingsMenuController menuController{options, typing, hotkeys};
+  SettingsMenuController menuController{options, appRules, typing, hotkeys};
   HotkeyDialog dialog{desktop, hotkeys};
   TitleFlash titleFlash{desktop, typing};
   TrayIcon tray{desktop, typing, menuController};
@@ -188,10 +189,13 @@ struct PartsOn : DesktopEvents {
     locator.measureWorkArea();
     desktop.setEventSink(this);
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [this] { typing.checkSpell(u"decide"); },
-                        [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; }, {}, {}});
+                        [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; },
+                        [this] { return appRules.offFor(desktop.frontApplication()); }, {}, {}});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
                                [this] { ++closeRequests; }, [this] { return startWithWindows.isOn(); },
-                               [this] { startWithWindows.toggle(); }});
+                               [this] { startWithWindows.toggle(); },
+                               [this] { return desktop.applicationOf(tray.userWindow()); },
+                               [this](const std::u16string& note) { titleFlash.flashText(note); }});
   }
   void onTrayEvent(std::uint32_t mouseMessage) override { tray.onTrayEvent(mouseMessage); }
   void onListDoubleClick() override {}
@@ -253,13 +257,14 @@ struct PartsOn : DesktopEvents {
     typing.showList();
   }
   // The settings file read and written the way the program does at start-up and shut-down.
-  void readSettings() { applyStoredSettings(desktop, settingsFile, options, hotkeys, list, locator); }
+  void readSettings() { applyStoredSettings(desktop, settingsFile, options, appRules, hotkeys, list, locator); }
   // False when a key could not be written.
   bool writeSettings() {
     options.listSize = list.sizePixels();
     options.listOffsetX = locator.getdX();
     options.listOffsetY = locator.getdY();
-    return settingsFile.writeIniFile(options, hotkeys.settings());
+    const bool rules = settingsFile.writeAppRules(appRules);
+    return settingsFile.writeIniFile(options, hotkeys.settings()) && rules;
   }
   // Captions of the checked items of the settings menu, in menu order (radioOnly: the groups).
   std::vector<std::u16string> checkedMenuItems(bool radioOnly = false) const {

@@ -704,6 +704,14 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
   return false;
 }
 
+FrontApplication SimDesktop::applicationOf(WindowHandle window) {
+  if (programWindow(window)) return {u"tagloomweaver.exe", getClassName(window), false};
+  for (auto& e : editors_) {
+    if (!e->destroyed_ && e->handle() == window) return {e->programName(), e->windowClassName(), e->passwordFocus()};
+  }
+  return {};
+}
+
 std::u16string SimDesktop::getClassName(WindowHandle window) {
   if (programWindow(window)) return u"TlwForm";
   if (window == kTaskbarWindow) return u"Shell_TrayWnd";

@@ -166,6 +166,10 @@ class SimEditor {
   void setClassName(const std::u16string& name) { focusClass_ = name; }
   const std::u16string& windowClassName() const { return windowClass_; }  // of the top-level window
   void setWindowClassName(const std::u16string& name) { windowClass_ = name; }
+  const std::u16string& programName() const { return programName_; }  // its executable's file name
+  void setProgramName(const std::u16string& name) { programName_ = name; }
+  bool passwordFocus() const { return passwordFocus_; }  // the focus child hides what is typed
+  void setPasswordFocus(bool hides) { passwordFocus_ = hides; }
   const Rect& rect() const { return rect_; }  // top-level window, screen pixels
   void setRect(const Rect& r) { rect_ = r; }
   Rect focusRect() const;  // outer rectangle of the edit child: the window minus a caption and frame
@@ -264,6 +268,8 @@ class SimEditor {
   std::size_t titleKeptChars_ = 0;
   std::u16string focusClass_ = u"Edit";
   std::u16string windowClass_ = u"Notepad";
+  std::u16string programName_ = u"notepad.exe";
+  bool passwordFocus_ = false;
   Rect rect_{100, 100, 740, 580};
   std::uint32_t inputDelay_ = 0;
   bool hasCaret_ = true;
@@ -576,6 +582,8 @@ class SimDesktop : public Desktop {
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
   WindowHandle getFocus() override;
   WindowHandle getFocusOf(WindowHandle window) override;
+  FrontApplication frontApplication() override { return applicationOf(foreground_); }
+  FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out) override;
   bool getWindowRect(WindowHandle window, Rect& out) override;
   std::u16string getClassName(WindowHandle window) override;
@@ -637,6 +645,7 @@ class SimDesktop : public Desktop {
   Size setPopupLabel(const std::u16string& text) override;
 
   bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
+  void setTrayTip(const std::u16string& tip) override { trayTip_ = tip; }
   void deleteTrayIcon() override;
   int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 

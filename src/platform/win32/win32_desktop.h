@@ -95,6 +95,8 @@ class Win32Desktop : public Desktop {
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
   WindowHandle getFocus() override;
   WindowHandle getFocusOf(WindowHandle window) override;
+  FrontApplication frontApplication() override;
+  FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out) override;
   bool getWindowRect(WindowHandle window, Rect& out) override;
   std::u16string getClassName(WindowHandle window) override;
@@ -164,6 +166,7 @@ class Win32Desktop : public Desktop {
 
   // --- Shell ---
   bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
+  void setTrayTip(const std::u16string& tip) override;
   void deleteTrayIcon() override;
   int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
@@ -302,6 +305,8 @@ class Win32Desktop : public Desktop {
   std::map<HWND, WindowProc*> installedProcs_;
 
   bool trayAdded_ = false;
+  DWORD frontPid_ = 0;  // the process last asked for its program name, and the answer
+  std::u16string frontProgram_;
   NOTIFYICONDATAW tray_{};
   bool keysRefused_ = false;  // a SendInput inserted nothing since takeRefusedKeys
 
