@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "completion/typing_machine.h"
-#include "hotkeys/hotkey_registry.h"
 #include "platform/desktop.h"
 #include "settings/app_rules.h"
-#include "settings/options.h"
+#include "settings/settings.h"
 
 namespace tlw {
 
@@ -56,7 +55,7 @@ enum MenuId : int {
 
 class SettingsMenuController {
  public:
-  SettingsMenuController(Options& options, AppRules& rules, const TypingMachine& typing, HotkeyRegistry& hotkeys);
+  SettingsMenuController(Settings& settings, AppRules& rules, const TypingMachine& typing);
   void setActions(SettingsMenuActions actions);
   // A failed insert.dat greys out the wrap-paste item for the run.
   void setWrapPasteAvailable(bool available) { wrapPasteAvailable_ = available; }
@@ -71,10 +70,9 @@ class SettingsMenuController {
   void toggleAppOff();
   void switchAppOn(std::size_t index);
 
-  Options& options_;
+  Settings& settings_;
   AppRules& rules_;
   const TypingMachine& typing_;
-  HotkeyRegistry& hotkeys_;
   SettingsMenuActions actions_;
   bool wrapPasteAvailable_ = true;
   // As the menu showed them at its opening; its click refers to these.

@@ -51,7 +51,7 @@ TEST(AppRulesApp, AnApplicationSwitchedOffInTheFileKeepsItsKeys) {
   EXPECT_EQ(notepad.pasteCount(), 0);
   EXPECT_TRUE(received(notepad, 'S'));
   EXPECT_TRUE(received(notepad, vk::Apps));
-  EXPECT_TRUE(s.desktop.hasLogLine("FRONT OFF notepad.exe Notepad"));
+  EXPECT_TRUE(s.desktop.hasLogLine("APP OFF notepad.exe Notepad"));
 
   // WordPad: completion as ever, Shift+Enter writes <br>.
   s.desktop.userActivates(wordpad.handle());
@@ -184,7 +184,7 @@ TEST(AppRulesApp, APasswordFieldGetsNoListNoPasteAndKeepsItsKeys) {
   s.settle();
   EXPECT_EQ(s.text(), u"<p>\n");
   EXPECT_EQ(s.editor().pasteCount(), 0);
-  EXPECT_TRUE(s.desktop.hasLogLine("FRONT OFF notepad.exe Notepad password"));
+  EXPECT_TRUE(s.desktop.hasLogLine("APP OFF notepad.exe Notepad password"));
   // The field next to it completes.
   s.editor().setPasswordFocus(false);
   s.typeAndSettle(u"<b>");

@@ -129,7 +129,7 @@ void SimDesktop::fireDueTimers() {
   }
 }
 
-void SimDesktop::doEvents() {
+void SimDesktop::letMessagesRun() {
   if (programActs_) programActs_();
   ++doEventsDepth_;
   deliverEditorInput();
@@ -217,6 +217,7 @@ std::intptr_t SimDesktop::runProc(std::uintptr_t token, WindowHandle window, std
                                   std::uintptr_t wParam, std::intptr_t lParam) {
   if (token == kDefaultProc) {
     if (window == kMainWindow && keyWakeMessage(message, wParam, lParam)) return 0;
+    if (window == kMainWindow && message == msg::Hotkey) hotkeyMessage(wParam, lParam);
     defaultProcMessages_.push_back({window, message, wParam, lParam});
     return 0;
   }
@@ -323,8 +324,13 @@ void SimDesktop::deliver(const std::vector<OutgoingKey>& keys) {
     if (k.user) {
       keyTransition(k.key.vk, down, false, false, true);
     } else {
-      sentKeys_.push_back({k.key.vk, k.key.scan, k.key.flags});
-      if (!sentBatches_.empty()) sentBatches_.back().push_back({k.key.vk, k.key.scan, k.key.flags});
+      sentKeys_.push_back({k.key.vk, k.key.scan, k.key.flags, k.key.unit});
+      if (!sentBatches_.empty()) sentBatches_.back().push_back({k.key.vk, k.key.scan, k.key.flags, k.key.unit});
+      if (k.key.flags & keyflag::Unicode) {
+        // No key of the layout: the foreground window gets the character, nothing else changes.
+        if (SimEditor* e = foregroundEditor()) e->receive(SimEditor::kPacketKey, down, true, k.key.unit);
+        continue;
+      }
       keyTransition(k.key.vk, down, false, false);
     }
   }
@@ -492,6 +498,40 @@ bool SimDesktop::nextKeyEvent(KeyEvent& out) {
 }
 
 // ---------------------------------------------------------------- hotkeys and atoms
+
+class SimDesktop::AtomHotkeys : public HotkeyHold {
+ public:
+  AtomHotkeys(SimDesktop& d, const std::vector<HotkeySpec>& keys) : d_(d) {
+    for (const HotkeySpec& k : keys) atoms_.push_back(d_.globalAddAtom(k.name));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const int id = static_cast<std::int16_t>(atoms_[i]);
+      d_.hotkeyIds_[id] = keys[i].id;
+      d_.registerHotKey(kMainWindow, id, keys[i].modifiers, keys[i].vk);
+    }
+  }
+  ~AtomHotkeys() override {
+    for (std::uint16_t atom : atoms_) d_.unregisterHotKey(kMainWindow, static_cast<std::int16_t>(atom));
+    for (std::uint16_t atom : atoms_) d_.globalDeleteAtom(atom);
+  }
+  AtomHotkeys(const AtomHotkeys&) = delete;
+  AtomHotkeys& operator=(const AtomHotkeys&) = delete;
+
+ private:
+  SimDesktop& d_;
+  std::vector<std::uint16_t> atoms_;
+};
+
+std::unique_ptr<HotkeyHold> SimDesktop::holdHotkeys(const std::vector<HotkeySpec>& keys) {
+  return std::make_unique<AtomHotkeys>(*this, keys);
+}
+
+void SimDesktop::hotkeyMessage(std::uintptr_t wParam, std::intptr_t lParam) {
+  const auto registered = static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam));
+  auto it = hotkeyIds_.find(registered);
+  if (it == hotkeyIds_.end()) it = hotkeyIds_.find(static_cast<std::int16_t>(static_cast<std::uint16_t>(registered)));
+  if (it == hotkeyIds_.end() || sink_ == nullptr) return;
+  sink_->onHotkey(it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF));
+}
 
 std::uint16_t SimDesktop::globalAddAtom(const std::string& name) {
   if (name.empty() || name.size() > 255) return 0;
@@ -844,6 +884,19 @@ std::optional<std::string> SimDesktop::clipboardBytes(std::uint32_t format) cons
   return e->bytes;
 }
 
+bool SimDesktop::clipboardFormatKeepable(std::uint32_t format) {
+  if (!clipboardOpen_) fault("clipboardFormatKeepable while the clipboard is not open");
+  const ClipEntry* e = findClip(format);
+  return e == nullptr || e->delayed || e->bytes.has_value();
+}
+
+bool SimDesktop::waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) {
+  // Everything runs on meanwhile, a millisecond at a time, as in the message loop.
+  if (programActs_) programActs_();
+  for (std::uint32_t i = 0; i < maxMs && clipSequence_ == since; ++i) step();
+  return clipSequence_ != since;
+}
+
 std::optional<std::string> SimDesktop::getClipboardData(std::uint32_t format) {
   if (!clipboardOpen_) {
     fault("getClipboardData while the clipboard is not open");
@@ -892,7 +945,7 @@ void SimDesktop::putClipboard(std::uint32_t format, const std::string& bytes, bo
   clipboardChanged();
 }
 
-void SimDesktop::setNonMemoryFormat(std::uint32_t format) {
+void SimDesktop::setUnkeepableFormat(std::uint32_t format) {
   auto it = std::find_if(clip_.begin(), clip_.end(), [&](const ClipEntry& e) { return e.format == format; });
   if (it != clip_.end()) {
     it->bytes.reset();
@@ -1133,7 +1186,7 @@ void SimDesktop::trayEvent(std::uint32_t mouseMessage) {
   if (!trayPresent_) throw std::logic_error("trayEvent: there is no icon to act on");
   bool button = mouseMessage >= 0x0201 && mouseMessage <= 0x0209;
   if (trayClickActivatesTaskbar_ && button) foreground_ = kTaskbarWindow;
-  if (sink_) sink_->onTrayEvent(mouseMessage);
+  if (sink_) sink_->onTrayEvent(mouseMessage == msg::RButtonUp ? TrayEvent::MenuRequest : TrayEvent::Pointer);
 }
 
 void SimDesktop::taskbarCreated() {

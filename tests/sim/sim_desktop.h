@@ -21,7 +21,29 @@
 
 #include "core/key_codes.h"
 #include "platform/desktop.h"
+#include "platform/win32/caret_search.h"
 #include "platform/key_gate.h"
+
+namespace tlw {
+// Token for a window procedure that was replaced (the previous procedure); 0 means none.
+enum class WindowProcToken : std::uintptr_t { None = 0 };
+
+// A window procedure installed in front of the program's main window procedure.
+class WindowProc {
+ public:
+  virtual ~WindowProc() = default;
+  virtual std::intptr_t windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) = 0;
+};
+}  // namespace tlw
+
+namespace tlw::msg {
+inline constexpr std::uint32_t Hotkey = 0x0312;  // WM_HOTKEY, wParam = the registered id
+// The mouse messages of the notification-area icon's callback, as the simulated user sends them.
+inline constexpr std::uint32_t MouseMove = 0x0200;
+inline constexpr std::uint32_t LButtonUp = 0x0202;
+inline constexpr std::uint32_t RButtonUp = 0x0205;
+}  // namespace tlw::msg
 
 namespace tlw::sim {
 
@@ -39,7 +61,8 @@ inline constexpr std::uint32_t Alphanumeric = imemode::Roman;
 
 // Clipboard formats beyond the two in desktop.h.
 namespace cf {
-inline constexpr std::uint32_t Bitmap = 2, OemText = 7, Palette = 9, Locale = 16, EnhMetafile = 14, Dib = 8;
+inline constexpr std::uint32_t Bitmap = 2, MetafilePict = 3, OemText = 7, Palette = 9, Locale = 16, EnhMetafile = 14,
+                                Dib = 8, OwnerDisplay = 0x80;
 }  // namespace cf
 
 // The key that types a character on the Japanese 106/109 layout.
@@ -66,6 +89,7 @@ struct SentKey {
   std::uint8_t vk = 0;
   std::uint8_t scan = 0;
   std::uint32_t flags = 0;
+  char16_t unit = 0;  // keyflag::Unicode: the character typed
   bool down() const { return (flags & keyflag::KeyUp) == 0; }
   friend bool operator==(const SentKey&, const SentKey&) = default;
 };
@@ -130,6 +154,7 @@ class SimEditor {
   static constexpr int kLineHeight = 16;  // px per line
   static constexpr int kMarginX = 4;      // px left of column 0
   static constexpr int kMarginY = 2;      // px above line 0
+  static constexpr std::uint8_t kPacketKey = 0xE7;  // VK_PACKET: what a typed character arrives as
 
   WindowHandle handle() const { return window_; }      // top-level window
   WindowHandle focusHandle() const { return focus_; }  // the edit child that has the focus
@@ -189,6 +214,11 @@ class SimEditor {
   void setClipboardHoldMs(std::uint32_t ms) { clipHoldMs_ = ms; }
   // A window that takes the paste keystroke and never reads the clipboard.
   void setIgnoresPaste(bool ignores) { ignoresPaste_ = ignores; }
+  // How long a copy (Ctrl+C, Ctrl+Insert) takes to reach the clipboard: the selection as it was at
+  // the keystroke lands this many ms later (kHangs: never). 0 by default: at once.
+  void setCopyDelay(std::uint64_t ms) { copyDelay_ = ms; }
+  // Characters typed as themselves (KEYEVENTF_UNICODE), in order.
+  const std::u16string& unicodeTyped() const { return unicodeTyped_; }
 
   // --- Where the application tells its caret ---
   // System: a system caret (GetGUIThreadInfo, GetCaretPos). Accessibility: no system caret, an
@@ -240,12 +270,14 @@ class SimEditor {
     bool down;
     bool synthetic;
     std::uint64_t due;
+    char16_t unit;
   };
 
   SimEditor(SimDesktop& desktop, WindowHandle window, WindowHandle focus, std::uint32_t thread);
-  void receive(std::uint8_t vk, bool down, bool synthetic);  // queued or handled now
-  void runDue();                                            // handles events due by now
-  void handle(std::uint8_t vk, bool down, bool synthetic);
+  // Queued or handled now; unit: a character typed as itself (vk is VK_PACKET then).
+  void receive(std::uint8_t vk, bool down, bool synthetic, char16_t unit = 0);
+  void runDue();  // handles events due by now
+  void handle(std::uint8_t vk, bool down, bool synthetic, char16_t unit = 0);
   void keyDown(std::uint8_t vk);
   void insert(const std::u16string& s);
   void eraseSelection();
@@ -287,6 +319,9 @@ class SimEditor {
   std::vector<std::uint32_t> clipReads_{clipfmt::UnicodeText};
   std::uint32_t clipHoldMs_ = 5;
   bool ignoresPaste_ = false;
+  std::uint64_t copyDelay_ = 0;
+  std::optional<std::pair<std::u16string, std::uint64_t>> pendingCopy_;  // text, due
+  std::u16string unicodeTyped_;
 
   struct InputMethod {
     bool present = false;
@@ -431,7 +466,8 @@ class SimDesktop : public Desktop {
   void userCopies(const std::u16string& text);  // another program puts CF_UNICODETEXT
   // Another program puts raw bytes in a format (replacing everything when replace is true).
   void putClipboard(std::uint32_t format, const std::string& bytes, bool replace = true);
-  void setNonMemoryFormat(std::uint32_t format);  // e.g. cf::Bitmap: present, but no bytes
+  // Present, but its content cannot be copied (CF_OWNERDISPLAY, drawn by its owner on demand).
+  void setUnkeepableFormat(std::uint32_t format);
   // The clipboard's text as an editor would paste it; nullopt when there is no text.
   std::optional<std::u16string> clipboardText() const;
   std::vector<std::uint32_t> clipboardFormats() const;  // stored formats, in the order they were set
@@ -512,7 +548,8 @@ class SimDesktop : public Desktop {
   const std::u16string& trayTip() const { return trayTip_; }
   WindowHandle trayWindow() const { return trayWindow_; }
   void setTrayAddFails(bool fails) { trayAddFails_ = fails; }
-  void trayEvent(std::uint32_t mouseMessage);  // the user acts on the icon
+  // The user acts on the icon: the mouse message Windows would put in the callback's lParam.
+  void trayEvent(std::uint32_t mouseMessage);
   // As on Windows, a click on the notification area makes the task bar the foreground window
   // before the program hears of it. Off by default: the foreground stays where it was.
   void setTrayClickActivatesTaskbar(bool on) { trayClickActivatesTaskbar_ = on; }
@@ -547,14 +584,14 @@ class SimDesktop : public Desktop {
   std::optional<std::string> readFile(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
-  int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                           const std::u16string& path) override;
-  bool writePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
-                                 const std::u16string& path) override;
+  std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
+                                         const std::string& key) override;
+  bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                    const std::string& value) override;
   std::uint64_t tickCount() override { return now_; }
   void log(const std::string& utf8Line) override { logLines_.push_back(utf8Line); }
 
-  void doEvents() override;
+  void letMessagesRun() override;
   int runMessageLoop() override;  // advances until quit, at most ten virtual minutes
   void quit(int exitCode) override;
   int createTimer(TimerCallback* callback) override;
@@ -563,8 +600,13 @@ class SimDesktop : public Desktop {
   MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override;
 
-  std::int16_t getAsyncKeyState(int vk) override;
-  void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) override;
+  std::int16_t getAsyncKeyState(int vk);  // GetAsyncKeyState's bits, as the state is kept
+  KeyState keyState(int vk) override {
+    const auto state = static_cast<std::uint16_t>(getAsyncKeyState(vk));
+    return {(state & 0x8000u) != 0, (state & 1u) != 0};
+  }
+  // Another program's synthetic key event, as keybd_event sends it.
+  void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags);
   std::uint32_t mapVirtualKey(std::uint32_t vk) override;
   bool startKeyHook() override;
   void stopKeyHook() override;
@@ -577,15 +619,18 @@ class SimDesktop : public Desktop {
 
   WindowHandle getForegroundWindow() override { return foreground_; }
   bool setForegroundWindow(WindowHandle window) override;
-  std::uint32_t getWindowThreadProcessId(WindowHandle window) override;
-  std::uint32_t getCurrentThreadId() override { return kOwnThread; }
-  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
-  WindowHandle getFocus() override;
+  std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
+  bool ownsWindow(WindowHandle window) override { return getWindowThreadProcessId(window) == getCurrentThreadId(); }
+  // The caret sources, asked in the order of findFocusedCaret.
+  std::uint32_t getWindowThreadProcessId(WindowHandle window);
+  std::uint32_t getCurrentThreadId() { return kOwnThread; }
+  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
+  WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
   FrontApplication frontApplication() override { return applicationOf(foreground_); }
   FrontApplication applicationOf(WindowHandle window) override;
-  bool getCaretPos(Point& out) override;
-  bool getWindowRect(WindowHandle window, Rect& out) override;
+  bool getCaretPos(Point& out);
+  bool getWindowRect(WindowHandle window, Rect& out);
   std::u16string getClassName(WindowHandle window) override;
   bool getCursorPos(Point& out) override;
   std::u16string getWindowText(WindowHandle window) override;
@@ -595,13 +640,13 @@ class SimDesktop : public Desktop {
 
   bool getWorkArea(Rect& out) override;
   MonitorInfo monitorFromPoint(Point p) override;
-  Size screenSize() override;
+  Size screenSize();  // primary screen, pixels
   double twipsPerPixelX() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsX_; }
   double twipsPerPixelY() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
 
-  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override;
-  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) override;
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) override;
+  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
+  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen);
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen);
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return dpi_ != 0 ? dpi_ : baseDpi(); }
   void useDpi(std::uint32_t dpi) override { dpi_ = dpi == baseDpi() ? 0 : dpi; }
@@ -614,6 +659,8 @@ class SimDesktop : public Desktop {
   bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
   std::uint32_t registerClipboardFormat(const std::u16string& name) override;
   std::uint32_t getClipboardSequenceNumber() override { return clipSequence_; }
+  bool clipboardFormatKeepable(std::uint32_t format) override;
+  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
   void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }
   void announceClipboardFormat(std::uint32_t format) override;
   bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
@@ -622,14 +669,17 @@ class SimDesktop : public Desktop {
   WindowHandle clipboardOpenerWindow() override { return clipOpener_; }
   bool sameProcess(WindowHandle a, WindowHandle b) override;
 
-  std::uint16_t globalAddAtom(const std::string& name) override;
-  void globalDeleteAtom(std::uint16_t atom) override;
-  bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) override;
-  bool unregisterHotKey(WindowHandle window, int id) override;
-  WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) override;
-  void restoreWindowProc(WindowHandle window, WindowProcToken previous) override;
+  // Hotkeys as Windows holds them for the program: a global atom each, registered under it.
+  std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
+  std::uint16_t globalAddAtom(const std::string& name);
+  void globalDeleteAtom(std::uint16_t atom);
+  bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk);
+  bool unregisterHotKey(WindowHandle window, int id);
+  // The program's window procedure chain, as Windows keeps it: the sim's own tests replace it.
+  WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc);
+  void restoreWindowProc(WindowHandle window, WindowProcToken previous);
   std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
-                               std::uintptr_t wParam, std::intptr_t lParam) override;
+                               std::uintptr_t wParam, std::intptr_t lParam);
 
   WindowHandle mainWindow() override { return kMainWindow; }
   WindowHandle popupWindow() override { return kPopupWindow; }
@@ -789,6 +839,11 @@ class SimDesktop : public Desktop {
   bool keyWakeObserve(std::uint8_t side, bool down, bool user);
   // The main window's own procedure for the two messages above; false for other messages.
   bool keyWakeMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+  // WM_HOTKEY at the program's own procedure: the core's id of the hotkey registered under wParam.
+  void hotkeyMessage(std::uintptr_t wParam, std::intptr_t lParam);
+  // Registered id to the core's id; kept after the hold ends, as a press may be on its way.
+  std::map<int, int> hotkeyIds_;
+  class AtomHotkeys;
   bool autoRepeat_ = false;
   std::uint32_t repeatDelay_ = 500;
   std::uint32_t repeatRate_ = 33;
