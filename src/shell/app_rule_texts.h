@@ -7,6 +7,8 @@ namespace tlw::texts {
 
 // "notepad.exe で使わない": the menu row that switches the program off for the application.
 inline constexpr const char16_t* kOffForAppSuffix = u" で使わない";
+// The same row, greyed, when the program of the application in front is not known.
+inline constexpr const char16_t* kOffForUnknownApp = u"このアプリケーションで使わない";
 // The sub-menu of the applications switched off, each to switch back on.
 inline constexpr const char16_t* kOffAppsMenu = u"使わないアプリケーション";
 inline constexpr const char16_t* kNoOffApps = u"(なし)";

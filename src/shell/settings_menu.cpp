@@ -60,11 +60,16 @@ std::vector<MenuEntry> SettingsMenuController::build() const {
   // Not an option of the settings file: the check mark is the Run key's state at this opening.
   top.push_back(item(kMnuStartWithWindows, u"Windows の起動時に開始",
                      actions_.startsWithWindows && actions_.startsWithWindows()));
-  // The rule of the application that was in front; no row when its program is not known.
+  // The rule of the application that was in front; greyed when its program is not known.
   menuApp_ = actions_.menuApplication ? actions_.menuApplication() : FrontApplication{};
   menuApp_.passwordFocus = false;  // the row is about the application, not its field
-  if (!menuApp_.program.empty())
+  if (menuApp_.program.empty()) {
+    MenuEntry unknown = item(kMnuAppOff, texts::kOffForUnknownApp);
+    unknown.enabled = false;
+    top.push_back(unknown);
+  } else {
     top.push_back(item(kMnuAppOff, (menuApp_.program + texts::kOffForAppSuffix).c_str(), rules_.offFor(menuApp_)));
+  }
   offKeys_ = rules_.offKeys();
   std::vector<MenuEntry> offApps;
   for (std::size_t i = 0; i < offKeys_.size(); ++i)

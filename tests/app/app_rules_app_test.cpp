@@ -105,6 +105,25 @@ TEST(AppRulesApp, TheRuleAppliesFromTheKeyAfterASwitchAndHotkeysKeepTheirPlace) 
   s.settle();
   EXPECT_EQ(notepad.textLf(), u"a\nb<p>");
   EXPECT_EQ(wordpad.textLf(), u"<");
+
+  // Unannounced switches (Wine says nothing of them), Shift+Enter the first key after each: the
+  // hook notices the new window at the key, which waits until the hotkeys follow the switch.
+  s.desktop.setWinEventsDelivered(false);
+  s.press(vk::Escape);
+  for (int round = 0; round < 2; ++round) {
+    s.desktop.userActivates(wordpad.handle());
+    s.desktop.pressKey(vk::Shift);
+    s.press(vk::Return);
+    s.desktop.releaseKey(vk::Shift);
+    s.settle();
+    s.desktop.userActivates(notepad.handle());
+    s.desktop.pressKey(vk::Shift);
+    s.press(vk::Return);
+    s.desktop.releaseKey(vk::Shift);
+    s.settle();
+  }
+  EXPECT_EQ(wordpad.textLf(), u"<<br><br>");
+  EXPECT_EQ(notepad.textLf(), u"a\nb<p>\n\n");
 }
 
 TEST(AppRulesApp, RulesByWindowClassAndOwnPasteMethodsAndBadRules) {

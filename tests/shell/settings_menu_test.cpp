@@ -68,6 +68,7 @@ TEST(SettingsMenu, ShowsEveryItemInOrderWithItsInitialMarks) {
       "挟み込み [x]",
       "全角の時は補完しない",
       "Windows の起動時に開始",
+      "このアプリケーションで使わない (grey)",
       "使わないアプリケーション >",
       "  (なし) (grey)",
       "-",
@@ -92,7 +93,7 @@ TEST(SettingsMenu, ShowsEveryItemInOrderWithItsInitialMarks) {
   collect(p.menuController.build());
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
-  EXPECT_EQ(ids.size(), 21u);
+  EXPECT_EQ(ids.size(), 22u);
 }
 
 TEST(SettingsMenu, ShowsTheMarksAsTheyAreNow) {
@@ -102,7 +103,7 @@ TEST(SettingsMenu, ShowsTheMarksAsTheyAreNow) {
   p.menuController.setWrapPasteAvailable(false);  // insert.dat failed
   const auto lines = shown(p.menuController);
   EXPECT_EQ(lines[19], "挟み込み (grey)");
-  EXPECT_EQ(lines[25], "補完OFF [x]");
+  EXPECT_EQ(lines[26], "補完OFF [x]");
 }
 
 struct GroupCase {

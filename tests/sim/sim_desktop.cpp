@@ -469,6 +469,7 @@ bool SimDesktop::startKeyHook() {
   if (!hookRunning_ && hookAvailable_) {
     ++hookInstalls_;
     gate_.reset(ModifierState{async_[vk::Shift], async_[vk::Control], async_[vk::Menu]});
+    hookForeground_ = foreground_;
   }
   hookRunning_ = hookAvailable_;
   hookDropped_ = false;

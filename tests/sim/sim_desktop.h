@@ -830,6 +830,8 @@ class SimDesktop : public Desktop {
   bool hookDropped_ = false;
   int hookInstalls_ = 0;
   bool wakePosted_ = false;
+  // The foreground at the hook's last key-down or window change, as the real hook keeps it.
+  WindowHandle hookForeground_ = WindowHandle::None;
   int keyWakes_ = 0;
   std::uint64_t hookLastEvent_ = 0;
   bool keyboardWatchAvailable_ = true;
