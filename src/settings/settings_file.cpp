@@ -130,7 +130,7 @@ StoredSettings SettingsFile::readIniFile() {
 
 // The section is read from the file's text: its keys are not known beforehand.
 void SettingsFile::readAppRules(StoredSettings& stored) {
-  const std::optional<std::string> bytes = files_.readFile(iniPath());
+  const std::optional<std::string> bytes = files_.fileContent(iniPath());
   if (!bytes) return;
   const std::u16string text = files_.ansiToUnicode(*bytes);
   bool inSection = false;

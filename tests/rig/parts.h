@@ -193,7 +193,7 @@ struct PartsOn : DesktopEvents {
     list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [this] { typing.checkSpell(u"decide"); },
                         [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; },
-                        [this] { return appRules.offFor(desktop.frontApplication()); }, {}, {}});
+                        [this] { return appRules.offFor(desktop.frontApplication()); }, {}, {}, {}});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
                                [this] { ++closeRequests; }, [this] { return startWithWindows.isOn(); },
                                [this] { startWithWindows.toggle(); },

@@ -16,7 +16,7 @@ bool SimDesktop::keyWakeObserve(std::uint8_t side, bool down, bool user) {
     gate_.otherEvent(change);
     gate_.holdAfterWindowChange(now_);
   }
-  RawKey raw{side, static_cast<std::uint16_t>(mapVirtualKey(side)), false, !down};
+  RawKey raw{side, static_cast<std::uint16_t>(scanCodeOf(side)), false, !down};
   const bool held = gate_.userEvent(raw, now_);
   if (!wakePosted_) {
     wakePosted_ = true;
