@@ -81,11 +81,12 @@ WrapPaste::Copy WrapPaste::copySelection() {
     if (flags_.shiftDown) keys.extended(vk::Shift, false);
     keys.plain(vk::Control, true).plain(vk::C, true).plain(vk::C, false).plain(vk::Control, false);
   }
+  // Timed from before the keys go out: the application may start copying before send returns.
+  const std::uint64_t start = timers_.tickCount();
   keys.send();
   // The application copies in its own time; the program goes on handling its messages meanwhile.
   // No copy is not an empty selection: an application still busy copying must not have its
   // selection replaced by nothing.
-  const std::uint64_t start = timers_.tickCount();
   if (!clipboardPort_.waitForClipboardChange(before, kCopyBoundMs)) return Copy::NoCopy;
   log("wrap paste: the copy came " + std::to_string(timers_.tickCount() - start) + " ms after the keystroke");
   // The number moves as the copying program writes, before it closes the clipboard: while it
