@@ -21,7 +21,7 @@ bool ContextWatch::endContext(const char* reason) {
 }
 
 bool ContextWatch::checkForeground() {
-  const WindowHandle fg = windows_.getForegroundWindow();
+  const WindowHandle fg = windows_.foregroundWindow();
   // Nothing in front happens for a moment during a switch; it decides nothing.
   if (fg == WindowHandle::None || isOwnWindow(fg)) return false;
   const WindowHandle focus = windows_.getFocusOf(fg);

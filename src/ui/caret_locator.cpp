@@ -40,7 +40,7 @@ void CaretLocator::measureWorkArea() {
     workAreaLimitY = pixelsToTwips(work.height(), windows_.twipsPerPixelY()) - kLimitMargin;
     return;
   }
-  shell_.messageBox(u"画面領域の取得に失敗しました", u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  shell_.askUser(u"画面領域の取得に失敗しました", u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
   workAreaLimitX = kFallbackLimitX;
   workAreaLimitY = kFallbackLimitY;
 }
@@ -67,7 +67,7 @@ void CaretLocator::followMonitorDpi(Point p) {
 PlacementArea CaretLocator::areaAround(Point p, std::int32_t lineTop, std::int32_t lineBottom) {
   const double fx = windows_.twipsPerPixelX();
   const double fy = windows_.twipsPerPixelY();
-  const Rect work = windows_.monitorFromPoint(p).work;
+  const Rect work = windows_.monitorAt(p).work;
   const std::int32_t left = pixelsToTwips(work.left, fx);
   const std::int32_t top = pixelsToTwips(work.top, fy);
   return PlacementArea{
@@ -100,7 +100,7 @@ void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listH
 
 void CaretLocator::locateAtPointer(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
   Point pointer;
-  if (!windows_.getCursorPos(pointer)) return;
+  if (!windows_.pointerPosition(pointer)) return;
   lastPoint_ = pointer;
   located_ = true;
   followMonitorDpi(pointer);
