@@ -62,7 +62,11 @@ App::App(Desktop& d)
                         return true;
                       },
                       [this](int id, std::uint8_t vk) { return beforeHotkey(id, vk); },
-                      [this] { afterHotkey(); }});
+                      [this] { afterHotkey(); },
+                      [this] {
+                        context.onLineBreak();
+                        keys.insertBR();
+                      }});
   // A completion stays with the window it was typed in: every hotkey first asks where the user
   // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
   // never say.
@@ -284,9 +288,10 @@ void App::handleSpell(const std::u16string& pushed) {
     return;
   }
   if (pushed == spell::WindowChanged) return;  // asked just above
-  if (context.isCaretJump(pushed, poller.lastSpellCtrl())) {
+  if (const char* reason = context.leavingReason(pushed, poller.lastSpellCtrl(),
+                                                    poller.captureMode() == CaptureMode::KeyEvents)) {
     desktop.log("SPELL " + utf16ToUtf8(pushed));
-    context.endContext("caret");
+    context.endContext(reason);
     return;
   }
   // A window that takes no keys from the program gets no completion. Not in the middle of a

@@ -73,6 +73,9 @@ struct KeyEvent {
   bool shift = false;
   bool ctrl = false;
   bool alt = false;
+  // With Ctrl and Alt held (AltGr): the character the foreign window's layout types for this
+  // key, when it types one; 0 otherwise, and on desktops that cannot tell.
+  char16_t altGrCharacter = 0;
   // A key-up rather than a key-down. Hooks that report ups let the poller tell a new press from
   // auto-repeat exactly; a desktop that reports only downs leaves this false.
   bool up = false;

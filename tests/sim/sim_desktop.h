@@ -313,6 +313,7 @@ class SimEditor {
   bool keys_[256] = {};  // the editor thread's own key state, from the events it handled
   MenuMode menuMode_ = MenuMode::None;
   bool altAlone_ = false;  // Alt is down and no other key came since it went down
+  bool capsLock_ = false;  // the Caps Lock toggle: letters without Shift come out in capitals
   std::vector<ReceivedKey> received_;
   int pasteCount_ = 0;
   std::u16string menuSwallowed_;
