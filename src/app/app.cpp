@@ -310,7 +310,8 @@ void App::handleSpell(const std::u16string& pushed) {
     return;
   }
   if (pushed == spell::WindowChanged) return;  // asked just above
-  if (const char* reason = context.leavingReason(pushed, poller.lastSpellCtrl())) {
+  if (const char* reason = context.leavingReason(pushed, poller.lastSpellCtrl(),
+                                                    poller.captureMode() == CaptureMode::KeyEvents)) {
     desktop.log("SPELL " + utf16ToUtf8(pushed));
     context.endContext(reason);
     return;
