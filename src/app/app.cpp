@@ -3,16 +3,16 @@
 #include "core/text.h"
 #include "dictionary/data_files.h"
 #include "keyboard/spells.h"
-#include "shell/app_rule_texts.h"
 
 namespace tlw {
 
 std::vector<std::u16string> applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings,
-                                                AppRules& appRules, CandidateList& list, CaretLocator& locator) {
+                                                AppRules& appRules, CandidateList& list, CaretLocator& locator,
+                                                Language userLanguage) {
   Rect work;
   settingsFile.setWorkArea(windows.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
                                                      : std::nullopt);
-  const StoredSettings stored = settingsFile.readIniFile();
+  const StoredSettings stored = settingsFile.readIniFile(userLanguage);
   settings.load(stored.options, stored.hotkeys);
   const Options& options = settings.options();
   list.setSizePixels(options.listSize.width, options.listSize.height);
@@ -44,13 +44,13 @@ App::App(Desktop& d)
       wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
       settingsFile(d),
       dialog(d, settings),
-      titleFlash(d, typing),
+      titleFlash(d, typing, options),
       menuController(settings, appRules, typing),
       tray(d, typing, menuController),
       inputMethod(d, options),
       hookWatch(d, [this] { fallBackToPolling(); }),
       startWithWindows(d),
-      elevated(d) {
+      elevated(d, options) {
   // The list's size is a setting: the user's resize is kept there at once.
   list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
   list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
@@ -81,9 +81,10 @@ App::App(Desktop& d)
   clipboard.setPasteMethodFor([this] { return appRules.pasteFor(desktop.frontApplication()); });
   titleFlash.setFrontNote([this]() -> std::u16string {
     const FrontApplication front = desktop.frontApplication();
-    if (front.passwordFocus) return texts::kPasswordField + std::u16string(texts::kOffHereSuffix);
+    const Language l = options.language;
+    if (front.passwordFocus) return text(Text::OffHere, l, text(Text::PasswordField, l));
     if (!appRules.offFor(front)) return u"";
-    return front.program.empty() ? front.windowClass + texts::kOffHereSuffix : front.program + texts::kOffHereSuffix;
+    return text(Text::OffHere, l, front.program.empty() ? front.windowClass : front.program);
   });
   tray.setTipFor([this](WindowHandle window) { return trayTipFor(window); });
   contextTimer_ = desktop.createTimer(this);
@@ -105,9 +106,11 @@ App::~App() { desktop.setEventSink(nullptr); }
 
 bool App::start() {
   desktop.setEventSink(this);
+  // What is shown before the settings are read speaks their language already.
+  settings.setLanguage(settingsFile.readLanguage(desktop.userLanguage()));
   if (!desktop.acquireSingleInstance()) {
     // A second copy would complete every tag twice.
-    desktop.askUser(u"Tagloomweaver はすでに起動しています。", kTitle, MessageBoxIcon::Warning,
+    desktop.askUser(text(Text::AlreadyRunning, options.language), kTitle, MessageBoxIcon::Warning,
                        MessageBoxButtons::Ok);
     desktop.quit(0);
     return false;
@@ -121,13 +124,13 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
-  for (const std::u16string& line : applyStoredSettings(desktop, settingsFile, settings, appRules, list, locator))
+  for (const std::u16string& line : applyStoredSettings(desktop, settingsFile, settings, appRules, list, locator, desktop.userLanguage()))
     desktop.log("APP RULE IGNORED: " + utf16ToUtf8(line));
-  if (!readTagData(desktop, dictionaries)) {
+  if (!readTagData(desktop, dictionaries, options.language)) {
     shutDown();
     return false;
   }
-  if (!readInsertData(desktop, insertData)) {
+  if (!readInsertData(desktop, insertData, options.language)) {
     settings.setWrapPaste(false);
     menuController.setWrapPasteAvailable(false);
   }
@@ -173,7 +176,7 @@ void App::shutDown() {
   // The user hears of a failed write once, with the path, or the changes would vanish silently.
   const bool rulesWritten = settingsFile.writeAppRules(appRules);
   if (!settingsFile.writeIniFile(settings.options(), settings.hotkeys()) || !rulesWritten)
-    desktop.askUser(u"設定を保存できませんでした。\r\n" + settingsFile.iniPath(), kTitle, MessageBoxIcon::Warning,
+    desktop.askUser(text(Text::SettingsNotSaved, options.language) + (u"\r\n" + settingsFile.iniPath()), kTitle, MessageBoxIcon::Warning,
                        MessageBoxButtons::Ok);
   tray.deleteTrayIcon();
   hotkeysOn_ = false;
@@ -368,7 +371,7 @@ std::u16string App::trayTipFor(WindowHandle window) {
   if (window == WindowHandle::None) return kTitle;
   const FrontApplication app = desktop.applicationOf(window);
   if (app.passwordFocus || !appRules.offFor(app) || app.program.empty()) return kTitle;
-  return kTitle + u" (" + app.program + texts::kOffHereSuffix + u")";
+  return kTitle + u" (" + text(Text::OffHere, options.language, app.program) + u")";
 }
 
 void App::onTrayEvent(TrayEvent event) {

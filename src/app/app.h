@@ -40,7 +40,8 @@ namespace tlw {
 // start-up order of the program, shared with the tests that build the parts by hand.
 // Returns the lines of the [Applications] section that are no rule the program can read.
 std::vector<std::u16string> applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings,
-                                                AppRules& appRules, CandidateList& list, CaretLocator& locator);
+                                                AppRules& appRules, CandidateList& list, CaretLocator& locator,
+                                                Language userLanguage = Language::Japanese);
 
 class App : public DesktopEvents, public TimerCallback {
  public:

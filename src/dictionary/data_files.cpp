@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "core/texts.h"
 #include "dictionary/number_text.h"
 
 namespace tlw {
@@ -13,19 +14,6 @@ namespace {
 
 const std::u16string kTitle = u"Tagloomweaver";
 
-// Dictionary file faults.
-const std::u16string kFileEmpty = u"ファイルの読み取りに失敗しました";
-const std::u16string kCountUnreadable = u"要素の数の読み取りに失敗しました";
-const std::u16string kElementUnreadable = u"要素の読み取りに失敗しました";
-const std::u16string kTooManyElements = u"要素の数が指定されている数よりも多いです";
-const std::u16string kDescriptionUnreadable = u"説明の読み取りに失敗しました";
-const std::u16string kCountMismatch = u"要素の数が指定されている値と違います";
-const std::u16string kDataFileFailed = u"データファイルの読み込みに失敗しました";
-
-// insert.dat faults.
-const std::u16string kInsertComma = u"insert.dat で「,」の読み取りに失敗しました";
-const std::u16string kInsertNumber = u"insert.dat で数値の読み取りに失敗しました";
-const std::u16string kInsertFailed = u"insert.dat の読み取りに失敗しました";
 
 // Sequential line reading with an end-of-file test. A line ends with CR LF or a lone CR; a lone
 // LF stays inside the line. A terminator right at the end of the text ends the last line, so
@@ -103,28 +91,29 @@ std::u16string decodeDataFile(const std::string& bytes, const std::function<std:
   return ansi(bytes);
 }
 
-std::optional<std::u16string> parseTagDataFile(const std::optional<std::u16string>& text, TagDataList& dict) {
-  if (!text) return kDataFileFailed;
+std::optional<std::u16string> parseTagDataFile(const std::optional<std::u16string>& content, TagDataList& dict,
+                                               Language language) {
+  if (!content) return text(Text::DataFileFailed, language);
   // A fresh list: the element cursor must start before the first element.
   dict = TagDataList();
-  LineReader in(*text);
-  if (in.atEnd()) return kFileEmpty;
+  LineReader in(*content);
+  if (in.atEnd()) return text(Text::DataFileEmpty, language);
 
   std::u16string_view line;
   in.readLine(line);
   NumberRead count = readInt16Number(line);
-  if (count.status == NumberStatus::NotANumber) return kCountUnreadable;
-  if (count.status == NumberStatus::OutOfRange || count.value < 1) return kDataFileFailed;
+  if (count.status == NumberStatus::NotANumber) return text(Text::DataCountUnreadable, language);
+  if (count.status == NumberStatus::OutOfRange || count.value < 1) return text(Text::DataFileFailed, language);
   dict.setTagLength(static_cast<std::int16_t>(count.value - 1));
 
   // Line 2 is the separator before the first block; a file that stops after line 1 has none.
-  if (!in.readLine(line)) return kDataFileFailed;
+  if (!in.readLine(line)) return text(Text::DataFileFailed, language);
 
   int block = 0;
   for (;;) {
-    if (in.atEnd()) return kElementUnreadable;
+    if (in.atEnd()) return text(Text::DataElementUnreadable, language);
     ++block;
-    if (block - 1 > dict.getElementLength()) return kTooManyElements;
+    if (block - 1 > dict.getElementLength()) return text(Text::DataTooManyElements, language);
 
     std::u16string_view nameLine;
     in.readLine(nameLine);
@@ -133,7 +122,7 @@ std::optional<std::u16string> parseTagDataFile(const std::optional<std::u16strin
     std::u16string other;
     if (comma != std::u16string_view::npos) other = std::u16string(nameLine.substr(comma + 1));
 
-    if (in.atEnd()) return kDescriptionUnreadable;
+    if (in.atEnd()) return text(Text::DataDescriptionUnreadable, language);
     std::u16string_view description;
     in.readLine(description);
     dict.setElement(name, std::u16string(description), other);
@@ -141,25 +130,26 @@ std::optional<std::u16string> parseTagDataFile(const std::optional<std::u16strin
     for (;;) {
       if (in.atEnd()) {
         if (block - 1 == dict.getElementLength()) return std::nullopt;
-        return kCountMismatch;
+        return text(Text::DataCountMismatch, language);
       }
       std::u16string_view attribute;
       in.readLine(attribute);
       if (!attribute.empty() && attribute.front() == u'/') break;
-      if (in.atEnd()) return kElementUnreadable;
+      if (in.atEnd()) return text(Text::DataElementUnreadable, language);
       std::u16string_view attributeDescription;
       in.readLine(attributeDescription);
       // Row indices are int16: an element cannot hold more rows than that.
-      if (dict.getAttributeLength(dict.getElementCursor()) == INT16_MAX) return kDataFileFailed;
+      if (dict.getAttributeLength(dict.getElementCursor()) == INT16_MAX) return text(Text::DataFileFailed, language);
       dict.setAttribute(std::u16string(attribute), std::u16string(attributeDescription), u"");
     }
   }
 }
 
-std::optional<std::u16string> parseInsertData(const std::optional<std::u16string>& text, InsertData& data) {
+std::optional<std::u16string> parseInsertData(const std::optional<std::u16string>& content, InsertData& data,
+                                             Language language) {
   data = InsertData();
-  if (!text) return kInsertFailed;
-  LineReader in(*text);
+  if (!content) return text(Text::InsertFailed, language);
+  LineReader in(*content);
   // Further lines are never read: the menu has room for ten entries.
   for (std::size_t i = 2; i <= 11; ++i) {
     if (in.atEnd()) return std::nullopt;
@@ -167,15 +157,15 @@ std::optional<std::u16string> parseInsertData(const std::optional<std::u16string
     in.readLine(line);
 
     std::size_t c1 = line.find(u',');
-    if (c1 == std::u16string_view::npos) return kInsertComma;
+    if (c1 == std::u16string_view::npos) return text(Text::InsertComma, language);
     std::size_t c2 = line.find(u',', c1 + 1);
-    if (c2 == std::u16string_view::npos) return kInsertComma;
+    if (c2 == std::u16string_view::npos) return text(Text::InsertComma, language);
     std::size_t c3 = line.find(u',', c2 + 1);
-    if (c3 == std::u16string_view::npos) return kInsertComma;
+    if (c3 == std::u16string_view::npos) return text(Text::InsertComma, language);
 
     NumberRead left = readInt16Number(line.substr(c3 + 1));
-    if (left.status == NumberStatus::NotANumber) return kInsertNumber;
-    if (left.status == NumberStatus::OutOfRange) return kInsertFailed;
+    if (left.status == NumberStatus::NotANumber) return text(Text::InsertNumber, language);
+    if (left.status == NumberStatus::OutOfRange) return text(Text::InsertFailed, language);
 
     data.rows.resize(i + 1);
     InsertRow& row = data.rows[i];
@@ -194,10 +184,10 @@ std::u16string programFilePath(FilePort& desktop, const std::u16string& fileName
   return path + fileName;
 }
 
-bool readTagData(FilePort& files, ShellPort& shell, Dictionaries& dictionaries) {
+bool readTagData(FilePort& files, ShellPort& shell, Dictionaries& dictionaries, Language language) {
   static const std::array<std::u16string, 3> kFiles = {u"HTML.dat", u"CSS.dat", u"Attribute.dat"};
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
-    std::optional<std::u16string> fault = parseTagDataFile(fileText(files, kFiles[i]), dictionaries.tagLists[i]);
+    std::optional<std::u16string> fault = parseTagDataFile(fileText(files, kFiles[i]), dictionaries.tagLists[i], language);
     if (fault) {
       warn(shell, *fault);
       return false;
@@ -206,10 +196,10 @@ bool readTagData(FilePort& files, ShellPort& shell, Dictionaries& dictionaries) 
   return true;
 }
 
-bool readInsertData(FilePort& files, ShellPort& shell, InsertData& data) {
+bool readInsertData(FilePort& files, ShellPort& shell, InsertData& data, Language language) {
   // A file without any entry line is no fault: the two fixed wrap-paste commands work without
   // entries, so the option is left as the settings set it and no message is shown.
-  std::optional<std::u16string> fault = parseInsertData(fileText(files, u"insert.dat"), data);
+  std::optional<std::u16string> fault = parseInsertData(fileText(files, u"insert.dat"), data, language);
   if (!fault) return true;
   warn(shell, *fault);
   return false;

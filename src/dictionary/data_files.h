@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/texts.h"
 #include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
 #include "dictionary/tag_data.h"
@@ -20,23 +21,28 @@ std::u16string decodeDataFile(const std::string& bytes, const std::function<std:
 
 // Parses one dictionary file's text into dict; the fault's message, or nullopt on success.
 // nullopt bytes means the file is missing or cannot be opened.
-std::optional<std::u16string> parseTagDataFile(const std::optional<std::u16string>& text, TagDataList& dict);
+std::optional<std::u16string> parseTagDataFile(const std::optional<std::u16string>& text, TagDataList& dict,
+                                               Language language = Language::Japanese);
 
 // Parses insert.dat's text into data; the fault's message, or nullopt on success.
-std::optional<std::u16string> parseInsertData(const std::optional<std::u16string>& text, InsertData& data);
+std::optional<std::u16string> parseInsertData(const std::optional<std::u16string>& text, InsertData& data,
+                                             Language language = Language::Japanese);
 
 // Path of a file in the program's folder.
 std::u16string programFilePath(FilePort& files, const std::u16string& fileName);
 
 // Reads HTML.dat, CSS.dat and Attribute.dat; on a fault shows its message and returns false.
-bool readTagData(FilePort& files, ShellPort& shell, Dictionaries& dictionaries);
-inline bool readTagData(Desktop& desktop, Dictionaries& dictionaries) {
-  return readTagData(desktop, desktop, dictionaries);
+bool readTagData(FilePort& files, ShellPort& shell, Dictionaries& dictionaries,
+                 Language language = Language::Japanese);
+inline bool readTagData(Desktop& desktop, Dictionaries& dictionaries, Language language = Language::Japanese) {
+  return readTagData(desktop, desktop, dictionaries, language);
 }
 
 // Reads insert.dat; on a fault shows its message and returns false (wrap paste is then off for
 // the run).
-bool readInsertData(FilePort& files, ShellPort& shell, InsertData& data);
-inline bool readInsertData(Desktop& desktop, InsertData& data) { return readInsertData(desktop, desktop, data); }
+bool readInsertData(FilePort& files, ShellPort& shell, InsertData& data, Language language = Language::Japanese);
+inline bool readInsertData(Desktop& desktop, InsertData& data, Language language = Language::Japanese) {
+  return readInsertData(desktop, desktop, data, language);
+}
 
 }  // namespace tlw

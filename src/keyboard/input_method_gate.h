@@ -1,4 +1,4 @@
-// The full-width option ("全角の時は補完しない"): typing goes to completion only while the input
+// The full-width option (no completion while typing full width): typing goes to completion only while the input
 // method of the focused window makes plain characters, not a composition.
 //
 // Where the input method answers, its own state decides: completion while it is closed or in an

@@ -11,7 +11,6 @@ namespace tlw {
 
 namespace {
 const std::u16string kTitle = u"Tagloomweaver";
-const std::u16string kCannotOpen = u"クリップボードを開けませんでした";
 
 std::string utf16leWithTerminator(const std::u16string& text) {
   std::string bytes;
@@ -61,7 +60,7 @@ ClipboardInserter::~ClipboardInserter() { clipboard_.setClipboardOwner(nullptr);
 
 void ClipboardInserter::cannotOpenMessage() {
   if (beforeFailureMessage_) beforeFailureMessage_();
-  shell_.askUser(kCannotOpen, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  shell_.askUser(text(Text::ClipboardNotOpened, options_.language), kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
 }
 
 void ClipboardInserter::registerMarks() {

@@ -72,7 +72,7 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   void setPasteMethodFor(std::function<std::optional<PasteMethod>()> ofFront) { pasteMethodFor_ = std::move(ofFront); }
   // The keystroke that pastes now: the application's own, else the menu's.
   PasteMethod pasteMethod() const;
-  // Runs right before the message "クリップボードを開けませんでした": the list and its hotkeys
+  // Runs right before the message that the clipboard could not be opened: the list and its hotkeys
   // go away first, so what the user sees matches where the keys go.
   void setBeforeFailureMessage(std::function<void()> hook) { beforeFailureMessage_ = std::move(hook); }
   // Makes clipContents the clipboard text, marked as the program's own; sends no keys. Up to 11

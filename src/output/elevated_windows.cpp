@@ -2,7 +2,7 @@
 
 namespace tlw {
 
-ElevatedWindows::ElevatedWindows(Desktop& desktop) : desktop_(desktop) {}
+ElevatedWindows::ElevatedWindows(Desktop& desktop, const Options& options) : desktop_(desktop), options_(options) {}
 
 bool ElevatedWindows::isAbove(WindowHandle window) {
   if (window == WindowHandle::None) return false;
@@ -15,7 +15,7 @@ bool ElevatedWindows::isAbove(WindowHandle window) {
 void ElevatedWindows::tell(WindowHandle window) {
   if (!told_.insert(window).second) return;
   desktop_.log("elevated window: completion not attempted");
-  desktop_.showTrayBalloon(u"Tagloomweaver", kElevatedWindowText);
+  desktop_.showTrayBalloon(u"Tagloomweaver", text(Text::ElevatedWindow, options_.language));
 }
 
 bool ElevatedWindows::foregroundRefuses() {

@@ -8,15 +8,13 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "settings/options.h"
 
 namespace tlw {
 
-inline constexpr const char16_t* kElevatedWindowText =
-    u"管理者として実行中のウィンドウでは補完できません。Tagloomweaver も管理者として起動してください。";
-
 class ElevatedWindows {
  public:
-  explicit ElevatedWindows(Desktop& desktop);
+  ElevatedWindows(Desktop& desktop, const Options& options);
 
   // True when the foreground window takes no keys from the program: its process runs above the
   // program's level, or it refused keys before. Tells the user (once per window).
@@ -30,6 +28,7 @@ class ElevatedWindows {
   void tell(WindowHandle window);
 
   Desktop& desktop_;
+  const Options& options_;
   std::set<WindowHandle> refusing_;
   std::set<WindowHandle> told_;
 };

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/texts.h"
+
 namespace tlw {
 
 // Opaque handle of a top-level or child window; 0 means none.
@@ -425,6 +427,9 @@ class ShellPort {
   virtual bool deleteRunEntry(const std::u16string& name) = 0;
   // A balloon notification from the program's notification-area icon.
   virtual void showTrayBalloon(const std::u16string& title, const std::u16string& text) = 0;
+  // The language of the user's Windows: Japanese where its display language is Japanese,
+  // English anywhere else (the language of a first start).
+  virtual Language userLanguage() = 0;
 };
 
 // The program folder, its files and the settings file.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/texts.h"
 #include "platform/desktop.h"
 
 namespace tlw {
@@ -37,6 +38,7 @@ struct Options {
   Size listSize{147, 158};       // pixels
   std::int32_t listOffsetX = 0;  // pixels added to the list's place
   std::int32_t listOffsetY = 0;
+  Language language = Language::Japanese;  // the menu's, the messages' and the descriptions'
 };
 
 }  // namespace tlw

@@ -20,6 +20,7 @@ enum class SettingChange : std::uint8_t {
   UserHotkeys,  // one of the hotkeys the dialog sets (told even when it is set to what it was)
   ListSize,
   ListOffsets,
+  Language,
 };
 
 // Which user hotkey the dialog sets.
@@ -43,6 +44,7 @@ class Settings {
   void setFullWidthOff(bool on) { change(options_.fullWidthOff, on, SettingChange::Option); }
   void setLineBreak(LineBreak b) { change(options_.lineBreak, b, SettingChange::LineBreak); }
   void setWrapPaste(bool on) { change(options_.wrapPaste, on, SettingChange::WrapPaste); }
+  void setLanguage(Language l) { change(options_.language, l, SettingChange::Language); }
   void setListSize(Size pixels) { change(options_.listSize, pixels, SettingChange::ListSize); }
   void setListOffsets(std::int32_t x, std::int32_t y) {
     options_.listOffsetX = x;

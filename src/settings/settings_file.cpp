@@ -98,7 +98,18 @@ void SettingsFile::writeKey(const char* key, long long value) {
   if (!files_.writeSetting(iniPath(), kIniSection, key, std::to_string(value))) allWritten_ = false;
 }
 
-StoredSettings SettingsFile::readIniFile() {
+Language SettingsFile::readLanguage(Language userLanguage) {
+  const std::optional<std::string> v = files_.readSetting(iniPath(), kIniSection, "Language");
+  if (!v) return userLanguage;
+  std::string s;
+  for (char c : *v)
+    if (c != ' ' && c != '\t' && c != '\r') s.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  if (s == "ja") return Language::Japanese;
+  if (s == "en") return Language::English;
+  return userLanguage;
+}
+
+StoredSettings SettingsFile::readIniFile(Language userLanguage) {
   StoredSettings stored;
   Options& o = stored.options;
   HotkeySettings& h = stored.hotkeys;
@@ -124,6 +135,7 @@ StoredSettings SettingsFile::readIniFile() {
   o.listSize = usableListSize({readKey("ListWidth", kDefaultListWidth), readKey("ListHeight", kDefaultListHeight)});
   o.listOffsetX = readKey("x_ListPosModify", 0);
   o.listOffsetY = readKey("y_ListPosModify", 0);
+  o.language = readLanguage(userLanguage);
   readAppRules(stored);
   return stored;
 }
@@ -180,6 +192,8 @@ bool SettingsFile::writeIniFile(const Options& o, const HotkeySettings& h) {
   writeKey("ListHeight", size.height);
   writeKey("x_ListPosModify", o.listOffsetX);
   writeKey("y_ListPosModify", o.listOffsetY);
+  if (!files_.writeSetting(iniPath(), kIniSection, "Language", o.language == Language::English ? "en" : "ja"))
+    allWritten_ = false;
   // Every key is still tried, so whatever can be kept is kept.
   return allWritten_;
 }

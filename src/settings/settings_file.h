@@ -37,7 +37,11 @@ class SettingsFile {
   void setWorkArea(std::optional<Size> pixels) { workArea_ = pixels; }
   // A value the program cannot use (a list size that does not fit the work area, a hotkey
   // Windows would refuse) reads as the key's default.
-  StoredSettings readIniFile();
+  // userLanguage is the language where the file names none (a first start, or a file from
+  // before the key).
+  StoredSettings readIniFile(Language userLanguage = Language::Japanese);
+  // Only the language, for what is shown before the settings are read.
+  Language readLanguage(Language userLanguage);
   // Writes every key, a value the program cannot use as the key's default; false when any write
   // failed (the caller tells the user).
   bool writeIniFile(const Options& options, const HotkeySettings& hotkeys);

@@ -5,16 +5,17 @@ namespace tlw {
 namespace {
 
 const std::u16string kTitle = u"Tagloomweaver";
-const std::u16string kInitialLabel = u"ホットキー変更";
 
-std::vector<HotkeyRow> makeRows() {
+std::vector<HotkeyRow> makeRows(Language l) {
+  auto t = [l](Text id) { return std::u16string(text(id, l)); };
   std::vector<HotkeyRow> rows;
   for (char16_t c = u'A'; c <= u'Z'; ++c) rows.push_back({std::u16string(1, c), static_cast<std::uint8_t>(c)});
   const HotkeyRow named[] = {
-      {u"スペース", 32},     {u"アプリケーションキー", 93}, {u":(コロン)", 186}, {u";(セミコロン)", 187},
-      {u",(カンマ)", 188},  {u"-", 189},                 {u".(ピリオド)", 190}, {u"/", 191},
-      {u"@", 192},          {u"[", 219},                 {u"\\", 220},        {u"]", 221},
-      {u"^", 222},          {u"\\(バックスラッシュ)", 226},
+      {t(Text::KeySpace), 32},  {t(Text::KeyApplication), 93}, {t(Text::KeyColon), 186},
+      {t(Text::KeySemicolon), 187}, {t(Text::KeyComma), 188}, {u"-", 189},
+      {t(Text::KeyPeriod), 190}, {u"/", 191},                {u"@", 192},
+      {u"[", 219},               {u"\\", 220},               {u"]", 221},
+      {u"^", 222},               {t(Text::KeyBackslashRo), 226},
   };
   rows.insert(rows.end(), std::begin(named), std::end(named));
   for (char16_t c = u'0'; c <= u'9'; ++c) rows.push_back({std::u16string(1, c), static_cast<std::uint8_t>(c)});
@@ -24,8 +25,8 @@ std::vector<HotkeyRow> makeRows() {
     rows.push_back({text, static_cast<std::uint8_t>(111 + n)});
   }
   const HotkeyRow rest[] = {
-      {u"Insert", 45},     {u"Delete", 46},      {u"変換", 28},       {u"無変換", 29},
-      {u"Num Lock", 144},  {u"Scroll Lock", 145}, {u"Caps Lock", 240}, {u"カタカナ/ひらがな/ローマ字 ", 242},
+      {u"Insert", 45},    {u"Delete", 46},       {t(Text::KeyConvert), 28}, {t(Text::KeyNonConvert), 29},
+      {u"Num Lock", 144}, {u"Scroll Lock", 145}, {u"Caps Lock", 240},       {t(Text::KeyKana), 242},
   };
   rows.insert(rows.end(), std::begin(rest), std::end(rest));
   return rows;
@@ -33,9 +34,10 @@ std::vector<HotkeyRow> makeRows() {
 
 }  // namespace
 
-const std::vector<HotkeyRow>& hotkeyDialogRows() {
-  static const std::vector<HotkeyRow> rows = makeRows();
-  return rows;
+const std::vector<HotkeyRow>& hotkeyDialogRows(Language language) {
+  static const std::vector<HotkeyRow> japanese = makeRows(Language::Japanese);
+  static const std::vector<HotkeyRow> english = makeRows(Language::English);
+  return language == Language::English ? english : japanese;
 }
 
 HotkeyDialog::HotkeyDialog(ShellPort& shell, Settings& settings) : shell_(shell), settings_(settings) {}
@@ -44,11 +46,13 @@ void HotkeyDialog::show() {
   HotkeyDialogView view;
   view.caption = kTitle;
   view.label = label_;
-  view.checkLabels = {u"Shift", u"Controll", u"Alt", u"Windows"};
-  for (const HotkeyRow& row : hotkeyDialogRows()) view.comboRows.push_back(row.text);
+  const Language l = language();
+  view.checkLabels = {text(Text::DialogShift, l), text(Text::DialogCtrl, l), text(Text::DialogAlt, l),
+                      text(Text::DialogWindows, l)};
+  for (const HotkeyRow& row : hotkeyDialogRows(l)) view.comboRows.push_back(row.text);
   view.comboSelection = 0;
-  view.changeLabel = u"変更";
-  view.cancelLabel = u"キャンセル";
+  view.changeLabel = text(Text::DialogChange, l);
+  view.cancelLabel = text(Text::DialogCancel, l);
   shell_.showHotkeyDialog(view);
 }
 
@@ -57,7 +61,7 @@ void HotkeyDialog::open(std::int16_t mode) {
   // user has set in it, and only its purpose changes.
   if (!shell_.isHotkeyDialogOpen()) {
     changeMode_ = -1;
-    label_ = kInitialLabel;
+    label_ = text(Text::DialogInitialLabel, language());
   }
   show();
   setChangeMode(mode);
@@ -65,15 +69,15 @@ void HotkeyDialog::open(std::int16_t mode) {
 
 void HotkeyDialog::setChangeMode(std::int16_t cMode) {
   changeMode_ = cMode;
-  const char16_t* caption = nullptr;
+  Text caption = Text::Count;
   switch (cMode) {
-    case 1: caption = u"スタイルシート表示のホットキー"; break;
-    case 2: caption = u"属性一覧表示のホットキー"; break;
-    case 3: caption = u"補完OnOffのホットキー"; break;
+    case 1: caption = Text::DialogStyleSheetLabel; break;
+    case 2: caption = Text::DialogAttributeLabel; break;
+    case 3: caption = Text::DialogOnOffLabel; break;
     default: break;
   }
-  if (caption == nullptr) return;
-  label_ = caption;
+  if (caption == Text::Count) return;
+  label_ = text(caption, language());
   shell_.setHotkeyDialogLabel(label_);
 }
 
@@ -94,13 +98,13 @@ void HotkeyDialog::change() {
 
   // Edited combo text names no key: registering some key the user never chose would take it
   // away from every program, so ask for a row and leave the dialog open.
-  const auto& rows = hotkeyDialogRows();
+  const auto& rows = hotkeyDialogRows(language());
   if (input.comboSelection < 0 || input.comboSelection >= static_cast<int>(rows.size())) {
-    shell_.askUser(u"キーを一覧から選んでください。", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+    shell_.askUser(text(Text::DialogChooseKey, language()), kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
     return;
   }
 
-  if (shell_.askUser(u"ホットキーを変更してよろしいですか？", kTitle, MessageBoxIcon::None,
+  if (shell_.askUser(text(Text::DialogConfirm, language()), kTitle, MessageBoxIcon::None,
                         MessageBoxButtons::YesNo) != MessageBoxResult::Yes)
     return;
   // The box lets other messages run: the program may have closed the dialog meanwhile (its
@@ -111,14 +115,14 @@ void HotkeyDialog::change() {
   if (changeMode_ >= 1 && changeMode_ <= 3)
     settings_.setUserHotkey(static_cast<UserHotkey>(changeMode_), mask, key);
   else
-    shell_.askUser(u"失敗しました", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+    shell_.askUser(text(Text::DialogFailed, language()), kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
   close();
 }
 
 void HotkeyDialog::close() {
   if (shell_.isHotkeyDialogOpen()) shell_.closeHotkeyDialog();
   changeMode_ = -1;
-  label_ = kInitialLabel;
+  label_ = text(Text::DialogInitialLabel, language());
 }
 
 }  // namespace tlw

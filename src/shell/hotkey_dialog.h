@@ -15,8 +15,8 @@ struct HotkeyRow {
   std::uint8_t key = 0;  // virtual-key code
 };
 
-// The rows of Combo1, in order, with their keys.
-const std::vector<HotkeyRow>& hotkeyDialogRows();
+// The rows of Combo1, in order, with their keys (the same keys in every language).
+const std::vector<HotkeyRow>& hotkeyDialogRows(Language language = Language::Japanese);
 
 class HotkeyDialog {
  public:
@@ -32,6 +32,7 @@ class HotkeyDialog {
  private:
   void show();
   void change();
+  Language language() const { return settings_.options().language; }
 
   ShellPort& shell_;
   Settings& settings_;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/app_rule_texts.h"
+#include "core/texts.h"
 
 namespace tlw {
 
@@ -36,53 +36,56 @@ std::vector<MenuEntry> SettingsMenuController::build() const {
   const Options& o = settings_.options();
   const PasteMethod p = o.pasteMethod;
   const LineBreak b = o.lineBreak;
+  const Language l = o.language;
+  auto t = [l](Text id) { return text(id, l); };
   std::vector<MenuEntry> top;
-  top.push_back(subMenu(u"貼り付け方法", {radio(kMnuCV, u"Controll + V", p == PasteMethod::CtrlV),
-                                          radio(kMnuSI, u"Shift + Insert", p == PasteMethod::ShiftInsert),
-                                          radio(kMnuAEP, u"Alt + E + P", p == PasteMethod::AltEP)}));
+  top.push_back(subMenu(t(Text::MenuPasteMethod), {radio(kMnuCV, t(Text::MenuCtrlV), p == PasteMethod::CtrlV),
+                                          radio(kMnuSI, t(Text::MenuShiftInsert), p == PasteMethod::ShiftInsert),
+                                          radio(kMnuAEP, t(Text::MenuAltEP), p == PasteMethod::AltEP)}));
   top.push_back(
-      subMenu(u"リスト表示位置",
-              {radio(kMnuListCaretPosition, u"キャレット位置", o.listPosition == ListPosition::Caret),
-               radio(kMnuListCursorPosition, u"マウスカーソル位置", o.listPosition == ListPosition::Cursor)}));
-  top.push_back(subMenu(u"ホットキー設定", {item(kMnuHotkeyCSS, u"スタイルシート"),
-                                            item(kMnuHotkeyAttribute, u"属性一覧"), item(kMnuOnOff, u"補完OnOff")}));
-  top.push_back(subMenu(u"<br>の補完",
-                        {radio(kMnuBR1, u"<br>", b == LineBreak::Lower), radio(kMnuBR2, u"<BR>", b == LineBreak::Upper),
-                         radio(kMnuBRCRLF1, u"<br> + 改行", b == LineBreak::LowerCrlf),
-                         radio(kMnuBRCRLF2, u"<BR> + 改行", b == LineBreak::UpperCrlf),
-                         radio(kMnuNoBR, u"補完を行わない", b == LineBreak::None)}));
-  top.push_back(item(kMnuCapsLock, u"CapsLock", o.capsLock));
-  top.push_back(item(kMnuCloseTag, u"タグを閉じる", o.closeTag));
-  MenuEntry tagInsert = item(kMnuTagInsert, u"挟み込み", o.wrapPaste);
+      subMenu(t(Text::MenuListPosition),
+              {radio(kMnuListCaretPosition, t(Text::MenuAtCaret), o.listPosition == ListPosition::Caret),
+               radio(kMnuListCursorPosition, t(Text::MenuAtCursor), o.listPosition == ListPosition::Cursor)}));
+  top.push_back(subMenu(t(Text::MenuHotkeys), {item(kMnuHotkeyCSS, t(Text::MenuHotkeyStyleSheet)),
+                                            item(kMnuHotkeyAttribute, t(Text::MenuHotkeyAttribute)), item(kMnuOnOff, t(Text::MenuHotkeyOnOff))}));
+  top.push_back(subMenu(t(Text::MenuLineBreak),
+                        {radio(kMnuBR1, t(Text::MenuBRLower), b == LineBreak::Lower), radio(kMnuBR2, t(Text::MenuBRUpper), b == LineBreak::Upper),
+                         radio(kMnuBRCRLF1, t(Text::MenuBRLowerCrlf), b == LineBreak::LowerCrlf),
+                         radio(kMnuBRCRLF2, t(Text::MenuBRUpperCrlf), b == LineBreak::UpperCrlf),
+                         radio(kMnuNoBR, t(Text::MenuNoBR), b == LineBreak::None)}));
+  top.push_back(item(kMnuCapsLock, t(Text::MenuCapsLock), o.capsLock));
+  top.push_back(item(kMnuCloseTag, t(Text::MenuCloseTag), o.closeTag));
+  MenuEntry tagInsert = item(kMnuTagInsert, t(Text::MenuWrapPaste), o.wrapPaste);
   tagInsert.enabled = wrapPasteAvailable_;
   top.push_back(tagInsert);
-  top.push_back(item(kMnuAutoOff, u"全角の時は補完しない", o.fullWidthOff));
+  top.push_back(item(kMnuAutoOff, t(Text::MenuFullWidthOff), o.fullWidthOff));
   // Not an option of the settings file: the check mark is the Run key's state at this opening.
-  top.push_back(item(kMnuStartWithWindows, u"Windows の起動時に開始",
+  top.push_back(item(kMnuStartWithWindows, t(Text::MenuStartWithWindows),
                      actions_.startsWithWindows && actions_.startsWithWindows()));
   // The rule of the application that was in front; greyed when its program is not known.
   menuApp_ = actions_.menuApplication ? actions_.menuApplication() : FrontApplication{};
   menuApp_.passwordFocus = false;  // the row is about the application, not its field
   if (menuApp_.program.empty()) {
-    MenuEntry unknown = item(kMnuAppOff, texts::kOffForUnknownApp);
+    MenuEntry unknown = item(kMnuAppOff, t(Text::MenuOffForUnknownApp));
     unknown.enabled = false;
     top.push_back(unknown);
   } else {
-    top.push_back(item(kMnuAppOff, (menuApp_.program + texts::kOffForAppSuffix).c_str(), rules_.offFor(menuApp_)));
+    top.push_back(item(kMnuAppOff, text(Text::MenuOffForApp, l, menuApp_.program).c_str(), rules_.offFor(menuApp_)));
   }
   offKeys_ = rules_.offKeys();
   std::vector<MenuEntry> offApps;
   for (std::size_t i = 0; i < offKeys_.size(); ++i)
     offApps.push_back(item(kMnuAppOnFirst + static_cast<int>(i), offKeys_[i].c_str(), true));
   if (offApps.empty()) {
-    MenuEntry none = item(kMnuNoOffApps, texts::kNoOffApps);
+    MenuEntry none = item(kMnuNoOffApps, t(Text::MenuNoOffApps));
     none.enabled = false;
     offApps.push_back(none);
   }
-  top.push_back(subMenu(texts::kOffAppsMenu, std::move(offApps)));
+  top.push_back(subMenu(t(Text::MenuOffApps), std::move(offApps)));
+  top.push_back(item(kMnuLanguage, t(Text::MenuOtherLanguage)));
   top.push_back(item(kMenuNone, u"-"));
-  top.push_back(item(kMnuOff, u"補完OFF", typing_.completionOff()));
-  top.push_back(item(kMnuEnd, u"終了"));
+  top.push_back(item(kMnuOff, t(Text::MenuCompletionOff), typing_.completionOff()));
+  top.push_back(item(kMnuEnd, t(Text::MenuEnd)));
   return top;
 }
 
@@ -101,13 +104,13 @@ void SettingsMenuController::toggleAppOff() {
   const bool off = !rules_.offFor(menuApp_);
   rules_.setOff(menuApp_, off);
   if (actions_.ruleSwitched)
-    actions_.ruleSwitched(menuApp_.program + (off ? texts::kOffHereSuffix : texts::kOnHereSuffix));
+    actions_.ruleSwitched(text(off ? Text::OffHere : Text::OnHere, settings_.options().language, menuApp_.program));
 }
 
 void SettingsMenuController::switchAppOn(std::size_t index) {
   if (index >= offKeys_.size()) return;
   rules_.switchOn(offKeys_[index]);
-  if (actions_.ruleSwitched) actions_.ruleSwitched(offKeys_[index] + texts::kOnHereSuffix);
+  if (actions_.ruleSwitched) actions_.ruleSwitched(text(Text::OnHere, settings_.options().language, offKeys_[index]));
 }
 
 void SettingsMenuController::click(int id) {
@@ -149,6 +152,10 @@ void SettingsMenuController::click(int id) {
       if (actions_.end) actions_.end();
       break;
     case kMnuAppOff: toggleAppOff(); break;
+    case kMnuLanguage:
+      settings_.setLanguage(settings_.options().language == Language::Japanese ? Language::English
+                                                                                : Language::Japanese);
+      break;
     default: break;
   }
 }

@@ -21,7 +21,7 @@ struct SettingsMenuActions {
   std::function<void()> toggleStartWithWindows;
   // The application that was in front when the menu opened.
   std::function<FrontApplication()> menuApplication;
-  // A rule was switched from the menu: the text to flash ("notepad.exe では補完OFF").
+  // A rule was switched from the menu: the text to flash (completion off in notepad.exe).
   std::function<void(const std::u16string& note)> ruleSwitched;
 };
 
@@ -48,7 +48,8 @@ enum MenuId : int {
   kMnuStartWithWindows,
   kMnuOff = 151,
   kMnuEnd,
-  kMnuAppOff = 161,      // "notepad.exe で使わない"
+  kMnuAppOff = 161,      // "notepad.exe: off here"
+  kMnuLanguage = 171,    // switches to the other language
   kMnuNoOffApps,         // the greyed row of an empty list
   kMnuAppOnFirst = 200,  // the applications switched off, in order; each switches back on
 };

@@ -1,4 +1,4 @@
-// "Windows の起動時に開始": the program's entry in the current user's Run key. The key itself is
+// Start with Windows: the program's entry in the current user's Run key. The key itself is
 // the option's store, so the menu's check mark is read from it at every opening: an entry left
 // behind by a copy of the program that has since moved does not count.
 #pragma once

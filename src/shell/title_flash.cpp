@@ -1,6 +1,6 @@
 #include "shell/title_flash.h"
 
-#include "shell/app_rule_texts.h"
+#include "core/texts.h"
 
 namespace tlw {
 
@@ -20,8 +20,8 @@ std::u16string keepTitle(std::u16string title, std::size_t limit) {
 
 }  // namespace
 
-TitleFlash::TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing)
-    : windows_(windows), timers_(timers), typing_(typing) {}
+TitleFlash::TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing, const Options& options)
+    : windows_(windows), timers_(timers), typing_(typing), options_(options) {}
 
 void TitleFlash::ensureTimer() {
   if (timer2_ == 0) timer2_ = timers_.createTimer(this);
@@ -30,15 +30,15 @@ void TitleFlash::ensureTimer() {
 void TitleFlash::mnuOffChange() {
   if (typing_.completionOff()) {
     typing_.setCompletionOff(false);
-    statusText_ = u"補完ON";
+    statusText_ = text(Text::StatusOn, options_.language);
   } else {
     typing_.setCompletionOff(true);
-    statusText_ = u"補完OFF";
+    statusText_ = text(Text::StatusOff, options_.language);
   }
   flashText_ = statusText_;
   if (frontNote_) {
     const std::u16string note = frontNote_();
-    if (!note.empty()) flashText_ += texts::kNoteSeparator + note;
+    if (!note.empty()) flashText_ += text(Text::NoteSeparator, options_.language) + note;
   }
   restartTimer();
 }

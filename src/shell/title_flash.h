@@ -18,16 +18,16 @@ class TitleFlash : public TimerCallback {
   static constexpr std::uint32_t kShowMs = 2000;
   static constexpr std::size_t kSavedTitleLimit = 255;  // characters kept of the foreign title
 
-  TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing);
+  TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing, const Options& options);
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
-  TitleFlash(D& desktop, TypingMachine& typing)
-      : TitleFlash(static_cast<WindowPort&>(desktop), static_cast<TimerPort&>(desktop), typing) {}
+  TitleFlash(D& desktop, TypingMachine& typing, const Options& options)
+      : TitleFlash(static_cast<WindowPort&>(desktop), static_cast<TimerPort&>(desktop), typing, options) {}
   void mnuOffChange();
   // Flashes a text of its own (a rule switched for the application in front); the on/off status
   // stays as it is.
   void flashText(const std::u16string& text);
-  // What to add to the on/off status for the application in front ("notepad.exe では補完OFF");
+  // What to add to the on/off status for the application in front ("notepad.exe: completion off here");
   // empty when nothing.
   void setFrontNote(std::function<std::u16string()> note) { frontNote_ = std::move(note); }
   void onTimer(int timerId) override;  // Timer2
@@ -35,7 +35,7 @@ class TitleFlash : public TimerCallback {
   void restoreNow();
 
   int timerId() const { return timer2_; }
-  // The status last switched to ("補完ON" or "補完OFF").
+  // The status last switched to (completion on or off, in the language of the options).
   const std::u16string& statusText() const { return statusText_; }
   // A flashed title waits to be put back.
   bool restorePending() const { return restorePending_; }
@@ -50,6 +50,7 @@ class TitleFlash : public TimerCallback {
   WindowPort& windows_;
   TimerPort& timers_;
   TypingMachine& typing_;
+  const Options& options_;
   std::u16string statusText_;
   std::u16string flashText_;  // what the next flash tick shows
   std::function<std::u16string()> frontNote_;

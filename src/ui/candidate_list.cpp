@@ -30,10 +30,6 @@ std::uint8_t CandidateList::navigationKey(int id) {
 }
 
 namespace {
-const std::u16string kErrorTitle = u"お願いします";
-const std::u16string kErrorFirst = u"エラーが起こりました。変数を初期化します。";
-const std::u16string kErrorNames = u"どういう条件でこのダイアログが出たのか、バグ報告お願いします。";
-const std::u16string kErrorRows = u"どういう条件でこのダイアログが出たのか、バグ報告をお願いします。";
 const std::u16string kErrorLast = u"               m(_ _)m";
 }  // namespace
 
@@ -93,8 +89,9 @@ void CandidateList::hide() {
 }
 
 void CandidateList::showEmptyListingError(bool names) {
-  const std::u16string& second = names ? kErrorNames : kErrorRows;
-  shell_.askUser(kErrorFirst + u"\r\n" + second + u"\r\n" + kErrorLast, kErrorTitle, MessageBoxIcon::Warning,
+  const Language l = locator_.language();
+  const std::u16string second = text(names ? Text::ListErrorNames : Text::ListErrorRows, l);
+  shell_.askUser(text(Text::ListErrorFirst, l) + (u"\r\n" + second) + u"\r\n" + kErrorLast, text(Text::ListErrorTitle, l), MessageBoxIcon::Warning,
                     MessageBoxButtons::Ok);
 }
 

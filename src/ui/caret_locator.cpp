@@ -40,7 +40,7 @@ void CaretLocator::measureWorkArea() {
     workAreaLimitY = pixelsToTwips(work.height(), windows_.twipsPerPixelY()) - kLimitMargin;
     return;
   }
-  shell_.askUser(u"画面領域の取得に失敗しました", u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  shell_.askUser(text(Text::WorkAreaFailed, options_.language), u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
   workAreaLimitX = kFallbackLimitX;
   workAreaLimitY = kFallbackLimitY;
 }

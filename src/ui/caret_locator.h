@@ -16,8 +16,9 @@ class CaretLocator {
   template <class D>
   CaretLocator(D& desktop, const Options& options)
       : CaretLocator(static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), options) {}
+  Language language() const { return options_.language; }
 
-  // Measures the work area (shows "画面領域の取得に失敗しました" on failure); sets dX, dY to 0.
+  // Measures the work area (tells the user when it cannot); sets dX, dY to 0.
   void measureWorkArea();
   // Updates listPosX / listPosY for a list window of the given size (twips), or leaves them.
   void setCaretPosition(std::int32_t listWidthTwips, std::int32_t listHeightTwips);

@@ -1,6 +1,7 @@
 #include "wrap/wrap_paste.h"
 
 #include "core/key_codes.h"
+#include "core/texts.h"
 #include "output/key_events.h"
 #include "output/paste_keys.h"
 
@@ -10,10 +11,6 @@ namespace tlw {
 
 namespace {
 const std::u16string kTitle = u"Tagloomweaver";
-const std::u16string kNoCopyText =
-    u"選択範囲のコピーが届かなかったため、挟み込みは行いませんでした。選択範囲はそのままです。";
-const std::u16string kNotWholeText =
-    u"クリップボードに元に戻せない形式があるため、挟み込みは行いませんでした。";
 constexpr int kReadRetries = 30;
 constexpr std::uint32_t kReadRetryMs = 10;
 // How long the foreign window is given to settle after it gets the foreground back from the menu.
@@ -53,9 +50,9 @@ std::vector<MenuEntry> WrapPaste::menuEntries() const {
     MenuEntry e;
     e.id = static_cast<int>(i) + 1;
     if (i == 0) {
-      e.caption = u"タグを外す";
+      e.caption = tlw::text(Text::WrapRemoveTags, options_.language);
     } else if (i == 1) {
-      e.caption = u"e.終了タグ直前に貼り付け";
+      e.caption = tlw::text(Text::WrapBeforeEndTag, options_.language);
     } else if (i < insertData_.rows.size()) {
       e.caption = insertData_.rows[i].caption;
     } else {
@@ -114,7 +111,7 @@ void WrapPaste::startExchange() {
   // Without a copy of the user's clipboard, copying the selection would lose it: do nothing.
   if (!saved) return;
   if (!saved->whole()) {
-    tell("wrap paste: the clipboard holds a format that cannot be kept; not started", kNotWholeText, toldNotWhole_);
+    tell("wrap paste: the clipboard holds a format that cannot be kept; not started", tlw::text(Text::WrapNotWhole, options_.language), toldNotWhole_);
     return;
   }
   exchangeSavedClip = std::move(*saved);
@@ -125,7 +122,7 @@ void WrapPaste::startExchange() {
       // The clipboard is as the user left it (nothing was copied over it).
       tell("wrap paste: no copy of the selection within " + std::to_string(kCopyBoundMs) +
                " ms; nothing written over it",
-           kNoCopyText, toldNoCopy_);
+           tlw::text(Text::WrapNoCopy, options_.language), toldNoCopy_);
       return;
     case Copy::Unreadable: giveBackClipboard(); return;
   }

@@ -11,7 +11,7 @@ constexpr std::uint32_t kMedium = 0x2000, kHigh = 0x3000;
 std::size_t balloonsSaying(Scenario& s) {
   std::size_t n = 0;
   for (const SimDesktop::Balloon& b : s.desktop.balloons())
-    if (b.title == u"Tagloomweaver" && b.text == kElevatedWindowText) ++n;
+    if (b.title == u"Tagloomweaver" && b.text == text(Text::ElevatedWindow, Language::Japanese)) ++n;
   return n;
 }
 

@@ -86,7 +86,7 @@ inline const std::vector<std::string>& iniKeyOrder() {
   static const std::vector<std::string> keys = {
       "PasteMode",     "ListPos",       "CSSHotKey_0", "CSSHotKey_1",     "AttHotKey_0",    "AttHotKey_1",
       "OnOffHotKey_0", "OnOffHotKey_1", "BRCheck",     "CapsLock",        "CloseTag",       "insert",
-      "emenSelect",    "ListWidth",     "ListHeight",  "x_ListPosModify", "y_ListPosModify"};
+      "emenSelect",    "ListWidth",     "ListHeight",  "x_ListPosModify", "y_ListPosModify", "Language"};
   return keys;
 }
 
@@ -164,7 +164,7 @@ struct PartsOn : DesktopEvents {
   SettingsFile settingsFile{desktop};
   SettingsMenuController menuController{settings, appRules, typing};
   HotkeyDialog dialog{desktop, settings};
-  TitleFlash titleFlash{desktop, typing};
+  TitleFlash titleFlash{desktop, typing, options};
   TrayIcon tray{desktop, typing, menuController};
   StartWithWindows startWithWindows{desktop};
   int closeRequests = 0;

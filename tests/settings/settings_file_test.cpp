@@ -15,7 +15,7 @@ using test::iniEntries;
 using test::iniKeyOrder;
 using test::Parts;
 
-TEST(SettingsFile, WithoutAFileReadsTheDefaultsAndWritesAllSeventeenKeys) {
+TEST(SettingsFile, WithoutAFileReadsTheDefaultsAndWritesAllEighteenKeys) {
   Parts p;
   // Start from values the defaults must overwrite.
   p.options.pasteMethod = PasteMethod::AltEP;
@@ -52,7 +52,7 @@ TEST(SettingsFile, WithoutAFileReadsTheDefaultsAndWritesAllSeventeenKeys) {
       {"AttHotKey_0", "1"},  {"AttHotKey_1", "65"}, {"OnOffHotKey_0", "6"}, {"OnOffHotKey_1", "90"},
       {"BRCheck", "0"},      {"CapsLock", "0"},     {"CloseTag", "1"},      {"insert", "1"},
       {"emenSelect", "1"},   {"ListWidth", "147"},  {"ListHeight", "158"},  {"x_ListPosModify", "0"},
-      {"y_ListPosModify", "0"}};
+      {"y_ListPosModify", "0"}, {"Language", "ja"}};
   EXPECT_EQ(iniEntries(text), expected);
 }
 
@@ -121,6 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "CapsLock", "1"},
         StoredCase{"CapsLock=-3", [](const Parts& p) { return p.options.capsLock && p.options.capsLock; },
                    "CapsLock", "1"},
+        StoredCase{"Language=en", [](const Parts& p) { return p.options.language == Language::English; }, "Language",
+                   "en"},
+        StoredCase{" Language = EN ", [](const Parts& p) { return p.options.language == Language::English; },
+                   "Language", "en"},
+        // A language the program has not: the language of the user's Windows (Japanese here).
+        StoredCase{"Language=fr", [](const Parts& p) { return p.options.language == Language::Japanese; }, "Language",
+                   "ja"},
         StoredCase{"CloseTag=2", [](const Parts& p) { return !p.options.closeTag; }, "CloseTag", "0"},
         StoredCase{"CloseTag=0", [](const Parts& p) { return !p.options.closeTag; }, "CloseTag", "0"},
         StoredCase{"insert=2", [](const Parts& p) { return p.options.wrapPaste; }, "insert", "1"},

@@ -71,6 +71,7 @@ TEST(SettingsMenu, ShowsEveryItemInOrderWithItsInitialMarks) {
       "このアプリケーションで使わない (grey)",
       "使わないアプリケーション >",
       "  (なし) (grey)",
+      "English",
       "-",
       "補完OFF",
       "終了",
@@ -93,7 +94,7 @@ TEST(SettingsMenu, ShowsEveryItemInOrderWithItsInitialMarks) {
   collect(p.menuController.build());
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
-  EXPECT_EQ(ids.size(), 22u);
+  EXPECT_EQ(ids.size(), 23u);
 }
 
 TEST(SettingsMenu, ShowsTheMarksAsTheyAreNow) {
@@ -103,7 +104,7 @@ TEST(SettingsMenu, ShowsTheMarksAsTheyAreNow) {
   p.menuController.setWrapPasteAvailable(false);  // insert.dat failed
   const auto lines = shown(p.menuController);
   EXPECT_EQ(lines[19], "挟み込み (grey)");
-  EXPECT_EQ(lines[26], "補完OFF [x]");
+  EXPECT_EQ(lines[27], "補完OFF [x]");
 }
 
 struct GroupCase {

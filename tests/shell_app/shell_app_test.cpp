@@ -10,7 +10,7 @@ namespace {
 const std::vector<std::string> kKeys = {"PasteMode",     "ListPos",       "CSSHotKey_0", "CSSHotKey_1", "AttHotKey_0",
                                         "AttHotKey_1",   "OnOffHotKey_0", "OnOffHotKey_1", "BRCheck",   "CapsLock",
                                         "CloseTag",      "insert",        "emenSelect",  "ListWidth",   "ListHeight",
-                                        "x_ListPosModify", "y_ListPosModify"};
+                                        "x_ListPosModify", "y_ListPosModify", "Language"};
 
 std::vector<std::pair<std::string, std::string>> entries(const std::string& text) {
   std::vector<std::pair<std::string, std::string>> out;
@@ -74,7 +74,7 @@ TEST(ShellApp, EndFromTheMenuDoesTheSame) {
   EXPECT_FALSE(s.desktop.trayIconPresent());
   EXPECT_TRUE(s.desktop.hasLogLine("ENDED"));
   const std::string ini = s.folder.read("tagloomweaver.ini");
-  EXPECT_EQ(keysOf(ini).size(), 17u);
+  EXPECT_EQ(keysOf(ini).size(), 18u);
   EXPECT_EQ(value(ini, "CloseTag"), "0");
   EXPECT_EQ(value(ini, "ListWidth"), "250");
   EXPECT_EQ(value(ini, "ListHeight"), "170");
@@ -186,7 +186,7 @@ TEST(ShellApp, ADataFileFaultStillWritesWhatWasRead) {
   EXPECT_FALSE(s.started);
   EXPECT_FALSE(s.desktop.trayIconPresent());
   const std::string ini = s.folder.read("tagloomweaver.ini");
-  EXPECT_EQ(keysOf(ini).size(), 17u);
+  EXPECT_EQ(keysOf(ini).size(), 18u);
   EXPECT_EQ(value(ini, "PasteMode"), "1");
   EXPECT_EQ(value(ini, "x_ListPosModify"), "-20");
 }

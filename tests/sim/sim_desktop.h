@@ -722,6 +722,8 @@ class SimDesktop : public Desktop {
   std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
   bool takeRefusedKeys() override;
   void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+  Language userLanguage() override { return uiLanguage; }
+  Language uiLanguage = Language::Japanese;  // the simulated Windows' display language
   // Integrity levels; every process is at medium (0x2000) unless set. WindowHandle::None is the
   // program itself. Keys sent while a window of a higher level is in front are refused.
   void setIntegrityLevel(WindowHandle window, std::uint32_t level) { integrity_[window] = level; }

@@ -299,6 +299,7 @@ class FakeDesktop : public Desktop {
   std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
   bool takeRefusedKeys() override { return false; }
   void showTrayBalloon(const std::u16string&, const std::u16string&) override {}
+  Language userLanguage() override { return Language::Japanese; }
   void letMessagesRunFor(std::uint32_t) override {}
 
  private:

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
+#include "platform/win32/wide.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ bool hasFlag(const wchar_t* flag) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   tlw::win32::Win32Desktop desktop(instance, logPathFromCommandLine());
   if (!desktop.ready()) {
-    MessageBoxW(nullptr, L"ウィンドウを作成できませんでした。", L"Tagloomweaver", MB_ICONEXCLAMATION | MB_OK);
+    // No settings are read yet: the message speaks the language of the user's Windows.
+    const std::wstring message = tlw::win32::toWide(tlw::text(tlw::Text::WindowNotCreated, desktop.userLanguage()));
+    MessageBoxW(nullptr, message.c_str(), L"Tagloomweaver", MB_ICONEXCLAMATION | MB_OK);
     return 1;
   }
   desktop.log("desktop: started");

@@ -572,6 +572,10 @@ void Win32Desktop::showTrayBalloon(const std::u16string& title, const std::u16st
   log(shown ? "desktop: balloon shown" : "desktop: balloon refused");
 }
 
+Language Win32Desktop::userLanguage() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::Japanese : Language::English;
+}
+
 void Win32Desktop::deleteTrayIcon() {
   if (!trayAdded_) return;
   Shell_NotifyIconW(NIM_DELETE, &tray_);

@@ -187,6 +187,7 @@ class Win32Desktop : public Desktop {
   std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
   bool takeRefusedKeys() override;
   void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+  Language userLanguage() override;
   void letMessagesRunFor(std::uint32_t ms) override;
 
   static WindowHandle handleOf(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(h)); }
