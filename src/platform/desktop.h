@@ -175,6 +175,9 @@ struct FocusedCaret {
   Point at;                    // top-left corner, screen pixels
   std::u16string windowClass;  // class of the window that shows it (per-application corrections)
   std::int32_t height = 0;     // pixels; 0 where the source gives only a point
+  // The source that found it says the focused control hides what is typed (the accessibility
+  // state "protected", UI Automation's IsPassword): nothing of the program's happens there.
+  bool password = false;
 };
 // How long the desktop waits for one caret source that has to ask the foreign application.
 inline constexpr std::uint32_t kCaretSourceBoundMs = 100;

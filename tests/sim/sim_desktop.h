@@ -195,6 +195,10 @@ class SimEditor {
   void setProgramName(const std::u16string& name) { programName_ = name; }
   bool passwordFocus() const { return passwordFocus_; }  // the focus child hides what is typed
   void setPasswordFocus(bool hides) { passwordFocus_ = hides; }
+  // A password field that only its caret source (accessibility or UI Automation) tells of, as
+  // in a browser's page: the control's style says nothing.
+  bool sourcePasswordFocus() const { return sourcePasswordFocus_; }
+  void setSourcePasswordFocus(bool hides) { sourcePasswordFocus_ = hides; }
   const Rect& rect() const { return rect_; }  // top-level window, screen pixels
   void setRect(const Rect& r) { rect_ = r; }
   Rect focusRect() const;  // outer rectangle of the edit child: the window minus a caption and frame
@@ -302,6 +306,7 @@ class SimEditor {
   std::u16string windowClass_ = u"Notepad";
   std::u16string programName_ = u"notepad.exe";
   bool passwordFocus_ = false;
+  bool sourcePasswordFocus_ = false;
   Rect rect_{100, 100, 740, 580};
   std::uint32_t inputDelay_ = 0;
   bool hasCaret_ = true;
@@ -646,8 +651,8 @@ class SimDesktop : public Desktop {
   double twipsPerPixelY() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
 
   bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
-  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen);
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen);
+  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password);
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password);
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return dpi_ != 0 ? dpi_ : baseDpi(); }
   void useDpi(std::uint32_t dpi) override { dpi_ = dpi == baseDpi() ? 0 : dpi; }

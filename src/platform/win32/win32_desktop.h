@@ -120,8 +120,8 @@ class Win32Desktop : public Desktop {
 
   // --- Caret sources and monitor DPI ---
   bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
-  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen);
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen);
+  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password);
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password);
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return static_cast<std::uint32_t>(dpiX_); }
   void useDpi(std::uint32_t dpi) override;
@@ -211,7 +211,7 @@ class Win32Desktop : public Desktop {
   HFONT fontFor(int dpi);  // the list's and the popup's font at a DPI, made once
   LRESULT onDpiChanged(HWND, WPARAM, LPARAM);
   int wholeRows(int height) const;  // the list box's height for whole rows only
-  CaretAnswer askProbe(CaretQuestion question, HWND window, std::uint32_t timeoutMs, Rect& screen);
+  CaretAnswer askProbe(CaretQuestion question, HWND window, std::uint32_t timeoutMs, Rect& screen, bool& password);
   void paintPopup(HWND);
   void paintListFrame(HWND);
   LRESULT listHitTest(HWND, LPARAM);
