@@ -125,6 +125,12 @@ class KeyGate {
     return true;
   }
 
+  // The window in front changed: the keys that follow wait until the program has handled what
+  // came before them, so that each counts for the window it was typed in.
+  void holdAfterWindowChange(std::uint64_t now) {
+    if (!passThrough_) close(now);
+  }
+
   // Whether the gate would hold the next key now, for tests.
   bool closed() const { return closed_; }
   // Events queued and not yet taken.
