@@ -49,19 +49,19 @@ void WrapPaste::watchForLateCopy() {
   if (keyboard_.keyHookLastEvent() == 0) return;
   late_ = LateCopy{exchangeSavedClip, clipboardPort_.getClipboardSequenceNumber(),
                    timers_.tickCount() + kLateCopyWatchMs, std::nullopt};
-  timers_.setTimer(lateTimer_, kLateCopyCheckMs, true);
+  timers_.runTimer(lateTimer_, kLateCopyCheckMs, true);
 }
 
 void WrapPaste::stopLateWatch() {
   if (!late_) return;
   late_.reset();
-  timers_.setTimer(lateTimer_, kLateCopyCheckMs, false);
+  timers_.runTimer(lateTimer_, kLateCopyCheckMs, false);
 }
 
 void WrapPaste::onTimer(int timerId) {
   if (timerId != lateTimer_) return;
   if (!late_) {
-    timers_.setTimer(lateTimer_, kLateCopyCheckMs, false);
+    timers_.runTimer(lateTimer_, kLateCopyCheckMs, false);
     return;
   }
   if (clipboardPort_.getClipboardSequenceNumber() == late_->sequence) {
@@ -174,26 +174,26 @@ void WrapPaste::startExchange() {
   timers_.letMessagesRun();
   popup_.hide();
   list_.form_visible(false);
-  exchangeWindow = windows_.getForegroundWindow();
+  exchangeWindow = windows_.foregroundWindow();
   WindowHandle own = windows_.popupWindow();
-  windows_.setForegroundWindow(own);
+  windows_.bringToFront(own);
   Point at;
-  windows_.getCursorPos(at);
-  int chosen = shell_.trackPopupMenu(own, menuEntries(), at);
+  windows_.pointerPosition(at);
+  int chosen = shell_.showMenu(own, menuEntries(), at);
   if (chosen >= 1 && chosen <= static_cast<int>(kMenuItems)) {
     mnuExchangeClick(static_cast<std::int16_t>(chosen - 1));
   } else {
     // Dismissed: the user's clipboard comes back, the foreign window gets the focus back.
     giveBackClipboard();
-    if (exchangeWindow != WindowHandle::None) windows_.setForegroundWindow(exchangeWindow);
+    if (exchangeWindow != WindowHandle::None) windows_.bringToFront(exchangeWindow);
   }
 }
 
 void WrapPaste::mnuExchangeClick(std::int16_t Index) {
   if (exchangeWindow == WindowHandle::None) return;
   if (Index < 0 || static_cast<std::size_t>(Index) >= kMenuItems) return;
-  const bool handedBack = windows_.getForegroundWindow() != exchangeWindow;
-  windows_.setForegroundWindow(exchangeWindow);
+  const bool handedBack = windows_.foregroundWindow() != exchangeWindow;
+  windows_.bringToFront(exchangeWindow);
   // Coming to the front, the window settles its keyboard state: under Wine it takes the X
   // server's, which knows nothing of synthetic keys, and lets go of a Ctrl pressed in the
   // meantime, so that the V of Ctrl+V would arrive alone and type "v". No key goes out before
@@ -249,7 +249,7 @@ void WrapPaste::paste(std::int16_t leftCount) {
 }
 
 void WrapPaste::sendPasteKeys() {
-  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, options_.pasteMethod, PasteFlavour::WrapPaste);
+  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, clipboard_.pasteMethod(), PasteFlavour::WrapPaste);
 }
 
 }  // namespace tlw
