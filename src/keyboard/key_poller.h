@@ -74,6 +74,8 @@ class KeyPoller {
   void readModifiers();
   void modifiersOf(const KeyEvent& e);
   std::u16string spellFor(int vk, bool shift) const;
+  // The spell with the modifiers held: with Ctrl or Alt a key is a shortcut, not typing.
+  std::u16string spellFor(int vk, bool shift, bool ctrl, bool alt, char16_t altGrCharacter) const;
   bool watched(int vk) const { return watched_[static_cast<std::size_t>(vk & 0xFF)]; }
   std::u16string pollKeys();
   std::u16string nextEventSpell();

@@ -8,6 +8,7 @@ TrayIcon::TrayIcon(WindowPort& windows, ShellPort& shell, TypingMachine& typing,
 void TrayIcon::addTrayIcon(WindowHandle window, const std::u16string& tip) {
   window_ = window;
   tip_ = tip;
+  shownTip_ = tip;
   added_ = true;
   shell_.addTrayIcon(window_, tip_);  // a failure leaves the program running without an icon
 }
@@ -20,7 +21,7 @@ void TrayIcon::deleteTrayIcon() {
 
 void TrayIcon::onTaskbarCreated() {
   // A restarted shell has forgotten every icon.
-  if (added_) shell_.addTrayIcon(window_, tip_);
+  if (added_) shell_.addTrayIcon(window_, shownTip_);
 }
 
 namespace {
@@ -36,14 +37,21 @@ bool isShellTrayClass(const std::u16string& cls) {
 
 bool TrayIcon::isUserWindow(WindowHandle w) {
   if (w == WindowHandle::None || w == windows_.mainWindow() || w == windows_.popupWindow()) return false;
-  return !isShellTrayClass(windows_.getClassName(w));
+  return !isShellTrayClass(windows_.windowClassOf(w));
 }
 
 void TrayIcon::onTrayEvent(TrayEvent event) {
   // The pointer passes over the icon before any click, while the user's window still has the
   // foreground; the click itself hands it to the shell. Remember the user's window on the way.
-  const WindowHandle fg = windows_.getForegroundWindow();
+  const WindowHandle fg = windows_.foregroundWindow();
   if (isUserWindow(fg)) userWindow_ = fg;
+  if (added_ && tipFor_) {
+    const std::u16string tip = tipFor_(userWindow_);
+    if (tip != shownTip_) {
+      shownTip_ = tip;
+      shell_.setTrayTip(tip);
+    }
+  }
   if (event == TrayEvent::MenuRequest) openMenu();
 }
 
@@ -54,13 +62,13 @@ void TrayIcon::openMenu() {
   const WindowHandle owner = window_ != WindowHandle::None ? window_ : windows_.mainWindow();
   const WindowHandle before = userWindow_;
   // Without the foreground the menu would not close when the user clicks elsewhere.
-  windows_.setForegroundWindow(owner);
+  windows_.bringToFront(owner);
   Point at;
-  windows_.getCursorPos(at);
-  const int id = shell_.trackPopupMenu(owner, menu_.build(), at);
+  windows_.pointerPosition(at);
+  const int id = shell_.showMenu(owner, menu_.build(), at);
   // Hand the foreground back, so that what the item does (a title flash) meets the window the
   // user was working in rather than our hidden one or the task bar.
-  if (before != WindowHandle::None && windows_.isWindow(before)) windows_.setForegroundWindow(before);
+  if (before != WindowHandle::None && windows_.windowExists(before)) windows_.bringToFront(before);
   if (id != kMenuNone) menu_.click(id);
 }
 

@@ -38,7 +38,47 @@ WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, Windo
       list_(list),
       popup_(popup),
       typing_(typing),
-      log_(std::move(log)) {}
+      log_(std::move(log)) {
+  lateTimer_ = timers_.createTimer(this);
+}
+
+WrapPaste::~WrapPaste() { stopLateWatch(); }
+
+void WrapPaste::watchForLateCopy() {
+  // Without the key hook nothing tells whether the user copied something meanwhile: no watch.
+  if (keyboard_.keyHookLastEvent() == 0) return;
+  late_ = LateCopy{exchangeSavedClip, clipboardPort_.getClipboardSequenceNumber(),
+                   timers_.tickCount() + kLateCopyWatchMs, std::nullopt};
+  timers_.runTimer(lateTimer_, kLateCopyCheckMs, true);
+}
+
+void WrapPaste::stopLateWatch() {
+  if (!late_) return;
+  late_.reset();
+  timers_.runTimer(lateTimer_, kLateCopyCheckMs, false);
+}
+
+void WrapPaste::onTimer(int timerId) {
+  if (timerId != lateTimer_) return;
+  if (!late_) {
+    timers_.runTimer(lateTimer_, kLateCopyCheckMs, false);
+    return;
+  }
+  if (clipboardPort_.getClipboardSequenceNumber() == late_->sequence) {
+    if (!late_->keysAt) late_->keysAt = keyboard_.keyHookLastEvent();
+    if (timers_.tickCount() >= late_->until) stopLateWatch();
+    return;
+  }
+  LateCopy late = std::move(*late_);
+  stopLateWatch();
+  // A key since means the user went on: the change may be theirs, and it stays.
+  if (!late.keysAt || keyboard_.keyHookLastEvent() != *late.keysAt || clipboard_.pastePending()) {
+    log("wrap paste: the clipboard changed after the user went on; it stays");
+    return;
+  }
+  if (clipboard_.restoreSnapshot(late.clipboard))
+    log("wrap paste: the selection's copy came late; the user's clipboard is put back over it");
+}
 
 void WrapPaste::tell(const std::string& logLine, const std::u16string& balloon, bool& told) {
   log(logLine);
@@ -81,11 +121,12 @@ WrapPaste::Copy WrapPaste::copySelection() {
     if (flags_.shiftDown) keys.extended(vk::Shift, false);
     keys.plain(vk::Control, true).plain(vk::C, true).plain(vk::C, false).plain(vk::Control, false);
   }
+  // Timed from before the keys go out: the application may start copying before send returns.
+  const std::uint64_t start = timers_.tickCount();
   keys.send();
   // The application copies in its own time; the program goes on handling its messages meanwhile.
   // No copy is not an empty selection: an application still busy copying must not have its
   // selection replaced by nothing.
-  const std::uint64_t start = timers_.tickCount();
   if (!clipboardPort_.waitForClipboardChange(before, kCopyBoundMs)) return Copy::NoCopy;
   log("wrap paste: the copy came " + std::to_string(timers_.tickCount() - start) + " ms after the keystroke");
   // The number moves as the copying program writes, before it closes the clipboard: while it
@@ -103,6 +144,7 @@ void WrapPaste::startExchange() {
   // The waits below let messages run: the hotkey pressed again meanwhile starts nothing.
   if (busy_) return;
   busy_ = true;
+  stopLateWatch();
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
@@ -125,32 +167,33 @@ void WrapPaste::startExchange() {
       tell("wrap paste: no copy of the selection within " + std::to_string(kCopyBoundMs) +
                " ms; nothing written over it",
            kNoCopyText, toldNoCopy_);
+      watchForLateCopy();
       return;
     case Copy::Unreadable: giveBackClipboard(); return;
   }
   timers_.letMessagesRun();
   popup_.hide();
   list_.form_visible(false);
-  exchangeWindow = windows_.getForegroundWindow();
+  exchangeWindow = windows_.foregroundWindow();
   WindowHandle own = windows_.popupWindow();
-  windows_.setForegroundWindow(own);
+  windows_.bringToFront(own);
   Point at;
-  windows_.getCursorPos(at);
-  int chosen = shell_.trackPopupMenu(own, menuEntries(), at);
+  windows_.pointerPosition(at);
+  int chosen = shell_.showMenu(own, menuEntries(), at);
   if (chosen >= 1 && chosen <= static_cast<int>(kMenuItems)) {
     mnuExchangeClick(static_cast<std::int16_t>(chosen - 1));
   } else {
     // Dismissed: the user's clipboard comes back, the foreign window gets the focus back.
     giveBackClipboard();
-    if (exchangeWindow != WindowHandle::None) windows_.setForegroundWindow(exchangeWindow);
+    if (exchangeWindow != WindowHandle::None) windows_.bringToFront(exchangeWindow);
   }
 }
 
 void WrapPaste::mnuExchangeClick(std::int16_t Index) {
   if (exchangeWindow == WindowHandle::None) return;
   if (Index < 0 || static_cast<std::size_t>(Index) >= kMenuItems) return;
-  const bool handedBack = windows_.getForegroundWindow() != exchangeWindow;
-  windows_.setForegroundWindow(exchangeWindow);
+  const bool handedBack = windows_.foregroundWindow() != exchangeWindow;
+  windows_.bringToFront(exchangeWindow);
   // Coming to the front, the window settles its keyboard state: under Wine it takes the X
   // server's, which knows nothing of synthetic keys, and lets go of a Ctrl pressed in the
   // meantime, so that the V of Ctrl+V would arrive alone and type "v". No key goes out before
@@ -206,7 +249,7 @@ void WrapPaste::paste(std::int16_t leftCount) {
 }
 
 void WrapPaste::sendPasteKeys() {
-  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, options_.pasteMethod, PasteFlavour::WrapPaste);
+  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, clipboard_.pasteMethod(), PasteFlavour::WrapPaste);
 }
 
 }  // namespace tlw

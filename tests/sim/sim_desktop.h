@@ -313,6 +313,7 @@ class SimEditor {
   bool keys_[256] = {};  // the editor thread's own key state, from the events it handled
   MenuMode menuMode_ = MenuMode::None;
   bool altAlone_ = false;  // Alt is down and no other key came since it went down
+  bool capsLock_ = false;  // the Caps Lock toggle: letters without Shift come out in capitals
   std::vector<ReceivedKey> received_;
   int pasteCount_ = 0;
   std::u16string menuSwallowed_;
@@ -455,7 +456,7 @@ class SimDesktop : public Desktop {
   void setAttachThreadInputFails(bool fails) { attachFails_ = fails; }
   void setSetForegroundFails(bool fails) { setForegroundFails_ = fails; }
   bool threadAttached() const { return !attached_.empty(); }
-  // A window that no longer exists (isWindow false, operations fail).
+  // A window that no longer exists (windowExists false, operations fail).
   void destroyEditor(WindowHandle window);
   // Queries of queryInputMethod so far, answered or not.
   int inputMethodQueries() const { return imeQueries_; }
@@ -581,7 +582,7 @@ class SimDesktop : public Desktop {
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder() override;
   char16_t pathSeparator() override { return u'/'; }
-  std::optional<std::string> readFile(const std::u16string& path) override;
+  std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
@@ -595,9 +596,9 @@ class SimDesktop : public Desktop {
   int runMessageLoop() override;  // advances until quit, at most ten virtual minutes
   void quit(int exitCode) override;
   int createTimer(TimerCallback* callback) override;
-  void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+  void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
 
-  MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+  MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override;
 
   std::int16_t getAsyncKeyState(int vk);  // GetAsyncKeyState's bits, as the state is kept
@@ -607,7 +608,7 @@ class SimDesktop : public Desktop {
   }
   // Another program's synthetic key event, as keybd_event sends it.
   void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags);
-  std::uint32_t mapVirtualKey(std::uint32_t vk) override;
+  std::uint32_t scanCodeOf(std::uint32_t vk) override;
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override;
@@ -617,8 +618,8 @@ class SimDesktop : public Desktop {
   std::uint64_t keyHookLastEvent() override { return hookLastEvent_; }
   bool reinstallKeyHook() override;
 
-  WindowHandle getForegroundWindow() override { return foreground_; }
-  bool setForegroundWindow(WindowHandle window) override;
+  WindowHandle foregroundWindow() override { return foreground_; }
+  bool bringToFront(WindowHandle window) override;
   std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
   bool ownsWindow(WindowHandle window) override { return getWindowThreadProcessId(window) == getCurrentThreadId(); }
   // The caret sources, asked in the order of findFocusedCaret.
@@ -627,18 +628,19 @@ class SimDesktop : public Desktop {
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
   WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
-  FrontApplication frontApplication() override;
+  FrontApplication frontApplication() override { return applicationOf(foreground_); }
+  FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);
-  std::u16string getClassName(WindowHandle window) override;
-  bool getCursorPos(Point& out) override;
-  std::u16string getWindowText(WindowHandle window) override;
-  void setWindowText(WindowHandle window, const std::u16string& text) override;
-  bool isWindow(WindowHandle window) override;
+  std::u16string windowClassOf(WindowHandle window) override;
+  bool pointerPosition(Point& out) override;
+  std::u16string titleOf(WindowHandle window) override;
+  void setTitleOf(WindowHandle window, const std::u16string& text) override;
+  bool windowExists(WindowHandle window) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   bool getWorkArea(Rect& out) override;
-  MonitorInfo monitorFromPoint(Point p) override;
+  MonitorInfo monitorAt(Point p) override;
   Size screenSize();  // primary screen, pixels
   double twipsPerPixelX() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsX_; }
   double twipsPerPixelY() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
@@ -694,8 +696,9 @@ class SimDesktop : public Desktop {
   Size setPopupLabel(const std::u16string& text) override;
 
   bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
+  void setTrayTip(const std::u16string& tip) override { trayTip_ = tip; }
   void deleteTrayIcon() override;
-  int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
+  int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
   void showHotkeyDialog(const HotkeyDialogView& view) override;
   void setHotkeyDialogLabel(const std::u16string& text) override { dialogLabel_ = text; }
@@ -828,6 +831,8 @@ class SimDesktop : public Desktop {
   bool hookDropped_ = false;
   int hookInstalls_ = 0;
   bool wakePosted_ = false;
+  // The foreground at the hook's last key-down or window change, as the real hook keeps it.
+  WindowHandle hookForeground_ = WindowHandle::None;
   int keyWakes_ = 0;
   std::uint64_t hookLastEvent_ = 0;
   bool keyboardWatchAvailable_ = true;

@@ -153,6 +153,11 @@ void SimEditor::keyDown(std::uint8_t vk) {
   const bool ctrl = keys_[vk::Control];
   const bool alt = keys_[vk::Menu];
   if (vk == vk::Shift || vk == vk::Control || vk == vk::LWin || vk == vk::RWin) return;
+  if (vk == vk::Capital) {
+    capsLock_ = !capsLock_;
+    return;
+  }
+  const bool letterShift = (vk >= 'A' && vk <= 'Z') ? shift != capsLock_ : shift;
 
   if (menuMode_ != MenuMode::None) {
     if (vk == vk::Escape) {
@@ -278,7 +283,7 @@ void SimEditor::keyDown(std::uint8_t vk) {
     if (vk == 'A') select(0, text_.size());
     return;
   }
-  if (std::optional<char16_t> c = charForKey(vk, shift)) insert(std::u16string(1, *c));
+  if (std::optional<char16_t> c = charForKey(vk, letterShift)) insert(std::u16string(1, *c));
 }
 
 void SimEditor::eraseSelection() {

@@ -8,7 +8,15 @@ bool SimDesktop::keyWakeObserve(std::uint8_t side, bool down, bool user) {
   if (!hookRunning_ || hookDropped_) return false;
   hookLastEvent_ = now_;
   if (!user) return false;  // the program's own events: seen, not queued
-  RawKey raw{side, static_cast<std::uint16_t>(mapVirtualKey(side)), false, !down};
+  // As the real hook: a window that came to the front unannounced is noticed at its first key.
+  if (down && foreground_ != hookForeground_) {
+    hookForeground_ = foreground_;
+    KeyEvent change;
+    change.kind = KeyEvent::Kind::WindowChanged;
+    gate_.otherEvent(change);
+    gate_.holdAfterWindowChange(now_);
+  }
+  RawKey raw{side, static_cast<std::uint16_t>(scanCodeOf(side)), false, !down};
   const bool held = gate_.userEvent(raw, now_);
   if (!wakePosted_) {
     wakePosted_ = true;

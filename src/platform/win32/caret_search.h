@@ -55,12 +55,13 @@ namespace caret_search {
 struct Found {
   Point at;
   WindowHandle classWindow = WindowHandle::None;
+  std::int32_t height = 0;  // pixels; 0 where the source gives only a point
 };
 
 template <class D>
 bool onAMonitor(D& d, const Rect& r) {
   if (r.height() <= 0 || r.width() < 0 || (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0)) return false;
-  const Rect b = d.monitorFromPoint(Point{r.left, r.top}).bounds;
+  const Rect b = d.monitorAt(Point{r.left, r.top}).bounds;
   return r.left >= b.left && r.left < b.right && r.top >= b.top && r.top < b.bottom;
 }
 
@@ -90,7 +91,7 @@ bool fromAttachedThread(D& d, std::uint32_t foreignThread, Found& found) {
 // thread's caret position.
 template <class D>
 bool find(D& d, Found& found) {
-  const WindowHandle foreground = d.getForegroundWindow();
+  const WindowHandle foreground = d.foregroundWindow();
   const std::uint32_t foreignThread = d.getWindowThreadProcessId(foreground);
 
   GuiThreadCaret gui;
@@ -102,7 +103,8 @@ bool find(D& d, Found& found) {
       const Rect onScreen{window.left + gui.caret.left, window.top + gui.caret.top, window.left + gui.caret.right,
                           window.top + gui.caret.bottom};
       if (onAMonitor(d, onScreen)) {
-        found = Found{Point{onScreen.left, onScreen.top}, gui.focus != WindowHandle::None ? gui.focus : gui.caretWindow};
+        found = Found{Point{onScreen.left, onScreen.top}, gui.focus != WindowHandle::None ? gui.focus : gui.caretWindow,
+                      onScreen.height()};
         return true;
       }
     }
@@ -114,12 +116,12 @@ bool find(D& d, Found& found) {
   Rect screen;
   const CaretAnswer accessible = d.accessibleCaret(focus, kCaretSourceBoundMs, screen);
   if (accessible == CaretAnswer::Found && onAMonitor(d, screen)) {
-    found = Found{Point{screen.left, screen.top}, focus};
+    found = Found{Point{screen.left, screen.top}, focus, screen.height()};
     return true;
   }
   const CaretAnswer automation = d.automationCaret(kCaretSourceBoundMs, screen);
   if (automation == CaretAnswer::Found && onAMonitor(d, screen)) {
-    found = Found{Point{screen.left, screen.top}, focus};
+    found = Found{Point{screen.left, screen.top}, focus, screen.height()};
     return true;
   }
   return fromAttachedThread(d, foreignThread, found);
@@ -131,7 +133,7 @@ template <class D>
 std::optional<FocusedCaret> findFocusedCaret(D& d) {
   caret_search::Found found;
   if (!caret_search::find(d, found)) return std::nullopt;
-  return FocusedCaret{found.at, d.getClassName(found.classWindow)};
+  return FocusedCaret{found.at, d.windowClassOf(found.classWindow), found.height};
 }
 
 }  // namespace tlw

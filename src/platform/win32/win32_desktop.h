@@ -54,7 +54,7 @@ class Win32Desktop : public Desktop {
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder() override;
   char16_t pathSeparator() override { return u'\\'; }
-  std::optional<std::string> readFile(const std::u16string& path) override;
+  std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
@@ -69,10 +69,10 @@ class Win32Desktop : public Desktop {
   int runMessageLoop() override;
   void quit(int exitCode) override;
   int createTimer(TimerCallback* callback) override;
-  void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+  void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
 
   // --- Message boxes ---
-  MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+  MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override;
 
   // --- Keyboard ---
@@ -80,7 +80,7 @@ class Win32Desktop : public Desktop {
     const auto state = static_cast<std::uint16_t>(GetAsyncKeyState(vk));
     return {(state & 0x8000u) != 0, (state & 1u) != 0};
   }
-  std::uint32_t mapVirtualKey(std::uint32_t vk) override { return MapVirtualKeyW(vk, MAPVK_VK_TO_VSC); }
+  std::uint32_t scanCodeOf(std::uint32_t vk) override { return MapVirtualKeyW(vk, MAPVK_VK_TO_VSC); }
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
@@ -91,8 +91,8 @@ class Win32Desktop : public Desktop {
   bool reinstallKeyHook() override;
 
   // --- Foreign windows, focus, caret ---
-  WindowHandle getForegroundWindow() override;
-  bool setForegroundWindow(WindowHandle window) override;
+  WindowHandle foregroundWindow() override;
+  bool bringToFront(WindowHandle window) override;
   std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
   bool ownsWindow(WindowHandle window) override { return GetWindowThreadProcessId(hwndOf(window), nullptr) == GetCurrentThreadId(); }
   // The caret sources, asked in the order of findFocusedCaret.
@@ -102,18 +102,19 @@ class Win32Desktop : public Desktop {
   WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
   FrontApplication frontApplication() override;
+  FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);
-  std::u16string getClassName(WindowHandle window) override;
-  bool getCursorPos(Point& out) override;
-  std::u16string getWindowText(WindowHandle window) override;
-  void setWindowText(WindowHandle window, const std::u16string& text) override;
-  bool isWindow(WindowHandle window) override;
+  std::u16string windowClassOf(WindowHandle window) override;
+  bool pointerPosition(Point& out) override;
+  std::u16string titleOf(WindowHandle window) override;
+  void setTitleOf(WindowHandle window, const std::u16string& text) override;
+  bool windowExists(WindowHandle window) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   // --- Screen ---
   bool getWorkArea(Rect& out) override;
-  MonitorInfo monitorFromPoint(Point p) override;
+  MonitorInfo monitorAt(Point p) override;
   double twipsPerPixelX() override { return 1440.0 / dpiX_; }
   double twipsPerPixelY() override { return 1440.0 / dpiY_; }
 
@@ -165,8 +166,9 @@ class Win32Desktop : public Desktop {
 
   // --- Shell ---
   bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
+  void setTrayTip(const std::u16string& tip) override;
   void deleteTrayIcon() override;
-  int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
+  int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
   // --- Hotkey dialog ---
   void showHotkeyDialog(const HotkeyDialogView& view) override;
@@ -308,6 +310,8 @@ class Win32Desktop : public Desktop {
   std::map<int, int> hotkeyIds_;
 
   bool trayAdded_ = false;
+  DWORD frontPid_ = 0;  // the process last asked for its program name, and the answer
+  std::u16string frontProgram_;
   NOTIFYICONDATAW tray_{};
   bool keysRefused_ = false;  // a SendInput inserted nothing since takeRefusedKeys
 
