@@ -520,6 +520,9 @@ void TypingMachine::decideStep() {
     // The caret goes between the quotes the program wrote: they count as typed ones.
     pasted = pasteAndMoveLeft(out, 1);
     if (pasted) state_.quote = u'"';
+  } else if (endsWith(rest, u")") && row.find(u'(') != std::u16string::npos) {
+    // A function value such as rgb() or var(--): its arguments go between the parentheses.
+    pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u":;")) {
     pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u": ;")) {
