@@ -93,6 +93,13 @@ struct KeyEvent {
   // they keep their place among them.
   enum class Kind : std::uint8_t { Key, MouseDown, WindowChanged };
   Kind kind = Kind::Key;
+  // The characters this key typed in the keyboard layout of the window it went to, with Shift,
+  // AltGr and Caps Lock as that layout has them (for a chord with a lone Ctrl or Alt: what the
+  // key types without them). Usually one character; two when a dead key before it found nothing
+  // to join; none for a dead key waiting for the next key, and for keys that are no character.
+  // Only when fromLayout: otherwise no layout answered, and the program's own table speaks.
+  std::u16string text;
+  bool fromLayout = false;
 };
 
 // One synthetic key event (keybd_event's arguments).

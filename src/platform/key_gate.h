@@ -122,6 +122,10 @@ class KeyGate {
     return true;
   }
 
+  // The event the last userEvent call queued, with the modifiers of its moment: the desktop adds
+  // what the key typed (KeyEvent::text) there.
+  KeyEvent& lastQueued() { return queue_.back().event; }
+
   // Whether the gate would hold the next key now, for tests.
   bool closed() const { return closed_; }
   // Events queued and not yet taken.

@@ -77,7 +77,12 @@ class Win32Desktop : public Desktop {
   // --- Keyboard ---
   std::int16_t getAsyncKeyState(int vk) override { return GetAsyncKeyState(vk); }
   void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) override;
-  std::uint32_t mapVirtualKey(std::uint32_t vk) override { return MapVirtualKeyW(vk, MAPVK_VK_TO_VSC); }
+  // In the layout of the window the keys go to: its scan codes may differ from this thread's.
+  std::uint32_t mapVirtualKey(std::uint32_t vk) override {
+    HWND fg = GetForegroundWindow();
+    HKL layout = GetKeyboardLayout(fg != nullptr ? GetWindowThreadProcessId(fg, nullptr) : 0);
+    return MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout);
+  }
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
