@@ -53,14 +53,20 @@ void TitleFlash::flashTick() {
         window_ == WindowHandle::None ? std::u16string() : keepTitle(windows_.getWindowText(window_), kSavedTitleLimit);
   }
   // With nothing in the foreground there is no title to write into.
-  if (window_ != WindowHandle::None) windows_.setWindowText(window_, savedTitle_ + u"   (" + statusText_ + u")");
+  if (window_ != WindowHandle::None) {
+    windows_.setWindowText(window_, savedTitle_ + u"   (" + statusText_ + u")");
+    // As the window keeps it: a window may cut or change a title it is given.
+    flashedTitle_ = windows_.getWindowText(window_);
+  }
   interval_ = kShowMs;
   timers_.setTimer(timer2_, interval_, true);
   restorePending_ = true;
 }
 
 void TitleFlash::restoreTick() {
-  if (window_ != WindowHandle::None) windows_.setWindowText(window_, savedTitle_);
+  // A title the window has set since (a new document, another file) is newer than the one saved.
+  if (window_ != WindowHandle::None && windows_.getWindowText(window_) == flashedTitle_)
+    windows_.setWindowText(window_, savedTitle_);
   restorePending_ = false;
   window_ = WindowHandle::None;
   interval_ = kFlashDelayMs;

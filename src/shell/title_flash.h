@@ -45,6 +45,7 @@ class TitleFlash : public TimerCallback {
   bool restorePending_ = false;
   WindowHandle window_ = WindowHandle::None;  // the window whose title is flashed
   std::u16string savedTitle_;
+  std::u16string flashedTitle_;  // what the flash wrote; the restore needs it still there
   int timer2_ = 0;  // created on the first switch
   std::uint32_t interval_ = kFlashDelayMs;
 };

@@ -71,12 +71,20 @@ bool contains(const std::vector<std::u16string>& names, const std::u16string& na
   return false;
 }
 
-// The acceptance rule compares only the first candidate: a name listed after a longer name that
-// begins with it could never be chosen.
+// A name as the user types it: without the quotes, the colon or the parentheses written after it.
+std::u16string typedName(const std::u16string& row) {
+  for (const std::u16string suffix : {u"=\"\"", u": ;", u"()"}) {
+    if (row.size() > suffix.size() && row.ends_with(suffix)) return row.substr(0, row.size() - suffix.size());
+  }
+  return row;
+}
+
+// Enter and the acceptance rule take the first candidate: a name listed after a longer name that
+// begins with it, as typed in full ("color" for "color: ;"), could never be chosen that way.
 void expectPrefixOrder(const std::vector<std::u16string>& names, const std::string& where) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     for (std::size_t j = i + 1; j < names.size(); ++j) {
-      EXPECT_FALSE(names[i].size() >= names[j].size() && names[i].compare(0, names[j].size(), names[j]) == 0)
+      EXPECT_FALSE(names[i].starts_with(typedName(names[j])))
           << where << ": entry " << j << " comes after entry " << i << ", which begins with it";
     }
   }

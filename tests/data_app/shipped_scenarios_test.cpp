@@ -72,6 +72,20 @@ TEST(ShippedData, PropertyWithValuesListsThem) {
   EXPECT_EQ(s.textWithCaret(), u"<div style=\"display: flex|;\"");
 }
 
+TEST(ShippedData, AFullPropertyNameTakesThatPropertyNotALongerOne) {
+  // Longer names begin with each of these; Enter takes the first row, which must be the name typed.
+  for (const char16_t* name : {u"color", u"border", u"font", u"margin", u"animation", u"grid"}) {
+    SCOPED_TRACE(std::u16string(name).size());
+    Scenario s(shipped());
+    s.chord({vk::Menu}, 'S');
+    ASSERT_TRUE(s.listVisible());
+    s.type(name);
+    ASSERT_GT(s.listRows().size(), 1u);
+    enter(s);
+    EXPECT_EQ(s.textWithCaret(), std::u16string(name) + u": |;");
+  }
+}
+
 TEST(ShippedData, CommentEntryPutsTheCaretInside) {
   Scenario s(shipped());
   s.type(u"<!");

@@ -170,11 +170,11 @@ segments() {
   run_segment "link" t:'<link' t:' ' t:rel 'pick:rel=""' 'p:=""' l:1 t:stylesheet k:Right \
     t:' ' t:h 'pick:href=""' 'p:ref=""' l:1 t:style.css k:Right t:'>' k:End k:Right k:End k:Return
   run_segment "body" t:'<body>' 'p:</body>' l:7 k:Return k:Return k:Up
-  # The style entry parks h1 and lists the properties; "col" lists color fourth (after the
-  # longer color-... names); its values follow on their own; "red" is accepted once typed.
+  # The style entry parks h1 and lists the properties; "col" lists color first, before the
+  # longer color-... names; its values follow on their own; "red" is accepted once typed.
   # After a space, Alt+S lists the properties again; "flo" begins with float; "l" is left.
   run_segment "h1 with a style of two properties" t:'<h1' t:' ' t:s 'pick:style=""' 'p:tyle=""' l:1 \
-    'list:-webkit-line-clamp: ;' t:col nav:Down nav:Down nav:Down 'pick:color: ;' 'p:or: ;' l:1 \
+    'list:-webkit-line-clamp: ;' t:col 'pick:color: ;' 'p:or: ;' l:1 \
     list:aliceblue t:red k:Right t:' ' alts 'list:-webkit-line-clamp: ;' t:flo 'pick:float: ;' 'p:at: ;' l:1 \
     list:inline-end t:l pick:left p:eft k:Right k:Right t:'>' 'p:</h1>' l:5 t:Hello k:End k:Return
   # The comment entry: the caret between "<!--" and "-->".

@@ -3,7 +3,7 @@
 # data files beside Wine's notepad, one per kind of completion:
 #  - docs/images/popup-element.png: "<t", the elements beginning with t, table's description;
 #  - docs/images/popup-attribute.png: "<a h", href="" and its description;
-#  - docs/images/popup-css.png: Alt+S, "position", Down to "position: ;", Enter, Down to sticky.
+#  - docs/images/popup-css.png: Alt+S, "position" ("position: ;" first), Enter, Down to sticky.
 # For each: the rows and the selection are the expected ones, list and popup are visible, the popup
 # stands right of the list with the tops aligned, and the popup has text drawn in it.
 . "$(dirname "$0")/lib.sh"
@@ -154,13 +154,13 @@ down_to() {
   selected_row_is "$1"
 }
 
-# ---- style sheet: Alt+S, "position", Down to the property position: ;, Enter, Down to sticky
+# ---- style sheet: Alt+S, "position" (the property itself first), Enter, Down to sticky
 xdotool key alt+s
 e2e_check "Alt+S shows the property list" wait_until 10 list_visible
 type_keys 'position'
 e2e_check "'n' is seen as a spell" wait_until 10 spell_seen n
-e2e_check "css: 'position' lists 'position-anchor: ;' first" wait_until 10 first_row_is 'position-anchor: ;'
-e2e_check "css: Down presses select 'position: ;'" down_to 'position: ;'
+e2e_check "css: 'position' lists 'position: ;' first, before the longer names" wait_until 10 first_row_is 'position: ;'
+e2e_check "css: 'position: ;' is selected" selected_row_is 'position: ;'
 xdotool key Return
 e2e_check "css: Enter writes 'position: ;'" wait_until 10 notepad_text_is "$(utf16_hex 'position: ;')"
 caret_before_semicolon() { [ "$(wincheck sel)" = sel=10,10 ]; }

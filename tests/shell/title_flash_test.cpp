@@ -146,6 +146,71 @@ TEST(TitleFlash, AWindowGoneBeforeTheRestoreResetsTheFlash) {
   EXPECT_EQ(second.title(), u"second   (補完ON)");
 }
 
+TEST(TitleFlash, OnlyTheFlashedTitleIsPutBack) {
+  // The window changes its own title during the flash (a new document, another file): the newer
+  // title stays. A window that cuts the flashed title still gets its own title back.
+  struct Case {
+    const char* what;
+    std::uint64_t changeAt;        // ms after the switch; 0: the window leaves its title alone
+    std::u16string changedTo;
+    bool switchAgain;              // on again 500 ms after the switch
+    std::size_t keptChars;         // the window keeps only this much of a title set from outside
+    std::u16string after;          // the title once the flash is over
+  };
+  const std::u16string saved = u"a.txt - メモ帳";
+  const Case cases[] = {
+      {"untouched", 0, u"", false, 0, saved},
+      {"a new document", 300, kTitle, false, 0, kTitle},
+      {"a new document, switched on again", 300, kTitle, true, 0, kTitle},
+      {"a new document after switching on again", 900, kTitle, true, 0, kTitle},
+      {"the window writes its own title again", 300, saved, false, 0, saved},
+      {"the window writes a flashed-looking title", 300, saved + u"   (補完ON)", false, 0, saved + u"   (補完ON)"},
+      {"a window that cuts titles", 0, u"", false, 14, saved},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellParts p;
+    auto& editor = p.desktop.editor();
+    editor.setTitle(saved);
+    editor.setTitleKeptChars(c.keptChars);
+    p.titleFlash.mnuOffChange();
+    std::uint64_t elapsed = 0;
+    const auto runTo = [&](std::uint64_t at) {
+      p.desktop.advance(at - elapsed);
+      elapsed = at;
+    };
+    if (c.changeAt != 0 && (!c.switchAgain || c.changeAt < 500)) {
+      runTo(c.changeAt);
+      editor.setTitle(c.changedTo);
+    }
+    if (c.switchAgain) {
+      runTo(500);
+      p.titleFlash.mnuOffChange();
+    }
+    if (c.changeAt != 0 && c.switchAgain && c.changeAt > 500) {
+      runTo(c.changeAt);
+      editor.setTitle(c.changedTo);
+    }
+    if (c.changeAt == 0) {
+      runTo(100);
+      EXPECT_NE(editor.title(), saved) << "the status is flashed";
+    }
+    runTo(3000);
+    EXPECT_EQ(editor.title(), c.after);
+    EXPECT_FALSE(p.titleFlash.restorePending());
+    EXPECT_FALSE(p.desktop.timerEnabled(p.titleFlash.timerId()));
+    EXPECT_EQ(p.titleFlash.flashedWindow(), WindowHandle::None);
+
+    // The next switch flashes the title the window has now, and puts that one back.
+    const std::u16string now = editor.title();
+    p.titleFlash.mnuOffChange();
+    p.desktop.advance(5);
+    EXPECT_NE(editor.title(), now);
+    p.desktop.advance(2100);
+    EXPECT_EQ(editor.title(), now);
+  }
+}
+
 TEST(TitleFlash, RestoreNowPutsAFlashedTitleBack) {
   ShellParts p;
   p.titleFlash.restoreNow();  // no switch yet: nothing to do

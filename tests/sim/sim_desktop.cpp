@@ -754,7 +754,10 @@ std::u16string SimDesktop::getWindowText(WindowHandle window) {
 
 void SimDesktop::setWindowText(WindowHandle window, const std::u16string& text) {
   for (auto& e : editors_) {
-    if (!e->destroyed_ && e->handle() == window) e->setTitle(text);
+    if (!e->destroyed_ && e->handle() == window) {
+      const std::size_t kept = e->titleKeptChars();
+      e->setTitle(kept != 0 && text.size() > kept ? text.substr(0, kept) : text);
+    }
   }
 }
 

@@ -178,6 +178,9 @@ class SimEditor {
   // Window properties.
   const std::u16string& title() const { return title_; }
   void setTitle(const std::u16string& title) { title_ = title; }
+  // A window that keeps only so many characters of a title set from outside (0: all of them).
+  void setTitleKeptChars(std::size_t n) { titleKeptChars_ = n; }
+  std::size_t titleKeptChars() const { return titleKeptChars_; }
   const std::u16string& className() const { return focusClass_; }    // of the focus child
   void setClassName(const std::u16string& name) { focusClass_ = name; }
   const std::u16string& windowClassName() const { return windowClass_; }  // of the top-level window
@@ -283,6 +286,7 @@ class SimEditor {
   std::size_t caret_ = 0;
   std::size_t anchor_ = 0;
   std::u16string title_ = u"無題 - メモ帳";
+  std::size_t titleKeptChars_ = 0;
   std::u16string focusClass_ = u"Edit";
   std::u16string windowClass_ = u"Notepad";
   Rect rect_{100, 100, 740, 580};

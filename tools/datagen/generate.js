@@ -7,7 +7,7 @@ const fs = require('fs');
 const path = require('path');
 
 const { htmlFacts, cssFacts } = require('./lib/facts');
-const { byCodePoint, formatDictionary, formatInsert } = require('./lib/datfile');
+const { byTypedName, formatDictionary, formatInsert } = require('./lib/datfile');
 
 const HERE = __dirname;
 const readJson = (name) => JSON.parse(fs.readFileSync(path.join(HERE, name), 'utf8'));
@@ -76,7 +76,7 @@ function buildHtml(html, elementText, attributeText, stats) {
     const common = COMMON_BY_NAMESPACE[element.namespace];
     const own = element.attributes
       .filter((a) => !common.includes(a.name))
-      .sort((a, b) => byCodePoint(attributeRow(a), attributeRow(b)));
+      .sort((a, b) => byTypedName(attributeRow(a), attributeRow(b)));
     const rows = own.map((a) => ({
       name: attributeRow(a),
       description: attributeText.get(element.name, a.name, `${element.name} ${a.name}`),
@@ -94,7 +94,7 @@ function buildHtml(html, elementText, attributeText, stats) {
       rows,
     });
   }
-  blocks.sort((a, b) => byCodePoint(a.name, b.name));
+  blocks.sort((a, b) => byTypedName(a.name, b.name));
   stats.elements = blocks.length;
   stats.elementsDescribed = blocks.filter((b) => b.description).length;
   return blocks;
@@ -108,7 +108,7 @@ function buildAttributes(html, attributeText, stats) {
     rows: [],
     kind: a.kind,
   }));
-  blocks.sort((a, b) => byCodePoint(a.name, b.name));
+  blocks.sort((a, b) => byTypedName(a.name, b.name));
   stats.attributeEntries = blocks.length;
   stats.attributeKinds = {};
   for (const b of blocks) stats.attributeKinds[b.kind] = (stats.attributeKinds[b.kind] || 0) + 1;
@@ -118,11 +118,11 @@ function buildAttributes(html, attributeText, stats) {
 
 function buildCss(css, propertyText, valueText, stats) {
   const blocks = css.properties.map((p) => {
-    const names = [...p.values].sort(byCodePoint).concat(css.globalKeywords);
+    const names = [...p.values].sort(byTypedName).concat(css.globalKeywords);
     const rows = names.map((v) => ({ name: v, description: valueText.get(p.name, v, `${p.name} ${v}`) }));
     return { name: `${p.name}: ;`, close: '', description: propertyText.get(null, p.name), rows };
   });
-  blocks.sort((a, b) => byCodePoint(a.name, b.name));
+  blocks.sort((a, b) => byTypedName(a.name, b.name));
   stats.cssProperties = blocks.length;
   stats.cssPropertiesDescribed = blocks.filter((b) => b.description).length;
   stats.cssValueRows = blocks.reduce((n, b) => n + b.rows.length, 0);

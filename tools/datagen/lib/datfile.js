@@ -6,18 +6,34 @@ const iconv = require('iconv-lite');
 
 const CRLF = '\r\n';
 
-// Code-unit order puts every name before the longer names that begin with it.
 function byCodePoint(a, b) {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-// A name that is a prefix of a later name can be chosen; one that follows such a name never is.
+// What is written after a name: the quotes of an attribute, the colon of a property, the
+// parentheses of a function.
+const WRITTEN_AFTER = ['=""', ': ;', '()'];
+
+// The name as the user types it to reach a row.
+function typedName(row) {
+  const suffix = WRITTEN_AFTER.find((s) => row.length > s.length && row.endsWith(s));
+  return suffix ? row.slice(0, -suffix.length) : row;
+}
+
+// Rows by their typed names, so a name stands before the longer names that begin with it
+// ("color: ;" before "color-scheme: ;", although "-" sorts before ":").
+function byTypedName(a, b) {
+  return byCodePoint(typedName(a), typedName(b)) || byCodePoint(a, b);
+}
+
+// Enter takes the first row that begins with the typed text, so a row whose name, typed in
+// full, also begins an earlier row could never be chosen that way.
 function prefixFaults(names) {
   const faults = [];
   for (let i = 0; i < names.length; i += 1) {
     for (let j = i + 1; j < names.length; j += 1) {
-      if (names[i] !== names[j] && names[i].startsWith(names[j])) faults.push(`${names[j]} after ${names[i]}`);
       if (names[i] === names[j]) faults.push(`${names[i]} twice`);
+      else if (names[i].startsWith(typedName(names[j]))) faults.push(`${names[j]} after ${names[i]}`);
     }
   }
   return faults;
@@ -147,6 +163,8 @@ function makeLinefeed(source) {
 
 module.exports = {
   byCodePoint,
+  byTypedName,
+  typedName,
   prefixFaults,
   formatDictionary,
   formatInsert,

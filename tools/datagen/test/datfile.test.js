@@ -6,7 +6,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const iconv = require('iconv-lite');
 
-const { formatDictionary, formatInsert, readDictionary, readInsert, makeLinefeed, prefixFaults } = require('../lib/datfile');
+const { formatDictionary, formatInsert, readDictionary, readInsert, makeLinefeed, prefixFaults, byTypedName } = require('../lib/datfile');
 
 const block = (name, rows = [], close = '') => ({
   name,
@@ -48,9 +48,24 @@ test('the writer refuses names the program would never accept or could not read'
   for (const [blocks, message] of cases) assert.throws(() => formatDictionary(blocks, 'test'), message);
 });
 
-test('prefix faults name every shorter name that comes too late', () => {
+test('prefix faults name every shorter name that comes too late, read as the user types it', () => {
   assert.deepEqual(prefixFaults(['a', 'abbr', 'b']), []);
   assert.deepEqual(prefixFaults(['repeat-x', 'repeat', 'space']), ['repeat after repeat-x']);
+  assert.deepEqual(prefixFaults(['color-scheme: ;', 'color: ;']), ['color: ; after color-scheme: ;']);
+  assert.deepEqual(prefixFaults(['accept-charset=""', 'accept=""']), ['accept="" after accept-charset=""']);
+  assert.deepEqual(prefixFaults(['xlink:href=""', 'xlink:title=""', 'rgb()', 'rgba()']), []);
+});
+
+test('rows sort by the name the user types, whatever is written after it', () => {
+  const cases = [
+    [['color-scheme: ;', 'color: ;', 'colorx: ;'], ['color: ;', 'color-scheme: ;', 'colorx: ;']],
+    [['accept-charset=""', 'accept=""'], ['accept=""', 'accept-charset=""']],
+    [['rgba()', 'rgb()', 'rgb-x()'], ['rgb()', 'rgb-x()', 'rgba()']],
+  ];
+  for (const [input, sorted] of cases) {
+    assert.deepEqual([...input].sort(byTypedName), sorted);
+    assert.deepEqual(prefixFaults(sorted), [], sorted.join(' '));
+  }
 });
 
 test('the reader fails the way the program does', () => {
