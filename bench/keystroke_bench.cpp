@@ -2,6 +2,7 @@
 // dictionaries (or the test fixture while there are none) and on dictionaries ten times larger.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -18,6 +19,8 @@ bool fileExists(const std::string& path) {
 }
 
 std::string dataFolder() {
+  // A build of another tree (the "before" of bench/layout-bench.sh) reads this tree's files.
+  if (const char* folder = std::getenv("TLW_BENCH_DATA")) return folder;
   const std::string shipped = std::string(TLW_SOURCE_DIR) + "/data";
   if (fileExists(shipped + "/HTML.dat")) return shipped;
   return std::string(TLW_SOURCE_DIR) + "/tests/fixtures/basic";

@@ -27,6 +27,7 @@ cmake --build "$root/build/bench-release" -j8 --target keystroke_bench >/dev/nul
 after_bin="$root/build/bench-release/keystroke_bench"
 
 filter='BM_(Hook|Plain|Element)Keystroke'
+export TLW_BENCH_DATA="$root/data"
 run() {  # BINARY LABEL: "LABEL NAME PER_KEY_US" lines
   "$1" --benchmark_filter="$filter" --benchmark_min_time=0.3 --benchmark_format=csv 2>/dev/null |
     awk -F, -v label="$2" 'NR > 1 && $1 ~ /BM_/ && $9 != "true" {

@@ -98,7 +98,7 @@ PY
 
 # What the program reads from this layout, key by key against the fixed table.
 check=$(wine "$E2E_TOOLS_DIR/layoutcheck.exe" 2>/dev/null | tr -d '\r')
-echo "$check" | sed -n '1p;$p' | sed 's/^/    /'
+echo "$check" | grep -E '^(LAYOUT|WINDOWS|ALTGR|DEAD|CHECKED)' | sed 's/^/    /'
 if [ "$E2E_XKB_LAYOUT" = jp ]; then
   e2e_check "jp: every watched key and Shift state reads as the fixed table" \
     grep -qE '^CHECKED [0-9]+ DIFFER 0$' <<<"$check"

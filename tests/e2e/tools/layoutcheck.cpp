@@ -69,6 +69,24 @@ int wmain(int argc, wchar_t** argv) {
               static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(hkl)), keepsState ? 1 : 0,
               layout->answered() ? 1 : 0);
 
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+  if (auto get = reinterpret_cast<RtlGetVersionFn>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion"))))
+    get(&version);
+  std::printf("WINDOWS %lu.%lu.%lu\n", version.dwMajorVersion, version.dwMinorVersion, version.dwBuildNumber);
+  // What the layout gives with AltGr, and where it has dead keys (informational).
+  for (int vk : {0x51, 0x45, 0x37, 0x30, 0xDB, 0xE2}) {
+    std::printf("ALTGR %02X %s\n", vk, hex(layout->key(static_cast<std::uint8_t>(vk), layoutState(false, true, false)).text).c_str());
+  }
+  for (int vk = 0; vk < 256; ++vk) {
+    for (int state = 0; state < 2; ++state) {
+      const LayoutKey& k = layout->key(static_cast<std::uint8_t>(vk), state);
+      if (k.dead) std::printf("DEAD %02X %d %s\n", vk, state, hex(k.text).c_str());
+    }
+  }
+
   EventsOnly keyboard;
   KeyTables tables;
   ModifierFlags flags;
