@@ -93,7 +93,7 @@ BENCHMARK(BM_PlainKeystroke)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // One key from the keyboard to the typing machine: the key hook's queue (with, where the desktop
 // reads keyboard layouts, what the key typed in the window's layout), the poller's spell, the
-// typing machine. Arg 0: the fixed table; arg 1: a US layout told by the desktop.
+// typing machine. Arg 0 of the pair: 0, the fixed table; 1, a US layout told by the desktop.
 void BM_HookKeystroke(benchmark::State& state) {
   Keystrokes k = prepare(1);
   if (!k.rig->loaded) {
@@ -115,9 +115,13 @@ void BM_HookKeystroke(benchmark::State& state) {
     std::uint8_t vk;
     bool shift;
   };
-  // "<tab", Esc, "<di", Esc: the same round as the element keystrokes.
-  const Stroke round[] = {{188, true}, {'T', false}, {'A', false}, {'B', false}, {27, false},
-                          {188, true}, {'D', false}, {'I', false}, {27, false}};
+  // Arg 1 of the pair: 0, "<tab", Esc, "<di", Esc (the element keystrokes' round); 1, "hello" and
+  // Enter outside any tag, where the key's own path is most of the cost.
+  const std::vector<Stroke> element = {{188, true}, {'T', false}, {'A', false}, {'B', false}, {27, false},
+                                       {188, true}, {'D', false}, {'I', false}, {27, false}};
+  const std::vector<Stroke> plain = {{'H', false}, {'E', false}, {'L', false}, {'L', false}, {'O', false},
+                                     {32, false}, {13, false}};
+  const std::vector<Stroke>& round = state.range(1) == 1 ? plain : element;
   std::size_t keystrokes = 0;
   std::size_t spells = 0;
   for (auto _ : state) {
@@ -132,7 +136,7 @@ void BM_HookKeystroke(benchmark::State& state) {
       }
       rig.poller.finishedHandling();
     }
-    keystrokes += std::size(round);
+    keystrokes += round.size();
   }
   if (spells != keystrokes) state.SkipWithError("a key gave no spell, or more than one");
   state.SetItemsProcessed(static_cast<std::int64_t>(keystrokes));
@@ -140,7 +144,7 @@ void BM_HookKeystroke(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                     benchmark::Counter::OneK::kIs1000);
 }
-BENCHMARK(BM_HookKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HookKeystroke)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

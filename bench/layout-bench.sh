@@ -3,11 +3,12 @@
 # built (Release) from the tree before keys were read through the user's layout (BEFORE, a commit;
 # its binary is kept in out/bench/ and reused) and from this tree, each run in turn ROUNDS times.
 # Prints the per-key time of each benchmark and the ratio after/before. For the hook path, "after"
-# has two rows: the fixed table (no layout told) and a US layout told by the desktop.
+# has two rows per round of keys: .../0/... the fixed table (no layout told), .../1/... a US layout
+# told by the desktop; both are compared with the fixed table of "before".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 BEFORE=${BEFORE:-7b1c98a}
-ROUNDS=${ROUNDS:-3}
+ROUNDS=${ROUNDS:-5}
 out="$root/out/bench"
 mkdir -p "$out"
 before_bin="$out/keystroke_bench-before-$BEFORE"
@@ -53,7 +54,7 @@ awk '
     for (name in names) {
       b = median(v["before " name]); a = median(v["after " name])
       # The hook with a layout has no "before": it is compared with the fixed table of before.
-      if (b == "" && name == "BM_HookKeystroke/1") b = median(v["before BM_HookKeystroke/0"])
+      if (b == "" && name ~ /^BM_HookKeystroke\/1\//) { twin = name; sub(/\/1\//, "/0/", twin); b = median(v["before " twin]) }
       printf "%-28s %10s %10s %8s\n", name, (b == "" ? "-" : sprintf("%.2f", b)), sprintf("%.2f", a),
              (b == "" ? "-" : sprintf("%.3f", a / b))
     }
