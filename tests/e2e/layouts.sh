@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Typing on another keyboard layout, in Wine's notepad: the X keymap is E2E_XKB_LAYOUT (jp, us, gb,
-# de, fr, dvorak, us-intl; one Wine run per layout) and xdotool types by character, so the keys
+# de, fr, dvorak, us-intl; one Wine run per layout; unset, all of them) and xdotool types by character, so the keys
 # pressed are that layout's own. What the program makes of them must end in the same text as on
 # the Japanese layout, run after run (E2E_RUNS, default 3):
 #  - "<a href="x">link", "<p class="a">" and "<div style="color:red">" are closed as typed;
@@ -9,8 +9,16 @@
 #    every watched key in both Shift states (layoutcheck.exe);
 #  - on the German layout the dead circumflex then "e" is one "ê" in notepad, and the completion
 #    after it is unchanged (on US-International, the dead acute then "e": "é").
+# Without E2E_XKB_LAYOUT: every layout in turn, one Wine run each (E2E_RUNS default 1 there).
+if [ -z "${E2E_XKB_LAYOUT:-}" ]; then
+  failed=()
+  for layout in jp us gb de fr dvorak us-intl; do
+    E2E_XKB_LAYOUT=$layout E2E_RUNS=${E2E_RUNS:-1} bash "$0" || failed+=("$layout")
+  done
+  [ ${#failed[@]} -eq 0 ] || { echo "e2e-layouts failed on: ${failed[*]}"; exit 1; }
+  exit 0
+fi
 . "$(dirname "$0")/lib.sh"
-E2E_XKB_LAYOUT=${E2E_XKB_LAYOUT:-jp}
 runs=${E2E_RUNS:-3}
 e2e_begin "layouts-$E2E_XKB_LAYOUT" wincheck layoutcheck
 
@@ -102,7 +110,7 @@ PY
 
 # What the program reads from this layout, key by key against the fixed table.
 check=$(wine "$E2E_TOOLS_DIR/layoutcheck.exe" 2>/dev/null | tr -d '\r')
-echo "$check" | grep -E '^(LAYOUT|WINDOWS|ALTGR|DEAD|CHECKED)' | sed 's/^/    /'
+echo "$check" | grep -E '^(LAYOUT|WINDOWS|ALTGR|DEAD|PER-KEY|CHECKED)' | sed 's/^/    /'
 if [ "$E2E_XKB_LAYOUT" = jp ]; then
   # X's Japanese keymap gives "~" for Shift+0, where Windows' gives nothing (notepad types the "~"
   # here too): that one key differs because the keymap does, every other must be equal.

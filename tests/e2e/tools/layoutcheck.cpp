@@ -111,6 +111,28 @@ int wmain(int argc, wchar_t** argv) {
                     got == want ? "" : " DIFFERS");
     }
   }
+  // What the hook adds to a key: the foreground window's layout asked, its table looked up.
+  {
+    win32::KeyboardLayouts layouts;
+    layouts.foregroundLayout();  // the first read builds the table
+    LARGE_INTEGER freq, t0, t1;
+    QueryPerformanceFrequency(&freq);
+    constexpr int kKeys = 2000;
+    DeadKeyState dead;
+    int typed = 0;
+    QueryPerformanceCounter(&t0);
+    for (int i = 0; i < kKeys; ++i) {
+      const KeyLayout* l = layouts.foregroundLayout();
+      KeyEvent e;
+      e.vk = static_cast<std::uint8_t>('A' + i % 26);
+      if (l != nullptr) typeWithLayout(e, *l, false, dead);
+      typed += static_cast<int>(e.text.size());
+    }
+    QueryPerformanceCounter(&t1);
+    std::printf("PER-KEY %.2f us (%d keys, %d characters)\n",
+                1e6 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart) / kKeys, kKeys,
+                typed);
+  }
   std::printf("CHECKED %d DIFFER %d\n", checked, differ);
   return differ == 0 ? 0 : 1;
 }
