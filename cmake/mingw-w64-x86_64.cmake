@@ -20,3 +20,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Release: -O2 (the compiler module would append -O3 to an _INIT value) and a stripped exe.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Release compiler flags")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+
+# No folder of this machine in the objects: the same commit builds to the same exe in any clone.
+# (The PE header's time stamp is the link's SOURCE_DATE_EPOCH; tools/build-windows.sh sets it.)
+set(TLW_PREFIX_MAPS "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
+set(CMAKE_C_FLAGS_INIT "${TLW_PREFIX_MAPS}")
+set(CMAKE_CXX_FLAGS_INIT "${TLW_PREFIX_MAPS}")

@@ -42,23 +42,25 @@ cmake --build "$BUILD" --target "${build_targets[@]}" || { echo "run-fuzzers: bu
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-failed=()
-for t in $TARGETS; do
-  bin="$BUILD/fuzz/fuzz_$t"
-  artifacts="$BUILD/artifacts/$t/"
-  work="$BUILD/corpus/$t"
+# fuzz_one TARGET: its regression inputs, then the bounded fuzzing run; prints its report and
+# fails when either finds a fault.
+fuzz_one() {
+  local t=$1
+  local bin="$BUILD/fuzz/fuzz_$t"
+  local artifacts="$BUILD/artifacts/$t/"
+  local work="$BUILD/corpus/$t"
   mkdir -p "$artifacts" "$work"
 
   # Inputs that once found a fault must keep passing.
   shopt -s nullglob
-  regressions=("$ROOT/fuzz/regressions/$t"/*)
+  local regressions=("$ROOT/fuzz/regressions/$t"/*)
   shopt -u nullglob
   if [ ${#regressions[@]} -gt 0 ]; then
     echo "=== $t: ${#regressions[@]} regression input(s)"
     if ! "$bin" -rss_limit_mb=4096 "${regressions[@]}" >"$BUILD/$t.regressions.log" 2>&1; then
       tail -n 40 "$BUILD/$t.regressions.log"
-      failed+=("$t (regression)")
-      continue
+      echo "=== $t: FAILED (regression)"
+      return 1
     fi
   fi
 
@@ -71,8 +73,32 @@ for t in $TARGETS; do
   else
     tail -n 60 "$BUILD/$t.fuzz.log"
     echo "=== $t: crash input(s) in $artifacts"
-    failed+=("$t")
+    return 1
   fi
+}
+
+# The targets fuzz side by side (one core each) when there are cores for them; each report is
+# printed whole, in the order of TARGETS.
+side_by_side=0
+[ "$(nproc 2>/dev/null || echo 1)" -ge 4 ] && side_by_side=1
+declare -A pid_of=() rc_of=()
+for t in $TARGETS; do
+  if [ "$side_by_side" = 1 ]; then
+    fuzz_one "$t" >"$BUILD/$t.report" 2>&1 &
+    pid_of[$t]=$!
+  else
+    fuzz_one "$t" >"$BUILD/$t.report" 2>&1
+    rc_of[$t]=$?
+  fi
+done
+failed=()
+for t in $TARGETS; do
+  if [ "$side_by_side" = 1 ]; then
+    wait "${pid_of[$t]}"
+    rc_of[$t]=$?
+  fi
+  cat "$BUILD/$t.report"
+  [ "${rc_of[$t]}" -eq 0 ] || failed+=("$t")
 done
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (only those missing).
-# Usage: tools/setup.sh [build] [windows] [wine] [node] [fuzz]   (no argument: everything)
+# Usage: tools/setup.sh [build] [windows] [wine] [node] [fuzz] [release]   (no argument: everything)
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -eq 0 ] && groups=(build windows wine node fuzz)
+[ ${#groups[@]} -eq 0 ] && groups=(build windows wine node fuzz release)
 
 pkgs=()
 for g in "${groups[@]}"; do
@@ -14,6 +14,8 @@ for g in "${groups[@]}"; do
     wine) pkgs+=(wine wine64 xvfb xdotool x11-apps x11-utils imagemagick fonts-wine fonts-ipafont-gothic locales zip unzip xkb-data) ;;
     node) command -v npm >/dev/null 2>&1 || pkgs+=(nodejs npm) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
+    # The zip, and the manifest check (Debian's own Python: /usr/bin/python3).
+    release) pkgs+=(zip unzip python3 python3-jsonschema python3-rfc3987 python3-yaml) ;;
     *) echo "setup: unknown group $g" >&2; exit 2 ;;
   esac
 done

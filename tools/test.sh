@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: native unit and simulated-desktop tests (ASan+UBSan), the fuzzers
-# for a bounded time, the data generator's check, the Windows build and the end-to-end tests under Wine.
+# for a bounded time, the data generator's check, the Windows build, the release (rebuilt byte for
+# byte, its manifests checked) and the end-to-end tests under Wine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -39,7 +40,14 @@ step "layer check" python3 tools/check-layers.py
 step "native tests" native
 step "fuzzers" bash tools/run-fuzzers.sh
 step "data generator" data
+release() {
+  # Two clones a few seconds apart give the same bytes; the manifests of this tree's release
+  # are valid and name its zip.
+  bash tools/check-reproducible.sh && bash tools/release.sh && /usr/bin/python3 tests/manifests/check.py
+}
+
 step "windows build" bash tools/build-windows.sh
+step "release" release
 step "end-to-end under wine" bash tests/e2e/run-all.sh
 
 echo "test steps: $passed passed, $failed failed"

@@ -106,11 +106,20 @@ e2e_make_xkb() {
 
 # e2e_build_tools NAME...: builds the helper programs tests/e2e/tools/NAME.cpp (CMake targets
 # e2e_NAME of the Windows build) into build-win/e2e-tools. Only the named ones, so that a helper
-# being written by someone else does not stop the tests that do not use it.
+# being written by someone else does not stop the tests that do not use it. With
+# E2E_TOOLS_BUILT=1 (run-all.sh) they are only looked for.
 e2e_build_tools() {
   local build="$E2E_ROOT/build-win" targets=() t
   for t in "$@"; do targets+=("e2e_$t"); done
   [ ${#targets[@]} -gt 0 ] || return 0
+  if [ "${E2E_TOOLS_BUILT:-0}" = 1 ]; then
+    # run-all.sh built them before starting scripts side by side: only look.
+    for t in "$@"; do
+      [ -f "$build/e2e-tools/$t.exe" ] || die "helper $t.exe was not built (see $build/e2e-tools.log)"
+    done
+    E2E_TOOLS_DIR="$build/e2e-tools"
+    return 0
+  fi
   if [ ! -f "$build/CMakeCache.txt" ] || ! cmake --build "$build" --target "${targets[@]}" >"$build/e2e-tools.log" 2>&1; then
     # Not configured yet, or new tool sources: configure through the build script, then retry.
     bash "$E2E_ROOT/tools/build-windows.sh" >/dev/null 2>&1

@@ -1,39 +1,166 @@
 #!/usr/bin/env bash
-# Runs every end-to-end test (tests/e2e/*.sh except this file and lib.sh): startup.sh first, the
-# others in name order. Builds the Windows exe first unless E2E_NO_BUILD=1.
-# Prints "e2e: N passed, M failed" over the test scripts and exits non-zero when any failed.
+# Runs every end-to-end test (tests/e2e/*.sh except this file and lib.sh), several side by side:
+# each has its own Xvfb display, Wine prefix and work folder, so only the build is shared, and the
+# exe and every helper program the scripts name are built once before any script starts.
+#
+# The report is in a stable order whatever finishes first: startup.sh, then the others in name
+# order, each script's output whole under its "=== e2e NAME" line. It ends with
+# "e2e: N passed, M failed" over the test scripts and exits non-zero when any failed.
+#
+#   E2E_JOBS=N      scripts at a time (default: from the cores and the free memory; 1 runs them
+#                   one after another)
+#   E2E_NO_BUILD=1  use the exe already in build-win/bin
+#   tests/e2e/run-all.sh [NAME...]   only these scripts (names without .sh)
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=$ROOT/build-win
 
 if [ "${E2E_NO_BUILD:-0}" != 1 ]; then
   bash "$ROOT/tools/build-windows.sh" || { echo "e2e: the Windows build failed"; echo "e2e: 0 passed, 1 failed"; exit 1; }
 fi
 
 tests=()
-[ -f "$HERE/startup.sh" ] && tests+=("$HERE/startup.sh")
-for t in "$HERE"/*.sh; do
-  case "$(basename "$t")" in
-    lib.sh | run-all.sh | startup.sh) ;;
-    *) tests+=("$t") ;;
-  esac
-done
+if [ $# -gt 0 ]; then
+  for n in "$@"; do
+    [ -f "$HERE/${n%.sh}.sh" ] || { echo "e2e: no test script $HERE/${n%.sh}.sh" >&2; exit 2; }
+    tests+=("$HERE/${n%.sh}.sh")
+  done
+else
+  [ -f "$HERE/startup.sh" ] && tests+=("$HERE/startup.sh")
+  for t in "$HERE"/*.sh; do
+    case "$(basename "$t")" in
+      lib.sh | run-all.sh | startup.sh) ;;
+      *) tests+=("$t") ;;
+    esac
+  done
+fi
+
+# ---- the helper programs, once: scripts built them on start, and several cmake --build runs in
+# one build folder at the same time would trip over each other.
+mapfile -t helpers < <(sed -n 's/^e2e_begin [^ ]*//p' "${tests[@]}" | tr ' ' '\n' | sed '/^$/d' | sort -u)
+if [ ${#helpers[@]} -gt 0 ]; then
+  targets=()
+  for h in "${helpers[@]}"; do targets+=("e2e_$h"); done
+  [ -f "$BUILD/CMakeCache.txt" ] || bash "$ROOT/tools/build-windows.sh" >/dev/null 2>&1
+  if ! cmake --build "$BUILD" --target "${targets[@]}" >"$BUILD/e2e-tools.log" 2>&1; then
+    # One helper that does not build (being written, say) only fails the scripts that use it.
+    for t in "${targets[@]}"; do
+      cmake --build "$BUILD" --target "$t" >>"$BUILD/e2e-tools.log" 2>&1 || echo "e2e: could not build $t (see $BUILD/e2e-tools.log)"
+    done
+  fi
+fi
+export E2E_TOOLS_BUILT=1
+# release.sh runs tools/release.sh, which builds in its own folder: compile that now too, not
+# beside the scripts that time keys (it then only links).
+if printf '%s\n' "${tests[@]}" | grep -q '/release\.sh$'; then
+  TLW_WIN_BUILD_DIR=$ROOT/build-release bash "$ROOT/tools/build-windows.sh" >"$BUILD/e2e-release-build.log" 2>&1 ||
+    echo "e2e: could not build build-release (see $BUILD/e2e-release-build.log)"
+fi
+
+# ---- how many at a time: a script keeps about one core busy in bursts (Wine, Xvfb, the exe
+# and notepad) and needs about 1 GiB of memory at its peak. Half the cores leaves room for the
+# bursts, so that typing at 300 ms per key stays well inside what the checks wait for.
+if [ -n "${E2E_JOBS:-}" ]; then
+  jobs=$E2E_JOBS
+  [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "e2e: E2E_JOBS must be a positive number, not '$jobs'" >&2; exit 2; }
+else
+  cores=$(nproc 2>/dev/null || echo 1)
+  mem_gib=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo 2>/dev/null)
+  jobs=$((cores / 2))
+  [ -n "$mem_gib" ] && [ "$mem_gib" -lt "$jobs" ] && jobs=$mem_gib
+  [ "$jobs" -ge 1 ] || jobs=1
+fi
+[ "$jobs" -gt ${#tests[@]} ] && jobs=${#tests[@]}
+
+# ---- start the longest first (timings of the last run, when there are any), so that the
+# whole run is not left waiting on one long script started last.
+times_file=$BUILD/e2e-times
+declare -A last_time=()
+if [ -f "$times_file" ]; then
+  while read -r n s; do [[ "$s" =~ ^[0-9]+$ ]] && last_time[$n]=$s; done <"$times_file"
+fi
+start_order=()
+while read -r _ t; do start_order+=("$t"); done < <(
+  i=0
+  for t in "${tests[@]}"; do
+    n=$(basename "$t" .sh)
+    # Unknown ones first: they may be long. Ties keep the report order.
+    printf '%d %s\n' "$(( ${last_time[$n]:-100000} * 1000 + 999 - i ))" "$t"
+    i=$((i + 1))
+  done | sort -k1,1nr)
+
+out=$(mktemp -d "${TMPDIR:-/tmp}/tlw-e2e-run.XXXXXX")
+declare -A pid_name=() t_start=() rc_of=() secs_of=()
+running=0
+stop() {
+  local p
+  for p in "${!pid_name[@]}"; do kill -TERM "$p" 2>/dev/null; done
+  wait
+  rm -rf "$out"
+  exit 130
+}
+trap stop INT TERM
 
 passed=0
 failed=0
 failed_names=()
-for t in "${tests[@]}"; do
-  name=$(basename "$t" .sh)
-  echo "=== e2e $name"
-  t0=$SECONDS
-  if bash "$t"; then
-    passed=$((passed + 1))
-    echo "=== e2e $name: ok ($((SECONDS - t0)) s)"
-  else
-    failed=$((failed + 1))
-    failed_names+=("$name")
-    echo "=== e2e $name: FAILED ($((SECONDS - t0)) s)"
-  fi
+next_report=0
+report_ready() {
+  # Prints, in report order, every script whose turn has come and that has ended.
+  while [ "$next_report" -lt ${#tests[@]} ]; do
+    local n
+    n=$(basename "${tests[$next_report]}" .sh)
+    [ -n "${rc_of[$n]:-}" ] || return 0
+    echo "=== e2e $n"
+    cat "$out/$n.out"
+    if [ "${rc_of[$n]}" -eq 0 ]; then
+      passed=$((passed + 1))
+      echo "=== e2e $n: ok (${secs_of[$n]} s)"
+    else
+      failed=$((failed + 1))
+      failed_names+=("$n")
+      echo "=== e2e $n: FAILED (${secs_of[$n]} s)"
+    fi
+    next_report=$((next_report + 1))
+  done
+}
+
+reap() {
+  local pid rc n
+  wait -n -p pid
+  rc=$?
+  n=${pid_name[$pid]}
+  unset "pid_name[$pid]"
+  rc_of[$n]=$rc
+  secs_of[$n]=$((SECONDS - t_start[$n]))
+  running=$((running - 1))
+}
+
+[ "$jobs" -gt 1 ] && echo "e2e: ${#tests[@]} scripts, $jobs at a time (E2E_JOBS overrides)"
+t_all=$SECONDS
+for t in "${start_order[@]}"; do
+  while [ "$running" -ge "$jobs" ]; do
+    reap
+    report_ready
+  done
+  n=$(basename "$t" .sh)
+  t_start[$n]=$SECONDS
+  bash "$t" >"$out/$n.out" 2>&1 </dev/null &
+  pid_name[$!]=$n
+  running=$((running + 1))
 done
+while [ "$running" -gt 0 ]; do
+  reap
+  report_ready
+done
+report_ready
+
+# Only a whole run's timings guide the next start order.
+if [ $# -eq 0 ]; then
+  for n in "${!secs_of[@]}"; do echo "$n ${secs_of[$n]}"; done | sort >"$times_file.tmp" && mv "$times_file.tmp" "$times_file"
+fi
+rm -rf "$out"
+echo "e2e: all scripts in $((SECONDS - t_all)) s"
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] || { echo "e2e failed: ${failed_names[*]}"; exit 1; }
