@@ -188,7 +188,7 @@ struct Closer : TimerCallback {
     key('V', false);
     key(sim::vk::Control, false);
     desk->sendKeys(paste);
-    desk->doEvents();
+    desk->letMessagesRun();
     std::vector<KeyInput> lefts;
     for (int i = 0; i < 4; ++i) {
       lefts.push_back(KeyInput{sim::vk::Left, 0x4B, keyflag::ExtendedKey});

@@ -6,17 +6,21 @@
 
 namespace tlw {
 
-void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Options& options, HotkeyRegistry& hotkeys,
-                         CandidateList& list, CaretLocator& locator) {
+void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings, CandidateList& list,
+                         CaretLocator& locator) {
   Rect work;
   settingsFile.setWorkArea(windows.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
                                                      : std::nullopt);
   const StoredSettings stored = settingsFile.readIniFile();
-  options = stored.options;
-  hotkeys.setSettings(stored.hotkeys);
+  settings.load(stored.options, stored.hotkeys);
+  const Options& options = settings.options();
   list.setSizePixels(options.listSize.width, options.listSize.height);
   locator.setdX(options.listOffsetX);
   locator.setdY(options.listOffsetY);
+  // What the list and the locator took is what the settings keep: an offset beyond their limit
+  // is not taken, and the size is the list's own, in its pixels.
+  settings.setListSize(list.sizePixels());
+  settings.setListOffsets(locator.getdX(), locator.getdY());
 }
 
 namespace {
@@ -31,19 +35,21 @@ App::App(Desktop& d)
       locator(d, options),
       popup(d, locator),
       list(d, popup, locator),
-      hotkeys(d, options, list, poller, keys),
+      hotkeys(d, settings, list, poller, keys),
       typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
       context(d, typing, list),
       wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
       settingsFile(d),
-      dialog(d, hotkeys),
+      dialog(d, settings),
       titleFlash(d, typing),
-      menuController(options, typing, hotkeys),
+      menuController(settings, typing),
       tray(d, typing, menuController),
       inputMethod(d, options),
       hookWatch(d, [this] { fallBackToPolling(); }),
       startWithWindows(d),
       elevated(d) {
+  // The list's size is a setting: the user's resize is kept there at once.
+  list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
   list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
   // The list and its hotkeys go before the message, so Enter reaches the box, not the list.
   clipboard.setBeforeFailureMessage([this] { list.hide(); });
@@ -55,9 +61,7 @@ App::App(Desktop& d)
                         abandonCompletion();
                         return true;
                       },
-                      [this](std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam) {
-                        return beforeHotkey(vk, wParam, lParam);
-                      },
+                      [this](int id, std::uint8_t vk) { return beforeHotkey(id, vk); },
                       [this] { afterHotkey(); }});
   // A completion stays with the window it was typed in: every hotkey first asks where the user
   // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
@@ -95,21 +99,20 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
-  applyStoredSettings(desktop, settingsFile, options, hotkeys, list, locator);
+  applyStoredSettings(desktop, settingsFile, settings, list, locator);
   if (!readTagData(desktop, dictionaries)) {
     shutDown();
     return false;
   }
   if (!readInsertData(desktop, insertData)) {
-    options.wrapPaste = false;
+    settings.setWrapPaste(false);
     menuController.setWrapPasteAvailable(false);
   }
   if (options.lineBreak != LineBreak::None) hotkeys.setBRHotkey();
   tray.addTrayIcon(main, kTitle);
   iconAdded_ = true;
   hotkeys.setHotkey();
-  hotkeys.subclassWindow(main);
-  subclassed_ = true;
+  hotkeysOn_ = true;
   // Key events from the hook keep every keystroke in typed order, and the hook wakes the program
   // for each one: nothing runs while nobody types. Polling every 1 ms is the fallback.
   timer1_ = desktop.createTimer(this);
@@ -140,20 +143,16 @@ void App::shutDown() {
   // A paste still waiting for its read cannot be answered once the program is gone.
   clipboard.shutDown();
   if (options.lineBreak != LineBreak::None) hotkeys.deleteBRHotkey();
-  // Global atoms outlive the process: give back the user hotkeys' atoms too.
+  // Every hold ends here, the user hotkeys' too: what Windows keeps for a hotkey outlives the process.
   if (hotkeys.registered()) hotkeys.deleteHotkey();
   // A title left flashed would keep the status behind the foreign title for good.
   titleFlash.restoreNow();
-  // The list keeps its size in twips; sizePixels rounds halves to the even pixel.
-  options.listSize = list.sizePixels();
-  options.listOffsetX = locator.getdX();
-  options.listOffsetY = locator.getdY();
   // The user hears of a failed write once, with the path, or the changes would vanish silently.
-  if (!settingsFile.writeIniFile(options, hotkeys.settings()))
+  if (!settingsFile.writeIniFile(settings.options(), settings.hotkeys()))
     desktop.messageBox(u"設定を保存できませんでした。\r\n" + settingsFile.iniPath(), kTitle, MessageBoxIcon::Warning,
                        MessageBoxButtons::Ok);
   tray.deleteTrayIcon();
-  if (subclassed_) hotkeys.unsubclassWindow(desktop.mainWindow());
+  hotkeysOn_ = false;
   popup.hide();
   dialog.close();
   desktop.stopKeyHook();
@@ -221,7 +220,7 @@ bool App::inputTick(bool watchTick) {
   // before the hotkey's own keys went out.
   if (inTick_ || ending_ || hotkeys.hotkeyDispatchBusy()) return false;
   inTick_ = true;
-  desktop.doEvents();
+  desktop.letMessagesRun();
   if (ending_) {
     inTick_ = false;
     return false;
@@ -235,18 +234,18 @@ bool App::inputTick(bool watchTick) {
   inTick_ = false;
   // Hotkeys that came while the tick wrote into the editor, in their order.
   while (!deferredHotkeys_.empty() && !ending_) {
-    auto [wParam, lParam] = deferredHotkeys_.front();
+    auto [id, vk] = deferredHotkeys_.front();
     deferredHotkeys_.pop_front();
-    hotkeys.windowProc(desktop.mainWindow(), msg::Hotkey, wParam, lParam);
+    hotkeys.onHotkey(id, vk);
   }
   return handled;
 }
 
-bool App::beforeHotkey(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam) {
+bool App::beforeHotkey(int id, std::uint8_t vk) {
   // Inside the tick's own writing (its clipboard waits let messages run), the keys after the
   // one being written must not be read yet: the hotkey runs when the tick is over.
   if (inTick_ && poller.captureMode() == CaptureMode::KeyEvents) {
-    deferredHotkeys_.emplace_back(wParam, lParam);
+    deferredHotkeys_.emplace_back(id, vk);
     return false;
   }
   poller.catchUpToHotkey(vk, [this](const std::u16string& s) { handleSpell(s); });
@@ -319,8 +318,8 @@ void App::afterHotkey() {
 
 void App::abandonCompletion() { typing.leaveContext(); }
 
-void App::onTrayEvent(std::uint32_t mouseMessage) {
-  tray.onTrayEvent(mouseMessage);
+void App::onTrayEvent(TrayEvent event) {
+  tray.onTrayEvent(event);
   afterEvent();
 }
 void App::onListDoubleClick() {
@@ -336,5 +335,10 @@ void App::onDialogCommand(int button) {
 }
 void App::onCloseRequested() { shutDown(); }
 void App::onTaskbarCreated() { tray.onTaskbarCreated(); }
+
+void App::onHotkey(int id, std::uint8_t vk) {
+  // Only between start-up and shut-down; before and after, a press does nothing.
+  if (hotkeysOn_) hotkeys.onHotkey(id, vk);
+}
 
 }  // namespace tlw

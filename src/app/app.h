@@ -19,6 +19,7 @@
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
 #include "settings/options.h"
+#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "shell/hotkey_dialog.h"
 #include "shell/settings_menu.h"
@@ -34,8 +35,8 @@ namespace tlw {
 
 // Reads tagloomweaver.ini against the current work area and hands each part its settings; the
 // start-up order of the program, shared with the tests that build the parts by hand.
-void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Options& options, HotkeyRegistry& hotkeys,
-                         CandidateList& list, CaretLocator& locator);
+void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings, CandidateList& list,
+                         CaretLocator& locator);
 
 class App : public DesktopEvents, public TimerCallback {
  public:
@@ -62,19 +63,22 @@ class App : public DesktopEvents, public TimerCallback {
   void onTimer(int timerId) override;
 
   // DesktopEvents
-  void onTrayEvent(std::uint32_t mouseMessage) override;
+  void onTrayEvent(TrayEvent event) override;
   void onListDoubleClick() override;
   void onListResized() override;
   void onPopupClicked() override;
   void onDialogCommand(int button) override;
   void onCloseRequested() override;
   void onTaskbarCreated() override;
+  void onHotkey(int id, std::uint8_t vk) override;
   void onKeyEvents() override;
   void onKeyboardInput(std::uint64_t at) override;
 
   // The parts, for tests and benchmarks.
   Desktop& desktop;
-  Options options;
+  // The user's settings and their one owner; the parts read the options through options.
+  Settings settings;
+  const Options& options = settings.options();
   Dictionaries dictionaries;
   ModifierFlags flags;
   InsertData insertData;
@@ -107,7 +111,7 @@ class App : public DesktopEvents, public TimerCallback {
   bool handleSpells();
   void handleSpell(const std::u16string& spell);
   void afterHotkey();
-  bool beforeHotkey(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam);
+  bool beforeHotkey(int id, std::uint8_t vk);
   // The woken form: ticks until nothing is left, then keeps Timer1 on only while something waits.
   void runInput();
   void updateInputTimer(bool more);
@@ -126,9 +130,9 @@ class App : public DesktopEvents, public TimerCallback {
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;
-  std::deque<std::pair<std::uintptr_t, std::intptr_t>> deferredHotkeys_;
+  std::deque<std::pair<int, std::uint8_t>> deferredHotkeys_;
   bool iconAdded_ = false;
-  bool subclassed_ = false;
+  bool hotkeysOn_ = false;  // hotkey presses are dispatched
 };
 
 }  // namespace tlw

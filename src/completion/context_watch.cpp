@@ -1,5 +1,6 @@
 #include "completion/context_watch.h"
 
+#include "core/text.h"
 #include "keyboard/spells.h"
 
 namespace tlw {
@@ -9,7 +10,7 @@ ContextWatch::ContextWatch(WindowPort& windows, TypingMachine& typing, const Can
 
 bool ContextWatch::isOwnWindow(WindowHandle window) {
   // The list, the popup, the dialog, message boxes and menus all belong to the program's thread.
-  return windows_.getWindowThreadProcessId(window) == windows_.getCurrentThreadId();
+  return windows_.ownsWindow(window);
 }
 
 bool ContextWatch::endContext(const char* reason) {
@@ -24,6 +25,7 @@ bool ContextWatch::checkForeground() {
   // Nothing in front happens for a moment during a switch; it decides nothing.
   if (fg == WindowHandle::None || isOwnWindow(fg)) return false;
   const WindowHandle focus = windows_.getFocusOf(fg);
+  if (fg != window_) logFront();
   if (window_ == WindowHandle::None) {
     window_ = fg;
     focus_ = focus;
@@ -40,6 +42,13 @@ bool ContextWatch::checkForeground() {
   window_ = fg;
   focus_ = focus;
   return endContext(otherWindow ? "foreground" : "focus");
+}
+
+void ContextWatch::logFront() {
+  if (!log_) return;
+  const FrontApplication app = windows_.frontApplication();
+  log_("FRONT " + utf16ToUtf8(app.program) + " " + utf16ToUtf8(app.windowClass) +
+       (app.passwordFocus ? " password" : ""));
 }
 
 bool ContextWatch::onMouseDown() { return endContext("mouse"); }

@@ -49,6 +49,8 @@ class ContextWatch {
 
  private:
   bool isOwnWindow(WindowHandle window);
+  // The application now in front, for the log.
+  void logFront();
 
   WindowPort& windows_;
   TypingMachine& typing_;

@@ -23,4 +23,21 @@ namespace mod {
 inline constexpr std::uint32_t Alt = 1, Ctrl = 2, Shift = 4, Win = 8;
 }  // namespace mod
 
+// The program's hotkeys, by what they do.
+namespace hotkey {
+enum Id : int {
+  ListUp = 1,
+  ListDown,
+  ListPageUp,
+  ListPageDown,
+  ListEnter,
+  ListTab,
+  StyleSheet,
+  Attribute,
+  OnOff,
+  LineBreak,
+  WrapPaste,
+};
+}  // namespace hotkey
+
 }  // namespace tlw

@@ -10,129 +10,112 @@ namespace tlw {
 
 namespace {
 
-// Atoms are 16-bit; the hotkey calls take them as a signed 16-bit number widened to int.
-int widen(std::uint16_t atom) { return static_cast<std::int16_t>(atom); }
-
-// The message carries the id as registered; only its low 32 bits are the int that was passed.
-// An atom registered without the signed widening is recognised as well.
-bool sameId(std::uintptr_t wParam, std::uint16_t id) {
-  if (id == 0) return false;
-  const auto carried = static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam));
-  return carried == widen(id) || carried == static_cast<std::int32_t>(id);
-}
-
-bool keyDown(KeyboardPort& desktop, int vk) { return (desktop.getAsyncKeyState(vk) & 0x8000) != 0; }
+bool keyDown(KeyboardPort& desktop, int vk) { return desktop.keyState(vk).down; }
 
 }  // namespace
 
 HotkeyRegistry::HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort,
-                               const Options& options, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
+                               Settings& settings, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
     : keyboard_(keyboard),
       windows_(windows),
       hotkeyPort_(hotkeyPort),
-      options_(options),
+      settings_(settings),
       list_(list),
       poller_(poller),
-      keys_(keys) {}
+      keys_(keys) {
+  // The hotkeys follow their settings: the line-break hotkey is held exactly while there is a
+  // text to insert, the wrap-paste hotkey while wrap paste is on, and a changed user hotkey
+  // re-registers the group.
+  settings_.onChange([this](SettingChange what) {
+    switch (what) {
+      case SettingChange::LineBreak: {
+        const bool wanted = settings_.options().lineBreak != LineBreak::None;
+        if (wanted && !br_) setBRHotkey();
+        if (!wanted && br_) deleteBRHotkey();
+        break;
+      }
+      case SettingChange::WrapPaste:
+        if (settings_.options().wrapPaste) {
+          setExchangeHotkey();
+        } else {
+          deleteExchangeHotkey();
+        }
+        break;
+      case SettingChange::UserHotkeys:
+        deleteHotkey();
+        setHotkey();
+        break;
+      default:
+        break;
+    }
+  });
+}
 
 void HotkeyRegistry::setActions(HotkeyActions actions) { actions_ = std::move(actions); }
 
-void HotkeyRegistry::addHotkey(std::uint16_t& id, const char* atomName, std::uint32_t modifiers, std::uint32_t vk) {
-  // Registering again replaces the earlier registration, so every atom keeps exactly one owner.
-  removeHotkey(id);
-  id = hotkeyPort_.globalAddAtom(atomName);
-  hotkeyPort_.registerHotKey(windows_.mainWindow(), widen(id), modifiers, vk);
+void HotkeyRegistry::addHotkey(std::unique_ptr<HotkeyHold>& hold, int id, const char* name, std::uint32_t modifiers,
+                               std::uint32_t vk) {
+  // Holding again replaces the earlier hold, so every name keeps exactly one owner.
+  hold.reset();
+  hold = hotkeyPort_.holdHotkeys({HotkeySpec{id, name, modifiers, vk}});
 }
 
-void HotkeyRegistry::removeHotkey(std::uint16_t& id) {
-  if (id == 0) return;
-  hotkeyPort_.unregisterHotKey(windows_.mainWindow(), widen(id));
-  hotkeyPort_.globalDeleteAtom(id);
-  id = 0;
+bool HotkeyRegistry::holds(int id) const {
+  switch (id) {
+    case hotkey::StyleSheet: return css_ != nullptr;
+    case hotkey::Attribute: return attribute_ != nullptr;
+    case hotkey::OnOff: return onOff_ != nullptr;
+    case hotkey::LineBreak: return br_ != nullptr;
+    case hotkey::WrapPaste: return exchange_ != nullptr;
+    default: return false;
+  }
 }
 
 void HotkeyRegistry::setHotkey() {
   registered_ = true;
-  addHotkey(cssHotkeyId, "HOTKEY_CSSLISTSHOW", static_cast<std::uint32_t>(settings_.cssHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.cssHotkeyKey));
-  addHotkey(attributeHotkeyId, "HOTKEY_ATTRIBUTELISTSHOW",
-            static_cast<std::uint32_t>(settings_.attributeHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.attributeHotkeyKey));
-  addHotkey(onOffHotkeyId, "HOTKEY_ONOFF", static_cast<std::uint32_t>(settings_.onOffHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.onOffHotkeyKey));
-  if (options_.wrapPaste) setExchangeHotkey();
+  addHotkey(css_, hotkey::StyleSheet, "HOTKEY_CSSLISTSHOW", static_cast<std::uint32_t>(settings_.hotkeys().cssHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.hotkeys().cssHotkeyKey));
+  addHotkey(attribute_, hotkey::Attribute, "HOTKEY_ATTRIBUTELISTSHOW",
+            static_cast<std::uint32_t>(settings_.hotkeys().attributeHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.hotkeys().attributeHotkeyKey));
+  addHotkey(onOff_, hotkey::OnOff, "HOTKEY_ONOFF", static_cast<std::uint32_t>(settings_.hotkeys().onOffHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.hotkeys().onOffHotkeyKey));
+  if (settings_.options().wrapPaste) setExchangeHotkey();
 }
 
 void HotkeyRegistry::deleteHotkey() {
   registered_ = false;
-  removeHotkey(cssHotkeyId);
-  removeHotkey(attributeHotkeyId);
-  removeHotkey(onOffHotkeyId);
-  // By what is registered rather than by the check mark, so no atom outlives its hotkey.
+  css_.reset();
+  attribute_.reset();
+  onOff_.reset();
+  // By what is held rather than by the check mark, so no hold outlives its setting.
   deleteExchangeHotkey();
 }
 
-void HotkeyRegistry::changeHotKey(std::int16_t index, std::int32_t preHotkeyIndex, std::int16_t hotkeyIndex) {
-  deleteHotkey();
-  switch (index) {
-    case 1:
-      settings_.cssHotkeyModifiers = preHotkeyIndex;
-      settings_.cssHotkeyKey = hotkeyIndex;
-      break;
-    case 2:
-      settings_.attributeHotkeyModifiers = preHotkeyIndex;
-      settings_.attributeHotkeyKey = hotkeyIndex;
-      break;
-    case 3:
-      settings_.onOffHotkeyModifiers = preHotkeyIndex;
-      settings_.onOffHotkeyKey = hotkeyIndex;
-      break;
-    default:
-      break;
-  }
-  setHotkey();
-}
+void HotkeyRegistry::setBRHotkey() { addHotkey(br_, hotkey::LineBreak, "HOTKEY_BR", mod::Shift, vk::Return); }
 
-void HotkeyRegistry::setBRHotkey() { addHotkey(brHotkeyId, "HOTKEY_BR", mod::Shift, vk::Return); }
-
-void HotkeyRegistry::deleteBRHotkey() { removeHotkey(brHotkeyId); }
+void HotkeyRegistry::deleteBRHotkey() { br_.reset(); }
 
 void HotkeyRegistry::setExchangeHotkey() {
-  addHotkey(exchangeHotkeyId, "HOTKEY_EXCHANGE", static_cast<std::uint32_t>(settings_.exchangeHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.exchangeHotkeyKey));
+  addHotkey(exchange_, hotkey::WrapPaste, "HOTKEY_EXCHANGE", static_cast<std::uint32_t>(settings_.hotkeys().exchangeHotkeyModifiers),
+            static_cast<std::uint32_t>(settings_.hotkeys().exchangeHotkeyKey));
 }
 
-void HotkeyRegistry::deleteExchangeHotkey() { removeHotkey(exchangeHotkeyId); }
+void HotkeyRegistry::deleteExchangeHotkey() { exchange_.reset(); }
 
-void HotkeyRegistry::subclassWindow(WindowHandle window) { previousWndProc_ = hotkeyPort_.setWindowProc(window, this); }
-
-void HotkeyRegistry::unsubclassWindow(WindowHandle window) {
-  if (previousWndProc_ == WindowProcToken::None) return;
-  // The token stays: a message already on its way here still reaches the restored procedure.
-  hotkeyPort_.restoreWindowProc(window, previousWndProc_);
-}
-
-std::intptr_t HotkeyRegistry::windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                                         std::intptr_t lParam) {
-  // Actions that let messages run bring further messages here; those are passed on only.
-  if (!busy_) {
-    busy_ = true;
-    bool hotkey = message == msg::Hotkey;
-    if (hotkey) {
-      // The message carries the hotkey's key in the high word of lParam.
-      const auto code = static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF);
-      if (actions_.beforeHotkey && !actions_.beforeHotkey(code, wParam, lParam)) {
-        hotkey = false;  // put off
-      } else {
-        dispatch(wParam);
-      }
-    }
-    busy_ = false;
-    if (hotkey && actions_.afterHotkey) actions_.afterHotkey();
-    if (hotkey && afterHotkey_) afterHotkey_();
+void HotkeyRegistry::onHotkey(int id, std::uint8_t vk) {
+  // Actions that let messages run bring further presses here; those are dropped.
+  if (busy_) return;
+  busy_ = true;
+  bool handled = true;
+  if (actions_.beforeHotkey && !actions_.beforeHotkey(id, vk)) {
+    handled = false;  // put off
+  } else {
+    dispatch(id);
   }
-  // Read after the dispatch: an action may have restored the previous procedure (shut-down).
-  return hotkeyPort_.callWindowProc(previousWndProc_, window, message, wParam, lParam);
+  busy_ = false;
+  if (handled && actions_.afterHotkey) actions_.afterHotkey();
+  if (handled && afterHotkey_) afterHotkey_();
 }
 
 void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
@@ -145,57 +128,55 @@ void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   KeySequence(keyboard_).plain(vk::Control, true).plain(vk::Control, false).send();
 }
 
-bool HotkeyRegistry::giveBack(std::uintptr_t wParam) {
-  for (const CandidateList::ReleasedHotkey& h : list_.releasedHotkeys()) {
-    if (!sameId(wParam, h.id)) continue;
-    // The key goes to the window in front as if it had never been a hotkey; the user's own
-    // modifiers apply to it as they are. Enter and Tab are plain keys, the others extended. A key
-    // typed just before may have closed the list, or the user left it: either way the same.
-    KeySequence keys(keyboard_);
-    if (h.vk == vk::Return || h.vk == vk::Tab) {
-      keys.plain(h.vk, true).plain(h.vk, false);
-    } else {
-      keys.extended(h.vk, true).extended(h.vk, false);
-    }
-    keys.send();
-    return true;
+bool HotkeyRegistry::giveBack(int id) {
+  const std::uint8_t key = CandidateList::navigationKey(id);
+  if (key == 0) return false;
+  // The key goes to the window in front as if it had never been a hotkey; the user's own
+  // modifiers apply to it as they are. Enter and Tab are plain keys, the others extended. A key
+  // typed just before may have closed the list, or the user left it: either way the same.
+  KeySequence keys(keyboard_);
+  if (key == vk::Return || key == vk::Tab) {
+    keys.plain(key, true).plain(key, false);
+  } else {
+    keys.extended(key, true).extended(key, false);
   }
-  return false;
+  keys.send();
+  return true;
 }
 
-void HotkeyRegistry::dispatch(std::uintptr_t wParam) {
+void HotkeyRegistry::dispatch(int id) {
   // The user may have gone elsewhere since the list came up; then its hotkeys are not theirs.
   if (placeCheck_) placeCheck_();
-  if (!list_.isVisible() && giveBack(wParam)) return;
-  if (!sameId(wParam, onOffHotkeyId) && actions_.foregroundRefuses && actions_.foregroundRefuses()) return;
-  if (sameId(wParam, list_.upHotkeyId)) {
+  if (!list_.isVisible() && giveBack(id)) return;
+  if (id != hotkey::OnOff && actions_.foregroundRefuses && actions_.foregroundRefuses()) return;
+  if (id == hotkey::ListUp) {
     list_.listMoveUp();
-  } else if (sameId(wParam, list_.downHotkeyId)) {
+  } else if (id == hotkey::ListDown) {
     list_.listMoveDown();
-  } else if (sameId(wParam, list_.rollUpHotkeyId)) {
+  } else if (id == hotkey::ListPageUp) {
     list_.listMoveRollup();
-  } else if (sameId(wParam, list_.rollDownHotkeyId)) {
+  } else if (id == hotkey::ListPageDown) {
     list_.listMoveRollDown();
-  } else if (sameId(wParam, list_.returnHotkeyId)) {
+  } else if (id == hotkey::ListEnter) {
     // The poller still sees Enter go down; it must not come back as typing.
     poller_.addPreSpell(vk::Return);
     if (actions_.decide) actions_.decide();
-  } else if (sameId(wParam, list_.tabHotkeyId)) {
+  } else if (id == hotkey::ListTab) {
     poller_.addPreSpell(vk::Tab);
     if (actions_.decide) actions_.decide();
-  } else if (sameId(wParam, cssHotkeyId)) {
-    maskAltRelease(settings_.cssHotkeyModifiers);
+  } else if (id == hotkey::StyleSheet) {
+    maskAltRelease(settings_.hotkeys().cssHotkeyModifiers);
     if (actions_.showModeList) actions_.showModeList(ModeStyleSheet);
-  } else if (sameId(wParam, attributeHotkeyId)) {
-    maskAltRelease(settings_.attributeHotkeyModifiers);
+  } else if (id == hotkey::Attribute) {
+    maskAltRelease(settings_.hotkeys().attributeHotkeyModifiers);
     if (actions_.showModeList) actions_.showModeList(ModeAttribute);
-  } else if (sameId(wParam, onOffHotkeyId)) {
-    maskAltRelease(settings_.onOffHotkeyModifiers);
+  } else if (id == hotkey::OnOff) {
+    maskAltRelease(settings_.hotkeys().onOffHotkeyModifiers);
     if (actions_.onOff) actions_.onOff();
-  } else if (sameId(wParam, brHotkeyId)) {
+  } else if (id == hotkey::LineBreak) {
     keys_.insertBR();
-  } else if (sameId(wParam, exchangeHotkeyId)) {
-    maskAltRelease(settings_.exchangeHotkeyModifiers);
+  } else if (id == hotkey::WrapPaste) {
+    maskAltRelease(settings_.hotkeys().exchangeHotkeyModifiers);
     if (actions_.startExchange) actions_.startExchange();
   }
 }

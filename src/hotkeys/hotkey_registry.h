@@ -1,15 +1,15 @@
-// The user hotkeys, the line-break hotkey, and the window procedure that dispatches them.
+// The user hotkeys, the line-break hotkey, and the dispatch of every hotkey's press.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "keyboard/key_poller.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
-#include "settings/hotkey_settings.h"
-#include "settings/options.h"
+#include "settings/settings.h"
 #include "ui/candidate_list.h"
 
 namespace tlw {
@@ -26,19 +26,19 @@ struct HotkeyActions {
   // Around every dispatched hotkey, for the one typed order: before, the keys typed ahead of the
   // hotkey's press (its virtual key) are handled, or the hotkey is put off (false: not now, the
   // message comes again); after, the keys that came meanwhile.
-  std::function<bool(std::uint8_t vk, std::uintptr_t wParam, std::intptr_t lParam)> beforeHotkey;
+  std::function<bool(int id, std::uint8_t vk)> beforeHotkey;
   std::function<void()> afterHotkey;
 };
 
-class HotkeyRegistry : public WindowProc {
+class HotkeyRegistry {
  public:
-  HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, const Options& options,
+  HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, Settings& settings,
                  CandidateList& list, KeyPoller& poller, SyntheticKeys& keys);
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
-  HotkeyRegistry(D& desktop, const Options& options, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
+  HotkeyRegistry(D& desktop, Settings& settings, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
       : HotkeyRegistry(static_cast<KeyboardPort&>(desktop), static_cast<WindowPort&>(desktop),
-                       static_cast<HotkeyPort&>(desktop), options, list, poller, keys) {}
+                       static_cast<HotkeyPort&>(desktop), settings, list, poller, keys) {}
   void setActions(HotkeyActions actions);
   // Asked first at every hotkey: a completion the user has left ends, and its list with it; a
   // navigation hotkey whose list is gone then hands its key on to the window in front.
@@ -46,57 +46,47 @@ class HotkeyRegistry : public WindowProc {
   // Runs after each dispatched hotkey, so the owner can see to work it left for later.
   void setAfterHotkey(std::function<void()> after) { afterHotkey_ = std::move(after); }
 
-  // The user hotkeys' settings; the registry is their owner.
-  const HotkeySettings& settings() const { return settings_; }
-  // Start-up: the stored settings, before anything is registered.
-  void setSettings(const HotkeySettings& settings) { settings_ = settings; }
+  // The user hotkeys' settings, as their owner keeps them.
+  const HotkeySettings& settings() const { return settings_.hotkeys(); }
   // True between setHotkey and deleteHotkey.
   bool registered() const { return registered_; }
 
   void setHotkey();
   void deleteHotkey();
-  void changeHotKey(std::int16_t index, std::int32_t preHotkeyIndex, std::int16_t hotkeyIndex);
   void setBRHotkey();
   void deleteBRHotkey();
   // Wrap-paste hotkey alone, for the menu item that switches it.
   void setExchangeHotkey();
   void deleteExchangeHotkey();
 
-  void subclassWindow(WindowHandle window);
-  void unsubclassWindow(WindowHandle window);
-  std::intptr_t windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                           std::intptr_t lParam) override;
-
-  // Hotkey ids (global atoms); 0 while the hotkey is not registered.
-  std::uint16_t cssHotkeyId = 0;
-  std::uint16_t attributeHotkeyId = 0;
-  std::uint16_t onOffHotkeyId = 0;
-  std::uint16_t brHotkeyId = 0;
-  std::uint16_t exchangeHotkeyId = 0;
+  // A held hotkey was pressed (hotkey:: ids). Presses that come while an action runs (it let
+  // messages run) are dropped.
+  void onHotkey(int id, std::uint8_t vk);
+  // True while the hotkey (hotkey:: id) is held.
+  bool holds(int id) const;
   bool hotkeyDispatchBusy() const { return busy_; }
 
  private:
-  void addHotkey(std::uint16_t& id, const char* atomName, std::uint32_t modifiers, std::uint32_t vk);
-  void removeHotkey(std::uint16_t& id);
-  void dispatch(std::uintptr_t wParam);
+  void addHotkey(std::unique_ptr<HotkeyHold>& hold, int id, const char* name, std::uint32_t modifiers,
+                 std::uint32_t vk);
+  void dispatch(int id);
   // Keeps the foreign window out of its menu bar after an Alt hotkey.
   void maskAltRelease(std::int32_t modifiers);
   // A navigation hotkey of a list that is gone; true when its key was sent on.
-  bool giveBack(std::uintptr_t wParam);
+  bool giveBack(int id);
 
   KeyboardPort& keyboard_;
   WindowPort& windows_;
   HotkeyPort& hotkeyPort_;
-  const Options& options_;
+  Settings& settings_;
   CandidateList& list_;
   KeyPoller& poller_;
   SyntheticKeys& keys_;
   HotkeyActions actions_;
   std::function<void()> placeCheck_;
   std::function<void()> afterHotkey_;
-  HotkeySettings settings_;
   bool registered_ = false;
-  WindowProcToken previousWndProc_ = WindowProcToken::None;
+  std::unique_ptr<HotkeyHold> css_, attribute_, onOff_, br_, exchange_;
   bool busy_ = false;
 };
 

@@ -10,7 +10,7 @@
 //    place of its hotkey message in the typed order, and the spells after it wait until that
 //    message has been handled (catchUpToHotkey).
 // On the event path a key's character comes with the event, from the keyboard layout of the
-// window it went to (KeyEvent::text); the key tables speak for the keys that are no characters,
+// window it went to (KeyEvent::character); the key tables speak for the keys that are no characters,
 // and for every key when no layout answered. The CapsLock option belongs to the tables: a layout
 // already knows whether Caps Lock is on.
 // The App chooses KeyEvents when desktop.startKeyHook() succeeds; its ticks then run when the
@@ -82,7 +82,6 @@ class KeyPoller {
   std::u16string spellFor(int vk, bool shift) const;
   // The spell of a hook event: what the key typed in the user's layout, or the table's.
   std::u16string spellOf(const KeyEvent& e) const;
-  static std::u16string takeOneCharacter(std::u16string& text);
   bool watched(int vk) const { return watched_[static_cast<std::size_t>(vk & 0xFF)]; }
   std::u16string pollKeys();
   std::u16string nextEventSpell();
@@ -107,7 +106,7 @@ class KeyPoller {
   bool dry_ = true;  // the last call found nothing more to take
   bool lastCtrl_ = false;
   bool lastWasWindowChange_ = false;  // the last event given was a window change, no key since
-  std::u16string rest_;  // characters of the last key still to give, one spell each
+  std::u16string rest_;  // the last key's own character, still to give after its accent
 };
 
 }  // namespace tlw

@@ -240,7 +240,7 @@ bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapsho
     if (result == WriteResult::CannotOpen) break;
     announced = true;
     if (result == WriteResult::Matched) break;
-    if (attempt + 1 < kInsertAttempts) timers_.doEvents();
+    if (attempt + 1 < kInsertAttempts) timers_.letMessagesRun();
   }
   if (!announced) {
     if (running && userClipboard == nullptr) {

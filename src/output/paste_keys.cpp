@@ -38,7 +38,7 @@ void sendPasteKeys(KeyboardPort& keyboard, TimerPort& timers, KeyPoller& poller,
       break;
   }
   keys.send();
-  timers.doEvents();
+  timers.letMessagesRun();
 }
 
 }  // namespace tlw

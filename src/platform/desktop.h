@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +17,6 @@ namespace tlw {
 
 // Opaque handle of a top-level or child window; 0 means none.
 enum class WindowHandle : std::uintptr_t { None = 0 };
-
-// Token for a window procedure that was replaced (the previous procedure); 0 means none.
-enum class WindowProcToken : std::uintptr_t { None = 0 };
 
 struct Point {
   std::int32_t x = 0;
@@ -47,14 +45,6 @@ struct MonitorInfo {
   Rect bounds;
   Rect work;
 };
-
-// Window messages the core handles by number (their Windows values).
-namespace msg {
-inline constexpr std::uint32_t Hotkey = 0x0312;     // WM_HOTKEY, wParam = hotkey id
-inline constexpr std::uint32_t MouseMove = 0x0200;  // tray callback message number
-inline constexpr std::uint32_t LButtonUp = 0x0202;  // 514
-inline constexpr std::uint32_t RButtonUp = 0x0205;  // 517
-}  // namespace msg
 
 // keybd_event flags.
 namespace keyflag {
@@ -93,13 +83,30 @@ struct KeyEvent {
   // they keep their place among them.
   enum class Kind : std::uint8_t { Key, MouseDown, WindowChanged };
   Kind kind = Kind::Key;
-  // The characters this key typed in the keyboard layout of the window it went to, with Shift,
-  // AltGr and Caps Lock as that layout has them (for a chord with a lone Ctrl or Alt: what the
-  // key types without them). Usually one character; two when a dead key before it found nothing
-  // to join; none for a dead key waiting for the next key, and for keys that are no character.
-  // Only when fromLayout: otherwise no layout answered, and the program's own table speaks.
-  std::u16string text;
+  // The character the user's keyboard layout gives this key-down with its modifiers; 0 when the
+  // desktop does not say (a key that types nothing, or a desktop that cannot ask the layout).
+  // Shift, AltGr and Caps Lock count as the layout of the window the key went to has them; for a
+  // chord with a lone Ctrl or Alt it is what the key types without them.
+  char16_t character = 0;
+  // The layout was asked: a 0 above then means the key typed nothing (a dead key waiting for the
+  // next key), and the program's own key table speaks only for keys that are no characters.
   bool fromLayout = false;
+  // A dead key's accent that this key did not join: the window got it just before character
+  // (^ then <: "^", "<").
+  char16_t accent = 0;
+};
+
+// The application in front, as rules that differ by application need to know it.
+struct FrontApplication {
+  std::u16string program;      // file name of its executable ("notepad.exe"); empty when unknown
+  std::u16string windowClass;  // class of its top-level window
+  bool passwordFocus = false;  // the focused control hides what is typed
+};
+
+// A key as the keyboard holds it.
+struct KeyState {
+  bool down = false;
+  bool pressedSinceAsked = false;
 };
 
 // One synthetic key event (keybd_event's arguments).
@@ -165,21 +172,13 @@ class ClipboardOwner {
   virtual void onDestroyClipboard() = 0;
 };
 
-// ---- Caret sources and monitor DPI ----
-// What a caret source that may have to wait on the foreign application answered.
-enum class CaretAnswer {
-  Found,     // the rectangle is filled in
-  NoCaret,   // the source answered, but knows no caret (or is not available here)
-  TimedOut,  // no answer within the bound: the source is skipped for this showing
-  Busy,      // an earlier question to this source is still unanswered: skipped without waiting
+// The caret of the focused text, as the desktop found it.
+struct FocusedCaret {
+  Point at;                    // top-left corner, screen pixels
+  std::u16string windowClass;  // class of the window that shows it (per-application corrections)
 };
-
-// The system caret of a thread, as GetGUIThreadInfo reports it.
-struct GuiThreadCaret {
-  WindowHandle focus = WindowHandle::None;        // the thread's focus window
-  WindowHandle caretWindow = WindowHandle::None;  // None: the thread shows no caret
-  Rect caret;                                     // client pixels of caretWindow
-};
+// How long the desktop waits for one caret source that has to ask the foreign application.
+inline constexpr std::uint32_t kCaretSourceBoundMs = 100;
 
 // Timers call back into the core.
 class TimerCallback {
@@ -188,25 +187,22 @@ class TimerCallback {
   virtual void onTimer(int timerId) = 0;
 };
 
-// A window procedure installed in front of the program's main window procedure.
-class WindowProc {
- public:
-  virtual ~WindowProc() = default;
-  virtual std::intptr_t windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                                   std::intptr_t lParam) = 0;
-};
+// The pointer over the notification-area icon; only the right button's release opens the menu.
+enum class TrayEvent : std::uint8_t { Pointer, MenuRequest };
 
 // Toolkit events of the program's own windows, delivered on the user-interface thread.
 class DesktopEvents {
  public:
   virtual ~DesktopEvents() = default;
-  virtual void onTrayEvent(std::uint32_t mouseMessage) = 0;  // low word of the callback lParam
+  virtual void onTrayEvent(TrayEvent event) = 0;
   virtual void onListDoubleClick() = 0;
   virtual void onListResized() = 0;                          // the user resized the list window
   virtual void onPopupClicked() = 0;
   virtual void onDialogCommand(int button) = 0;              // 1 = change, 2 = cancel / close
   virtual void onCloseRequested() = 0;                       // close request or session end
   virtual void onTaskbarCreated() = 0;                       // the shell has a new task bar
+  // A held hotkey was pressed (HotkeyPort::holdHotkey); vk is the key that raised it.
+  virtual void onHotkey(int id, std::uint8_t vk) = 0;
 
   // --- Key wake (see KeyboardPort's "Key wake" block) ---
   // The key hook queued events: read them with nextKeyEvent. One call may stand for several
@@ -224,10 +220,9 @@ class DesktopEvents {
 class KeyboardPort {
  public:
   virtual ~KeyboardPort() = default;
-  virtual std::int16_t getAsyncKeyState(int vk) = 0;
-  // Sends one synthetic key event; the program's own events carry a marker that the key hook
-  // recognises.
-  virtual void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) = 0;
+  // Whether the key is down now, and whether it went down since the last time it was asked
+  // (asking clears that).
+  virtual KeyState keyState(int vk) = 0;
   virtual std::uint32_t mapVirtualKey(std::uint32_t vk) = 0;  // map type 0: vk to scan code
   // Low-level key observation: starts the hook; false when not available.
   virtual bool startKeyHook() = 0;
@@ -302,12 +297,6 @@ class WindowPort {
   virtual ~WindowPort() = default;
   virtual WindowHandle getForegroundWindow() = 0;
   virtual bool setForegroundWindow(WindowHandle window) = 0;
-  virtual std::uint32_t getWindowThreadProcessId(WindowHandle window) = 0;
-  virtual std::uint32_t getCurrentThreadId() = 0;
-  virtual bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) = 0;
-  virtual WindowHandle getFocus() = 0;
-  virtual bool getCaretPos(Point& out) = 0;  // client pixels of the focus window
-  virtual bool getWindowRect(WindowHandle window, Rect& out) = 0;  // screen pixels
   virtual std::u16string getClassName(WindowHandle window) = 0;
   virtual bool getCursorPos(Point& out) = 0;
   virtual std::u16string getWindowText(WindowHandle window) = 0;
@@ -328,16 +317,16 @@ class WindowPort {
   // program's windows and foreground or focus changes come with the key events
   // (KeyboardPort::nextKeyEvent, KeyEvent::Kind) once startKeyHook has started the hooks.
   virtual WindowHandle getFocusOf(WindowHandle window) = 0;
+  // The application of the foreground window; empty fields when nothing is in front.
+  virtual FrontApplication frontApplication() = 0;
 
-  // --- Caret sources and monitor DPI ---
-  // The caret of the focused application from each source that may know it, tried in order by
-  // the caret locator; and the DPI of the monitor that the program's windows go on.
-  // The system caret of a foreign thread; false when the thread cannot be asked.
-  virtual bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) = 0;
-  // The accessibility caret object of a window (OBJID_CARET), screen pixels, within timeoutMs.
-  virtual CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) = 0;
-  // The caret of the focused UI Automation element's text, screen pixels, within timeoutMs.
-  virtual CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) = 0;
+  // --- The caret of the focused text, and monitor DPI ---
+  // Where the focused application shows its caret; nullopt when no way of asking knows one. A
+  // source that has to ask the application is given kCaretSourceBoundMs, and one that did not
+  // answer in time is skipped until it has answered.
+  virtual std::optional<FocusedCaret> focusedCaret() = 0;
+  // The window belongs to the program: the list, the popup, the dialog, its menus and boxes.
+  virtual bool ownsWindow(WindowHandle window) = 0;
   // DPI of the monitor nearest the point (96 = 100 %).
   virtual std::uint32_t monitorDpi(Point p) = 0;
   // The DPI that the twips factors and the fonts of the list and the popup follow.
@@ -346,7 +335,6 @@ class WindowPort {
 
   virtual bool getWorkArea(Rect& out) = 0;  // primary work area, pixels
   virtual MonitorInfo monitorFromPoint(Point p) = 0;  // nearest monitor, virtual-screen pixels
-  virtual Size screenSize() = 0;  // primary screen, pixels
   virtual double twipsPerPixelX() = 0;
   virtual double twipsPerPixelY() = 0;
 
@@ -372,18 +360,29 @@ class WindowPort {
   virtual std::optional<std::uint32_t> integrityLevel(WindowHandle window) = 0;
 };
 
-// Atoms, hotkeys and the window procedure in front of the main window's.
+// A key the program asks to hold as a hotkey: id is what its presses report, name the hotkey's
+// name system-wide, modifiers the mod:: masks.
+struct HotkeySpec {
+  int id = 0;
+  const char* name = "";
+  std::uint32_t modifiers = 0;
+  std::uint32_t vk = 0;
+};
+
+// Keys that the program holds as its hotkeys for as long as the object lives.
+class HotkeyHold {
+ public:
+  virtual ~HotkeyHold() = default;
+};
+
+// Keys the program takes from the window in front.
 class HotkeyPort {
  public:
   virtual ~HotkeyPort() = default;
-  virtual std::uint16_t globalAddAtom(const std::string& name) = 0;
-  virtual void globalDeleteAtom(std::uint16_t atom) = 0;
-  virtual bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) = 0;
-  virtual bool unregisterHotKey(WindowHandle window, int id) = 0;
-  virtual WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) = 0;  // returns previous
-  virtual void restoreWindowProc(WindowHandle window, WindowProcToken previous) = 0;
-  virtual std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
-                                       std::uintptr_t wParam, std::intptr_t lParam) = 0;
+  // Takes the keys: their presses reach DesktopEvents::onHotkey with their id instead of the
+  // window in front. A key another program has already is not taken. A press on its way when
+  // the hold ends still reaches onHotkey with its id.
+  virtual std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) = 0;
 };
 
 // What the user is shown and answers: message boxes, the tray icon, pop-up menus, the dialog.
@@ -427,11 +426,13 @@ class FilePort {
   virtual std::optional<std::string> readFile(const std::u16string& path) = 0;
   // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).
   virtual std::u16string ansiToUnicode(const std::string& bytes) = 0;
-  // Initialization-file calls (GetPrivateProfileIntA / WritePrivateProfileStringA semantics).
-  virtual int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                                   const std::u16string& path) = 0;
-  virtual bool writePrivateProfileString(const std::string& section, const std::string& key,
-                                         const std::string& value, const std::u16string& path) = 0;
+  // --- Settings storage: text values by section and key, in the file at path ---
+  // The value as stored (surrounding blanks dropped); nullopt when the key is missing or blank.
+  virtual std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
+                                                 const std::string& key) = 0;
+  // Replaces the key's value or adds the key (and its section); false when the file was not written.
+  virtual bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                            const std::string& value) = 0;
 };
 
 // Time, timers and the message loop.
@@ -440,7 +441,7 @@ class TimerPort {
   virtual ~TimerPort() = default;
   // Milliseconds since some fixed point (monotonic).
   virtual std::uint64_t tickCount() = 0;
-  virtual void doEvents() = 0;  // let pending messages run once
+  virtual void letMessagesRun() = 0;  // let pending messages run once
   virtual int runMessageLoop() = 0;
   virtual void quit(int exitCode) = 0;
   virtual int createTimer(TimerCallback* callback) = 0;  // disabled, interval 0

@@ -27,27 +27,4 @@ class ClipboardSession {
   bool open_;
 };
 
-// Our input thread attached to a foreign one for the life of the object, when attaching succeeded.
-class ThreadAttachment {
- public:
-  ThreadAttachment(WindowPort& windows, std::uint32_t ownThread, std::uint32_t foreignThread)
-      : windows_(windows),
-        ownThread_(ownThread),
-        foreignThread_(foreignThread),
-        attached_(windows.attachThreadInput(ownThread, foreignThread, true)) {}
-  ~ThreadAttachment() {
-    if (attached_) windows_.attachThreadInput(ownThread_, foreignThread_, false);
-  }
-  ThreadAttachment(const ThreadAttachment&) = delete;
-  ThreadAttachment& operator=(const ThreadAttachment&) = delete;
-
-  bool attached() const { return attached_; }
-
- private:
-  WindowPort& windows_;
-  std::uint32_t ownThread_;
-  std::uint32_t foreignThread_;
-  bool attached_;
-};
-
 }  // namespace tlw

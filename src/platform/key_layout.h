@@ -122,11 +122,12 @@ class DeadKeyState {
   std::u16string accent_;
 };
 
-// Fills in what a key-down typed (KeyEvent::text) from the layout of the window it goes to.
-// Keys that are no layout key end a dead key's wait and keep their names.
+// Fills in what a key-down typed (KeyEvent::character, accent) from the layout of the window it
+// goes to. Keys that are no layout key end a dead key's wait and keep their names.
 inline void typeWithLayout(KeyEvent& e, const KeyLayout& layout, bool capsLock, DeadKeyState& dead) {
   e.fromLayout = true;
-  e.text.clear();
+  e.character = 0;
+  e.accent = 0;
   if (e.up || keepsDeadKey(e.vk)) return;
   const bool altGr = e.ctrl && e.alt;
   if (!isLayoutKey(e.vk)) {
@@ -134,13 +135,22 @@ inline void typeWithLayout(KeyEvent& e, const KeyLayout& layout, bool capsLock, 
     return;
   }
   const LayoutKey& key = layout.key(e.vk, layoutState(e.shift, altGr, capsLock));
+  std::u16string text;
   // A chord with a lone Ctrl or Alt types no character, and leaves a waiting accent alone; the
-  // text is what the key types without them.
+  // character is what the key types without them.
   if ((e.ctrl || e.alt) && !altGr) {
-    e.text = key.dead ? std::u16string{} : key.text;
-    return;
+    if (!key.dead) text = key.text;
+  } else {
+    text = dead.type(key, e.vk == 32);
   }
-  e.text = dead.type(key, e.vk == 32);
+  // One character, or an accent and one; a layout's rare longer answers (and characters beyond
+  // the 16-bit range) are left to no spell rather than half read.
+  if (text.size() == 1) {
+    e.character = text[0];
+  } else if (text.size() == 2 && !(text[1] >= 0xDC00 && text[1] <= 0xDFFF)) {
+    e.accent = text[0];
+    e.character = text[1];
+  }
 }
 
 }  // namespace tlw

@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
+
 namespace tlw {
 
 namespace {
@@ -25,6 +27,32 @@ int usableKey(long long value, int defaultValue) { return usableOr(value, 1, kLa
 
 }  // namespace
 
+int settingsInt(const std::optional<std::string>& text, int defaultValue) {
+  if (!text) return defaultValue;
+  const std::string& v = *text;
+  std::size_t i = 0;
+  while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+  if (i == v.size()) return defaultValue;
+  bool negative = false;
+  if (v[i] == '-' || v[i] == '+') negative = v[i++] == '-';
+  int base = 10;
+  if (i + 1 < v.size() && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  long long n = 0;
+  for (; i < v.size(); ++i) {
+    const char c = v[i];
+    const int digit = c >= '0' && c <= '9'                         ? c - '0'
+                      : base == 16 && c >= 'a' && c <= 'f'         ? c - 'a' + 10
+                      : base == 16 && c >= 'A' && c <= 'F'         ? c - 'A' + 10
+                                                                   : -1;
+    if (digit < 0) break;
+    n = std::min(n * base + digit, 0xFFFFFFFFLL);
+  }
+  return static_cast<int>(static_cast<std::uint32_t>(negative ? -n : n));
+}
+
 SettingsFile::SettingsFile(FilePort& files) : files_(files) {}
 
 Size SettingsFile::usableListSize(Size pixels) const {
@@ -42,11 +70,11 @@ std::u16string SettingsFile::iniPath() const {
 }
 
 int SettingsFile::readKey(const char* key, int defaultValue) {
-  return files_.getPrivateProfileInt(kIniSection, key, defaultValue, iniPath());
+  return settingsInt(files_.readSetting(iniPath(), kIniSection, key), defaultValue);
 }
 
 void SettingsFile::writeKey(const char* key, long long value) {
-  if (!files_.writePrivateProfileString(kIniSection, key, std::to_string(value), iniPath())) allWritten_ = false;
+  if (!files_.writeSetting(iniPath(), kIniSection, key, std::to_string(value))) allWritten_ = false;
 }
 
 StoredSettings SettingsFile::readIniFile() {

@@ -19,6 +19,11 @@ struct StoredSettings {
   HotkeySettings hotkeys;
 };
 
+// A stored value as the system's initialization-file integer reader takes it: blanks, an
+// optional sign, "0x" for hexadecimal, then leading digits; anything else reads as 0, and a
+// missing value as defaultValue.
+int settingsInt(const std::optional<std::string>& text, int defaultValue);
+
 class SettingsFile {
  public:
   explicit SettingsFile(FilePort& files);

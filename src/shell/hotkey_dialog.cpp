@@ -38,7 +38,7 @@ const std::vector<HotkeyRow>& hotkeyDialogRows() {
   return rows;
 }
 
-HotkeyDialog::HotkeyDialog(ShellPort& shell, HotkeyRegistry& hotkeys) : shell_(shell), hotkeys_(hotkeys) {}
+HotkeyDialog::HotkeyDialog(ShellPort& shell, Settings& settings) : shell_(shell), settings_(settings) {}
 
 void HotkeyDialog::show() {
   HotkeyDialogView view;
@@ -109,7 +109,7 @@ void HotkeyDialog::change() {
 
   const std::int16_t key = rows[static_cast<std::size_t>(input.comboSelection)].key;
   if (changeMode_ >= 1 && changeMode_ <= 3)
-    hotkeys_.changeHotKey(changeMode_, mask, key);
+    settings_.setUserHotkey(static_cast<UserHotkey>(changeMode_), mask, key);
   else
     shell_.messageBox(u"失敗しました", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
   close();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hotkeys/hotkey_registry.h"
+#include "settings/settings.h"
 #include "platform/desktop.h"
 
 namespace tlw {
@@ -20,7 +20,7 @@ const std::vector<HotkeyRow>& hotkeyDialogRows();
 
 class HotkeyDialog {
  public:
-  HotkeyDialog(ShellPort& shell, HotkeyRegistry& hotkeys);
+  HotkeyDialog(ShellPort& shell, Settings& settings);
   void open(std::int16_t mode);  // shows the dialog (not modal), then setChangeMode(mode)
   void setChangeMode(std::int16_t cMode);
   void onCommand(int button);  // 1 = Command1, 2 = Command2
@@ -34,7 +34,7 @@ class HotkeyDialog {
   void change();
 
   ShellPort& shell_;
-  HotkeyRegistry& hotkeys_;
+  Settings& settings_;
   std::int16_t changeMode_ = -1;
   std::u16string label_;
 };

@@ -25,13 +25,13 @@ MenuEntry radio(int id, const char16_t* caption, bool checked) { return item(id,
 
 }  // namespace
 
-SettingsMenuController::SettingsMenuController(Options& options, const TypingMachine& typing, HotkeyRegistry& hotkeys)
-    : options_(options), typing_(typing), hotkeys_(hotkeys) {}
+SettingsMenuController::SettingsMenuController(Settings& settings, const TypingMachine& typing)
+    : settings_(settings), typing_(typing) {}
 
 void SettingsMenuController::setActions(SettingsMenuActions actions) { actions_ = std::move(actions); }
 
 std::vector<MenuEntry> SettingsMenuController::build() const {
-  const Options& o = options_;
+  const Options& o = settings_.options();
   const PasteMethod p = o.pasteMethod;
   const LineBreak b = o.lineBreak;
   std::vector<MenuEntry> top;
@@ -64,37 +64,23 @@ std::vector<MenuEntry> SettingsMenuController::build() const {
   return top;
 }
 
-// The line-break hotkey is held exactly while there is a text to insert: only leaving or entering
-// "none" touches the registration.
-void SettingsMenuController::chooseBreak(LineBreak chosen) {
-  const bool had = options_.lineBreak != LineBreak::None;
-  options_.lineBreak = chosen;
-  if (chosen == LineBreak::None) {
-    if (had) hotkeys_.deleteBRHotkey();
-  } else if (!had) {
-    hotkeys_.setBRHotkey();
-  }
-}
+// The hotkeys follow the settings (the line-break hotkey is held exactly while there is a text to
+// insert): the menu only tells the settings.
+void SettingsMenuController::chooseBreak(LineBreak chosen) { settings_.setLineBreak(chosen); }
 
 void SettingsMenuController::toggleTagInsert() {
   // A failed insert.dat disables the item for the run; a click that still arrives is ignored.
   if (!wrapPasteAvailable_) return;
-  if (options_.wrapPaste) {
-    options_.wrapPaste = false;
-    hotkeys_.deleteExchangeHotkey();
-  } else {
-    options_.wrapPaste = true;
-    hotkeys_.setExchangeHotkey();
-  }
+  settings_.setWrapPaste(!settings_.options().wrapPaste);
 }
 
 void SettingsMenuController::click(int id) {
   switch (id) {
-    case kMnuCV: options_.pasteMethod = PasteMethod::CtrlV; break;
-    case kMnuSI: options_.pasteMethod = PasteMethod::ShiftInsert; break;
-    case kMnuAEP: options_.pasteMethod = PasteMethod::AltEP; break;
-    case kMnuListCaretPosition: options_.listPosition = ListPosition::Caret; break;
-    case kMnuListCursorPosition: options_.listPosition = ListPosition::Cursor; break;
+    case kMnuCV: settings_.setPasteMethod(PasteMethod::CtrlV); break;
+    case kMnuSI: settings_.setPasteMethod(PasteMethod::ShiftInsert); break;
+    case kMnuAEP: settings_.setPasteMethod(PasteMethod::AltEP); break;
+    case kMnuListCaretPosition: settings_.setListPosition(ListPosition::Caret); break;
+    case kMnuListCursorPosition: settings_.setListPosition(ListPosition::Cursor); break;
     case kMnuHotkeyCSS:
       if (actions_.openHotkeyDialog) actions_.openHotkeyDialog(1);
       break;
@@ -109,10 +95,10 @@ void SettingsMenuController::click(int id) {
     case kMnuBRCRLF1: chooseBreak(LineBreak::LowerCrlf); break;
     case kMnuBRCRLF2: chooseBreak(LineBreak::UpperCrlf); break;
     case kMnuNoBR: chooseBreak(LineBreak::None); break;
-    case kMnuCapsLock: options_.capsLock = !options_.capsLock; break;
-    case kMnuCloseTag: options_.closeTag = !options_.closeTag; break;
+    case kMnuCapsLock: settings_.setCapsLock(!settings_.options().capsLock); break;
+    case kMnuCloseTag: settings_.setCloseTag(!settings_.options().closeTag); break;
     case kMnuTagInsert: toggleTagInsert(); break;
-    case kMnuAutoOff: options_.fullWidthOff = !options_.fullWidthOff; break;
+    case kMnuAutoOff: settings_.setFullWidthOff(!settings_.options().fullWidthOff); break;
     case kMnuStartWithWindows:
       if (actions_.toggleStartWithWindows) actions_.toggleStartWithWindows();
       break;

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "completion/typing_machine.h"
-#include "hotkeys/hotkey_registry.h"
 #include "platform/desktop.h"
-#include "settings/options.h"
+#include "settings/settings.h"
 
 namespace tlw {
 
@@ -47,7 +46,7 @@ enum MenuId : int {
 
 class SettingsMenuController {
  public:
-  SettingsMenuController(Options& options, const TypingMachine& typing, HotkeyRegistry& hotkeys);
+  SettingsMenuController(Settings& settings, const TypingMachine& typing);
   void setActions(SettingsMenuActions actions);
   // A failed insert.dat greys out the wrap-paste item for the run.
   void setWrapPasteAvailable(bool available) { wrapPasteAvailable_ = available; }
@@ -60,9 +59,8 @@ class SettingsMenuController {
   void chooseBreak(LineBreak chosen);
   void toggleTagInsert();
 
-  Options& options_;
+  Settings& settings_;
   const TypingMachine& typing_;
-  HotkeyRegistry& hotkeys_;
   SettingsMenuActions actions_;
   bool wrapPasteAvailable_ = true;
 };

@@ -39,12 +39,12 @@ bool TrayIcon::isUserWindow(WindowHandle w) {
   return !isShellTrayClass(windows_.getClassName(w));
 }
 
-void TrayIcon::onTrayEvent(std::uint32_t mouseMessage) {
+void TrayIcon::onTrayEvent(TrayEvent event) {
   // The pointer passes over the icon before any click, while the user's window still has the
   // foreground; the click itself hands it to the shell. Remember the user's window on the way.
   const WindowHandle fg = windows_.getForegroundWindow();
   if (isUserWindow(fg)) userWindow_ = fg;
-  if (mouseMessage == msg::RButtonUp) openMenu();
+  if (event == TrayEvent::MenuRequest) openMenu();
 }
 
 void TrayIcon::openMenu() {

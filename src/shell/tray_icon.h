@@ -19,7 +19,7 @@ class TrayIcon {
       : TrayIcon(static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), typing, menu) {}
   void addTrayIcon(WindowHandle window, const std::u16string& tip);
   void deleteTrayIcon();
-  void onTrayEvent(std::uint32_t mouseMessage);
+  void onTrayEvent(TrayEvent event);
   void onTaskbarCreated();  // the shell restarted: show the icon again
 
   bool added() const { return added_; }

@@ -1,6 +1,7 @@
 #include "ui/candidate_list.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "core/key_codes.h"
 
@@ -11,20 +12,24 @@ constexpr std::int32_t kListBoxInset = 70;  // twips the list box is narrower th
 constexpr std::int32_t kPageBorder = 60;    // twips of the list box that hold no row
 constexpr std::int32_t kRowHeight = 180;    // twips counted per row of a page
 
-struct NavigationKey {
-  const char* atom;
-  std::uint16_t CandidateList::*id;
-  std::uint32_t vk;
-};
-constexpr NavigationKey kNavigationKeys[] = {
-    {"HOTKEY_UP", &CandidateList::upHotkeyId, vk::Up},
-    {"HOTKEY_DOWN", &CandidateList::downHotkeyId, vk::Down},
-    {"HOTKEY_ROLLUP", &CandidateList::rollUpHotkeyId, vk::Prior},
-    {"HOTKEY_ROLLDOWN", &CandidateList::rollDownHotkeyId, vk::Next},
-    {"HOTKEY_RETURN", &CandidateList::returnHotkeyId, vk::Return},
-    {"HOTKEY_TAB", &CandidateList::tabHotkeyId, vk::Tab},
+const HotkeySpec kNavigationKeys[] = {
+    {hotkey::ListUp, "HOTKEY_UP", 0, vk::Up},
+    {hotkey::ListDown, "HOTKEY_DOWN", 0, vk::Down},
+    {hotkey::ListPageUp, "HOTKEY_ROLLUP", 0, vk::Prior},
+    {hotkey::ListPageDown, "HOTKEY_ROLLDOWN", 0, vk::Next},
+    {hotkey::ListEnter, "HOTKEY_RETURN", 0, vk::Return},
+    {hotkey::ListTab, "HOTKEY_TAB", 0, vk::Tab},
 };
 
+}  // namespace
+
+std::uint8_t CandidateList::navigationKey(int id) {
+  for (const HotkeySpec& key : kNavigationKeys)
+    if (key.id == id) return static_cast<std::uint8_t>(key.vk);
+  return 0;
+}
+
+namespace {
 const std::u16string kErrorTitle = u"お願いします";
 const std::u16string kErrorFirst = u"エラーが起こりました。変数を初期化します。";
 const std::u16string kErrorNames = u"どういう条件でこのダイアログが出たのか、バグ報告お願いします。";
@@ -96,9 +101,7 @@ void CandidateList::showEmptyListingError(bool names) {
 bool CandidateList::holdNavigationKeys() {
   if (keysHeld_) return true;
   if (mayHoldKeys_ && !mayHoldKeys_()) return false;
-  const WindowHandle main = windows_.mainWindow();
-  for (const NavigationKey& key : kNavigationKeys) this->*key.id = hotkeyPort_.globalAddAtom(key.atom);
-  for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.registerHotKey(main, this->*key.id, 0, key.vk);
+  keysHold_ = hotkeyPort_.holdHotkeys({std::begin(kNavigationKeys), std::end(kNavigationKeys)});
   keysHeld_ = true;
   return true;
 }
@@ -111,7 +114,6 @@ void CandidateList::form_visible(bool flag) {
     if (!geometryPushed_) pushGeometry();
     windows_.showProgramWindow(main, true);
     visible_ = true;
-    released_ = {};
     if (visibilityListener_) visibilityListener_(true);
     return;
   }
@@ -123,13 +125,7 @@ void CandidateList::form_visible(bool flag) {
   windows_.showProgramWindow(main, false);
   visible_ = false;
   keysHeld_ = false;
-  for (const NavigationKey& key : kNavigationKeys) hotkeyPort_.unregisterHotKey(main, this->*key.id);
-  std::size_t i = 0;
-  for (const NavigationKey& key : kNavigationKeys) {
-    released_[i++] = {this->*key.id, static_cast<std::uint8_t>(key.vk)};
-    hotkeyPort_.globalDeleteAtom(this->*key.id);
-    this->*key.id = 0;
-  }
+  keysHold_.reset();
   if (visibilityListener_) visibilityListener_(false);
 }
 
@@ -190,6 +186,7 @@ void CandidateList::onResize() {
   if (windows_.getProgramWindowRect(windows_.mainWindow(), r))
     bounds_ = toTwips(r, windows_.twipsPerPixelX(), windows_.twipsPerPixelY());
   fitListBox();
+  if (resizeListener_) resizeListener_(sizePixels());
 }
 
 void CandidateList::setSizePixels(std::int32_t width, std::int32_t height) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,8 +69,10 @@ class CandidateList {
   std::u16string selectedRowText() const;
   const std::vector<std::u16string>& rows() const { return rows_; }
 
-  // The user resized the window; keeps the list box filling it.
+  // The user resized the window; keeps the list box filling it, then tells the new size (pixels,
+  // as the settings keep it) to the listener.
   void onResize();
+  void setResizeListener(std::function<void(Size)> listener) { resizeListener_ = std::move(listener); }
   // Size in pixels, as the settings file stores it.
   void setSizePixels(std::int32_t width, std::int32_t height);
   Size sizePixels() const;
@@ -79,24 +82,12 @@ class CandidateList {
   // Rows that Page Up / Page Down move by.
   std::int32_t pageSize() const;
 
-  // Navigation hotkey ids, valid while the list is shown.
-  std::uint16_t upHotkeyId = 0;
-  std::uint16_t downHotkeyId = 0;
-  std::uint16_t rollUpHotkeyId = 0;
-  std::uint16_t rollDownHotkeyId = 0;
-  std::uint16_t returnHotkeyId = 0;
-  std::uint16_t tabHotkeyId = 0;
+  // The key of a navigation hotkey (hotkey::ListUp ... hotkey::ListTab); 0 for other ids.
+  static std::uint8_t navigationKey(int id);
 
   // --- Leaving a completion ---
   // Told whenever the window is shown or hidden (the foreground watch runs only while shown).
   void setVisibilityListener(std::function<void(bool)> listener) { visibilityListener_ = std::move(listener); }
-  // The navigation hotkeys released when the list last hid, with their keys: a hotkey message
-  // still on its way for one of them belongs to a list that is gone, and its key is given back.
-  struct ReleasedHotkey {
-    std::uint16_t id = 0;
-    std::uint8_t vk = 0;
-  };
-  const std::array<ReleasedHotkey, 6>& releasedHotkeys() const { return released_; }
 
   static constexpr std::int32_t kDesignWidth = 2085;   // twips
   static constexpr std::int32_t kDesignHeight = 2250;  // twips
@@ -121,10 +112,11 @@ class CandidateList {
   std::int32_t listBoxHeight_ = kDesignHeight;
   bool visible_ = false;
   bool rowsInBox_ = false;  // the list box holds rows_
-  bool keysHeld_ = false;   // the navigation hotkeys are registered
+  bool keysHeld_ = false;   // the navigation hotkeys are held
+  std::unique_ptr<HotkeyHold> keysHold_;
   bool geometryPushed_ = false;
   std::function<void(bool)> visibilityListener_;
-  std::array<ReleasedHotkey, 6> released_{};
+  std::function<void(Size)> resizeListener_;
   // The DPI the list box was last fitted at; a showing at another DPI lays the windows out again.
   std::uint32_t layoutDpi_ = 0;
   // Factors of the settings' pixels: those of the DPI the size was read at, whatever monitor the

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/guards.h"
 #include "ui/twips.h"
 
 namespace tlw {
@@ -61,96 +60,24 @@ void CaretLocator::setCaretPosition(std::int32_t listWidthTwips, std::int32_t li
     locateAtPointer();
 }
 
-bool CaretLocator::onAMonitor(const Rect& r) {
-  if (r.height() <= 0 || r.width() < 0 || (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0)) return false;
-  const Rect b = windows_.monitorFromPoint(Point{r.left, r.top}).bounds;
-  return r.left >= b.left && r.left < b.right && r.top >= b.top && r.top < b.bottom;
-}
-
-// The last resort, as it always was: attach to the foreign thread and read its caret position.
-bool CaretLocator::fromAttachedThread(std::uint32_t foreignThread, FoundCaret& found) {
-  const std::uint32_t ownThread = windows_.getCurrentThreadId();
-  Point caret;
-  Rect rect;
-  WindowHandle focus = WindowHandle::None;
-  {
-    // The caret and focus of another thread are visible only while attached to it.
-    ThreadAttachment attachment(windows_, ownThread, foreignThread);
-    if (attachment.attached()) {
-      focus = windows_.getFocus();
-      if (!windows_.getCaretPos(caret)) caret = Point{};
-      if (!windows_.getWindowRect(focus, rect)) rect = Rect{};
-    }
-  }
-  // A caret at the client origin is what windows without a caret report: keep the old place.
-  if (caret.x == 0 && caret.y == 0) return false;
-  found = FoundCaret{Point{rect.left, rect.top}, caret, focus};
-  return true;
-}
-
-// The first source that gives a real rectangle on a monitor: the system caret, the accessibility
-// caret, the UI Automation caret; then the attached thread's caret position.
-bool CaretLocator::findCaret(FoundCaret& found) {
-  const WindowHandle foreground = windows_.getForegroundWindow();
-  const std::uint32_t foreignThread = windows_.getWindowThreadProcessId(foreground);
-
-  GuiThreadCaret gui;
-  const bool threadAnswered = windows_.getGuiThreadCaret(foreignThread, gui);
-  if (threadAnswered && gui.caretWindow != WindowHandle::None) {
-    // Client pixels added to the caret window's outer corner, as for the attached thread's caret.
-    Rect window;
-    if (windows_.getWindowRect(gui.caretWindow, window)) {
-      const Rect onScreen{window.left + gui.caret.left, window.top + gui.caret.top, window.left + gui.caret.right,
-                          window.top + gui.caret.bottom};
-      if (onAMonitor(onScreen)) {
-        found = FoundCaret{Point{window.left, window.top}, Point{gui.caret.left, gui.caret.top},
-                           gui.focus != WindowHandle::None ? gui.focus : gui.caretWindow};
-        return true;
-      }
-    }
-  }
-
-  // Our own windows would answer the questions below only after this thread is free again.
-  if (foreignThread == windows_.getCurrentThreadId()) return fromAttachedThread(foreignThread, found);
-  const WindowHandle focus = threadAnswered && gui.focus != WindowHandle::None ? gui.focus : foreground;
-  Rect screen;
-  const CaretAnswer accessible = windows_.accessibleCaret(focus, kSourceBoundMs, screen);
-  if (accessible == CaretAnswer::Found && onAMonitor(screen)) {
-    found = FoundCaret{Point{}, Point{screen.left, screen.top}, focus};
-    return true;
-  }
-  const CaretAnswer automation = windows_.automationCaret(kSourceBoundMs, screen);
-  if (automation == CaretAnswer::Found && onAMonitor(screen)) {
-    found = FoundCaret{Point{}, Point{screen.left, screen.top}, focus};
-    return true;
-  }
-  if (fromAttachedThread(foreignThread, found)) {
-    return true;
-  }
-  return false;
-}
-
 void CaretLocator::followMonitorDpi(Point p) {
   const std::uint32_t dpi = windows_.monitorDpi(p);
   if (dpi != 0 && dpi != windows_.currentDpi()) windows_.useDpi(dpi);
 }
 
 void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
-  FoundCaret found;
-  if (!findCaret(found)) return;
-  Point caret = found.caret;
-  const Point origin = found.origin;
+  const std::optional<FocusedCaret> found = windows_.focusedCaret();
+  if (!found) return;
+  Point caret = found->at;
+  if (normalisedClassName(found->windowClass) == u"TextEditorWindow") caret.y += kTextEditorCorrection;
 
-  if (normalisedClassName(windows_.getClassName(found.classWindow)) == u"TextEditorWindow")
-    caret.y += kTextEditorCorrection;
-
-  lastPoint_ = Point{origin.x + caret.x, origin.y + caret.y};
+  lastPoint_ = caret;
   located_ = true;
   followMonitorDpi(lastPoint_);
   const double fx = windows_.twipsPerPixelX();
   const double fy = windows_.twipsPerPixelY();
-  listPosX = pixelsToTwips(origin.x + caret.x + dX, fx);
-  listPosY = pixelsToTwips(origin.y + caret.y + kCaretGap + dY, fy);
+  listPosX = pixelsToTwips(caret.x + dX, fx);
+  listPosY = pixelsToTwips(caret.y + kCaretGap + dY, fy);
 
   // The edges are those of the monitor the caret is on, so a caret on a second monitor keeps
   // the list beside it; for the primary monitor at the origin this is the full screen.

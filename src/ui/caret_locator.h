@@ -35,7 +35,7 @@ class CaretLocator {
   PopupLimits popupLimits() const;
 
   // How long a caret source that asks the foreign application may take before it is skipped.
-  static constexpr std::uint32_t kSourceBoundMs = 100;
+  static constexpr std::uint32_t kSourceBoundMs = kCaretSourceBoundMs;
 
   std::int32_t listPosX = 0;  // twips
   std::int32_t listPosY = 0;  // twips
@@ -43,18 +43,8 @@ class CaretLocator {
   std::int32_t workAreaLimitY = 0;  // twips
 
  private:
-  // A caret as one source found it: its point is origin + caret, in screen pixels; classWindow
-  // is the window whose class name decides the "TextEditorWindow" correction.
-  struct FoundCaret {
-    Point origin;
-    Point caret;
-    WindowHandle classWindow = WindowHandle::None;
-  };
   void locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips);
   void locateAtPointer();
-  bool findCaret(FoundCaret& found);
-  bool fromAttachedThread(std::uint32_t foreignThread, FoundCaret& found);
-  bool onAMonitor(const Rect& screen);
   // The twips factors from here on are those of the monitor holding the point.
   void followMonitorDpi(Point p);
 

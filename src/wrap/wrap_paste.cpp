@@ -70,13 +70,13 @@ bool WrapPaste::copySelection() {
     keys.plain(vk::Control, true).plain(vk::C, true).plain(vk::C, false).plain(vk::Control, false);
   }
   keys.send();
-  timers_.doEvents();
+  timers_.letMessagesRun();
   // The foreign application copies in its own time; wait (letting messages run) until the
   // clipboard changes, within a bound. Nothing copied means an empty selection.
   std::uint64_t start = timers_.tickCount();
   for (int round = 0; round < kCopyWaitRounds && clipboardPort_.getClipboardSequenceNumber() == before; ++round) {
     if (timers_.tickCount() - start > kCopyWaitMs) break;
-    timers_.doEvents();
+    timers_.letMessagesRun();
   }
   if (clipboardPort_.getClipboardSequenceNumber() == before) {
     exchangeText.clear();
@@ -96,7 +96,7 @@ void WrapPaste::giveBackClipboard() { clipboard_.restoreSnapshot(exchangeSavedCl
 void WrapPaste::startExchange() {
   // A completion still waiting for its read is finished first: what is saved is the user's.
   std::optional<ClipboardSnapshot> saved = clipboard_.saveClipboard();
-  timers_.doEvents();
+  timers_.letMessagesRun();
   // Without a copy of the user's clipboard, copying the selection would lose it: do nothing.
   if (!saved) return;
   exchangeSavedClip = std::move(*saved);
@@ -105,7 +105,7 @@ void WrapPaste::startExchange() {
     giveBackClipboard();
     return;
   }
-  timers_.doEvents();
+  timers_.letMessagesRun();
   popup_.hide();
   list_.form_visible(false);
   exchangeWindow = windows_.getForegroundWindow();

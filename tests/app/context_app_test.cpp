@@ -314,5 +314,23 @@ TEST(ContextApp, AClosedTagLeavesNothingToEnd) {
   for (const std::string& line : s.desktop.logLines()) EXPECT_EQ(line.find("CONTEXT ENDED"), std::string::npos) << line;
 }
 
+TEST(ContextApp, TheApplicationInFrontIsToldAtEachSwitch) {
+  Scenario s;
+  s.typeAndSettle(u"<p>");
+  SimEditor& other = s.desktop.addEditor();
+  other.setProgramName(u"login.exe");
+  other.setWindowClassName(u"LoginForm");
+  other.setPasswordFocus(true);
+  s.desktop.userActivates(other.handle());
+  s.typeAndSettle(u"x");
+  s.desktop.userActivates(s.editor().handle());
+  s.typeAndSettle(u"y");
+  std::vector<std::string> fronts;
+  for (const std::string& line : s.desktop.logLines())
+    if (line.rfind("FRONT ", 0) == 0) fronts.push_back(line);
+  EXPECT_EQ(fronts, (std::vector<std::string>{"FRONT notepad.exe Notepad", "FRONT login.exe LoginForm password",
+                                              "FRONT notepad.exe Notepad"}));
+}
+
 }  // namespace
 }  // namespace tlw::sim

@@ -107,12 +107,10 @@ TEST_F(ListTest, ShownAtTheCaretWithTheSixHotkeysRegisteredOnce) {
 
   const auto keys = navigationHotkeys();
   ASSERT_EQ(keys.size(), 6u);
-  const std::uint16_t ids[] = {list.upHotkeyId,     list.downHotkeyId,   list.rollUpHotkeyId,
-                               list.rollDownHotkeyId, list.returnHotkeyId, list.tabHotkeyId};
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(keys[i].vk, kNavigation[i].second);
-    EXPECT_EQ(keys[i].id, ids[i]);
-    EXPECT_EQ(sim.atomName(ids[i]), kNavigation[i].first);
+    // Registered under its atom, widened as a signed 16-bit number.
+    EXPECT_EQ(sim.atomName(static_cast<std::uint16_t>(keys[i].id)), kNavigation[i].first);
   }
   EXPECT_EQ(navigationAtoms(), 6);
 
@@ -422,9 +420,9 @@ TEST_F(ForegroundTest, HandedBackAfterEveryShowingButNotAfterAcceptance) {
 struct OrderDesktop : uitest::FakeDesktop {
   std::vector<std::string> events;
   std::string keysHeld() { return std::to_string(hotkeys.size()) + " keys held"; }
-  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override {
+  std::optional<FocusedCaret> focusedCaret() override {
     events.push_back("caret asked, " + keysHeld() + ", list " + (visible(kMain) ? "shown" : "hidden"));
-    return FakeDesktop::getGuiThreadCaret(thread, out);
+    return FakeDesktop::focusedCaret();
   }
   void setListRows(const std::vector<std::u16string>& rows) override {
     events.push_back("rows " + std::to_string(rows.size()));

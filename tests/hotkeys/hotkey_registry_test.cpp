@@ -1,4 +1,4 @@
-// Registration of the user hotkeys and the window procedure that dispatches hotkey messages.
+// Registration of the user hotkeys and the dispatch of hotkey messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,12 @@ class HotkeyTest : public ::testing::Test {
 
   void sendHotkey(std::uint16_t atom) {
     d.sendMessage(d.mainWindow(), msg::Hotkey, static_cast<std::uintptr_t>(static_cast<std::int16_t>(atom)), 0);
+  }
+  // The hotkey's message as Windows sends it: the id it is registered under is its atom.
+  void sendHotkey(const char* name) {
+    const auto atom = d.findAtom(name);
+    ASSERT_TRUE(atom.has_value()) << name;
+    sendHotkey(*atom);
   }
   std::string nameOf(std::uint32_t modifiers, std::uint32_t key) {
     auto h = d.findHotkey(modifiers, key);
@@ -59,7 +65,7 @@ TEST_F(HotkeyTest, SetHotkeyRegistersTheUserHotkeysUnderTheirAtomsAndDeleteHotke
   EXPECT_TRUE(d.faults().empty());
 }
 
-TEST_F(HotkeyTest, ChangeHotKeyReplacesOneHotkeyAndReregistersTheGroup) {
+TEST_F(HotkeyTest, AChangedUserHotkeySettingReplacesOneHotkeyAndReregistersTheGroup) {
   struct Case {
     std::int16_t index;
     std::uint32_t mods;
@@ -72,7 +78,8 @@ TEST_F(HotkeyTest, ChangeHotKeyReplacesOneHotkeyAndReregistersTheGroup) {
     EngineRig r;
     HotkeyRegistry& h = r.hotkeys;
     h.setHotkey();
-    h.changeHotKey(c.index, static_cast<std::int32_t>(c.mods), static_cast<std::int16_t>(c.key));
+    r.settings.setUserHotkey(static_cast<UserHotkey>(c.index), static_cast<std::int32_t>(c.mods),
+                             static_cast<std::int16_t>(c.key));
     EXPECT_EQ(r.desktop.hotkeys().size(), 4u);
     EXPECT_EQ(r.desktop.atoms().size(), 4u);
     auto found = r.desktop.findHotkey(c.mods, c.key);
@@ -108,12 +115,10 @@ TEST_F(HotkeyTest, LineBreakAndWrapPasteHotkeysComeAndGoWithTheirAtoms) {
   EXPECT_TRUE(d.faults().empty());
 }
 
-TEST_F(HotkeyTest, EveryMessageReachesThePreviousProcedure) {
-  hotkeys.subclassWindow(d.mainWindow());
-  EXPECT_TRUE(d.windowProcReplaced(d.mainWindow()));
+TEST_F(HotkeyTest, EveryMessageReachesTheProgramsProcedure) {
   d.sendMessage(d.mainWindow(), msg::MouseMove, 7, 9);
   hotkeys.setHotkey();
-  sendHotkey(hotkeys.onOffHotkeyId);
+  sendHotkey("HOTKEY_ONOFF");
   sendHotkey(0x1234);  // no hotkey of ours: passed on unhandled
   EXPECT_EQ(onOffCalls, 1);
   const auto& seen = d.defaultProcMessages();
@@ -123,53 +128,48 @@ TEST_F(HotkeyTest, EveryMessageReachesThePreviousProcedure) {
   EXPECT_EQ(seen[0].lParam, 9);
   EXPECT_EQ(seen[1].message, msg::Hotkey);
   EXPECT_EQ(seen[2].message, msg::Hotkey);
-
-  hotkeys.unsubclassWindow(d.mainWindow());
-  EXPECT_FALSE(d.windowProcReplaced(d.mainWindow()));
 }
 
 TEST_F(HotkeyTest, DispatchRunsTheActionOfEachHotkey) {
   hotkeys.setHotkey();
   hotkeys.setBRHotkey();
-  hotkeys.subclassWindow(d.mainWindow());
 
   // List moves, while the list is shown.
   rig.spells({u"<", u"a"});
   ASSERT_EQ(d.listSelection(), 0);
-  sendHotkey(rig.list.downHotkeyId);
+  sendHotkey("HOTKEY_DOWN");
   EXPECT_EQ(d.listSelection(), 1);
-  sendHotkey(rig.list.rollDownHotkeyId);
+  sendHotkey("HOTKEY_ROLLDOWN");
   EXPECT_EQ(d.listSelection(), 2);
-  sendHotkey(rig.list.upHotkeyId);
+  sendHotkey("HOTKEY_UP");
   EXPECT_EQ(d.listSelection(), 1);
-  sendHotkey(rig.list.rollUpHotkeyId);
+  sendHotkey("HOTKEY_ROLLUP");
   EXPECT_EQ(d.listSelection(), 0);
 
   // Tab decides like Enter.
-  sendHotkey(rig.list.tabHotkeyId);
+  sendHotkey("HOTKEY_TAB");
   EXPECT_EQ(rig.state.currentElement, kA);
   EXPECT_FALSE(rig.listShown());
 
-  sendHotkey(hotkeys.cssHotkeyId);
+  sendHotkey("HOTKEY_CSSLISTSHOW");
   EXPECT_EQ(rig.state.completionMode, ModeStyleSheet);
   EXPECT_EQ(rig.state.savedElement, kA);
   EXPECT_EQ(rig.rows().front(), u"color:;");
 
-  sendHotkey(hotkeys.attributeHotkeyId);
+  sendHotkey("HOTKEY_ATTRIBUTELISTSHOW");
   EXPECT_EQ(rig.state.completionMode, ModeAttribute);
   EXPECT_EQ(rig.rows().front(), u"id=\"\"");
 
-  sendHotkey(hotkeys.onOffHotkeyId);
-  sendHotkey(hotkeys.exchangeHotkeyId);
+  sendHotkey("HOTKEY_ONOFF");
+  sendHotkey("HOTKEY_EXCHANGE");
   EXPECT_EQ(onOffCalls, 1);
   EXPECT_EQ(exchangeCalls, 1);
 
-  sendHotkey(hotkeys.brHotkeyId);
+  sendHotkey("HOTKEY_BR");
   EXPECT_EQ(d.editor().text(), u"<br>");
 }
 
 TEST_F(HotkeyTest, EnterWhileTheListIsShownDecidesAndIsNotReadAsTyping) {
-  hotkeys.subclassWindow(d.mainWindow());
   rig.spells({u"<", u"t", u"a"});
   ASSERT_TRUE(rig.listShown());
   d.pressKey(vk::Return);
@@ -183,9 +183,8 @@ TEST_F(HotkeyTest, EnterWhileTheListIsShownDecidesAndIsNotReadAsTyping) {
 
 TEST_F(HotkeyTest, AHotkeyArrivingDuringAnActionIsPassedOnWithoutAction) {
   hotkeys.setBRHotkey();
-  hotkeys.subclassWindow(d.mainWindow());
   // Two Shift+Enter messages queued: the first insertion lets messages run and meets the second.
-  const auto id = static_cast<std::uintptr_t>(static_cast<std::int16_t>(hotkeys.brHotkeyId));
+  const auto id = static_cast<std::uintptr_t>(static_cast<std::int16_t>(*d.findAtom("HOTKEY_BR")));
   d.postMessage(d.mainWindow(), msg::Hotkey, id, 0);
   d.postMessage(d.mainWindow(), msg::Hotkey, id, 0);
   d.advance(5);
@@ -204,7 +203,6 @@ TEST_F(HotkeyTest, AltHotkeyKeepsTheEditorOutOfItsMenuBar) {
   ASSERT_FALSE(d.editor().inMenuMode());
 
   hotkeys.setHotkey();
-  hotkeys.subclassWindow(d.mainWindow());
   d.clearSentKeys();
   d.chord({vk::Menu}, 'S');
   d.advance(5);
@@ -217,7 +215,6 @@ TEST_F(HotkeyTest, AltHotkeyKeepsTheEditorOutOfItsMenuBar) {
 
 TEST_F(HotkeyTest, HotkeyWithoutAltSendsNoMaskingKey) {
   hotkeys.setHotkey();
-  hotkeys.subclassWindow(d.mainWindow());
   d.clearSentKeys();
   d.chord({vk::Control, vk::Shift}, 'Z');
   d.advance(5);

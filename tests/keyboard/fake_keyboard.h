@@ -43,12 +43,12 @@ class FakeKeyboard : public KeyboardPort {
   }
   std::vector<int> queried;  // every vk asked for, in order
 
-  std::int16_t getAsyncKeyState(int vk) override {
+  KeyState keyState(int vk) override {
     queried.push_back(vk);
     auto i = static_cast<std::size_t>(vk & 0xFF);
-    std::uint16_t r = (down_[i] ? 0x8000u : 0u) | (since_[i] ? 1u : 0u);
+    const KeyState r{down_[i], since_[i]};
     since_[i] = false;
-    return static_cast<std::int16_t>(r);
+    return r;
   }
   bool startKeyHook() override { return true; }
   void stopKeyHook() override {}
@@ -63,7 +63,6 @@ class FakeKeyboard : public KeyboardPort {
   std::uint64_t keyHookLastEvent() override { return 0; }
   bool reinstallKeyHook() override { return false; }
   bool takeRefusedKeys() override { return false; }
-  void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
   void sendKeys(const std::vector<KeyInput>&) override {}
   void keysHandled() override { ++handledCalls; }
   std::uint32_t mapVirtualKey(std::uint32_t) override { return {}; }

@@ -112,7 +112,7 @@ struct EnterHotkey : WindowProc {
 struct TickWithMessages : Ticker {
   sim::SimDesktop* desk = nullptr;
   void onTimer(int id) override {
-    desk->doEvents();  // hotkey messages run before the poll, as in the input tick
+    desk->letMessagesRun();  // hotkey messages run before the poll, as in the input tick
     Ticker::onTimer(id);
   }
 };

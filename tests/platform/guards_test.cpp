@@ -1,6 +1,7 @@
 // The clipboard session and the thread attachment end on every way out of a scope. The fakes
-// implement only the role each guard uses.
+// implement only what each guard uses.
 #include "platform/guards.h"
+#include "platform/win32/caret_search.h"
 
 #include <gtest/gtest.h>
 
@@ -64,59 +65,20 @@ TEST(ClipboardSession, EveryWayOutClosesWhatWasOpened) {
   EXPECT_EQ(c.closeCalls, 1) << "closed once, before the end of the scope";
 }
 
-// Only the thread calls of the window role matter here; the rest is never called.
-struct FakeThreads : WindowPort {
+// Only the thread calls matter here.
+struct FakeThreads {
   bool attaches = true;
   std::vector<std::pair<bool, std::uint32_t>> calls;  // attach or detach, foreign thread
-  bool attachThreadInput(std::uint32_t, std::uint32_t foreign, bool attach) override {
+  bool attachThreadInput(std::uint32_t, std::uint32_t foreign, bool attach) {
     calls.emplace_back(attach, foreign);
     return attaches;
   }
-  WindowHandle getForegroundWindow() override { return WindowHandle::None; }
-  bool setForegroundWindow(WindowHandle) override { return false; }
-  std::uint32_t getWindowThreadProcessId(WindowHandle) override { return 0; }
-  std::uint32_t getCurrentThreadId() override { return 0; }
-  WindowHandle getFocus() override { return WindowHandle::None; }
-  WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
-  bool getCaretPos(Point&) override { return false; }
-  bool getWindowRect(WindowHandle, Rect&) override { return false; }
-  std::u16string getClassName(WindowHandle) override { return u""; }
-  bool getCursorPos(Point&) override { return false; }
-  std::u16string getWindowText(WindowHandle) override { return u""; }
-  void setWindowText(WindowHandle, const std::u16string&) override {}
-  bool isWindow(WindowHandle) override { return false; }
-  std::optional<InputMethodState> queryInputMethod(WindowHandle) override { return std::nullopt; }
-  bool sameProcess(WindowHandle, WindowHandle) override { return false; }
-  bool getWorkArea(Rect&) override { return false; }
-  MonitorInfo monitorFromPoint(Point) override { return {}; }
-  Size screenSize() override { return {}; }
-  double twipsPerPixelX() override { return 15; }
-  double twipsPerPixelY() override { return 15; }
-  bool getGuiThreadCaret(std::uint32_t, GuiThreadCaret&) override { return false; }
-  CaretAnswer accessibleCaret(WindowHandle, std::uint32_t, Rect&) override { return CaretAnswer::NoCaret; }
-  CaretAnswer automationCaret(std::uint32_t, Rect&) override { return CaretAnswer::NoCaret; }
-  std::uint32_t monitorDpi(Point) override { return 96; }
-  std::uint32_t currentDpi() override { return 96; }
-  void useDpi(std::uint32_t) override {}
-  WindowHandle mainWindow() override { return WindowHandle::None; }
-  WindowHandle popupWindow() override { return WindowHandle::None; }
-  std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
-  bool getProgramWindowRect(WindowHandle, Rect&) override { return false; }
-  void moveProgramWindow(WindowHandle, const Rect&) override {}
-  void showProgramWindow(WindowHandle, bool) override {}
-  bool isProgramWindowVisible(WindowHandle) override { return false; }
-  void setTopmost(WindowHandle) override {}
-  void setListRows(const std::vector<std::u16string>&) override {}
-  void setListSelection(int) override {}
-  int getListSelection() override { return -1; }
-  void resizeListBox(const Rect&) override {}
-  Size setPopupLabel(const std::u16string&) override { return {}; }
 };
 
 TEST(ThreadAttachment, DetachesExactlyWhatItAttached) {
   FakeThreads t;
   {
-    ThreadAttachment a(t, 1, 7);
+    ThreadAttachment<FakeThreads> a(t, 1, 7);
     EXPECT_TRUE(a.attached());
   }
   EXPECT_EQ(t.calls, (std::vector<std::pair<bool, std::uint32_t>>{{true, 7}, {false, 7}}));
@@ -124,7 +86,7 @@ TEST(ThreadAttachment, DetachesExactlyWhatItAttached) {
   FakeThreads refused;
   refused.attaches = false;
   {
-    ThreadAttachment a(refused, 1, 7);
+    ThreadAttachment<FakeThreads> a(refused, 1, 7);
     EXPECT_FALSE(a.attached());
   }
   EXPECT_EQ(refused.calls.size(), 1u) << "a failed attachment is not undone";

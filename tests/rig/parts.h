@@ -144,7 +144,9 @@ template <class D = sim::SimDesktop>
 struct PartsOn : DesktopEvents {
   TempFolder folder;
   D desktop;
-  Options options;
+  Settings settings;
+  // Tests set options up directly; the parts read them through the settings.
+  Options& options = settings.optionsForTests();
   Dictionaries dictionaries;
   ModifierFlags flags;
   KeyTables tables;
@@ -154,13 +156,13 @@ struct PartsOn : DesktopEvents {
   CaretLocator locator{desktop, options};
   DescriptionPopup popup{desktop, locator};
   CandidateList list{desktop, popup, locator};
-  HotkeyRegistry hotkeys{desktop, options, list, poller, keys};
+  HotkeyRegistry hotkeys{desktop, settings, list, poller, keys};
   TypingMachine typing{dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys};
   // The typing machine's state, which unit tests of its decisions set up and read.
   TypingState& state = typing.stateForTests();
   SettingsFile settingsFile{desktop};
-  SettingsMenuController menuController{options, typing, hotkeys};
-  HotkeyDialog dialog{desktop, hotkeys};
+  SettingsMenuController menuController{settings, typing};
+  HotkeyDialog dialog{desktop, settings};
   TitleFlash titleFlash{desktop, typing};
   TrayIcon tray{desktop, typing, menuController};
   StartWithWindows startWithWindows{desktop};
@@ -187,19 +189,21 @@ struct PartsOn : DesktopEvents {
   void wire() {
     locator.measureWorkArea();
     desktop.setEventSink(this);
+    list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [this] { typing.checkSpell(u"decide"); },
                         [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; }, {}, {}});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
                                [this] { ++closeRequests; }, [this] { return startWithWindows.isOn(); },
                                [this] { startWithWindows.toggle(); }});
   }
-  void onTrayEvent(std::uint32_t mouseMessage) override { tray.onTrayEvent(mouseMessage); }
+  void onTrayEvent(TrayEvent event) override { tray.onTrayEvent(event); }
   void onListDoubleClick() override {}
   void onListResized() override { list.onResize(); }
   void onPopupClicked() override { popup.hide(); }
   void onDialogCommand(int button) override { dialog.onCommand(button); }
   void onCloseRequested() override { ++closeRequests; }
   void onTaskbarCreated() override { tray.onTaskbarCreated(); }
+  void onHotkey(int id, std::uint8_t vk) override { hotkeys.onHotkey(id, vk); }
 
   // One spell as the input tick hands it on; a pending forced list comes first, as on the
   // tick before.
@@ -253,13 +257,10 @@ struct PartsOn : DesktopEvents {
     typing.showList();
   }
   // The settings file read and written the way the program does at start-up and shut-down.
-  void readSettings() { applyStoredSettings(desktop, settingsFile, options, hotkeys, list, locator); }
+  void readSettings() { applyStoredSettings(desktop, settingsFile, settings, list, locator); }
   // False when a key could not be written.
   bool writeSettings() {
-    options.listSize = list.sizePixels();
-    options.listOffsetX = locator.getdX();
-    options.listOffsetY = locator.getdY();
-    return settingsFile.writeIniFile(options, hotkeys.settings());
+    return settingsFile.writeIniFile(settings.options(), settings.hotkeys());
   }
   // Captions of the checked items of the settings menu, in menu order (radioOnly: the groups).
   std::vector<std::u16string> checkedMenuItems(bool radioOnly = false) const {

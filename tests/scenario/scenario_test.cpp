@@ -9,7 +9,8 @@ TEST(Scenario, StartsOnTheBasicFixture) {
   ASSERT_TRUE(s.started);
   EXPECT_TRUE(s.desktop.hasLogLine("READY"));
   EXPECT_TRUE(s.desktop.trayIconPresent());
-  EXPECT_TRUE(s.desktop.windowProcReplaced(s.desktop.mainWindow()));
+  // Hotkey presses reach the program through its own window procedure; none is replaced.
+  EXPECT_FALSE(s.desktop.windowProcReplaced(s.desktop.mainWindow()));
   EXPECT_TRUE(s.desktop.findHotkey(mod::Alt, 'S'));
   EXPECT_TRUE(s.desktop.messageBoxes().empty());
   EXPECT_FALSE(s.listVisible());

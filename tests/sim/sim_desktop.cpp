@@ -129,7 +129,7 @@ void SimDesktop::fireDueTimers() {
   }
 }
 
-void SimDesktop::doEvents() {
+void SimDesktop::letMessagesRun() {
   if (programActs_) programActs_();
   ++doEventsDepth_;
   deliverEditorInput();
@@ -217,6 +217,7 @@ std::intptr_t SimDesktop::runProc(std::uintptr_t token, WindowHandle window, std
                                   std::uintptr_t wParam, std::intptr_t lParam) {
   if (token == kDefaultProc) {
     if (window == kMainWindow && keyWakeMessage(message, wParam, lParam)) return 0;
+    if (window == kMainWindow && message == msg::Hotkey) hotkeyMessage(wParam, lParam);
     defaultProcMessages_.push_back({window, message, wParam, lParam});
     return 0;
   }
@@ -517,6 +518,40 @@ bool SimDesktop::nextKeyEvent(KeyEvent& out) {
 
 // ---------------------------------------------------------------- hotkeys and atoms
 
+class SimDesktop::AtomHotkeys : public HotkeyHold {
+ public:
+  AtomHotkeys(SimDesktop& d, const std::vector<HotkeySpec>& keys) : d_(d) {
+    for (const HotkeySpec& k : keys) atoms_.push_back(d_.globalAddAtom(k.name));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const int id = static_cast<std::int16_t>(atoms_[i]);
+      d_.hotkeyIds_[id] = keys[i].id;
+      d_.registerHotKey(kMainWindow, id, keys[i].modifiers, keys[i].vk);
+    }
+  }
+  ~AtomHotkeys() override {
+    for (std::uint16_t atom : atoms_) d_.unregisterHotKey(kMainWindow, static_cast<std::int16_t>(atom));
+    for (std::uint16_t atom : atoms_) d_.globalDeleteAtom(atom);
+  }
+  AtomHotkeys(const AtomHotkeys&) = delete;
+  AtomHotkeys& operator=(const AtomHotkeys&) = delete;
+
+ private:
+  SimDesktop& d_;
+  std::vector<std::uint16_t> atoms_;
+};
+
+std::unique_ptr<HotkeyHold> SimDesktop::holdHotkeys(const std::vector<HotkeySpec>& keys) {
+  return std::make_unique<AtomHotkeys>(*this, keys);
+}
+
+void SimDesktop::hotkeyMessage(std::uintptr_t wParam, std::intptr_t lParam) {
+  const auto registered = static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam));
+  auto it = hotkeyIds_.find(registered);
+  if (it == hotkeyIds_.end()) it = hotkeyIds_.find(static_cast<std::int16_t>(static_cast<std::uint16_t>(registered)));
+  if (it == hotkeyIds_.end() || sink_ == nullptr) return;
+  sink_->onHotkey(it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF));
+}
+
 std::uint16_t SimDesktop::globalAddAtom(const std::string& name) {
   if (name.empty() || name.size() > 255) return 0;
   auto lower = [](std::string s) {
@@ -726,6 +761,13 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
     }
   }
   return false;
+}
+
+FrontApplication SimDesktop::frontApplication() {
+  if (programWindow(foreground_)) return {u"tagloomweaver.exe", getClassName(foreground_), false};
+  const SimEditor* e = foregroundEditor();
+  if (e == nullptr) return {};
+  return {e->programName(), e->windowClassName(), e->passwordFocus()};
 }
 
 std::u16string SimDesktop::getClassName(WindowHandle window) {
@@ -1149,7 +1191,7 @@ void SimDesktop::trayEvent(std::uint32_t mouseMessage) {
   if (!trayPresent_) throw std::logic_error("trayEvent: there is no icon to act on");
   bool button = mouseMessage >= 0x0201 && mouseMessage <= 0x0209;
   if (trayClickActivatesTaskbar_ && button) foreground_ = kTaskbarWindow;
-  if (sink_) sink_->onTrayEvent(mouseMessage);
+  if (sink_) sink_->onTrayEvent(mouseMessage == msg::RButtonUp ? TrayEvent::MenuRequest : TrayEvent::Pointer);
 }
 
 void SimDesktop::taskbarCreated() {

@@ -21,8 +21,30 @@
 
 #include "core/key_codes.h"
 #include "platform/desktop.h"
+#include "platform/win32/caret_search.h"
 #include "platform/key_gate.h"
 #include "platform/key_layout.h"
+
+namespace tlw {
+// Token for a window procedure that was replaced (the previous procedure); 0 means none.
+enum class WindowProcToken : std::uintptr_t { None = 0 };
+
+// A window procedure installed in front of the program's main window procedure.
+class WindowProc {
+ public:
+  virtual ~WindowProc() = default;
+  virtual std::intptr_t windowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) = 0;
+};
+}  // namespace tlw
+
+namespace tlw::msg {
+inline constexpr std::uint32_t Hotkey = 0x0312;  // WM_HOTKEY, wParam = the registered id
+// The mouse messages of the notification-area icon's callback, as the simulated user sends them.
+inline constexpr std::uint32_t MouseMove = 0x0200;
+inline constexpr std::uint32_t LButtonUp = 0x0202;
+inline constexpr std::uint32_t RButtonUp = 0x0205;
+}  // namespace tlw::msg
 
 namespace tlw::sim {
 
@@ -185,6 +207,10 @@ class SimEditor {
   void setClassName(const std::u16string& name) { focusClass_ = name; }
   const std::u16string& windowClassName() const { return windowClass_; }  // of the top-level window
   void setWindowClassName(const std::u16string& name) { windowClass_ = name; }
+  const std::u16string& programName() const { return programName_; }  // its executable's file name
+  void setProgramName(const std::u16string& name) { programName_ = name; }
+  bool passwordFocus() const { return passwordFocus_; }  // the focus child hides what is typed
+  void setPasswordFocus(bool hides) { passwordFocus_ = hides; }
   const Rect& rect() const { return rect_; }  // top-level window, screen pixels
   void setRect(const Rect& r) { rect_ = r; }
   Rect focusRect() const;  // outer rectangle of the edit child: the window minus a caption and frame
@@ -289,6 +315,8 @@ class SimEditor {
   std::size_t titleKeptChars_ = 0;
   std::u16string focusClass_ = u"Edit";
   std::u16string windowClass_ = u"Notepad";
+  std::u16string programName_ = u"notepad.exe";
+  bool passwordFocus_ = false;
   Rect rect_{100, 100, 740, 580};
   std::uint32_t inputDelay_ = 0;
   bool hasCaret_ = true;
@@ -538,7 +566,8 @@ class SimDesktop : public Desktop {
   const std::u16string& trayTip() const { return trayTip_; }
   WindowHandle trayWindow() const { return trayWindow_; }
   void setTrayAddFails(bool fails) { trayAddFails_ = fails; }
-  void trayEvent(std::uint32_t mouseMessage);  // the user acts on the icon
+  // The user acts on the icon: the mouse message Windows would put in the callback's lParam.
+  void trayEvent(std::uint32_t mouseMessage);
   // As on Windows, a click on the notification area makes the task bar the foreground window
   // before the program hears of it. Off by default: the foreground stays where it was.
   void setTrayClickActivatesTaskbar(bool on) { trayClickActivatesTaskbar_ = on; }
@@ -573,14 +602,14 @@ class SimDesktop : public Desktop {
   std::optional<std::string> readFile(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
-  int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                           const std::u16string& path) override;
-  bool writePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
-                                 const std::u16string& path) override;
+  std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
+                                         const std::string& key) override;
+  bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                    const std::string& value) override;
   std::uint64_t tickCount() override { return now_; }
   void log(const std::string& utf8Line) override { logLines_.push_back(utf8Line); }
 
-  void doEvents() override;
+  void letMessagesRun() override;
   int runMessageLoop() override;  // advances until quit, at most ten virtual minutes
   void quit(int exitCode) override;
   int createTimer(TimerCallback* callback) override;
@@ -589,8 +618,13 @@ class SimDesktop : public Desktop {
   MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override;
 
-  std::int16_t getAsyncKeyState(int vk) override;
-  void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) override;
+  std::int16_t getAsyncKeyState(int vk);  // GetAsyncKeyState's bits, as the state is kept
+  KeyState keyState(int vk) override {
+    const auto state = static_cast<std::uint16_t>(getAsyncKeyState(vk));
+    return {(state & 0x8000u) != 0, (state & 1u) != 0};
+  }
+  // Another program's synthetic key event, as keybd_event sends it.
+  void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags);
   std::uint32_t mapVirtualKey(std::uint32_t vk) override;
   bool startKeyHook() override;
   void stopKeyHook() override;
@@ -603,13 +637,17 @@ class SimDesktop : public Desktop {
 
   WindowHandle getForegroundWindow() override { return foreground_; }
   bool setForegroundWindow(WindowHandle window) override;
-  std::uint32_t getWindowThreadProcessId(WindowHandle window) override;
-  std::uint32_t getCurrentThreadId() override { return kOwnThread; }
-  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
-  WindowHandle getFocus() override;
+  std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
+  bool ownsWindow(WindowHandle window) override { return getWindowThreadProcessId(window) == getCurrentThreadId(); }
+  // The caret sources, asked in the order of findFocusedCaret.
+  std::uint32_t getWindowThreadProcessId(WindowHandle window);
+  std::uint32_t getCurrentThreadId() { return kOwnThread; }
+  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
+  WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
-  bool getCaretPos(Point& out) override;
-  bool getWindowRect(WindowHandle window, Rect& out) override;
+  FrontApplication frontApplication() override;
+  bool getCaretPos(Point& out);
+  bool getWindowRect(WindowHandle window, Rect& out);
   std::u16string getClassName(WindowHandle window) override;
   bool getCursorPos(Point& out) override;
   std::u16string getWindowText(WindowHandle window) override;
@@ -619,13 +657,13 @@ class SimDesktop : public Desktop {
 
   bool getWorkArea(Rect& out) override;
   MonitorInfo monitorFromPoint(Point p) override;
-  Size screenSize() override;
+  Size screenSize();  // primary screen, pixels
   double twipsPerPixelX() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsX_; }
   double twipsPerPixelY() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
 
-  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override;
-  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) override;
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) override;
+  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
+  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen);
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen);
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return dpi_ != 0 ? dpi_ : baseDpi(); }
   void useDpi(std::uint32_t dpi) override { dpi_ = dpi == baseDpi() ? 0 : dpi; }
@@ -646,14 +684,17 @@ class SimDesktop : public Desktop {
   WindowHandle clipboardOpenerWindow() override { return clipOpener_; }
   bool sameProcess(WindowHandle a, WindowHandle b) override;
 
-  std::uint16_t globalAddAtom(const std::string& name) override;
-  void globalDeleteAtom(std::uint16_t atom) override;
-  bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) override;
-  bool unregisterHotKey(WindowHandle window, int id) override;
-  WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) override;
-  void restoreWindowProc(WindowHandle window, WindowProcToken previous) override;
+  // Hotkeys as Windows holds them for the program: a global atom each, registered under it.
+  std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
+  std::uint16_t globalAddAtom(const std::string& name);
+  void globalDeleteAtom(std::uint16_t atom);
+  bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk);
+  bool unregisterHotKey(WindowHandle window, int id);
+  // The program's window procedure chain, as Windows keeps it: the sim's own tests replace it.
+  WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc);
+  void restoreWindowProc(WindowHandle window, WindowProcToken previous);
   std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
-                               std::uintptr_t wParam, std::intptr_t lParam) override;
+                               std::uintptr_t wParam, std::intptr_t lParam);
 
   WindowHandle mainWindow() override { return kMainWindow; }
   WindowHandle popupWindow() override { return kPopupWindow; }
@@ -816,6 +857,11 @@ class SimDesktop : public Desktop {
   bool keyWakeObserve(std::uint8_t side, bool down, bool user);
   // The main window's own procedure for the two messages above; false for other messages.
   bool keyWakeMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+  // WM_HOTKEY at the program's own procedure: the core's id of the hotkey registered under wParam.
+  void hotkeyMessage(std::uintptr_t wParam, std::intptr_t lParam);
+  // Registered id to the core's id; kept after the hold ends, as a press may be on its way.
+  std::map<int, int> hotkeyIds_;
+  class AtomHotkeys;
   bool autoRepeat_ = false;
   std::uint32_t repeatDelay_ = 500;
   std::uint32_t repeatRate_ = 33;

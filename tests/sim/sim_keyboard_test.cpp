@@ -101,7 +101,7 @@ TEST(SimKeyboard, HotkeySwallowsItsKeyAndPostsTheMessage) {
   d.releaseKey(vk::Menu);
   EXPECT_TRUE(proc.seen.empty());  // posted, not yet dispatched
   EXPECT_EQ(d.queuedMessages(), 1u);
-  d.doEvents();
+  d.letMessagesRun();
   ASSERT_EQ(proc.seen.size(), 1u);
   EXPECT_EQ(proc.seen[0].message, msg::Hotkey);
   EXPECT_EQ(proc.seen[0].wParam, 0xC001u);
@@ -157,12 +157,12 @@ TEST(SimKeyboard, HandlerMayLetMessagesRunAgain) {
   proc.onMessage = [&] {
     ++depth;
     maxDepth = std::max(maxDepth, depth);
-    d.doEvents();  // runs the second message inside the first
+    d.letMessagesRun();  // runs the second message inside the first
     --depth;
   };
   d.postMessage(d.mainWindow(), msg::Hotkey, 1, 0);
   d.postMessage(d.mainWindow(), msg::Hotkey, 2, 0);
-  d.doEvents();
+  d.letMessagesRun();
   ASSERT_EQ(proc.seen.size(), 2u);
   EXPECT_EQ(proc.seen[1].wParam, 2u);
   EXPECT_EQ(maxDepth, 2);

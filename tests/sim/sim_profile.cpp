@@ -1,4 +1,4 @@
-// Initialization files with the semantics of GetPrivateProfileIntA / WritePrivateProfileStringA.
+// Settings files as the system's initialization-file calls read and write them.
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -65,10 +65,10 @@ std::optional<std::pair<std::string, std::string>> keyValue(const std::string& l
 
 }  // namespace
 
-int SimDesktop::getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                                     const std::u16string& path) {
+std::optional<std::string> SimDesktop::readSetting(const std::u16string& path, const std::string& section,
+                                                   const std::string& key) {
   std::vector<std::string> lines;
-  if (!readLines(utf16ToUtf8(path), lines)) return defaultValue;
+  if (!readLines(utf16ToUtf8(path), lines)) return std::nullopt;
   bool inSection = false;
   for (const std::string& line : lines) {
     if (auto name = sectionName(line)) {
@@ -78,34 +78,14 @@ int SimDesktop::getPrivateProfileInt(const std::string& section, const std::stri
     if (!inSection) continue;
     auto kv = keyValue(line);
     if (!kv || !sameName(kv->first, key)) continue;
-    const std::string& v = kv->second;
-    if (v.empty()) return defaultValue;
-    // Leading digits after an optional sign ("0x" for hexadecimal, as the system's integer reader
-    // takes it); anything else reads as 0.
-    std::size_t i = 0;
-    bool negative = false;
-    if (v[i] == '-' || v[i] == '+') negative = v[i++] == '-';
-    int base = 10;
-    if (i + 1 < v.size() && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X')) {
-      base = 16;
-      i += 2;
-    }
-    long long n = 0;
-    for (; i < v.size(); ++i) {
-      int digit = std::isdigit(static_cast<unsigned char>(v[i])) ? v[i] - '0'
-                  : base == 16 && std::isxdigit(static_cast<unsigned char>(v[i]))
-                      ? std::tolower(static_cast<unsigned char>(v[i])) - 'a' + 10
-                      : -1;
-      if (digit < 0) break;
-      n = std::min(n * base + digit, 0xFFFFFFFFLL);
-    }
-    return static_cast<int>(static_cast<std::uint32_t>(negative ? -n : n));
+    if (kv->second.empty()) return std::nullopt;
+    return kv->second;
   }
-  return defaultValue;
+  return std::nullopt;
 }
 
-bool SimDesktop::writePrivateProfileString(const std::string& section, const std::string& key,
-                                           const std::string& value, const std::u16string& path) {
+bool SimDesktop::writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                              const std::string& value) {
   std::string file = utf16ToUtf8(path);
   std::vector<std::string> lines;
   readLines(file, lines);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/text.h"
+#include "settings/settings_file.h"
 #include "sim/sim_desktop.h"
 
 namespace tlw::sim {
@@ -17,7 +18,7 @@ class CountingTimer : public TimerCallback {
  public:
   void onTimer(int id) override {
     times.push_back(desktop->now());
-    if (reenter) desktop->doEvents();
+    if (reenter) desktop->letMessagesRun();
     if (onFire) onFire(id);
   }
   SimDesktop* desktop = nullptr;
@@ -165,10 +166,10 @@ class ProfileFile : public ::testing::Test {
     return s.str();
   }
   int get(const std::string& section, const std::string& key, int def = -99) {
-    return desktop.getPrivateProfileInt(section, key, def, utf8ToUtf16(path));
+    return settingsInt(desktop.readSetting(utf8ToUtf16(path), section, key), def);
   }
   bool put(const std::string& section, const std::string& key, const std::string& value) {
-    return desktop.writePrivateProfileString(section, key, value, utf8ToUtf16(path));
+    return desktop.writeSetting(utf8ToUtf16(path), section, key, value);
   }
   std::filesystem::path dir;
   std::string path;
@@ -199,7 +200,7 @@ TEST_F(ProfileFile, WritesInPlaceAndAddsWhatIsMissing) {
   EXPECT_TRUE(put("Third", "d", "5"));
   EXPECT_EQ(read(), "; kept\r\n[Main]\r\na=10\r\nb=2\r\nnew=4\r\n\r\n[Next]\r\nc=3\r\n[Third]\r\nd=5\r\n");
   EXPECT_EQ(get("Main", "A"), 10);
-  EXPECT_FALSE(desktop.writePrivateProfileString("S", "k", "v", utf8ToUtf16((dir / "no" / "x.ini").string())));
+  EXPECT_FALSE(desktop.writeSetting(utf8ToUtf16((dir / "no" / "x.ini").string()), "S", "k", "v"));
 }
 
 TEST(SimSystem, AtomsCountReferences) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/win32/caret_search.h"
 
 namespace tlw::uitest {
 
@@ -83,15 +84,16 @@ class FakeDesktop : public Desktop {
   std::optional<std::string> readFile(const std::u16string&) override { return std::nullopt; }
   std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }
   bool acquireSingleInstance() override { return true; }
-  int getPrivateProfileInt(const std::string&, const std::string&, int d, const std::u16string&) override { return d; }
-  bool writePrivateProfileString(const std::string&, const std::string&, const std::string&,
-                                 const std::u16string&) override {
+  std::optional<std::string> readSetting(const std::u16string&, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  bool writeSetting(const std::u16string&, const std::string&, const std::string&, const std::string&) override {
     return true;
   }
   std::uint64_t tickCount() override { return 0; }
   void log(const std::string&) override {}
 
-  void doEvents() override {}
+  void letMessagesRun() override {}
   int runMessageLoop() override { return 0; }
   void quit(int) override {}
   int createTimer(TimerCallback*) override { return 1; }
@@ -103,8 +105,7 @@ class FakeDesktop : public Desktop {
     return MessageBoxResult::Ok;
   }
 
-  std::int16_t getAsyncKeyState(int) override { return 0; }
-  void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
+  KeyState keyState(int) override { return {}; }
   void sendKeys(const std::vector<KeyInput>&) override {}
   std::uint32_t mapVirtualKey(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return false; }
@@ -121,20 +122,24 @@ class FakeDesktop : public Desktop {
     foreground = w;
     return true;
   }
-  std::uint32_t getWindowThreadProcessId(WindowHandle w) override { return w == kEditor ? kEditorThread : 0; }
-  std::uint32_t getCurrentThreadId() override { return kOwnThread; }
-  bool attachThreadInput(std::uint32_t own, std::uint32_t foreign, bool attach) override {
+  std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
+  bool ownsWindow(WindowHandle window) override { return getWindowThreadProcessId(window) == getCurrentThreadId(); }
+  // The caret sources, asked in the order of findFocusedCaret.
+  std::uint32_t getWindowThreadProcessId(WindowHandle w) { return w == kEditor ? kEditorThread : 0; }
+  std::uint32_t getCurrentThreadId() { return kOwnThread; }
+  bool attachThreadInput(std::uint32_t own, std::uint32_t foreign, bool attach) {
     if (own != kOwnThread || foreign != kEditorThread || attachFails) return false;
     attached += attach ? 1 : -1;
     return true;
   }
-  WindowHandle getFocus() override { return attached > 0 ? kEditorFocus : WindowHandle::None; }
+  WindowHandle getFocus() { return attached > 0 ? kEditorFocus : WindowHandle::None; }
   WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
-  bool getCaretPos(Point& out) override {
+  FrontApplication frontApplication() override { return {}; }
+  bool getCaretPos(Point& out) {
     out = attached > 0 ? caret : Point{};
     return true;
   }
-  bool getWindowRect(WindowHandle w, Rect& out) override {
+  bool getWindowRect(WindowHandle w, Rect& out) {
     if (w != kEditorFocus) return false;
     out = focusRect;
     return true;
@@ -159,24 +164,23 @@ class FakeDesktop : public Desktop {
       if (p.x >= m.bounds.left && p.x < m.bounds.right && p.y >= m.bounds.top && p.y < m.bounds.bottom) return m;
     return monitors.front();
   }
-  Size screenSize() override { return {monitors.front().bounds.width(), monitors.front().bounds.height()}; }
   double twipsPerPixelX() override { return tppX; }
   double twipsPerPixelY() override { return tppY; }
 
   // The caret sources before the attached thread's caret; by default none of them knows a caret.
-  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override {
+  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) {
     sourcesAsked.push_back("system");
     if (thread != kEditorThread || !guiAnswers) return false;
     out = gui;
     return true;
   }
-  CaretAnswer accessibleCaret(WindowHandle, std::uint32_t timeoutMs, Rect& screen) override {
+  CaretAnswer accessibleCaret(WindowHandle, std::uint32_t timeoutMs, Rect& screen) {
     sourcesAsked.push_back("accessibility");
     timeouts.push_back(timeoutMs);
     screen = accessibleRect;
     return accessible;
   }
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) override {
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) {
     sourcesAsked.push_back("automation");
     timeouts.push_back(timeoutMs);
     screen = automationRect;
@@ -202,27 +206,41 @@ class FakeDesktop : public Desktop {
   WindowHandle clipboardOpenerWindow() override { return WindowHandle::None; }
   bool sameProcess(WindowHandle, WindowHandle) override { return false; }
 
-  std::uint16_t globalAddAtom(const std::string& name) override {
+  // A hold as the Windows desktop makes it: the atoms first, then each key registered under its own.
+  class AtomHold : public HotkeyHold {
+   public:
+    AtomHold(FakeDesktop& d, const std::vector<HotkeySpec>& keys) : d_(d) {
+      for (const HotkeySpec& k : keys) atoms_.push_back(d_.globalAddAtom(k.name));
+      for (std::size_t i = 0; i < keys.size(); ++i) d_.registerHotKey(kMain, atoms_[i], keys[i].modifiers, keys[i].vk);
+    }
+    ~AtomHold() override {
+      for (std::uint16_t a : atoms_) d_.unregisterHotKey(kMain, a);
+      for (std::uint16_t a : atoms_) d_.globalDeleteAtom(a);
+    }
+
+   private:
+    FakeDesktop& d_;
+    std::vector<std::uint16_t> atoms_;
+  };
+  std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override {
+    return std::make_unique<AtomHold>(*this, keys);
+  }
+  std::uint16_t globalAddAtom(const std::string& name) {
     const std::uint16_t atom = nextAtom_++;
     atoms[atom] = name;
     return atom;
   }
-  void globalDeleteAtom(std::uint16_t atom) override { atoms.erase(atom); }
-  bool registerHotKey(WindowHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) override {
+  void globalDeleteAtom(std::uint16_t atom) { atoms.erase(atom); }
+  bool registerHotKey(WindowHandle w, int id, std::uint32_t modifiers, std::uint32_t vk) {
     ++registerCalls;
     hotkeys.push_back({w, id, modifiers, vk});
     return true;
   }
-  bool unregisterHotKey(WindowHandle w, int id) override {
+  bool unregisterHotKey(WindowHandle w, int id) {
     auto it = std::find_if(hotkeys.begin(), hotkeys.end(), [&](const Hotkey& h) { return h.window == w && h.id == id; });
     if (it == hotkeys.end()) return false;
     hotkeys.erase(it);
     return true;
-  }
-  WindowProcToken setWindowProc(WindowHandle, WindowProc*) override { return WindowProcToken::None; }
-  void restoreWindowProc(WindowHandle, WindowProcToken) override {}
-  std::intptr_t callWindowProc(WindowProcToken, WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {
-    return 0;
   }
 
   WindowHandle mainWindow() override { return kMain; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/win32/caret_search.h"
 
 namespace tlw::win32 {
 

@@ -168,7 +168,11 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
   }
   switch (message) {
     case kTrayMessage:
-      if (sink_ != nullptr) sink_->onTrayEvent(LOWORD(lParam));
+      if (sink_ != nullptr)
+        sink_->onTrayEvent(LOWORD(lParam) == WM_RBUTTONUP ? TrayEvent::MenuRequest : TrayEvent::Pointer);
+      return 0;
+    case WM_HOTKEY:
+      onHotkeyMessage(wParam, lParam);
       return 0;
     case kKeyWakeMessage:
       hook_.wakeTaken();

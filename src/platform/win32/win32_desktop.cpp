@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/win32/wide.h"
 
@@ -105,10 +106,6 @@ Win32Desktop::~Win32Desktop() {
   if (clipboardOpen_) closeClipboard();
   for (const auto& [own, foreign] : attachedInputs_) AttachThreadInput(own, foreign, FALSE);
   attachedInputs_.clear();
-  // Our own procedure back first: an installed one belongs to an App that is already gone.
-  if (main_ && !installedProcs_.empty())
-    SetWindowLongPtrW(main_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&mainProc));
-  installedProcs_.clear();
   // The windows go first, while every member their procedures may touch is still alive; the
   // font, brush, icons, mutex and log file follow as members.
   dialog_.reset();
@@ -269,16 +266,21 @@ bool Win32Desktop::acquireSingleInstance() {
   return true;
 }
 
-int Win32Desktop::getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                                       const std::u16string& path) {
-  return static_cast<int>(GetPrivateProfileIntW(asciiToWide(section).c_str(), asciiToWide(key).c_str(), defaultValue,
-                                                toWide(path).c_str()));
+std::optional<std::string> Win32Desktop::readSetting(const std::u16string& path, const std::string& section,
+                                                     const std::string& key) {
+  // The initialization-file reader, as GetPrivateProfileIntW itself asks it: an empty answer is
+  // a missing or blank key.
+  wchar_t buffer[256];
+  const DWORD n = GetPrivateProfileStringW(asciiToWide(section).c_str(), asciiToWide(key).c_str(), L"", buffer,
+                                           static_cast<DWORD>(std::size(buffer)), toWide(path).c_str());
+  if (n == 0) return std::nullopt;
+  return wideToUtf8(std::wstring_view(buffer, n));
 }
 
-bool Win32Desktop::writePrivateProfileString(const std::string& section, const std::string& key,
-                                             const std::string& value, const std::u16string& path) {
+bool Win32Desktop::writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                                const std::string& value) {
   return WritePrivateProfileStringW(asciiToWide(section).c_str(), asciiToWide(key).c_str(),
-                                    asciiToWide(value).c_str(), toWide(path).c_str()) != FALSE;
+                                    utf8ToWide(value).c_str(), toWide(path).c_str()) != FALSE;
 }
 
 void Win32Desktop::logGuiObjects(const char* when) {
@@ -329,7 +331,7 @@ bool Win32Desktop::dispatchOne(MSG& msg) {
   return true;
 }
 
-void Win32Desktop::doEvents() {
+void Win32Desktop::letMessagesRun() {
   if (modalDepth_ > 0) return;
   MSG msg;
   while (!quitting_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -340,7 +342,7 @@ void Win32Desktop::doEvents() {
 void Win32Desktop::letMessagesRunFor(std::uint32_t ms) {
   const ULONGLONG end = GetTickCount64() + ms;
   for (;;) {
-    doEvents();
+    letMessagesRun();
     const ULONGLONG now = GetTickCount64();
     if (now >= end || quitting_) return;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
@@ -365,7 +367,7 @@ int Win32Desktop::runMessageLoop() {
 void Win32Desktop::quit(int exitCode) {
   if (quitting_) return;
   exitCode_ = exitCode;
-  quitting_ = true;  // no further events run, even those a pending doEvents would dispatch
+  quitting_ = true;  // no further events run, even those a pending letMessagesRun would dispatch
   PostQuitMessage(exitCode);
 }
 
@@ -404,29 +406,6 @@ MessageBoxResult Win32Desktop::messageBox(const std::u16string& text, const std:
 }
 
 // ---------------------------------------------------------------- keyboard
-
-void Win32Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) {
-  const ULONGLONG t0 = GetTickCount64();
-  // keybd_event's own form, but with a result: SendInput inserts nothing when the system refuses
-  // the input (a foreground window of a higher integrity level).
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = vk;
-  input.ki.wScan = scan;
-  input.ki.dwFlags = flags;
-  input.ki.dwExtraInfo = kOwnKeyMarker;
-  if (SendInput(1, &input, sizeof input) != 1) {
-    keysRefused_ = true;
-    log("desktop: key refused");
-  }
-  logIfSlow("keybd_event", t0);
-  if (logFile_) {
-    char line[64];
-    std::snprintf(line, sizeof line, "desktop: key 0x%02X %s%s", vk, (flags & KEYEVENTF_KEYUP) ? "up" : "down",
-                  (flags & KEYEVENTF_EXTENDEDKEY) ? " extended" : "");
-    log(line);
-  }
-}
 
 void Win32Desktop::sendKeys(const std::vector<KeyInput>& keys) {
   const ULONGLONG t0 = GetTickCount64();
@@ -532,6 +511,31 @@ WindowHandle Win32Desktop::getFocusOf(WindowHandle window) {
   info.cbSize = sizeof info;
   if (!GetGUIThreadInfo(thread, &info)) return WindowHandle::None;
   return handleOf(info.hwndFocus);
+}
+
+FrontApplication Win32Desktop::frontApplication() {
+  FrontApplication app;
+  HWND fg = GetForegroundWindow();
+  if (fg == nullptr) return app;
+  wchar_t name[256];
+  const int n = GetClassNameW(fg, name, static_cast<int>(std::size(name)));
+  if (n > 0) app.windowClass = fromWide(std::wstring_view(name, static_cast<std::size_t>(n)));
+  DWORD pid = 0;
+  const DWORD thread = GetWindowThreadProcessId(fg, &pid);
+  if (UniqueHandle process{OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)}) {
+    wchar_t path[MAX_PATH];
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameW(process.get(), 0, path, &size)) {
+      std::wstring_view full(path, size);
+      const std::size_t slash = full.find_last_of(L"\\/");
+      app.program = fromWide(slash == std::wstring_view::npos ? full : full.substr(slash + 1));
+    }
+  }
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (thread != 0 && GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr)
+    app.passwordFocus = (GetWindowLongW(info.hwndFocus, GWL_STYLE) & ES_PASSWORD) != 0;
+  return app;
 }
 
 void Win32Desktop::noteOwnWindow(HWND h, const WINDOWPOS* pos) {
@@ -945,65 +949,54 @@ std::uint32_t Win32Desktop::registerClipboardFormat(const std::u16string& name) 
   return RegisterClipboardFormatW(toWide(name).c_str());
 }
 
-// ---------------------------------------------------------------- atoms, hotkeys, window procedure
+// ---------------------------------------------------------------- hotkeys
 
-std::uint16_t Win32Desktop::globalAddAtom(const std::string& name) { return GlobalAddAtomW(asciiToWide(name).c_str()); }
-
-bool Win32Desktop::registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) {
-  const bool ok = RegisterHotKey(hwnd(window), id, modifiers, vk) != FALSE;
-  // The hook must know which presses Windows takes as the program's hotkeys.
-  if (ok) hook_.addHotkey(window, id, modifiers, vk);
-  return ok;
-}
-
-bool Win32Desktop::unregisterHotKey(WindowHandle window, int id) {
-  hook_.removeHotkey(id);
-  return UnregisterHotKey(hwnd(window), id) != FALSE;
-}
-
-LRESULT CALLBACK Win32Desktop::subclassThunk(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<Win32Desktop*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  if (self != nullptr) {
-    if (message == WM_HOTKEY && self->logFile_)
-      self->log("desktop: hotkey id=" + std::to_string(static_cast<int>(wParam)));
-    auto it = self->installedProcs_.find(h);
-    if (it != self->installedProcs_.end() && it->second != nullptr)
-      return static_cast<LRESULT>(it->second->windowProc(handleOf(h), message, wParam, lParam));
+// The hotkeys of one hold: a global atom each, then each registered under its atom, as the
+// program always did; the end unregisters them all, then gives the atoms back.
+class Win32Desktop::AtomHotkeys : public HotkeyHold {
+ public:
+  AtomHotkeys(Win32Desktop& desktop, const std::vector<HotkeySpec>& keys) : desktop_(desktop) {
+    for (const HotkeySpec& k : keys) atoms_.push_back(GlobalAddAtomW(asciiToWide(k.name).c_str()));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      // Atoms are 16-bit; the hotkey calls take them as a signed 16-bit number widened to int.
+      const int id = static_cast<std::int16_t>(atoms_[i]);
+      desktop_.hotkeyIds_[id] = keys[i].id;
+      // A key another program has stays unregistered; the hold takes nothing for it.
+      if (RegisterHotKey(desktop_.main_.get(), id, keys[i].modifiers, keys[i].vk)) {
+        // The hook must know which presses Windows takes as the program's hotkeys.
+        desktop_.hook_.addHotkey(desktop_.mainWindow(), id, keys[i].modifiers, keys[i].vk);
+      }
+    }
   }
-  return DefWindowProcW(h, message, wParam, lParam);
-}
-
-WindowProcToken Win32Desktop::setWindowProc(WindowHandle window, WindowProc* proc) {
-  HWND h = hwnd(window);
-  // The thunk finds the installed procedure through the window's desktop pointer: own windows only.
-  if (!isOwnWindow(h) || proc == nullptr) return WindowProcToken::None;
-  installedProcs_[h] = proc;
-  const LONG_PTR previous = SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&subclassThunk));
-  if (previous == 0) {
-    installedProcs_.erase(h);
-    return WindowProcToken::None;
+  ~AtomHotkeys() override {
+    for (ATOM atom : atoms_) {
+      const int id = static_cast<std::int16_t>(atom);
+      desktop_.hook_.removeHotkey(id);
+      UnregisterHotKey(desktop_.main_.get(), id);
+    }
+    for (ATOM atom : atoms_) GlobalDeleteAtom(atom);
   }
-  return static_cast<WindowProcToken>(static_cast<std::uintptr_t>(previous));
+  AtomHotkeys(const AtomHotkeys&) = delete;
+  AtomHotkeys& operator=(const AtomHotkeys&) = delete;
+
+ private:
+  Win32Desktop& desktop_;
+  std::vector<ATOM> atoms_;
+};
+
+std::unique_ptr<HotkeyHold> Win32Desktop::holdHotkeys(const std::vector<HotkeySpec>& keys) {
+  return std::make_unique<AtomHotkeys>(*this, keys);
 }
 
-void Win32Desktop::restoreWindowProc(WindowHandle window, WindowProcToken previous) {
-  HWND h = hwnd(window);
-  if (previous == WindowProcToken::None || !IsWindow(h)) return;
-  SetWindowLongPtrW(h, GWLP_WNDPROC, static_cast<LONG_PTR>(static_cast<std::uintptr_t>(previous)));
-  installedProcs_.erase(h);
-}
-
-std::intptr_t Win32Desktop::callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
-                                           std::uintptr_t wParam, std::intptr_t lParam) {
-  HWND h = hwnd(window);
-  // A procedure that has already been removed (shut-down restored the window) passes its last
-  // messages to the window's own procedure.
-  if (previous == WindowProcToken::None) {
-    if (h == main_.get()) return mainProc(h, message, wParam, lParam);
-    return DefWindowProcW(h, message, wParam, lParam);
-  }
-  auto proc = reinterpret_cast<WNDPROC>(static_cast<std::uintptr_t>(previous));
-  return CallWindowProcW(proc, h, message, wParam, lParam);
+void Win32Desktop::onHotkeyMessage(WPARAM wParam, LPARAM lParam) {
+  // The message carries the id as registered; only its low 32 bits are the int that was passed.
+  const auto registered = static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam));
+  if (logFile_) log("desktop: hotkey id=" + std::to_string(static_cast<int>(wParam)));
+  auto it = hotkeyIds_.find(registered);
+  // An atom registered without the signed widening is recognised as well.
+  if (it == hotkeyIds_.end()) it = hotkeyIds_.find(static_cast<std::int16_t>(static_cast<std::uint16_t>(registered)));
+  if (it == hotkeyIds_.end() || sink_ == nullptr) return;
+  sink_->onHotkey(it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF));
 }
 
 }  // namespace tlw::win32

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/win32/caret_search.h"
 #include "platform/win32/caret_probe.h"
 #include "platform/win32/key_hook.h"
 #include "platform/win32/win32_handles.h"
@@ -56,15 +57,15 @@ class Win32Desktop : public Desktop {
   std::optional<std::string> readFile(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
-  int getPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                           const std::u16string& path) override;
-  bool writePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
-                                 const std::u16string& path) override;
+  std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
+                                         const std::string& key) override;
+  bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                    const std::string& value) override;
   std::uint64_t tickCount() override { return GetTickCount64(); }
   void log(const std::string& utf8Line) override;
 
   // --- Message loop and timers ---
-  void doEvents() override;
+  void letMessagesRun() override;
   int runMessageLoop() override;
   void quit(int exitCode) override;
   int createTimer(TimerCallback* callback) override;
@@ -75,8 +76,10 @@ class Win32Desktop : public Desktop {
                               MessageBoxButtons buttons) override;
 
   // --- Keyboard ---
-  std::int16_t getAsyncKeyState(int vk) override { return GetAsyncKeyState(vk); }
-  void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) override;
+  KeyState keyState(int vk) override {
+    const auto state = static_cast<std::uint16_t>(GetAsyncKeyState(vk));
+    return {(state & 0x8000u) != 0, (state & 1u) != 0};
+  }
   // In the layout of the window the keys go to: its scan codes may differ from this thread's.
   std::uint32_t mapVirtualKey(std::uint32_t vk) override {
     HWND fg = GetForegroundWindow();
@@ -95,13 +98,17 @@ class Win32Desktop : public Desktop {
   // --- Foreign windows, focus, caret ---
   WindowHandle getForegroundWindow() override;
   bool setForegroundWindow(WindowHandle window) override;
-  std::uint32_t getWindowThreadProcessId(WindowHandle window) override;
-  std::uint32_t getCurrentThreadId() override { return GetCurrentThreadId(); }
-  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach) override;
-  WindowHandle getFocus() override;
+  std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
+  bool ownsWindow(WindowHandle window) override { return GetWindowThreadProcessId(hwndOf(window), nullptr) == GetCurrentThreadId(); }
+  // The caret sources, asked in the order of findFocusedCaret.
+  std::uint32_t getWindowThreadProcessId(WindowHandle window);
+  std::uint32_t getCurrentThreadId() { return GetCurrentThreadId(); }
+  bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
+  WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
-  bool getCaretPos(Point& out) override;
-  bool getWindowRect(WindowHandle window, Rect& out) override;
+  FrontApplication frontApplication() override;
+  bool getCaretPos(Point& out);
+  bool getWindowRect(WindowHandle window, Rect& out);
   std::u16string getClassName(WindowHandle window) override;
   bool getCursorPos(Point& out) override;
   std::u16string getWindowText(WindowHandle window) override;
@@ -112,14 +119,13 @@ class Win32Desktop : public Desktop {
   // --- Screen ---
   bool getWorkArea(Rect& out) override;
   MonitorInfo monitorFromPoint(Point p) override;
-  Size screenSize() override;
   double twipsPerPixelX() override { return 1440.0 / dpiX_; }
   double twipsPerPixelY() override { return 1440.0 / dpiY_; }
 
   // --- Caret sources and monitor DPI ---
-  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) override;
-  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) override;
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) override;
+  bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
+  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen);
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen);
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return static_cast<std::uint32_t>(dpiX_); }
   void useDpi(std::uint32_t dpi) override;
@@ -143,15 +149,8 @@ class Win32Desktop : public Desktop {
   WindowHandle clipboardOpenerWindow() override { return handleOf(GetOpenClipboardWindow()); }
   bool sameProcess(WindowHandle a, WindowHandle b) override;
 
-  // --- Atoms, hotkeys, window procedure ---
-  std::uint16_t globalAddAtom(const std::string& name) override;
-  void globalDeleteAtom(std::uint16_t atom) override { GlobalDeleteAtom(atom); }
-  bool registerHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t vk) override;
-  bool unregisterHotKey(WindowHandle window, int id) override;
-  WindowProcToken setWindowProc(WindowHandle window, WindowProc* proc) override;
-  void restoreWindowProc(WindowHandle window, WindowProcToken previous) override;
-  std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
-                               std::uintptr_t wParam, std::intptr_t lParam) override;
+  // --- Hotkeys: a global atom each, registered under it for the main window ---
+  std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
 
   // --- The program's windows ---
   WindowHandle mainWindow() override { return handleOf(main_.get()); }
@@ -195,10 +194,13 @@ class Win32Desktop : public Desktop {
   static HWND hwndOf(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
 
  private:
+  Size screenSize();  // primary screen, pixels
   static LRESULT CALLBACK mainProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK popupProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK subclassThunk(HWND, UINT, WPARAM, LPARAM);
+  class AtomHotkeys;
+  // WM_HOTKEY: the id the core gave the hotkey registered under wParam, and the key in lParam.
+  void onHotkeyMessage(WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK listBoxClickProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT onMainMessage(HWND, UINT, WPARAM, LPARAM);
   void onRawInput();
@@ -304,7 +306,9 @@ class Win32Desktop : public Desktop {
   int exitCode_ = 0;
 
   // Installed window procedures by window; the thunk finds them here.
-  std::map<HWND, WindowProc*> installedProcs_;
+  // Registered hotkey id (an atom widened as a signed 16-bit number) to the core's id. Kept after
+  // the hold ends: a press already on its way still reports its id.
+  std::map<int, int> hotkeyIds_;
 
   bool trayAdded_ = false;
   NOTIFYICONDATAW tray_{};

@@ -126,7 +126,7 @@ int wmain(int argc, wchar_t** argv) {
       KeyEvent e;
       e.vk = static_cast<std::uint8_t>('A' + i % 26);
       if (l != nullptr) typeWithLayout(e, *l, false, dead);
-      typed += static_cast<int>(e.text.size());
+      typed += e.character != 0 ? 1 : 0;
     }
     QueryPerformanceCounter(&t1);
     std::printf("PER-KEY %.2f us (%d keys, %d characters)\n",
