@@ -27,8 +27,7 @@ using namespace tlw;
 class EventsOnly : public KeyboardPort {
  public:
   std::deque<KeyEvent> events;
-  std::int16_t getAsyncKeyState(int) override { return 0; }
-  void keybdEvent(std::uint8_t, std::uint8_t, std::uint32_t) override {}
+  KeyState keyState(int) override { return {}; }
   std::uint32_t mapVirtualKey(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return true; }
   void stopKeyHook() override {}
