@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/key_codes.h"
+#include "output/key_events.h"
 #include "output/paste_keys.h"
 #include "platform/guards.h"
 
@@ -103,13 +105,19 @@ std::optional<ClipboardSnapshot> ClipboardInserter::readAll() {
   if (!session.isOpen()) return std::nullopt;
   ClipboardSnapshot snapshot;
   for (std::uint32_t format : clipboard_.enumClipboardFormats()) {
-    // Handles that are not plain memory (bitmaps, palettes) cannot be copied; keep the rest.
-    if (auto bytes = clipboard_.getClipboardData(format)) snapshot.items.push_back({format, std::move(*bytes)});
+    if (!clipboard_.clipboardFormatKeepable(format)) {
+      snapshot.unkept.push_back(format);
+    } else if (auto bytes = clipboard_.getClipboardData(format)) {
+      snapshot.items.push_back({format, std::move(*bytes)});
+    }
   }
   return snapshot;
 }
 
 std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
+  if (phase_ != Phase::Idle) waitForPrevious();
+  // The application may still read the completion: it stays, and what the user had is known.
+  if (phase_ == Phase::Offered && runActive_) return clipRestoreData;
   // Reading while a paste is offered would answer our own render request.
   settle();
   return readAll();
@@ -194,10 +202,9 @@ bool ClipboardInserter::waitForPrevious() {
         phase_ = Phase::Idle;
         break;
       }
-    } else if (now() - offeredAt_ >= kUnreadBoundMs) {
-      log("clipboard: the paste was not read within " + ms(kUnreadBoundMs) +
+    } else if (now() - offeredAt_ >= kNextPasteWaitMs) {
+      log("clipboard: the paste was not read within " + ms(kNextPasteWaitMs) +
           "; the next one goes ahead (a later read gets the next text)");
-      phase_ = Phase::Idle;
       break;
     }
     timers_.waitForSentMessages(kWatchIntervalMs);
@@ -222,13 +229,25 @@ ClipboardInserter::WriteResult ClipboardInserter::announceOnce() {
 }
 
 bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapshot* userClipboard, WindowHandle target) {
+  return offerText(text, userClipboard, target) == OfferResult::Offered;
+}
+
+ClipboardInserter::OfferResult ClipboardInserter::offerText(const std::u16string& text,
+                                                            const ClipboardSnapshot* userClipboard,
+                                                            WindowHandle target) {
   bool running = waitForPrevious();
   if (userClipboard != nullptr) {
     clipRestoreData = *userClipboard;
     runActive_ = true;
   } else if (!running) {
     std::optional<ClipboardSnapshot> saved = readAll();
-    if (!saved) return false;
+    if (!saved) return OfferResult::CannotOpen;
+    if (!saved->whole()) {
+      std::string formats;
+      for (std::uint32_t f : saved->unkept) formats += " " + std::to_string(f);
+      log("clipboard: holds what cannot be kept (format" + formats + "); the text is typed instead");
+      return OfferResult::NotWhole;
+    }
     clipRestoreData = std::move(*saved);
     runActive_ = true;
   }
@@ -252,12 +271,12 @@ bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapsho
     } else {
       endRun();
     }
-    return false;
+    return OfferResult::CannotOpen;
   }
   phase_ = Phase::Offered;
   offeredAt_ = now();
   setWatch(true);
-  return true;
+  return OfferResult::Offered;
 }
 
 void ClipboardInserter::pasteSent() {
@@ -269,13 +288,35 @@ bool ClipboardInserter::clipInsert(const std::u16string& str) {
   WindowHandle target = windows_.getForegroundWindow();
   // The user may have gone to another window since the completion was typed: nothing goes there.
   if (mayWriteInto_ && !mayWriteInto_(target)) return false;
-  if (!offer(str, nullptr, target)) {
-    cannotOpenMessage();
-    return false;
+  switch (offerText(str, nullptr, target)) {
+    case OfferResult::CannotOpen: cannotOpenMessage(); return false;
+    case OfferResult::NotWhole: typeText(target, str); return true;
+    case OfferResult::Offered: break;
   }
   sendPasteKeys(target);
   pasteSent();
   return true;
+}
+
+void ClipboardInserter::typeText(WindowHandle target, const std::u16string& str) {
+  windows_.setForegroundWindow(target);
+  KeySequence keys(keyboard_);
+  // A held Shift or Ctrl would turn the line breaks and tabs into other commands.
+  if (flags_.shiftDown) keys.plain(vk::Shift, false);
+  if (flags_.ctrlDown) keys.plain(vk::Control, false);
+  for (std::size_t i = 0; i < str.size(); ++i) {
+    const char16_t c = str[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < str.size() && str[i + 1] == u'\n') ++i;
+      keys.plain(vk::Return, true).plain(vk::Return, false);
+    } else if (c == u'\t') {
+      keys.plain(vk::Tab, true).plain(vk::Tab, false);
+    } else {
+      keys.unicode(c, true).unicode(c, false);
+    }
+  }
+  keys.send();
+  timers_.letMessagesRun();
 }
 
 void ClipboardInserter::settle() {

@@ -4,10 +4,13 @@
 // The text is offered by delayed rendering: the program owns the clipboard with CF_UNICODETEXT
 // announced and no data (marked so that clipboard history and the cloud clipboard skip it), and
 // renders it when the application reads it on the paste. Once the application has closed the
-// clipboard again, the user's whole clipboard (every format that could be copied, saved before
-// the first paste of a run) goes back at once. A paste that nobody reads within kUnreadBoundMs
-// is given up and the user's clipboard comes back then. A paste waits for the one before it to
-// be read, so quick completions land in order and the user's clipboard comes back once, whole.
+// clipboard again, the user's whole clipboard (every format, pictures and bitmaps as duplicates,
+// saved before the first paste of a run) goes back at once. Until the read the completion stays
+// on the clipboard, so that a busy application pastes it and not the user's text; a paste that
+// nobody reads within kUnreadBoundMs is given up and the user's clipboard comes back then. A
+// clipboard holding a format that cannot be kept is not taken at all: the text is typed as
+// characters instead. A paste waits (at most kNextPasteWaitMs) for the one before it to be read,
+// so quick completions land in order and the user's clipboard comes back once, whole.
 // Someone else taking the clipboard meanwhile wins: nothing is restored over their copy. A read by
 // a program other than the paste's target (a clipboard monitor) renders the text but does not
 // count as the paste: the user's clipboard then comes back at the unread bound.
@@ -34,6 +37,9 @@ struct ClipboardSnapshot {
     friend bool operator==(const Item&, const Item&) = default;
   };
   std::vector<Item> items;
+  // Formats the clipboard held that could not be copied: putting this back would lose them.
+  std::vector<std::uint32_t> unkept;
+  bool whole() const { return unkept.empty(); }
   friend bool operator==(const ClipboardSnapshot&, const ClipboardSnapshot&) = default;
 };
 
@@ -85,8 +91,9 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   // Waits for a pending paste to be read and puts the user's clipboard back, so that the
   // clipboard holds what the user had; then nothing is pending.
   void settle();
-  // All copyable formats of the clipboard; nullopt when it cannot be opened. Formats whose data
-  // cannot be copied (getClipboardData gives nullopt) are left out. Settles first.
+  // Every format of the user's clipboard; nullopt when it cannot be opened. Formats that cannot be
+  // kept are named in `unkept`. Settles first; a paste still unread after the wait stays offered
+  // (the application may read it any moment), and the clipboard saved for it is the answer.
   std::optional<ClipboardSnapshot> saveClipboard();
   // The clipboard's CF_UNICODETEXT up to its terminator ("" when there is none); false when the
   // clipboard cannot be opened. Settles first.
@@ -109,11 +116,13 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   int timerId() const { return timer1_; }
   int restoreCount() const { return restoreCount_; }
 
-  // Long enough for an application that is busy when the keystroke comes (an editor reading
-  // 800 ms late is a case seen; Windows itself calls a window hung only after 5 s), short enough
-  // that the user's clipboard is soon back when the paste went nowhere, and that the next
-  // completion does not stall long behind a paste that was refused.
-  static constexpr std::uint64_t kUnreadBoundMs = 2000;
+  // How long an unread paste keeps the completion on the clipboard: an application busy for
+  // seconds (Windows calls a window hung after 5 s) still pastes the completion, never the user's
+  // clipboard; past this the paste is taken for lost and the user's clipboard comes back.
+  static constexpr std::uint64_t kUnreadBoundMs = 30000;
+  // How long the next completion (or wrap paste) waits for an unread paste before it goes ahead:
+  // the wait answers only sent messages, so the program does nothing else meanwhile.
+  static constexpr std::uint64_t kNextPasteWaitMs = 2000;
   // After a read, how long the reader may keep the clipboard open before the restore gives up.
   static constexpr std::uint64_t kCloseBoundMs = 5000;
   // The watch timer's interval: the close is noticed at the next timer tick after it.
@@ -125,9 +134,14 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   enum class WriteResult { Matched, Mismatch, CannotOpen };
   WriteResult writeOnce(const std::u16string& text);
   WriteResult announceOnce();
-  // Waits for the paste before to be read and closed, or for its bound; true when a run is still
-  // going (its saved clipboard in clipRestoreData, not yet put back).
+  // Waits for the paste before to be read and closed, or for kNextPasteWaitMs; true when a run is
+  // still going (its saved clipboard in clipRestoreData, not yet put back). A paste still unread
+  // stays Offered.
   bool waitForPrevious();
+  enum class OfferResult { Offered, CannotOpen, NotWhole };
+  OfferResult offerText(const std::u16string& text, const ClipboardSnapshot* userClipboard, WindowHandle target);
+  // Types str into target as characters (the clipboard is not touched).
+  void typeText(WindowHandle target, const std::u16string& str);
   // The reader has closed the clipboard again: the program can open it (and closes it at once).
   bool readerClosed();
   bool restoreNow();  // opens, puts the user's clipboard back; false when it cannot open

@@ -25,6 +25,11 @@ class KeySequence {
     keys_.push_back(KeyInput{vk, scan, down ? keyflag::ExtendedKey : (keyflag::ExtendedKey | keyflag::KeyUp)});
     return *this;
   }
+  // A character typed as itself, whatever the keyboard layout (KEYEVENTF_UNICODE).
+  KeySequence& unicode(char16_t unit, bool down) {
+    keys_.push_back(KeyInput{0, 0, keyflag::Unicode | (down ? 0u : keyflag::KeyUp), unit});
+    return *this;
+  }
   bool empty() const { return keys_.empty(); }
   const std::vector<KeyInput>& keys() const { return keys_; }
   // One SendInput call; the sequence is empty afterwards.

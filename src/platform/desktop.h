@@ -50,6 +50,8 @@ struct MonitorInfo {
 namespace keyflag {
 inline constexpr std::uint32_t ExtendedKey = 0x0001;
 inline constexpr std::uint32_t KeyUp = 0x0002;
+// The event types KeyInput::unit as itself (KEYEVENTF_UNICODE), not a key of the layout.
+inline constexpr std::uint32_t Unicode = 0x0004;
 }  // namespace keyflag
 
 // Standard clipboard formats used by name in the core.
@@ -114,6 +116,7 @@ struct KeyInput {
   std::uint8_t vk = 0;
   std::uint8_t scan = 0;
   std::uint32_t flags = 0;
+  char16_t unit = 0;  // with keyflag::Unicode: the UTF-16 unit typed (vk 0)
   friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };
 
@@ -268,11 +271,20 @@ class ClipboardPort {
   virtual bool closeClipboard() = 0;
   virtual bool emptyClipboard() = 0;
   virtual std::vector<std::uint32_t> enumClipboardFormats() = 0;  // clipboard must be open
-  // Bytes of a format held in global memory; nullopt when absent or not copyable.
+  // The content of a format in a form that setClipboardData takes back: memory formats as their
+  // bytes, pictures, bitmaps and palettes as a copy of what they hold (a duplicate, never the
+  // holder's own handle). nullopt when absent, empty, or not keepable.
   virtual std::optional<std::string> getClipboardData(std::uint32_t format) = 0;
+  // False for a format whose content cannot be copied and put back (drawn by its owner on
+  // demand, a handle of an unknown kind): taking the clipboard would lose it. Clipboard open.
+  virtual bool clipboardFormatKeepable(std::uint32_t format) = 0;
   virtual bool setClipboardData(std::uint32_t format, const std::string& bytes) = 0;
   virtual std::uint32_t registerClipboardFormat(const std::u16string& name) = 0;
   virtual std::uint32_t getClipboardSequenceNumber() = 0;
+  // Lets messages run as they come (sleeping in between, no spinning) until the clipboard changed
+  // since sequence number `since`, or maxMs pass; true when it changed. Timers, hotkeys and input
+  // are handled meanwhile.
+  virtual bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) = 0;
 
   // --- Delayed rendering: the paste waits for the application's read ---
   // Where the clipboard owner's messages go; nullptr: nowhere.

@@ -9,9 +9,11 @@
 namespace tlw {
 
 namespace {
-// How long to wait for the foreign application to answer the copy keystroke.
-constexpr int kCopyWaitRounds = 200;
-constexpr std::uint64_t kCopyWaitMs = 300;
+const std::u16string kTitle = u"Tagloomweaver";
+const std::u16string kNoCopyText =
+    u"選択範囲のコピーが届かなかったため、挟み込みは行いませんでした。選択範囲はそのままです。";
+const std::u16string kNotWholeText =
+    u"クリップボードに元に戻せない形式があるため、挟み込みは行いませんでした。";
 constexpr int kReadRetries = 30;
 constexpr std::uint32_t kReadRetryMs = 10;
 // How long the foreign window is given to settle after it gets the foreground back from the menu.
@@ -21,7 +23,7 @@ constexpr std::uint32_t kHandBackSettleMs = 50;
 WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
                      TimerPort& timers, const Options& options, const ModifierFlags& flags,
                      const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys,
-                     CandidateList& list, DescriptionPopup& popup, TypingMachine& typing)
+                     CandidateList& list, DescriptionPopup& popup, TypingMachine& typing, LogLine log)
     : keyboard_(keyboard),
       clipboardPort_(clipboardPort),
       windows_(windows),
@@ -35,7 +37,15 @@ WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, Windo
       keys_(keys),
       list_(list),
       popup_(popup),
-      typing_(typing) {}
+      typing_(typing),
+      log_(std::move(log)) {}
+
+void WrapPaste::tell(const std::string& logLine, const std::u16string& balloon, bool& told) {
+  log(logLine);
+  if (told) return;
+  told = true;
+  shell_.showTrayBalloon(kTitle, balloon);
+}
 
 std::vector<MenuEntry> WrapPaste::menuEntries() const {
   std::vector<MenuEntry> entries;
@@ -58,7 +68,9 @@ std::vector<MenuEntry> WrapPaste::menuEntries() const {
   return entries;
 }
 
-bool WrapPaste::copySelection() {
+WrapPaste::Copy WrapPaste::copySelection() {
+  // Taken right before the keystroke: a copy of an earlier wrap paste that came too late counts
+  // for nothing here.
   std::uint32_t before = clipboardPort_.getClipboardSequenceNumber();
   // One call for the whole chord, as every key sequence of the program.
   KeySequence keys(keyboard_);
@@ -70,40 +82,51 @@ bool WrapPaste::copySelection() {
     keys.plain(vk::Control, true).plain(vk::C, true).plain(vk::C, false).plain(vk::Control, false);
   }
   keys.send();
-  timers_.letMessagesRun();
-  // The foreign application copies in its own time; wait (letting messages run) until the
-  // clipboard changes, within a bound. Nothing copied means an empty selection.
-  std::uint64_t start = timers_.tickCount();
-  for (int round = 0; round < kCopyWaitRounds && clipboardPort_.getClipboardSequenceNumber() == before; ++round) {
-    if (timers_.tickCount() - start > kCopyWaitMs) break;
-    timers_.letMessagesRun();
-  }
-  if (clipboardPort_.getClipboardSequenceNumber() == before) {
-    exchangeText.clear();
-    return true;
-  }
+  // The application copies in its own time; the program goes on handling its messages meanwhile.
+  // No copy is not an empty selection: an application still busy copying must not have its
+  // selection replaced by nothing.
+  const std::uint64_t start = timers_.tickCount();
+  if (!clipboardPort_.waitForClipboardChange(before, kCopyBoundMs)) return Copy::NoCopy;
+  log("wrap paste: the copy came " + std::to_string(timers_.tickCount() - start) + " ms after the keystroke");
   // The number moves as the copying program writes, before it closes the clipboard: while it
   // still holds it open, try again a little later.
   for (int round = 0; round < kReadRetries; ++round) {
-    if (clipboard_.readClipboardText(exchangeText)) return true;
+    if (clipboard_.readClipboardText(exchangeText)) return Copy::Copied;
     timers_.letMessagesRunFor(kReadRetryMs);
   }
-  return clipboard_.readClipboardText(exchangeText);
+  return clipboard_.readClipboardText(exchangeText) ? Copy::Copied : Copy::Unreadable;
 }
 
 void WrapPaste::giveBackClipboard() { clipboard_.restoreSnapshot(exchangeSavedClip); }
 
 void WrapPaste::startExchange() {
+  // The waits below let messages run: the hotkey pressed again meanwhile starts nothing.
+  if (busy_) return;
+  busy_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{busy_};
   // A completion still waiting for its read is finished first: what is saved is the user's.
   std::optional<ClipboardSnapshot> saved = clipboard_.saveClipboard();
   timers_.letMessagesRun();
   // Without a copy of the user's clipboard, copying the selection would lose it: do nothing.
   if (!saved) return;
+  if (!saved->whole()) {
+    tell("wrap paste: the clipboard holds a format that cannot be kept; not started", kNotWholeText, toldNotWhole_);
+    return;
+  }
   exchangeSavedClip = std::move(*saved);
   exchangeText.clear();
-  if (!copySelection()) {
-    giveBackClipboard();
-    return;
+  switch (copySelection()) {
+    case Copy::Copied: break;
+    case Copy::NoCopy:
+      // The clipboard is as the user left it (nothing was copied over it).
+      tell("wrap paste: no copy of the selection within " + std::to_string(kCopyBoundMs) +
+               " ms; nothing written over it",
+           kNoCopyText, toldNoCopy_);
+      return;
+    case Copy::Unreadable: giveBackClipboard(); return;
   }
   timers_.letMessagesRun();
   popup_.hide();

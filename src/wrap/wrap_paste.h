@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,11 @@ namespace tlw {
 
 class WrapPaste {
  public:
+  using LogLine = std::function<void(const std::string&)>;
   WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
             TimerPort& timers, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
             KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys, CandidateList& list,
-            DescriptionPopup& popup, TypingMachine& typing);
+            DescriptionPopup& popup, TypingMachine& typing, LogLine log = {});
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
   WrapPaste(D& desktop, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
@@ -31,13 +33,19 @@ class WrapPaste {
             DescriptionPopup& popup, TypingMachine& typing)
       : WrapPaste(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop),
                   static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), static_cast<TimerPort&>(desktop),
-                  options, flags, insertData, poller, clipboard, keys, list, popup, typing) {}
+                  options, flags, insertData, poller, clipboard, keys, list, popup, typing,
+                  [&desktop](const std::string& line) { desktop.log(line); }) {}
+
+  // How long the editor may take to copy the selection. A large selection in a busy editor takes
+  // a few hundred ms; with no copy by then nothing is written over the selection.
+  static constexpr std::uint32_t kCopyBoundMs = 1000;
 
   // mnuExchange(0..11): the two fixed commands, then one item per insert.dat row.
   static constexpr std::size_t kMenuItems = 12;
 
   // Copies the foreign selection and shows mnuExchangePaste at the mouse pointer; the chosen
-  // item runs before this returns.
+  // item runs before this returns. Without a copy within kCopyBoundMs (nothing selected, or an
+  // editor that does not copy) no menu is shown and nothing is written.
   void startExchange();
   // The Click of mnuExchange(Index).
   void mnuExchangeClick(std::int16_t Index);
@@ -51,8 +59,14 @@ class WrapPaste {
  private:
   void paste(std::int16_t leftCount);
   void sendPasteKeys();
-  bool copySelection();
+  enum class Copy { Copied, NoCopy, Unreadable };
+  Copy copySelection();
   void giveBackClipboard();
+  // The log line always; the balloon once per kind and run.
+  void tell(const std::string& logLine, const std::u16string& balloon, bool& told);
+  void log(const std::string& line) {
+    if (log_) log_(line);
+  }
 
   KeyboardPort& keyboard_;
   ClipboardPort& clipboardPort_;
@@ -68,6 +82,10 @@ class WrapPaste {
   CandidateList& list_;
   DescriptionPopup& popup_;
   TypingMachine& typing_;
+  LogLine log_;
+  bool busy_ = false;  // a wrap paste is under way (its waits let hotkeys run)
+  bool toldNoCopy_ = false;
+  bool toldNotWhole_ = false;
 
   ClipboardSnapshot exchangeSavedClip;
   std::u16string exchangeText;

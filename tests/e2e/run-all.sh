@@ -9,6 +9,7 @@
 #
 #   E2E_JOBS=N      scripts at a time (default: from the cores and the free memory; 1 runs them
 #                   one after another)
+#   E2E_ALONE="..." the scripts that run by themselves after the others (default below; "" none)
 #   E2E_NO_BUILD=1  use the exe already in build-win/bin
 #   tests/e2e/run-all.sh [NAME...]   only these scripts (names without .sh)
 set -uo pipefail
@@ -58,9 +59,10 @@ if printf '%s\n' "${tests[@]}" | grep -q '/release\.sh$'; then
     echo "e2e: could not build build-release (see $BUILD/e2e-release-build.log)"
 fi
 
-# ---- how many at a time: a script keeps about one core busy in bursts (Wine, Xvfb, the exe
-# and notepad) and needs about 1 GiB of memory at its peak. Half the cores leaves room for the
-# bursts, so that typing at 300 ms per key stays well inside what the checks wait for.
+# ---- how many at a time: a script uses about 0.4 of a core on average, a whole one in bursts
+# (wineboot, Wine starting the exe and notepad), and about 1 GiB of memory at its peak. Half the
+# cores leaves room for the bursts, so that typing at 300 ms per key stays well inside what the
+# checks wait for; two cores still take two (measured: the whole suite passed so on 2 cores).
 if [ -n "${E2E_JOBS:-}" ]; then
   jobs=$E2E_JOBS
   [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "e2e: E2E_JOBS must be a positive number, not '$jobs'" >&2; exit 2; }
@@ -68,10 +70,17 @@ else
   cores=$(nproc 2>/dev/null || echo 1)
   mem_gib=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo 2>/dev/null)
   jobs=$((cores / 2))
+  [ "$cores" -ge 2 ] && [ "$jobs" -lt 2 ] && jobs=2
   [ -n "$mem_gib" ] && [ "$mem_gib" -lt "$jobs" ] && jobs=$mem_gib
   [ "$jobs" -ge 1 ] || jobs=1
 fi
 [ "$jobs" -gt ${#tests[@]} ] && jobs=${#tests[@]}
+
+# ---- these run alone, after the others: they type at up to 100 keys a second or watch the
+# key hook's lag, and on a loaded machine a starved exe fails them (seen with 7 scripts beside
+# them on 11 cores: fast_typing's 10 ms keys in WordPad came out of order after a completion,
+# and long_typing's hook watch took a hook 250 ms behind for a dropped one).
+alone=${E2E_ALONE-fast_typing long_typing}
 
 # ---- start the longest first (timings of the last run, when there are any), so that the
 # whole run is not left waiting on one long script started last.
@@ -137,19 +146,31 @@ reap() {
   running=$((running - 1))
 }
 
-[ "$jobs" -gt 1 ] && echo "e2e: ${#tests[@]} scripts, $jobs at a time (E2E_JOBS overrides)"
-t_all=$SECONDS
-for t in "${start_order[@]}"; do
-  while [ "$running" -ge "$jobs" ]; do
+# start_when_free NAME SCRIPT LIMIT: waits until fewer than LIMIT run, then starts the script.
+start_when_free() {
+  while [ "$running" -ge "$3" ]; do
     reap
     report_ready
   done
-  n=$(basename "$t" .sh)
-  t_start[$n]=$SECONDS
-  bash "$t" >"$out/$n.out" 2>&1 </dev/null &
-  pid_name[$!]=$n
+  t_start[$1]=$SECONDS
+  bash "$2" >"$out/$1.out" 2>&1 </dev/null &
+  pid_name[$!]=$1
   running=$((running + 1))
+}
+
+alone_list=" $alone "
+parallel=()
+by_itself=()
+for t in "${start_order[@]}"; do
+  n=$(basename "$t" .sh)
+  if [ "$jobs" -gt 1 ] && [[ "$alone_list" == *" $n "* ]]; then by_itself+=("$t"); else parallel+=("$t"); fi
 done
+if [ "$jobs" -gt 1 ]; then
+  echo "e2e: ${#parallel[@]} scripts, $jobs at a time (E2E_JOBS overrides); then ${#by_itself[@]} alone: ${alone:-none}"
+fi
+t_all=$SECONDS
+for t in "${parallel[@]}"; do start_when_free "$(basename "$t" .sh)" "$t" "$jobs"; done
+for t in "${by_itself[@]}"; do start_when_free "$(basename "$t" .sh)" "$t" 1; done
 while [ "$running" -gt 0 ]; do
   reap
   report_ready

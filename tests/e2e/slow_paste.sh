@@ -5,7 +5,12 @@
 #    user's clipboard (text and a private binary format) comes back after each round;
 #  - the program's clipboard part (keyprobe.exe) pasting three times in a row into the slow
 #    editor: all three land, and the user's clipboard comes back once, after the last;
-#  - in notepad, the user's clipboard is back right after notepad's paste;
+#  - an editor that reads the paste 2.5 s late gets the completion, not the user's clipboard,
+#    which is back after the read;
+#  - in notepad, the user's clipboard is back right after notepad's paste; a clipboard of
+#    pictures only (an enhanced metafile; one with a bitmap and a palette too) comes back byte
+#    for byte after a completion; with content on the clipboard that nobody can copy, the
+#    completion is typed as characters and the clipboard is not touched;
 #  - editors reading CF_TEXT or CF_OEMTEXT (which Wine makes from the delayed CF_UNICODETEXT)
 #    get the completion in code page 932, and CF_LOCALE is Japanese.
 . "$(dirname "$0")/lib.sh"
@@ -87,6 +92,81 @@ restored_since() { [ "$(restores)" -gt "$r0" ]; }
 e2e_check "notepad: the restore followed the read" wait_until 5 restored_since
 e2e_check "notepad: the user's clipboard is back, text and private data" wait_until 5 clip_is_users
 grep 'clipboard: restored' "$EXE_LOG" | tail -n1 | sed 's/^/    /'
+
+# ---- pictures on the clipboard come back as they were
+notepad_ends_with_p() { [[ "$(wincheck text)" == *"$(utf16_hex '<p></p>')" ]]; }
+pictures() { wine "$E2E_TOOLS_DIR/keyprobe_clip.exe" get-pictures 2>/dev/null | tr -d '\r' | grep -v '^formats='; }
+for kind in emf all; do
+  wine "$E2E_TOOLS_DIR/keyprobe_clip.exe" set-pictures "$kind" >/dev/null 2>&1 || e2e_fail "$kind: pictures put on the clipboard"
+  before=$(pictures)
+  grep -q '^emf=[0-9A-F]' <<<"$before" || e2e_fail "$kind: the metafile can be read back before the completion"
+  [ "$kind" = emf ] || grep -q '^palette=[0-9A-F]' <<<"$before" || e2e_fail "all: the palette can be read back before"
+  r0=$(restores)
+  timeout 10 xdotool windowfocus --sync "$NOTEPAD_WIN" 2>/dev/null || true
+  xdotool key ctrl+End Return
+  type_keys '<p>'
+  e2e_check "$kind: the completion lands in notepad" wait_until 10 notepad_ends_with_p
+  restored_since() { [ "$(restores)" -gt "$r0" ]; }
+  e2e_check "$kind: the restore followed the read" wait_until 5 restored_since
+  after=$(pictures)
+  if [ "$after" = "$before" ]; then
+    e2e_pass "$kind: the pictures are back byte for byte ($(grep -o '^emf=' <<<"$after" | wc -l) metafile, $(wc -c <<<"$before") hex characters)"
+  else
+    diff <(tr ' ' '\n' <<<"$before") <(tr ' ' '\n' <<<"$after") | head -n 10 | sed 's/^/    /'
+    e2e_fail "$kind: the pictures are back byte for byte"
+  fi
+done
+
+# ---- content that cannot be kept: the completion is typed, the clipboard left alone
+HOLD_OUT="$E2E_WORK/hold.out"
+wine "$E2E_TOOLS_DIR/keyprobe_clip.exe" hold-ownerdisplay 'drawn by its owner' 20000 >"$HOLD_OUT" 2>&1 &
+hold_pid=$!
+E2E_PIDS+=("$hold_pid")
+wait_for '^holding' "$HOLD_OUT" 20 || e2e_fail "owner-drawn: the holder owns the clipboard"
+held_text="text=$(utf16_hex 'drawn by its owner')"
+held_clip() { [ "$(clip_now | head -n1)" = "$held_text" ]; }
+wait_until 5 held_clip || e2e_fail "owner-drawn: the holder's text is on the clipboard"
+timeout 10 xdotool windowfocus --sync "$NOTEPAD_WIN" 2>/dev/null || true
+xdotool key ctrl+End Return
+t0=$(grep -c 'the text is typed instead' "$EXE_LOG")
+type_keys '<p>'
+e2e_check "owner-drawn: the completion lands in notepad" wait_until 10 notepad_ends_with_p
+typed_since() { [ "$(grep -c 'the text is typed instead' "$EXE_LOG")" -gt "$t0" ]; }
+e2e_check "owner-drawn: it was typed, not pasted" typed_since
+grep 'the text is typed instead' "$EXE_LOG" | tail -n1 | sed 's/^/    /'
+e2e_check "owner-drawn: the clipboard still holds the holder's content" held_clip
+e2e_check "owner-drawn: still owned by the holder, not taken" \
+  bash -c "wine '$E2E_TOOLS_DIR/keyprobe_clip.exe' get-pictures 2>/dev/null | tr -d '\r' | grep -q '^formats=.* 128\b'"
+wait_until 30 not kill -0 "$hold_pid" || e2e_log "the holder did not end"
+
+# ---- an editor busy for 2.5 s before it reads the paste gets the completion
+LATE_LOG="$E2E_WORK/slowedit-late.log"
+: >"$LATE_LOG"
+wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$LATE_LOG")" --delay 2500 --title slowedit-late >/dev/null 2>&1 &
+E2E_PIDS+=("$!")
+wait_for ' READY$' "$LATE_LOG" 30 || die "slowedit-late did not start"
+late_win=$(timeout 30 xdotool search --sync --onlyvisible --name '^slowedit-late$' | head -n1)
+[ -n "$late_win" ] || die "slowedit-late's window did not appear"
+timeout 10 xdotool windowfocus --sync "$late_win" || true
+late_in_front() { wincheck fg | grep -q "title='slowedit-late'"; }
+wait_until 10 late_in_front || e2e_log "slowedit-late is not reported in the foreground yet"
+user_text_late='MY-OWN-CLIP'
+want_late="text=$(utf16_hex "$user_text_late")"$'\n'"data=00 01 FF 00 7A 7A 00"
+wine "$E2E_TOOLS_DIR/keyprobe_clip.exe" set "$user_text_late" >/dev/null 2>&1 || e2e_fail "late: the user's clipboard is set"
+late_clip_back() { [ "$(clip_now)" = "$want_late" ]; }
+wait_until 5 late_clip_back || e2e_fail "late: the user's clipboard is set"
+n0=$(reads)
+xdotool type --delay 100 -- 'ab <p>'
+late_text_is() { [ "$(grep ' TEXT' "$LATE_LOG" | tail -n1 | sed 's/^[0-9]* TEXT *//' | tr -d '\r')" = "$(utf16_hex "$1")" ]; }
+e2e_check "late: 'ab <p>' becomes 'ab <p></p>' in an editor reading 2.5 s late" wait_until 15 late_text_is 'ab <p></p>'
+read_since() { [ "$(reads)" -gt "$n0" ]; }
+e2e_check "late: the program saw the read" wait_until 5 read_since
+grep 'clipboard: read ' "$EXE_LOG" | tail -n1 | sed 's/^/    /'
+last_read_ms() { grep 'clipboard: read [0-9]' "$EXE_LOG" | tail -n1 | sed -n 's/.*clipboard: read \([0-9]*\) ms after.*/\1/p'; }
+read_was_late() { [ "$(last_read_ms)" -ge 2000 ]; }
+e2e_check "late: the read came more than 2 s after the keystroke" read_was_late
+e2e_check "late: the user's clipboard is back after the read" wait_until 5 late_clip_back
+e2e_check "late: no paste ran into a bound" not grep -q 'not read within' "$EXE_LOG"
 
 # ---- the clipboard part alone: three pastes in a row into the slow editor
 for run in 1 2; do

@@ -9,10 +9,13 @@
 #  - "e.終了タグ直前に貼り付け": "<" replaces the selection, "p>" typed by hand closes the element
 #    with the selection inside;
 #  - a menu dismissed without a choice changes nothing;
-#  - after each, the user's own clipboard text is back.
+#  - after each, the user's own clipboard text is back;
+#  - in an editor whose copy takes 50, 200 and 600 ms (slowedit.exe), a row, "タグを外す" and
+#    "e.終了タグ直前に貼り付け" get the selection, not nothing; with nothing selected (no copy
+#    comes) nothing is written and no menu opens.
 # A screenshot of the open menu is kept as docs/images/wrap-menu.png.
 . "$(dirname "$0")/lib.sh"
-e2e_begin wrap wincheck
+e2e_begin wrap wincheck slowedit
 
 folder=$(e2e_program_folder wrap)
 rm -f "$folder/tagloomweaver.ini"
@@ -245,5 +248,98 @@ e2e_check "the menu is gone" wait_until 5 menu_closed
 e2e_check "the user's clipboard is back after the dismissal" wait_until 5 clip_is "$user_clip"
 sleep 0.5  # a late paste would come now
 e2e_check "notepad's text is unchanged" notepad_text_is "$(utf16_hex 'nothing happens')"
+
+# ---- an editor that takes its time to copy
+delays=(50 200 600)
+SE_LOG="$E2E_WORK/slowedit.log"
+: >"$SE_LOG"
+# Three copies per delay, in the order of the cases below, then one more without a selection.
+wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$SE_LOG")" --delay 0 \
+  --copy-delay 50,50,50,200,200,200,600,600,600,600 >"$E2E_WORK/slowedit.out" 2>&1 &
+E2E_PIDS+=("$!")
+wait_for ' READY$' "$SE_LOG" 30 || die "slowedit did not start"
+SE_WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^slowedit$' | head -n1)
+[ -n "$SE_WIN" ] || die "slowedit's window did not appear"
+se_focus() { timeout 10 xdotool windowfocus --sync "$SE_WIN" 2>/dev/null || true; }
+se_in_front() { wincheck fg | grep -q "class='TlwSlowEdit'"; }
+se_text_is() { [ "$(wincheck edit-text TlwSlowEdit)" = "$(utf16_hex "$1")" ]; }
+se_put_text() {
+  se_focus
+  wincheck edit-clear TlwSlowEdit >/dev/null && wait_until 5 se_text_is "" || return 1
+  wincheck set-clip "$1" || return 1
+  xdotool keydown ctrl keydown v sleep 0.1 keyup v keyup ctrl
+  wait_until 10 se_text_is "$1"
+}
+# se_open_menu: the Applications key with the pointer over slowedit; waits for the menu.
+se_open_menu() {
+  xdotool mousemove 300 250
+  menu_opens=$((menu_opens + 1))
+  xdotool keydown Menu
+  wait_until 10 menu_opened && wait_until 10 menu_shown
+  local shown=$?
+  xdotool keyup Menu
+  [ $shown -eq 0 ] || return 1
+  MENU_RECT=$(menu_rect)
+  xdotool mousemove 280 245
+}
+se_expect() {
+  if wait_until 10 se_text_is "$2"; then
+    e2e_pass "$1"
+  else
+    echo "    want: $(utf16_hex "$2")"
+    echo "    got:  $(wincheck edit-text TlwSlowEdit)"
+    e2e_fail "$1"
+  fi
+}
+copies_logged() { grep -c 'wrap paste: the copy came' "$EXE_LOG"; }
+# copy_took_at_least MS: the last copy the program waited for came no sooner than MS.
+copy_took_at_least() {
+  local got
+  got=$(grep 'wrap paste: the copy came' "$EXE_LOG" | tail -n1 | sed -n 's/.*came \([0-9]*\) ms.*/\1/p')
+  [ -n "$got" ] && [ "$got" -ge "$1" ]
+}
+se_focus
+wait_until 10 se_in_front || e2e_log "slowedit is not reported in the foreground yet"
+for d in "${delays[@]}"; do
+  sel='Important text'
+  se_put_text "$sel" || e2e_fail "$d ms: slowedit takes the text"
+  set_user_clip || e2e_fail "$d ms: the user's clipboard is set"
+  xdotool key shift+Home
+  e2e_check "$d ms: the menu opens once the copy came" se_open_menu
+  e2e_check "$d ms: the program waited for the copy" copy_took_at_least "$d"
+  e2e_check "$d ms: choosing '$first_caption'" click_item 2
+  se_expect "$d ms: '$first_caption' wraps '$sel'" "$first_open$sel$first_close"
+  e2e_check "$d ms: the user's clipboard is back after the row" wait_until 5 clip_is "$user_clip"
+
+  se_put_text '<b>タグを外す</b>' || e2e_fail "$d ms: slowedit takes the tagged text"
+  set_user_clip || e2e_fail "$d ms: the user's clipboard is set"
+  xdotool key shift+Home
+  e2e_check "$d ms: the menu opens on the tagged text" se_open_menu
+  e2e_check "$d ms: choosing 'タグを外す'" click_item 0
+  se_expect "$d ms: 'タグを外す' leaves the text between the tags" 'タグを外す'
+  e2e_check "$d ms: the user's clipboard is back after removing tags" wait_until 5 clip_is "$user_clip"
+
+  se_put_text '終了タグ直前に貼り付け' || e2e_fail "$d ms: slowedit takes the line"
+  set_user_clip || e2e_fail "$d ms: the user's clipboard is set"
+  xdotool key shift+Home
+  e2e_check "$d ms: the menu opens on the line" se_open_menu
+  e2e_check "$d ms: choosing 'e.終了タグ直前に貼り付け'" click_item 1
+  se_expect "$d ms: '<' replaces the selection" '<'
+  type_keys 'b>'
+  se_expect "$d ms: 'b>' closes the element around the selection" '<b>終了タグ直前に貼り付け</b>'
+  e2e_check "$d ms: the user's clipboard is back" wait_until 5 clip_is "$user_clip"
+done
+
+# Nothing selected: no copy comes, and nothing is written.
+se_put_text 'Important text' || e2e_fail "no selection: slowedit takes the text"
+set_user_clip || e2e_fail "no selection: the user's clipboard is set"
+opened=$(grep -c 'desktop: menu open$' "$EXE_LOG")
+no_copy_said() { grep -q 'wrap paste: no copy of the selection within 1000 ms; nothing written over it' "$EXE_LOG"; }
+xdotool mousemove 300 250 key Menu
+e2e_check "no selection: the log says no copy came" wait_until 10 no_copy_said
+e2e_check "no selection: no menu opened" test "$(grep -c 'desktop: menu open$' "$EXE_LOG")" -eq "$opened"
+sleep 0.5  # a late paste would come now
+e2e_check "no selection: the text is unchanged" se_text_is 'Important text'
+e2e_check "no selection: the user's clipboard is untouched" clip_is "$user_clip"
 
 e2e_end

@@ -25,17 +25,20 @@ class ClipboardTest : public ::testing::Test {
   ClipboardInserter clip{desk, poller, flags, options};
   SyntheticKeys keys{desk, poller, clip, options};
 
-  // The user's clipboard: text, a private binary format and a bitmap (present, nothing to copy).
+  // The user's clipboard: text, a private binary format and a picture (a handle format, kept as
+  // the copy the desktop makes of it).
   std::uint32_t priv = 0;
   const std::string blob{"\x00\x01\xff\x00zz\x00", 7};
+  const std::string picture{"EMF\x00\x01picture", 12};
   void userClipboard(const std::u16string& text = u"copied 😀 テキスト") {
     desk.userCopies(text);
     priv = format(u"Some Program Data");
     desk.putClipboard(priv, blob, false);
-    desk.setNonMemoryFormat(sim::cf::Bitmap);
+    desk.putClipboard(sim::cf::EnhMetafile, picture, false);
   }
   bool usersClipboardIsBack(const std::u16string& text = u"copied 😀 テキスト") {
-    return desk.clipboardText() == text && bytes(priv) == blob && !desk.clipboardDelayed(clipfmt::UnicodeText);
+    return desk.clipboardText() == text && bytes(priv) == blob && bytes(sim::cf::EnhMetafile) == picture &&
+           !desk.clipboardDelayed(clipfmt::UnicodeText);
   }
   bool offered() { return desk.clipboardDelayed(clipfmt::UnicodeText); }
   void choose(int method) {
@@ -236,9 +239,53 @@ TEST_F(ClipboardTest, ANeverReadPasteGivesTheClipboardBackAtTheBound) {
   EXPECT_EQ(desk.editor().text(), u"ab");
   EXPECT_TRUE(desk.renderRequests().empty());
   bool logged = false;
-  for (const auto& line : desk.logLines()) logged = logged || line.find("not read within 2000 ms") != std::string::npos;
+  for (const auto& line : desk.logLines()) logged = logged || line.find("not read within 30000 ms") != std::string::npos;
   EXPECT_TRUE(logged);
   EXPECT_FALSE(desk.timerEnabled(clip.timerId()));
+}
+
+// What cannot be kept is never taken: the text goes in as typed characters, the clipboard is
+// not touched at all, and line breaks and tabs are keys of their own.
+TEST_F(ClipboardTest, AClipboardThatCannotBeKeptWholeGetsTheTextTypedInstead) {
+  userClipboard(u"mine");
+  desk.setUnkeepableFormat(sim::cf::OwnerDisplay);
+  desk.editor().setText(u"ab");
+  const std::uint32_t seq = desk.clipboardSequence();
+  flags.shiftDown = true;
+  EXPECT_TRUE(clip.clipInsert(u"<div>\r\n\t😀日本</div>"));
+  desk.advance(50);
+  EXPECT_EQ(desk.editor().text(), u"ab<div>\r\n\t😀日本</div>");
+  EXPECT_EQ(desk.editor().unicodeTyped(), u"<div>😀日本</div>");
+  EXPECT_EQ(desk.clipboardSequence(), seq);
+  EXPECT_FALSE(clip.pastePending());
+  EXPECT_EQ(desk.editor().pasteCount(), 0);
+  EXPECT_TRUE(usersClipboardIsBack(u"mine"));
+  // The held Shift went up first, so Enter is not Shift+Enter.
+  ASSERT_FALSE(desk.sentKeys().empty());
+  EXPECT_EQ(desk.sentKeys().front(), (SentKey{vk::Shift, 0, kUp}));
+  EXPECT_TRUE(std::any_of(desk.logLines().begin(), desk.logLines().end(), [](const std::string& l) {
+    return l.find("cannot be kept (format 128); the text is typed instead") != std::string::npos;
+  }));
+  EXPECT_TRUE(desk.faults().empty()) << desk.faults().front();
+}
+
+// A busy editor reading seconds late still pastes the completion, never the user's clipboard,
+// which comes back once the read is over.
+TEST_F(ClipboardTest, ALateReadGetsTheCompletionAndTheClipboardComesBackAfterIt) {
+  for (std::uint32_t late : {2500u, 10000u, 29000u}) {
+    SCOPED_TRACE("read " + std::to_string(late) + " ms late");
+    userClipboard(u"MY-OWN-CLIP");
+    desk.editor().setText(u"ab ");
+    desk.editor().setInputDelay(late);
+    clip.clipInsert(u"<p></p>");
+    desk.advance(late - 10);
+    EXPECT_TRUE(offered());
+    ASSERT_TRUE(desk.advanceUntil([&] { return !clip.pastePending(); }, 200));
+    EXPECT_EQ(desk.editor().text(), u"ab <p></p>");
+    EXPECT_TRUE(usersClipboardIsBack(u"MY-OWN-CLIP"));
+    desk.editor().setInputDelay(0);
+  }
+  EXPECT_TRUE(desk.faults().empty()) << desk.faults().front();
 }
 
 TEST_F(ClipboardTest, AReadAfterTheBoundGetsTheUsersClipboardAndTheLogSaysSo) {

@@ -29,6 +29,8 @@ struct FakeClipboard : ClipboardPort {
   bool setClipboardData(std::uint32_t, const std::string&) override { return true; }
   std::uint32_t registerClipboardFormat(const std::u16string&) override { return 0; }
   std::uint32_t getClipboardSequenceNumber() override { return 0; }
+  bool clipboardFormatKeepable(std::uint32_t) override { return true; }
+  bool waitForClipboardChange(std::uint32_t, std::uint32_t) override { return false; }
   void setClipboardOwner(ClipboardOwner*) override {}
   void announceClipboardFormat(std::uint32_t) override {}
   bool setClipboardText(std::uint32_t, const std::u16string&) override { return false; }

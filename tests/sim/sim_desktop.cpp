@@ -324,8 +324,13 @@ void SimDesktop::deliver(const std::vector<OutgoingKey>& keys) {
     if (k.user) {
       keyTransition(k.key.vk, down, false, false, true);
     } else {
-      sentKeys_.push_back({k.key.vk, k.key.scan, k.key.flags});
-      if (!sentBatches_.empty()) sentBatches_.back().push_back({k.key.vk, k.key.scan, k.key.flags});
+      sentKeys_.push_back({k.key.vk, k.key.scan, k.key.flags, k.key.unit});
+      if (!sentBatches_.empty()) sentBatches_.back().push_back({k.key.vk, k.key.scan, k.key.flags, k.key.unit});
+      if (k.key.flags & keyflag::Unicode) {
+        // No key of the layout: the foreground window gets the character, nothing else changes.
+        if (SimEditor* e = foregroundEditor()) e->receive(SimEditor::kPacketKey, down, true, k.key.unit);
+        continue;
+      }
       keyTransition(k.key.vk, down, false, false);
     }
   }
@@ -902,6 +907,19 @@ std::optional<std::string> SimDesktop::clipboardBytes(std::uint32_t format) cons
   return e->bytes;
 }
 
+bool SimDesktop::clipboardFormatKeepable(std::uint32_t format) {
+  if (!clipboardOpen_) fault("clipboardFormatKeepable while the clipboard is not open");
+  const ClipEntry* e = findClip(format);
+  return e == nullptr || e->delayed || e->bytes.has_value();
+}
+
+bool SimDesktop::waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) {
+  // Everything runs on meanwhile, a millisecond at a time, as in the message loop.
+  if (programActs_) programActs_();
+  for (std::uint32_t i = 0; i < maxMs && clipSequence_ == since; ++i) step();
+  return clipSequence_ != since;
+}
+
 std::optional<std::string> SimDesktop::getClipboardData(std::uint32_t format) {
   if (!clipboardOpen_) {
     fault("getClipboardData while the clipboard is not open");
@@ -950,7 +968,7 @@ void SimDesktop::putClipboard(std::uint32_t format, const std::string& bytes, bo
   clipboardChanged();
 }
 
-void SimDesktop::setNonMemoryFormat(std::uint32_t format) {
+void SimDesktop::setUnkeepableFormat(std::uint32_t format) {
   auto it = std::find_if(clip_.begin(), clip_.end(), [&](const ClipEntry& e) { return e.format == format; });
   if (it != clip_.end()) {
     it->bytes.reset();

@@ -62,7 +62,8 @@ inline constexpr std::uint32_t Alphanumeric = imemode::Roman;
 
 // Clipboard formats beyond the two in desktop.h.
 namespace cf {
-inline constexpr std::uint32_t Bitmap = 2, OemText = 7, Palette = 9, Locale = 16, EnhMetafile = 14, Dib = 8;
+inline constexpr std::uint32_t Bitmap = 2, MetafilePict = 3, OemText = 7, Palette = 9, Locale = 16, EnhMetafile = 14,
+                                Dib = 8, OwnerDisplay = 0x80;
 }  // namespace cf
 
 // The key that types a character on the Japanese 106/109 layout.
@@ -107,6 +108,7 @@ struct SentKey {
   std::uint8_t vk = 0;
   std::uint8_t scan = 0;
   std::uint32_t flags = 0;
+  char16_t unit = 0;  // keyflag::Unicode: the character typed
   bool down() const { return (flags & keyflag::KeyUp) == 0; }
   friend bool operator==(const SentKey&, const SentKey&) = default;
 };
@@ -171,6 +173,7 @@ class SimEditor {
   static constexpr int kLineHeight = 16;  // px per line
   static constexpr int kMarginX = 4;      // px left of column 0
   static constexpr int kMarginY = 2;      // px above line 0
+  static constexpr std::uint8_t kPacketKey = 0xE7;  // VK_PACKET: what a typed character arrives as
 
   WindowHandle handle() const { return window_; }      // top-level window
   WindowHandle focusHandle() const { return focus_; }  // the edit child that has the focus
@@ -230,6 +233,11 @@ class SimEditor {
   void setClipboardHoldMs(std::uint32_t ms) { clipHoldMs_ = ms; }
   // A window that takes the paste keystroke and never reads the clipboard.
   void setIgnoresPaste(bool ignores) { ignoresPaste_ = ignores; }
+  // How long a copy (Ctrl+C, Ctrl+Insert) takes to reach the clipboard: the selection as it was at
+  // the keystroke lands this many ms later (kHangs: never). 0 by default: at once.
+  void setCopyDelay(std::uint64_t ms) { copyDelay_ = ms; }
+  // Characters typed as themselves (KEYEVENTF_UNICODE), in order.
+  const std::u16string& unicodeTyped() const { return unicodeTyped_; }
 
   // --- Where the application tells its caret ---
   // System: a system caret (GetGUIThreadInfo, GetCaretPos). Accessibility: no system caret, an
@@ -287,12 +295,14 @@ class SimEditor {
     bool down;
     bool synthetic;
     std::uint64_t due;
+    char16_t unit;
   };
 
   SimEditor(SimDesktop& desktop, WindowHandle window, WindowHandle focus, std::uint32_t thread);
-  void receive(std::uint8_t vk, bool down, bool synthetic);  // queued or handled now
-  void runDue();                                            // handles events due by now
-  void handle(std::uint8_t vk, bool down, bool synthetic);
+  // Queued or handled now; unit: a character typed as itself (vk is VK_PACKET then).
+  void receive(std::uint8_t vk, bool down, bool synthetic, char16_t unit = 0);
+  void runDue();  // handles events due by now
+  void handle(std::uint8_t vk, bool down, bool synthetic, char16_t unit = 0);
   void keyDown(std::uint8_t vk);
   void insert(const std::u16string& s);
   void eraseSelection();
@@ -339,6 +349,9 @@ class SimEditor {
   std::vector<std::uint32_t> clipReads_{clipfmt::UnicodeText};
   std::uint32_t clipHoldMs_ = 5;
   bool ignoresPaste_ = false;
+  std::uint64_t copyDelay_ = 0;
+  std::optional<std::pair<std::u16string, std::uint64_t>> pendingCopy_;  // text, due
+  std::u16string unicodeTyped_;
 
   struct InputMethod {
     bool present = false;
@@ -485,7 +498,8 @@ class SimDesktop : public Desktop {
   void userCopies(const std::u16string& text);  // another program puts CF_UNICODETEXT
   // Another program puts raw bytes in a format (replacing everything when replace is true).
   void putClipboard(std::uint32_t format, const std::string& bytes, bool replace = true);
-  void setNonMemoryFormat(std::uint32_t format);  // e.g. cf::Bitmap: present, but no bytes
+  // Present, but its content cannot be copied (CF_OWNERDISPLAY, drawn by its owner on demand).
+  void setUnkeepableFormat(std::uint32_t format);
   // The clipboard's text as an editor would paste it; nullopt when there is no text.
   std::optional<std::u16string> clipboardText() const;
   std::vector<std::uint32_t> clipboardFormats() const;  // stored formats, in the order they were set
@@ -676,6 +690,8 @@ class SimDesktop : public Desktop {
   bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
   std::uint32_t registerClipboardFormat(const std::u16string& name) override;
   std::uint32_t getClipboardSequenceNumber() override { return clipSequence_; }
+  bool clipboardFormatKeepable(std::uint32_t format) override;
+  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
   void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }
   void announceClipboardFormat(std::uint32_t format) override;
   bool setClipboardText(std::uint32_t format, const std::u16string& text) override;

@@ -89,34 +89,48 @@ Rect SimEditor::focusRect() const {
   return {rect_.left + 8, rect_.top + 51, rect_.right - 8, rect_.bottom - 8};
 }
 
-void SimEditor::receive(std::uint8_t vk, bool down, bool synthetic) {
+void SimEditor::receive(std::uint8_t vk, bool down, bool synthetic, char16_t unit) {
   if (destroyed_) return;
   if (inputDelay_ == 0 && pending_.empty() && !handling_) {
-    handle(vk, down, synthetic);
+    handle(vk, down, synthetic, unit);
     return;
   }
   // Input keeps its order even when the delay changes in between.
   std::uint64_t due = desktop_.now() + inputDelay_;
   if (!pending_.empty()) due = std::max(due, pending_.back().due);
-  pending_.push_back({vk, down, synthetic, due});
+  pending_.push_back({vk, down, synthetic, due, unit});
   if (!handling_) runDue();
 }
 
 void SimEditor::runDue() {
   if (handling_) return;
   handling_ = true;
+  if (pendingCopy_ && pendingCopy_->second <= desktop_.now()) {
+    std::u16string copied = std::move(pendingCopy_->first);
+    pendingCopy_.reset();
+    desktop_.editorCopies(copied);
+  }
   while (!pending_.empty() && pending_.front().due <= desktop_.now()) {
     Pending p = pending_.front();
     pending_.pop_front();
-    handle(p.vk, p.down, p.synthetic);
+    handle(p.vk, p.down, p.synthetic, p.unit);
   }
   handling_ = false;
 }
 
-void SimEditor::handle(std::uint8_t vk, bool down, bool synthetic) {
+void SimEditor::handle(std::uint8_t vk, bool down, bool synthetic, char16_t unit) {
   bool wasHandling = handling_;
   handling_ = true;
   received_.push_back({vk, down, synthetic, desktop_.now()});
+  if (vk == kPacketKey) {
+    // A character typed as itself: WM_CHAR with the unit, whatever the layout.
+    if (down) {
+      unicodeTyped_.push_back(unit);
+      insert(std::u16string(1, unit));
+    }
+    handling_ = wasHandling;
+    return;
+  }
   bool repeat = down && keys_[vk];
   keys_[vk] = down;
   if (vk == vk::Menu) {
@@ -332,7 +346,11 @@ void SimEditor::paste() {
 
 void SimEditor::copy() {
   if (!hasSelection()) return;
-  desktop_.editorCopies(selectedText());
+  if (copyDelay_ == 0) {
+    desktop_.editorCopies(selectedText());
+  } else if (copyDelay_ != kHangs) {
+    pendingCopy_.emplace(selectedText(), desktop_.now() + copyDelay_);
+  }
 }
 
 }  // namespace tlw::sim

@@ -112,11 +112,13 @@ TEST(SimClipboard, FormatsOwnershipAndSequence) {
   EXPECT_NE(d.registerClipboardFormat(u"Rich Text Format"), html);
 
   d.putClipboard(html, "<b>x</b>", false);
-  d.setNonMemoryFormat(cf::Bitmap);
+  d.setUnkeepableFormat(cf::Bitmap);
   ASSERT_TRUE(d.openClipboard());
   EXPECT_EQ(d.enumClipboardFormats(), (std::vector<std::uint32_t>{clipfmt::UnicodeText, html, cf::Bitmap, clipfmt::Text}));
   EXPECT_EQ(d.getClipboardData(html), std::string("<b>x</b>"));
-  EXPECT_FALSE(d.getClipboardData(cf::Bitmap));  // present but not in global memory
+  EXPECT_FALSE(d.getClipboardData(cf::Bitmap));  // present but cannot be copied
+  EXPECT_FALSE(d.clipboardFormatKeepable(cf::Bitmap));
+  EXPECT_TRUE(d.clipboardFormatKeepable(html));
   EXPECT_FALSE(d.getClipboardData(cf::Dib));     // absent
   EXPECT_EQ(d.getClipboardData(clipfmt::Text), std::string("user text") + '\0');  // converted by the system
 

@@ -109,6 +109,125 @@ TEST(WrapApp, UnreadableClipboardPastesNothingAndLeavesItAlone) {
   EXPECT_EQ(s.textWithCaret(), u"a word b<p>|</p>");
 }
 
+// The editor copies in its own time. Each action waits for the copy itself, up to the bound;
+// without a copy by then (nothing selected, a copy that never comes or comes too late) nothing is
+// written over the selection, no menu opens, the user's clipboard stays and the log says so.
+TEST(WrapApp, TheCopyIsWaitedForAndWithoutOneNothingIsWritten) {
+  constexpr std::uint64_t kNever = SimEditor::kHangs;
+  const std::uint64_t bound = WrapPaste::kCopyBoundMs;
+  struct Case {
+    const char16_t* text;
+    std::size_t from, to;
+    std::uint64_t copyDelay;
+    const char16_t* item;
+    const char16_t* typed;  // typed after the item ("" for none)
+    const char16_t* want;   // the text afterwards
+  };
+  const std::vector<Case> cases = {
+      {u"Important text", 0, 14, 0, u"strong", u"", u"<strong>Important text|</strong>"},
+      {u"Important text", 0, 14, 50, u"strong", u"", u"<strong>Important text|</strong>"},
+      {u"Important text", 0, 14, 200, u"strong", u"", u"<strong>Important text|</strong>"},
+      {u"Important text", 0, 14, 600, u"strong", u"", u"<strong>Important text|</strong>"},
+      {u"Important text", 0, 14, bound - 50, u"strong", u"", u"<strong>Important text|</strong>"},
+      {u"<b>タグを外す</b>", 0, 12, 50, u"タグを外す", u"", u"タグを外す|"},
+      {u"<b>タグを外す</b>", 0, 12, 600, u"タグを外す", u"", u"タグを外す|"},
+      {u"終了タグ直前に貼り付け", 0, 11, 50, u"e.終了タグ直前に貼り付け", u"b>", u"<b>終了タグ直前に貼り付け|</b>"},
+      {u"終了タグ直前に貼り付け", 0, 11, 600, u"e.終了タグ直前に貼り付け", u"b>", u"<b>終了タグ直前に貼り付け|</b>"},
+      // No copy within the bound: the selection stays.
+      {u"Important text", 0, 14, kNever, u"strong", u"", u"[Important text]|"},
+      {u"Important text", 0, 14, bound + 500, u"strong", u"", u"[Important text]|"},
+      {u"<b>タグを外す</b>", 0, 12, kNever, u"タグを外す", u"", u"[<b>タグを外す</b>]|"},
+      {u"終了タグ直前に貼り付け", 0, 11, kNever, u"e.終了タグ直前に貼り付け", u"", u"[終了タグ直前に貼り付け]|"},
+      // Nothing selected: the editor copies nothing, and nothing is written.
+      {u"Important text", 14, 14, 0, u"strong", u"", u"Important text|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("copy delay ") + std::to_string(c.copyDelay) + ", " + std::to_string(c.from) + ".." +
+                 std::to_string(c.to));
+    Scenario s;
+    s.editor().setText(c.text);
+    select(s, c.from, c.to);
+    s.editor().setCopyDelay(c.copyDelay);
+    s.desktop.userCopies(u"mine");
+    const bool copies = c.copyDelay < bound && c.from != c.to;
+    wrapWith(s, c.item);
+    s.advance(bound);
+    if (*c.typed != 0) s.typeAndSettle(c.typed);
+    EXPECT_EQ(s.textWithCaret(), c.want);
+    EXPECT_EQ(s.desktop.menus().size(), copies ? 1u : 0u);
+    if (c.copyDelay <= bound) {
+      EXPECT_EQ(s.clipboard(), u"mine");
+    }
+    EXPECT_EQ(s.desktop.hasLogLine("wrap paste: no copy of the selection within 1000 ms; nothing written over it"),
+              !copies);
+    EXPECT_EQ(s.desktop.balloons().size(), copies ? 0u : 1u);
+    EXPECT_TRUE(s.desktop.faults().empty()) << s.desktop.faults().front();
+  }
+}
+
+TEST(WrapApp, AWaitForTheCopyLetsTheProgramRunAndSaysOnceInABalloon) {
+  Scenario s;
+  struct Counter : TimerCallback {
+    int fired = 0;
+    void onTimer(int) override { ++fired; }
+  } counter;
+  const int timer = s.desktop.createTimer(&counter);
+  s.editor().setText(u"one two");
+  select(s, 0, 3);
+  s.editor().setCopyDelay(SimEditor::kHangs);
+  s.desktop.onProgramActs([&] { s.desktop.setTimer(timer, 10, true); });
+  wrapWith(s, u"strong");
+  s.desktop.onProgramActs({});
+  // The program's timers ran throughout the wait for the copy.
+  EXPECT_GE(counter.fired, static_cast<int>(WrapPaste::kCopyBoundMs / 10) - 5);
+  s.desktop.setTimer(timer, 10, false);
+  EXPECT_EQ(s.text(), u"one two");
+  // Again: the log says it each time, the balloon only once in a run.
+  s.press(vk::Apps);
+  s.advance(WrapPaste::kCopyBoundMs + 100);
+  EXPECT_EQ(s.text(), u"one two");
+  EXPECT_EQ(s.desktop.balloons().size(), 1u);
+  int said = 0;
+  for (const auto& line : s.desktop.logLines()) said += line.find("wrap paste: no copy of the selection") == 0;
+  EXPECT_EQ(said, 2);
+}
+
+// A copy that lands after the bound is not taken for what the user does next.
+TEST(WrapApp, ACopyAfterTheBoundIsNotTakenLater) {
+  Scenario s;
+  s.editor().setText(u"old new");
+  select(s, 0, 3);
+  s.editor().setCopyDelay(WrapPaste::kCopyBoundMs + 300);
+  s.press(vk::Apps);
+  s.settle();
+  EXPECT_TRUE(s.desktop.menus().empty());
+  s.advance(WrapPaste::kCopyBoundMs);  // the late copy of "old" lands meanwhile
+  EXPECT_EQ(s.clipboard(), u"old");
+  EXPECT_EQ(s.text(), u"old new");
+  // The next wrap paste takes its own selection's copy.
+  select(s, 4, 7);
+  s.editor().setCopyDelay(50);
+  wrapWith(s, u"em");
+  EXPECT_EQ(s.textWithCaret(), u"old <em>new|</em>");
+  // A completion writes its own text.
+  s.typeAndSettle(u" <p>");
+  EXPECT_EQ(s.textWithCaret(), u"old <em>new <p>|</p></em>");
+}
+
+TEST(WrapApp, AClipboardThatCannotBeKeptWholeIsNotTaken) {
+  Scenario s;
+  s.editor().setText(u"a word b");
+  select(s, 2, 6);
+  s.desktop.userCopies(u"mine");
+  s.desktop.setUnkeepableFormat(cf::OwnerDisplay);
+  const std::uint32_t seq = s.desktop.clipboardSequence();
+  wrapWith(s, u"strong");
+  EXPECT_EQ(s.text(), u"a word b");
+  EXPECT_EQ(s.desktop.clipboardSequence(), seq);
+  EXPECT_TRUE(s.desktop.menus().empty());
+  EXPECT_EQ(s.desktop.balloons().size(), 1u);
+}
+
 TEST(WrapApp, LongSelectionIsHandledLikeAShortOne) {
   Scenario s;
   std::u16string big(40000, u'x');

@@ -17,22 +17,168 @@ HWND hwnd(WindowHandle h) { return Win32Desktop::hwndOf(h); }
 
 Rect toRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
 
-// Formats whose clipboard handle is a GDI object or owner-drawn, not a block of global memory.
-bool holdsGlobalMemory(UINT format) {
-  switch (format) {
-    case CF_BITMAP:
-    case CF_METAFILEPICT:  // global memory, but around a metafile handle that a byte copy loses
-    case CF_PALETTE:
-    case CF_ENHMETAFILE:
-    case CF_OWNERDISPLAY:
-    case CF_DSPBITMAP:
-    case CF_DSPMETAFILEPICT:
-    case CF_DSPENHMETAFILE:
-      return false;
-    default:
-      return !(format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST);
+// What a clipboard format's handle is, so that its content can be copied out and made again.
+enum class ClipKind { Memory, EnhMetafile, MetafilePict, Bitmap, Palette, Unkeepable };
+
+// Formats in the GDI object range say nothing of the object's kind: the serialized form starts
+// with a byte that does.
+bool gdiObjectRange(UINT format) { return format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST; }
+
+ClipKind kindOfGdiObject(HANDLE h) {
+  switch (GetObjectType(h)) {
+    case OBJ_BITMAP: return ClipKind::Bitmap;
+    case OBJ_PAL: return ClipKind::Palette;
+    case OBJ_ENHMETAFILE: return ClipKind::EnhMetafile;
+    default: return ClipKind::Unkeepable;
   }
 }
+
+// The kind by format number alone (clipboard open). h: the format's handle when already read.
+ClipKind clipKind(UINT format, HANDLE h) {
+  switch (format) {
+    case CF_ENHMETAFILE:
+    case CF_DSPENHMETAFILE: return ClipKind::EnhMetafile;
+    case CF_METAFILEPICT:
+    case CF_DSPMETAFILEPICT: return ClipKind::MetafilePict;
+    case CF_BITMAP:
+    case CF_DSPBITMAP: return ClipKind::Bitmap;
+    case CF_PALETTE: return ClipKind::Palette;
+    case CF_OWNERDISPLAY: return ClipKind::Unkeepable;  // drawn by its owner when asked
+    default: break;
+  }
+  if (gdiObjectRange(format)) return h != nullptr ? kindOfGdiObject(h) : ClipKind::Memory;
+  // Private formats hold whatever their owner chose; only a memory block can be copied.
+  if (format >= CF_PRIVATEFIRST && format <= CF_PRIVATELAST && h != nullptr && GlobalSize(h) == 0)
+    return ClipKind::Unkeepable;
+  return ClipKind::Memory;
+}
+
+void putInt32(std::string& out, std::int32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
+}
+std::int32_t getInt32(const std::string& in, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  return static_cast<std::int32_t>(v);
+}
+
+// Copies of the handle formats' content, as bytes; the handle itself stays the clipboard's.
+std::optional<std::string> enhMetafileBytes(HENHMETAFILE h) {
+  const UINT n = GetEnhMetaFileBits(h, 0, nullptr);
+  if (n == 0) return std::nullopt;
+  std::string bytes(n, '\0');
+  if (GetEnhMetaFileBits(h, n, reinterpret_cast<BYTE*>(bytes.data())) != n) return std::nullopt;
+  return bytes;
+}
+
+// METAFILEPICT: mapping mode, extents, then the metafile's bits.
+std::optional<std::string> metafilePictBytes(HANDLE h) {
+  if (GlobalSize(h) < sizeof(METAFILEPICT)) return std::nullopt;
+  const GlobalLockGuard lock(h);
+  const auto* pict = static_cast<const METAFILEPICT*>(lock.data());
+  if (pict == nullptr || pict->hMF == nullptr) return std::nullopt;
+  const UINT n = GetMetaFileBitsEx(pict->hMF, 0, nullptr);
+  if (n == 0) return std::nullopt;
+  std::string bytes;
+  putInt32(bytes, pict->mm);
+  putInt32(bytes, pict->xExt);
+  putInt32(bytes, pict->yExt);
+  bytes.resize(12 + n);
+  if (GetMetaFileBitsEx(pict->hMF, n, bytes.data() + 12) != n) return std::nullopt;
+  return bytes;
+}
+
+// Width, height, planes, bits per pixel, then the pixels in device-dependent rows.
+std::optional<std::string> bitmapBytes(HBITMAP h) {
+  BITMAP bm{};
+  if (GetObjectW(h, sizeof bm, &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight <= 0) return std::nullopt;
+  const LONG rowBytes = ((bm.bmWidth * bm.bmBitsPixel * bm.bmPlanes + 15) / 16) * 2;
+  const LONG size = rowBytes * bm.bmHeight;
+  std::string bytes;
+  putInt32(bytes, bm.bmWidth);
+  putInt32(bytes, bm.bmHeight);
+  putInt32(bytes, bm.bmPlanes);
+  putInt32(bytes, bm.bmBitsPixel);
+  bytes.resize(16 + static_cast<std::size_t>(size));
+  if (GetBitmapBits(h, size, bytes.data() + 16) == 0) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::string> paletteBytes(HPALETTE h) {
+  const UINT n = GetPaletteEntries(h, 0, 0, nullptr);
+  if (n == 0) return std::nullopt;
+  std::string bytes(n * sizeof(PALETTEENTRY), '\0');
+  if (GetPaletteEntries(h, 0, n, reinterpret_cast<PALETTEENTRY*>(bytes.data())) != n) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::string> memoryBytes(HANDLE h) {
+  const SIZE_T size = GlobalSize(h);
+  if (size == 0) return std::nullopt;
+  const GlobalLockGuard lock(h);
+  if (lock.data() == nullptr) return std::nullopt;
+  return std::string(static_cast<const char*>(lock.data()), size);
+}
+
+// The bytes above made into a new handle of the kind; nullptr when they do not make one.
+HANDLE makeEnhMetafile(const std::string& b) {
+  return b.empty() ? nullptr : SetEnhMetaFileBits(static_cast<UINT>(b.size()), reinterpret_cast<const BYTE*>(b.data()));
+}
+
+HANDLE makeMetafilePict(const std::string& b) {
+  if (b.size() <= 12) return nullptr;
+  HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(b.size() - 12), reinterpret_cast<const BYTE*>(b.data() + 12));
+  if (mf == nullptr) return nullptr;
+  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT)));
+  if (block) {
+    const GlobalLockGuard lock(block.get());
+    if (auto* pict = static_cast<METAFILEPICT*>(lock.data())) {
+      pict->mm = getInt32(b, 0);
+      pict->xExt = getInt32(b, 4);
+      pict->yExt = getInt32(b, 8);
+      pict->hMF = mf;
+      return block.release();
+    }
+  }
+  DeleteMetaFile(mf);
+  return nullptr;
+}
+
+HANDLE makeBitmap(const std::string& b) {
+  if (b.size() < 16) return nullptr;
+  const std::int32_t w = getInt32(b, 0), h = getInt32(b, 4), planes = getInt32(b, 8), bpp = getInt32(b, 12);
+  if (w <= 0 || h <= 0 || planes != 1 || bpp <= 0 || bpp > 32) return nullptr;
+  const std::size_t want = static_cast<std::size_t>(((w * bpp + 15) / 16) * 2) * static_cast<std::size_t>(h);
+  if (b.size() - 16 < want) return nullptr;
+  return CreateBitmap(w, h, static_cast<UINT>(planes), static_cast<UINT>(bpp), b.data() + 16);
+}
+
+HANDLE makePalette(const std::string& b) {
+  const std::size_t n = b.size() / sizeof(PALETTEENTRY);
+  if (n == 0 || n > 65535) return nullptr;
+  std::vector<char> buffer(sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = static_cast<WORD>(n);
+  std::memcpy(lp->palPalEntry, b.data(), n * sizeof(PALETTEENTRY));
+  return CreatePalette(lp);
+}
+
+void deleteHandle(ClipKind kind, HANDLE h) {
+  switch (kind) {
+    case ClipKind::EnhMetafile: DeleteEnhMetaFile(static_cast<HENHMETAFILE>(h)); break;
+    case ClipKind::MetafilePict: {
+      if (const GlobalLockGuard lock(h); auto* pict = static_cast<METAFILEPICT*>(lock.data())) DeleteMetaFile(pict->hMF);
+      GlobalFree(h);
+      break;
+    }
+    case ClipKind::Bitmap:
+    case ClipKind::Palette: DeleteObject(h); break;
+    default: GlobalFree(h); break;
+  }
+}
+
+constexpr char kTagFor[] = {'M', 'E', 'W', 'B', 'P', 'U'};  // by ClipKind, for the GDI object range
 
 }  // namespace
 
@@ -866,8 +1012,14 @@ const std::string* Win32Desktop::ownClipboardBytes(std::uint32_t format) const {
   return it != ownWrite_.blocks.end() ? &it->second : nullptr;
 }
 
+bool Win32Desktop::clipboardFormatKeepable(std::uint32_t format) {
+  // Only the ranges whose kind depends on the handle need to ask for it.
+  const bool byHandle = gdiObjectRange(format) || (format >= CF_PRIVATEFIRST && format <= CF_PRIVATELAST);
+  return clipKind(format, byHandle ? GetClipboardData(format) : nullptr) != ClipKind::Unkeepable;
+}
+
 std::optional<std::string> Win32Desktop::getClipboardData(std::uint32_t format) {
-  if (!holdsGlobalMemory(format)) return std::nullopt;
+  if (format == CF_OWNERDISPLAY) return std::nullopt;
   // Wine keeps a block of about 1 kB for every GetClipboardData call, one read back after each
   // completion's write among them. While nothing has changed the clipboard since our own write
   // it holds exactly what we gave it, so that is the answer without asking.
@@ -876,28 +1028,74 @@ std::optional<std::string> Win32Desktop::getClipboardData(std::uint32_t format) 
   HANDLE h = GetClipboardData(format);
   logIfSlow(("GetClipboardData(" + std::to_string(format) + ")").c_str(), t0);
   if (h == nullptr) return std::nullopt;
-  const SIZE_T size = GlobalSize(h);
-  if (size == 0) return std::nullopt;  // not a global memory block after all
-  const GlobalLockGuard lock(h);
-  if (lock.data() == nullptr) return std::nullopt;
-  return std::string(static_cast<const char*>(lock.data()), size);
+  const ClipKind kind = clipKind(format, h);
+  std::optional<std::string> bytes;
+  switch (kind) {
+    case ClipKind::Memory: bytes = memoryBytes(h); break;
+    case ClipKind::EnhMetafile: bytes = enhMetafileBytes(static_cast<HENHMETAFILE>(h)); break;
+    case ClipKind::MetafilePict: bytes = metafilePictBytes(h); break;
+    case ClipKind::Bitmap: bytes = bitmapBytes(static_cast<HBITMAP>(h)); break;
+    case ClipKind::Palette: bytes = paletteBytes(static_cast<HPALETTE>(h)); break;
+    case ClipKind::Unkeepable: return std::nullopt;
+  }
+  if (bytes && gdiObjectRange(format)) bytes->insert(bytes->begin(), kTagFor[static_cast<int>(kind)]);
+  return bytes;
 }
 
 bool Win32Desktop::setClipboardData(std::uint32_t format, const std::string& bytes) {
-  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<SIZE_T>(bytes.size(), 1)));
-  if (!block) return false;
-  {
-    const GlobalLockGuard lock(block.get());
-    if (lock.data() == nullptr) return false;
-    if (!bytes.empty()) std::memcpy(lock.data(), bytes.data(), bytes.size());
+  ClipKind kind = clipKind(format, nullptr);
+  std::string content = bytes;
+  if (gdiObjectRange(format) && !content.empty()) {
+    const char* at = std::find(std::begin(kTagFor), std::end(kTagFor), content.front());
+    kind = at != std::end(kTagFor) ? static_cast<ClipKind>(at - std::begin(kTagFor)) : ClipKind::Memory;
+    content.erase(content.begin());
   }
+  HANDLE handle = nullptr;
+  switch (kind) {
+    case ClipKind::EnhMetafile: handle = makeEnhMetafile(content); break;
+    case ClipKind::MetafilePict: handle = makeMetafilePict(content); break;
+    case ClipKind::Bitmap: handle = makeBitmap(content); break;
+    case ClipKind::Palette: handle = makePalette(content); break;
+    case ClipKind::Unkeepable: return false;
+    case ClipKind::Memory: {
+      UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<SIZE_T>(content.size(), 1)));
+      if (!block) return false;
+      {
+        const GlobalLockGuard lock(block.get());
+        if (lock.data() == nullptr) return false;
+        if (!content.empty()) std::memcpy(lock.data(), content.data(), content.size());
+      }
+      handle = block.release();
+      break;
+    }
+  }
+  if (handle == nullptr) return false;
   const ULONGLONG t0 = GetTickCount64();
-  HANDLE set = SetClipboardData(format, block.get());
+  HANDLE set = SetClipboardData(format, handle);
   logIfSlow("SetClipboardData", t0);
-  if (set == nullptr) return false;  // the block is still ours and goes with `block`
-  (void)block.release();             // the clipboard owns it now
+  if (set == nullptr) {
+    deleteHandle(kind, handle);  // still ours
+    return false;
+  }
   if (writing_) writing_->blocks[format] = bytes.empty() ? std::string(1, '\0') : bytes;
   return true;
+}
+
+bool Win32Desktop::waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) {
+  // WM_CLIPBOARDUPDATE wakes the wait as soon as the copy lands; the short timeout covers a
+  // system that does not send it, and a modal loop that takes the messages itself.
+  const bool listening = main_ && AddClipboardFormatListener(main_.get()) != FALSE;
+  const ULONGLONG end = GetTickCount64() + maxMs;
+  bool changed = false;
+  for (;;) {
+    letMessagesRun();
+    changed = GetClipboardSequenceNumber() != since;
+    const ULONGLONG now = GetTickCount64();
+    if (changed || quitting_ || now >= end) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(end - now, 10)), QS_ALLINPUT);
+  }
+  if (listening) RemoveClipboardFormatListener(main_.get());
+  return changed;
 }
 
 void Win32Desktop::announceClipboardFormat(std::uint32_t format) {

@@ -139,6 +139,8 @@ class Win32Desktop : public Desktop {
   bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
   std::uint32_t registerClipboardFormat(const std::u16string& name) override;
   std::uint32_t getClipboardSequenceNumber() override { return GetClipboardSequenceNumber(); }
+  bool clipboardFormatKeepable(std::uint32_t format) override;
+  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
 
   // --- Delayed clipboard rendering ---
   void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }

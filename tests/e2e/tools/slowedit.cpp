@@ -3,21 +3,27 @@
 // pastes the way an edit control does. Its window is titled "slowedit" ("slowedit-text" and
 // "slowedit-oem" with --read).
 //
-//   slowedit.exe --log FILE [--delay MS] [--read text|oem]     (delay 800 by default)
+//   slowedit.exe --log FILE [--delay MS] [--read text|oem] [--copy-delay MS[,MS...]] [--title T]
+//                                                               (delay 800 by default)
 //
+// --copy-delay: a copy (Ctrl+C) does nothing for that long, then the edit control copies; the
+// n-th copy waits the n-th delay of the list, the last one for every copy after it.
 // --read text|oem: the paste reads CF_TEXT or CF_OEMTEXT itself (after CF_LOCALE, as programs
 // that convert ANSI text do) and inserts it converted from that code page, instead of the edit
 // control's own paste of CF_UNICODETEXT.
 //
 // Log lines, each "<ms since start> <what>": "READY", "PASTE-KEY" (Ctrl+V arrived),
-// "READ" (the delay is over, the edit control reads the clipboard now),
+// "READ" (the delay is over, the edit control reads the clipboard now), "COPY-KEY" (Ctrl+C
+// arrived), "COPIED" (the edit control has copied),
 // "TEXT <hex UTF-16 units>" after every change of the text ("TEXT" alone when empty).
 #include <windows.h>
 // after windows.h, which it needs
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +33,9 @@ DWORD gDelay = 800;
 HWND gEdit = nullptr;
 WNDPROC gEditProc = nullptr;
 UINT gReadFormat = 0;  // 0: the edit control's own paste
+std::wstring gTitle;
+std::vector<DWORD> gCopyDelays;
+std::size_t gCopies = 0;
 
 void logLine(const std::string& what) {
   if (gLog == INVALID_HANDLE_VALUE) return;
@@ -81,6 +90,13 @@ void pasteAnsi(HWND edit) {
 }
 
 LRESULT CALLBACK editProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CHAR && wParam == 0x03 && !gCopyDelays.empty()) {  // Ctrl+C
+    logLine("COPY-KEY");
+    Sleep(gCopyDelays[std::min(gCopies++, gCopyDelays.size() - 1)]);
+    const LRESULT r = CallWindowProcW(gEditProc, h, message, wParam, lParam);
+    logLine("COPIED");
+    return r;
+  }
   if (message == WM_CHAR && wParam == 0x16) {  // Ctrl+V
     logLine("PASTE-KEY");
     Sleep(gDelay);
@@ -122,6 +138,14 @@ int wmain() {
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     } else if (a == L"--delay") {
       gDelay = static_cast<DWORD>(_wtoi(argv[++i]));
+    } else if (a == L"--title") {
+      gTitle = argv[++i];
+    } else if (a == L"--copy-delay") {
+      for (const wchar_t* p = argv[++i]; *p != 0;) {
+        gCopyDelays.push_back(static_cast<DWORD>(_wtoi(p)));
+        while (*p != 0 && *p != L',') ++p;
+        if (*p == L',') ++p;
+      }
     } else if (a == L"--read") {
       std::wstring f = argv[++i];
       gReadFormat = f == L"oem" ? CF_OEMTEXT : f == L"text" ? CF_TEXT : 0;
@@ -137,7 +161,8 @@ int wmain() {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = L"TlwSlowEdit";
   if (!RegisterClassW(&wc)) return 1;
-  const wchar_t* title = gReadFormat == CF_TEXT      ? L"slowedit-text"
+  const wchar_t* title = !gTitle.empty()              ? gTitle.c_str()
+                         : gReadFormat == CF_TEXT      ? L"slowedit-text"
                          : gReadFormat == CF_OEMTEXT ? L"slowedit-oem"
                                                      : L"slowedit";
   HWND main = CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 640, 400, nullptr,
