@@ -110,7 +110,7 @@ PY
 
 # What the program reads from this layout, key by key against the fixed table.
 check=$(wine "$E2E_TOOLS_DIR/layoutcheck.exe" 2>/dev/null | tr -d '\r')
-echo "$check" | grep -E '^(LAYOUT|WINDOWS|ALTGR|DEAD|PER-KEY|CHECKED)' | sed 's/^/    /'
+echo "$check" | grep -E '^(LAYOUT|WINDOWS|ALTGR|DEAD|READ|PER-KEY|CHECKED)' | sed 's/^/    /'
 if [ "$E2E_XKB_LAYOUT" = jp ]; then
   # X's Japanese keymap gives "~" for Shift+0, where Windows' gives nothing (notepad types the "~"
   # here too): that one key differs because the keymap does, every other must be equal.

@@ -76,23 +76,46 @@ void readKeyboardLayout(HKL hkl, bool keepsStateFlag, KeyLayout& out) {
   }
 }
 
-const KeyLayout* KeyboardLayouts::foregroundLayout() {
-  HWND fg = GetForegroundWindow();
-  const DWORD thread = fg != nullptr ? GetWindowThreadProcessId(fg, nullptr) : 0;
-  HKL hkl = GetKeyboardLayout(thread);
-  if (hkl == nullptr) return nullptr;
-  return layout(hkl);
+HKL KeyboardLayouts::layoutOf(HWND window) {
+  if (window == nullptr) window = GetForegroundWindow();
+  if (window != lastWindow_) {
+    lastWindow_ = window;
+    lastThread_ = window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
+  }
+  return GetKeyboardLayout(lastThread_);
 }
 
-const KeyLayout* KeyboardLayouts::layout(HKL hkl) {
+const KeyLayout* KeyboardLayouts::cached(HKL hkl) const {
   for (const auto& entry : cache_) {
-    if (entry.first == hkl) return entry.second->answered() ? entry.second.get() : nullptr;
+    if (entry.first == hkl) return entry.second.get();
   }
-  if (keepsState_ < 0) keepsState_ = toUnicodeKeepsState() ? 1 : 0;
-  auto read = std::make_unique<KeyLayout>();
-  readKeyboardLayout(hkl, keepsState_ == 1, *read);
-  cache_.emplace_back(hkl, std::move(read));
-  return cache_.back().second->answered() ? cache_.back().second.get() : nullptr;
+  return nullptr;
 }
+
+const KeyLayout* KeyboardLayouts::layoutOfWindow(HWND window) {
+  HKL hkl = layoutOf(window);
+  if (hkl == nullptr) return nullptr;
+  const KeyLayout* layout = cached(hkl);
+  if (layout == nullptr) {
+    pending_ = hkl;
+    return nullptr;
+  }
+  return layout->answered() ? layout : nullptr;
+}
+
+void KeyboardLayouts::read(HKL hkl) {
+  if (hkl == nullptr || cached(hkl) != nullptr) return;
+  if (keepsState_ < 0) keepsState_ = toUnicodeKeepsState() ? 1 : 0;
+  auto layout = std::make_unique<KeyLayout>();
+  readKeyboardLayout(hkl, keepsState_ == 1, *layout);
+  cache_.emplace_back(hkl, std::move(layout));
+}
+
+void KeyboardLayouts::readPending() {
+  read(pending_);
+  pending_ = nullptr;
+}
+
+void KeyboardLayouts::readForeground() { read(layoutOf(nullptr)); }
 
 }  // namespace tlw::win32

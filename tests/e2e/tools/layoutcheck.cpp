@@ -110,10 +110,20 @@ int wmain(int argc, wchar_t** argv) {
                     got == want ? "" : " DIFFERS");
     }
   }
-  // What the hook adds to a key: the foreground window's layout asked, its table looked up.
+  // What the hook adds to a character key: the layout of the window (which comes with the
+  // caret's answer the hook asks for anyway) asked, its table looked up.
   {
     win32::KeyboardLayouts layouts;
-    layouts.foregroundLayout();  // the first read builds the table
+    HWND window = GetForegroundWindow();
+    if (window == nullptr) window = GetDesktopWindow();
+    LARGE_INTEGER f0, r0, r1;
+    QueryPerformanceFrequency(&f0);
+    QueryPerformanceCounter(&r0);
+    layouts.layoutOfWindow(window);
+    layouts.readPending();
+    QueryPerformanceCounter(&r1);
+    std::printf("READ %.1f ms (one layout)\n",
+                1e3 * static_cast<double>(r1.QuadPart - r0.QuadPart) / static_cast<double>(f0.QuadPart));
     LARGE_INTEGER freq, t0, t1;
     QueryPerformanceFrequency(&freq);
     constexpr int kKeys = 2000;
@@ -121,7 +131,7 @@ int wmain(int argc, wchar_t** argv) {
     int typed = 0;
     QueryPerformanceCounter(&t0);
     for (int i = 0; i < kKeys; ++i) {
-      const KeyLayout* l = layouts.foregroundLayout();
+      const KeyLayout* l = layouts.layoutOfWindow(window);
       KeyEvent e;
       e.vk = static_cast<std::uint8_t>('A' + i % 26);
       if (l != nullptr) typeWithLayout(e, *l, false, dead);
