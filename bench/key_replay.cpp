@@ -151,7 +151,7 @@ std::vector<std::u16string> replay(const Trace& trace, CaptureMode mode, std::ui
   KeyPoller poller(desk, tables, flags, options, mode);
   Ticker ticker;
   ticker.poller = &poller;
-  desk.setTimer(desk.createTimer(&ticker), tickMs, true);
+  desk.runTimer(desk.createTimer(&ticker), tickMs, true);
   std::uint64_t start = desk.now();
   for (const KeyAction& a : trace.actions) {
     auto at = start + static_cast<std::uint64_t>(std::llround(a.at));
@@ -217,7 +217,7 @@ WithSequences replayWithSequences(const Trace& trace, CaptureMode mode, std::uin
   closer.desk = &desk;
   closer.poller = &poller;
   closer.flags = &flags;
-  desk.setTimer(desk.createTimer(&closer), 1, true);
+  desk.runTimer(desk.createTimer(&closer), 1, true);
   std::uint64_t start = desk.now();
   for (const KeyAction& a : trace.actions) {
     auto at = start + static_cast<std::uint64_t>(std::llround(a.at));

@@ -62,7 +62,11 @@ App::App(Desktop& d)
                         return true;
                       },
                       [this](int id, std::uint8_t vk) { return beforeHotkey(id, vk); },
-                      [this] { afterHotkey(); }});
+                      [this] { afterHotkey(); },
+                      [this] {
+                        context.onLineBreak();
+                        keys.insertBR();
+                      }});
   // A completion stays with the window it was typed in: every hotkey first asks where the user
   // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
   // never say.
@@ -71,7 +75,7 @@ App::App(Desktop& d)
   clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target); });
   contextTimer_ = desktop.createTimer(this);
   list.setVisibilityListener([this](bool shown) {
-    if (!ending_) desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
+    if (!ending_) desktop.runTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
   });
   hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
@@ -85,7 +89,7 @@ bool App::start() {
   desktop.setEventSink(this);
   if (!desktop.acquireSingleInstance()) {
     // A second copy would complete every tag twice.
-    desktop.messageBox(u"Tagloomweaver はすでに起動しています。", kTitle, MessageBoxIcon::Warning,
+    desktop.askUser(u"Tagloomweaver はすでに起動しています。", kTitle, MessageBoxIcon::Warning,
                        MessageBoxButtons::Ok);
     desktop.quit(0);
     return false;
@@ -125,7 +129,7 @@ bool App::start() {
     desktop.log("INPUT: key wake");
   } else {
     timer1On_ = true;
-    desktop.setTimer(timer1_, 1, true);
+    desktop.runTimer(timer1_, 1, true);
     desktop.log("INPUT: 1 ms tick");
   }
   desktop.log("READY");
@@ -135,8 +139,8 @@ bool App::start() {
 void App::shutDown() {
   if (ending_) return;
   ending_ = true;
-  if (timer1_ != 0) desktop.setTimer(timer1_, 1, false);
-  desktop.setTimer(contextTimer_, ContextWatch::kWatchIntervalMs, false);
+  if (timer1_ != 0) desktop.runTimer(timer1_, 1, false);
+  desktop.runTimer(contextTimer_, ContextWatch::kWatchIntervalMs, false);
   timer1On_ = false;
   hookWatch.stop();
   list.form_visible(false);
@@ -149,7 +153,7 @@ void App::shutDown() {
   titleFlash.restoreNow();
   // The user hears of a failed write once, with the path, or the changes would vanish silently.
   if (!settingsFile.writeIniFile(settings.options(), settings.hotkeys()))
-    desktop.messageBox(u"設定を保存できませんでした。\r\n" + settingsFile.iniPath(), kTitle, MessageBoxIcon::Warning,
+    desktop.askUser(u"設定を保存できませんでした。\r\n" + settingsFile.iniPath(), kTitle, MessageBoxIcon::Warning,
                        MessageBoxButtons::Ok);
   tray.deleteTrayIcon();
   hotkeysOn_ = false;
@@ -197,7 +201,7 @@ void App::updateInputTimer(bool more) {
   const bool waiting = more || typing.forcedListPending() || poller.waitingForHotkey();
   if (waiting == timer1On_) return;
   timer1On_ = waiting;
-  desktop.setTimer(timer1_, 1, waiting);
+  desktop.runTimer(timer1_, 1, waiting);
 }
 
 void App::afterEvent() {
@@ -211,7 +215,7 @@ void App::fallBackToPolling() {
   desktop.stopKeyHook();
   poller.setCaptureMode(CaptureMode::Polling);
   timer1On_ = true;
-  desktop.setTimer(timer1_, 1, true);
+  desktop.runTimer(timer1_, 1, true);
 }
 
 bool App::inputTick(bool watchTick) {
@@ -284,9 +288,9 @@ void App::handleSpell(const std::u16string& pushed) {
     return;
   }
   if (pushed == spell::WindowChanged) return;  // asked just above
-  if (context.isCaretJump(pushed, poller.lastSpellCtrl())) {
+  if (const char* reason = context.leavingReason(pushed, poller.lastSpellCtrl())) {
     desktop.log("SPELL " + utf16ToUtf8(pushed));
-    context.endContext("caret");
+    context.endContext(reason);
     return;
   }
   // A window that takes no keys from the program gets no completion. Not in the middle of a

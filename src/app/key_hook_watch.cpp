@@ -19,7 +19,7 @@ bool KeyHookWatch::start() {
 
 void KeyHookWatch::stop() {
   watching_ = false;
-  if (armed_) desktop_.setTimer(timer_, kCheckDelayMs, false);
+  if (armed_) desktop_.runTimer(timer_, kCheckDelayMs, false);
   armed_ = false;
 }
 
@@ -28,12 +28,12 @@ void KeyHookWatch::onKeyboardInput(std::uint64_t at) {
   if (at > lastInput_) lastInput_ = at;
   if (armed_) return;
   armed_ = true;
-  desktop_.setTimer(timer_, kCheckDelayMs, true);
+  desktop_.runTimer(timer_, kCheckDelayMs, true);
 }
 
 void KeyHookWatch::onTimer(int timerId) {
   if (timerId != timer_) return;
-  desktop_.setTimer(timer_, kCheckDelayMs, false);
+  desktop_.runTimer(timer_, kCheckDelayMs, false);
   armed_ = false;
   if (watching_) check();
 }

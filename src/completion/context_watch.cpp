@@ -21,7 +21,7 @@ bool ContextWatch::endContext(const char* reason) {
 }
 
 bool ContextWatch::checkForeground() {
-  const WindowHandle fg = windows_.getForegroundWindow();
+  const WindowHandle fg = windows_.foregroundWindow();
   // Nothing in front happens for a moment during a switch; it decides nothing.
   if (fg == WindowHandle::None || isOwnWindow(fg)) return false;
   const WindowHandle focus = windows_.getFocusOf(fg);
@@ -63,6 +63,12 @@ bool ContextWatch::isCaretJump(const std::u16string& spell, bool ctrl) const {
   if (spell == spell::ArrowLeft || spell == spell::ArrowRight || spell == spell::ArrowUp || spell == spell::ArrowDown)
     return ctrl;
   return false;
+}
+
+const char* ContextWatch::leavingReason(const std::u16string& spell, bool ctrl) const {
+  if (spell == spell::EditShortcut) return "shortcut";
+  if (isCaretJump(spell, ctrl)) return "caret";
+  return nullptr;
 }
 
 bool ContextWatch::mayWriteInto(WindowHandle target) const {

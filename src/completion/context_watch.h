@@ -6,7 +6,7 @@
 // Ways out: another window in the foreground, the focus in another control of the same window
 // (both asked at every key, every hotkey and on a timer while the list is shown, since not every
 // system reports them), a mouse button pressed anywhere but on the list or the popup, and a key
-// that jumps the caret away (isCaretJump).
+// that jumps the caret away (isCaretJump) or a shortcut that changes the text out of sight.
 #pragma once
 
 #include <functional>
@@ -40,6 +40,11 @@ class ContextWatch {
   // start a new word) since they move one step, and so does End alone with no list shown: it is
   // how one steps over the closing quote of an attribute value to close the tag.
   bool isCaretJump(const std::u16string& spell, bool ctrl) const;
+  // Why a key ends the completion: a caret jump ("caret"), or a shortcut that changed the text
+  // where the program cannot follow it ("shortcut"). nullptr when the key leaves it as it is.
+  const char* leavingReason(const std::u16string& spell, bool ctrl) const;
+  // A line break (Shift+Enter) ends what was typed before it, the list with it.
+  void onLineBreak() { endContext("line break"); }
 
   // A paste goes only into the window the completion was typed in.
   bool mayWriteInto(WindowHandle target) const;

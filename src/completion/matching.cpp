@@ -13,12 +13,40 @@ ListingKind listingKind(const TypingState& state) {
   return state.typedText.empty() ? ListingKind::AllRows : ListingKind::RowsByPrefix;
 }
 
-bool beginsWith(const std::u16string& name, const std::u16string& prefix) {
-  return name.size() >= prefix.size() && name.compare(0, prefix.size(), prefix) == 0;
+namespace {
+char16_t smallLetter(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool sameStart(const std::u16string& name, const std::u16string& prefix, LetterCase letterCase) {
+  if (letterCase == LetterCase::Significant) return name.compare(0, prefix.size(), prefix) == 0;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (smallLetter(name[i]) != smallLetter(prefix[i])) return false;
+  return true;
+}
+}  // namespace
+
+bool beginsWith(const std::u16string& name, const std::u16string& prefix, LetterCase letterCase) {
+  return name.size() >= prefix.size() && sameStart(name, prefix, letterCase);
+}
+
+bool sameName(const std::u16string& a, const std::u16string& b, LetterCase letterCase) {
+  return a.size() == b.size() && sameStart(a, b, letterCase);
+}
+
+std::int16_t findElementNamed(const TagDataList& dict, const std::u16string& text, LetterCase letterCase) {
+  const std::int16_t last = dict.getElementLength();
+  for (std::int16_t e = 0; e <= last; ++e)
+    if (sameName(dict.data(e, 0, kName), text, letterCase)) return e;
+  return -1;
+}
+
+std::u16string toCapitals(std::u16string text) {
+  for (char16_t& c : text)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  return text;
 }
 
 void fillCandidates(const TypingState& state, const TagDataList& dict, ListingKind kind,
-                    std::vector<std::u16string>& out) {
+                    std::vector<std::u16string>& out, LetterCase letterCase) {
   out.clear();
   const std::u16string& typed = state.typedText;
   switch (kind) {
@@ -28,7 +56,7 @@ void fillCandidates(const TypingState& state, const TagDataList& dict, ListingKi
       const std::int16_t last = dict.getElementLength();
       for (std::int16_t e = 0; e <= last; ++e) {
         const std::u16string& name = dict.data(e, 0, kName);
-        if (all || beginsWith(name, typed)) out.push_back(name);
+        if (all || beginsWith(name, typed, letterCase)) out.push_back(name);
       }
       break;
     }
@@ -39,7 +67,7 @@ void fillCandidates(const TypingState& state, const TagDataList& dict, ListingKi
       const std::int16_t last = dict.getAttributeLength(e);
       for (std::int16_t r = 1; r <= last; ++r) {
         const std::u16string& name = dict.data(e, r, kName);
-        if (all || beginsWith(name, typed)) out.push_back(name);
+        if (all || beginsWith(name, typed, letterCase)) out.push_back(name);
       }
       break;
     }
@@ -81,13 +109,14 @@ const std::u16string& rowDescription(const TypingState& state, const TagDataList
 }
 
 std::optional<std::int16_t> acceptanceRule(TypingState& state, const TagDataList& dict, ListingKind kind,
-                                           const std::vector<std::u16string>& candidates) {
+                                           const std::vector<std::u16string>& candidates,
+                                           LetterCase letterCase) {
   if (!isPrefixKind(kind) || candidates.empty()) return std::nullopt;
   const bool names = kind == ListingKind::NamesByPrefix;
   const std::int16_t tagIndex = names ? std::int16_t{-1} : state.currentElement;
   const std::int16_t i = correspondIndex(dict, tagIndex, candidates.front());
   const std::u16string& n = names ? dict.data(i, 0, kName) : dict.data(state.currentElement, i, kName);
-  if (n != state.typedText) return std::nullopt;
+  if (!sameName(n, state.typedText, letterCase)) return std::nullopt;
   if (candidates.size() == 1) return i;
   if (state.typedText == state.exactMatchText) return i;
   // Longer names still begin with it: wait for a second showing of the same text.
@@ -100,6 +129,8 @@ void applyAcceptance(TypingState& state, const TagDataList& dict, ListingKind ki
     const std::int16_t mode = state.completionMode;
     const bool hasRows = dict.getAttributeLength(i) > 0;
     if (mode != ModeAttribute) state.currentElement = i;
+    // The name is decided: what is typed next is no longer it.
+    if (mode == ModeElement) state.nameBegun = false;
     state.typedText.clear();
     state.exactMatchText.clear();
     if (mode == ModeElement) {

@@ -53,7 +53,7 @@ TypingMachine::~TypingMachine() { list_.setOwner(nullptr); }
 void TypingMachine::showList() {
   const ListingKind kind = listingKind(state_);
   const TagDataList& dict = activeDictionary();
-  fillCandidates(state_, dict, kind, scratchRows_);
+  fillCandidates(state_, dict, kind, scratchRows_, letterCase());
   list_.setRows(scratchRows_);
   const std::vector<std::u16string>& rows = list_.rows();
 
@@ -71,7 +71,7 @@ void TypingMachine::showList() {
   }
 
   list_.selectFirstRow();
-  if (const auto accepted = acceptanceRule(state_, dict, kind, rows)) {
+  if (const auto accepted = acceptanceRule(state_, dict, kind, rows, letterCase())) {
     list_.hide();
     applyAcceptance(state_, dict, kind, *accepted);
     return;
@@ -96,6 +96,7 @@ void TypingMachine::forcedShowList() {
     // Nothing typed yet: open the tag in the editor so that what follows is an element name.
     if (!clipboard_.clipInsert(u"<")) return;
     state_.inTag = true;
+    state_.nameBegun = true;
   }
   showList();
 }
@@ -109,6 +110,8 @@ void TypingMachine::abandonContext() {
   list_.hide();
   state_.typedText.clear();
   state_.currentElement = -1;
+  state_.nameBegun = false;
+  state_.quote = 0;
 }
 
 bool TypingMachine::hasContext() const {
@@ -129,6 +132,8 @@ void TypingMachine::leaveContext() {
   state_.completionMode = ModeElement;
   state_.inTag = false;
   state_.placeListAtCaret = true;
+  state_.nameBegun = false;
+  state_.quote = 0;
 }
 
 void TypingMachine::setCompletionOff(bool off) {
@@ -154,6 +159,11 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
     else if (s == spell::ArrowRight) s = spell::Right;
     else if (s == spell::ArrowLeft) s = spell::Left;
   }
+  if (options_.capsLock && s.size() == 1) {
+    if (s[0] >= u'A' && s[0] <= u'Z') state_.capitals = true;
+    if (s[0] >= u'a' && s[0] <= u'z') state_.capitals = false;
+  }
+  followQuotes(s);
 
   if (s == spell::Esc) {
     state_.preClosePasteData.clear();
@@ -163,6 +173,7 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
     // in the typed text counts as nothing typed, or a second Esc could never get that far.
     const bool nothingTyped = state_.typedText.empty() || state_.typedText == spell::Esc;
     state_.typedText.clear();
+    endName();
     if (state_.completionMode != ModeElement) {
       state_.inTag = false;
       if (nothingTyped) returnToElementMode();
@@ -173,7 +184,8 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
     // Falls through: the list is hidden now, so "Esc" joins the typed text and blocks matching.
   }
 
-  if (s == spell::Greater) {
+  // Between quotes a ">" is part of the attribute's value.
+  if (s == spell::Greater && state_.quote == 0) {
     closeStep();
     return;
   }
@@ -190,6 +202,7 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
   if (isOneOf(s, {spell::Up, spell::Down, spell::BackTab, spell::PageUp, spell::PageDown, spell::Return, spell::Home,
                   spell::End, spell::Tab})) {
     state_.typedText.clear();
+    endName();
   } else if (s == spell::Right || s == spell::Left) {
     // The caret moved inside the word: what follows can no longer be matched.
     state_.typedText += u'*';
@@ -200,8 +213,10 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
       // A new name starts fresh: an exact match left from an abandoned name must not accept
       // the first candidate of this one at its first showing.
       state_.exactMatchText.clear();
+      state_.capitals = false;
       if (!completionOff_) {
         state_.inTag = true;
+        state_.nameBegun = true;
         showList();
       }
     } else {
@@ -221,11 +236,16 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
       // Backspacing out of style-sheet or attribute completion ends it the way Esc does, so a
       // property index never stays behind in element completion.
       returnToElementMode();
+    } else if (state_.nameBegun) {
+      // The "<" itself is gone: what follows is plain text.
+      endName();
+      state_.inTag = false;
     }
   } else if (s == spell::Space) {
-    if (state_.completionMode != ModeElement) {
+    if (state_.completionMode != ModeElement || state_.quote != 0) {
+      // Inside a value the space is part of it; no attribute list opens there.
       state_.typedText += u' ';
-    } else if (state_.currentElement != -1) {
+    } else if (endName(), state_.currentElement != -1) {
       if (dictionaries_[ModeElement].getAttributeLength(state_.currentElement) > 0) {
         state_.typedText.clear();
         showList();
@@ -250,6 +270,7 @@ void TypingMachine::listShownSpell(const std::u16string& s) {
     if (state_.typedText.empty()) {
       hideListAndPopup();
       state_.inTag = false;
+      endName();
       if (state_.completionMode == ModeAttribute) {
         state_.completionMode = ModeElement;
         state_.currentElement = -1;
@@ -277,8 +298,8 @@ void TypingMachine::listShownSpell(const std::u16string& s) {
     // typed on by hand would never be closed. So the element is taken as a second showing
     // takes it, and the space then does what it does in a start tag.
     const TagDataList& dict = dictionaries_[ModeElement];
-    const std::int16_t e = correspondIndex(dict, -1, state_.typedText);
-    if (dict.data(e, 0, 0) == state_.typedText) {
+    const std::int16_t e = findElementNamed(dict, state_.typedText, letterCase());
+    if (e != -1) {
       hideListAndPopup();
       applyAcceptance(state_, dict, ListingKind::NamesByPrefix, e);
       listHiddenSpell(s);
@@ -292,6 +313,7 @@ void TypingMachine::listShownSpell(const std::u16string& s) {
 void TypingMachine::setMode(std::int16_t modeIndex) {
   if (modeIndex == ModeStyleSheet || modeIndex == ModeAttribute) {
     if (state_.completionMode == ModeElement) {
+      endName();
       // Park what is open, also "nothing": an element parked long ago must not come back.
       state_.savedElement = state_.currentElement;
       if (state_.currentElement != -1) {
@@ -317,6 +339,24 @@ void TypingMachine::returnToElementMode() {
 }
 
 void TypingMachine::hideListAndPopup() { list_.hide(); }
+
+void TypingMachine::followQuotes(const std::u16string& s) {
+  const bool inStartTag = state_.currentElement != -1 || state_.inTag;
+  if (state_.completionMode == ModeElement && !inStartTag) state_.quote = 0;
+  if (state_.quote != 0) {
+    // The closing quote typed; or the caret stepped over the one the program wrote, or went
+    // elsewhere; or a new tag begins.
+    if ((s.size() == 1 && s[0] == state_.quote) || s == spell::Right || s == spell::ArrowRight || s == spell::End ||
+        s == spell::Up || s == spell::Down || (s == spell::Less && state_.completionMode == ModeElement))
+      state_.quote = 0;
+    return;
+  }
+  if (state_.completionMode == ModeElement && inStartTag && (s == u"\"" || s == u"'")) state_.quote = s[0];
+}
+
+std::u16string TypingMachine::inTypedCase(std::u16string text) const {
+  return options_.capsLock && state_.capitals ? toCapitals(std::move(text)) : text;
+}
 
 std::u16string TypingMachine::closeText(std::int16_t element) const {
   return dictionaries_[ModeElement].getData(element, 0, 2);
@@ -363,34 +403,34 @@ void TypingMachine::closeStep() {
       // Back over "-->" and one line break: onto the empty line inside the comment.
       pasteAndMoveLeft(out, 4);
     } else if (!r.empty()) {
-      out += r;
+      out += inTypedCase(r);
       pasteAndMoveLeft(out, r.size());
     }
     state_.typedText.clear();
   } else {
-    // The name was typed in full without being chosen from the list.
-    if (!completionOff_ && options_.closeTag) {
+    // The name was typed in full without being chosen from the list. Only a name that a "<"
+    // began is one: a word after Enter, Tab or a space, or after the "<" went, is plain text
+    // (a selector such as "ul>li", an arrow "a>b").
+    if (!completionOff_ && options_.closeTag && state_.nameBegun) {
       // The remembered exact match counts only for the text it matched: typed on past it, or
       // after an Esc, the list no longer stands for what is in the tag.
       if (!state_.exactMatchText.empty() && state_.exactMatchText == state_.typedText) {
         std::u16string r = closeText(selectedElement());
         if (!r.empty()) {
-          out += r;
+          out += inTypedCase(r);
           pasteAndMoveLeft(out, r.size());
         }
       } else if (!state_.typedText.empty()) {
-        const TagDataList& dict = dictionaries_[ModeElement];
-        for (std::int16_t e = 0; e <= dict.getElementLength(); ++e) {
-          if (dict.data(e, 0, 0) == state_.typedText) {
-            std::u16string r = closeText(e);
-            out += r;
-            pasteAndMoveLeft(out, r.size());
-            break;
-          }
+        const std::int16_t e = findElementNamed(dictionaries_[ModeElement], state_.typedText, letterCase());
+        if (e != -1) {
+          std::u16string r = closeText(e);
+          out += inTypedCase(r);
+          pasteAndMoveLeft(out, r.size());
         }
       }
     }
     state_.typedText.clear();
+    endName();
     state_.exactMatchText.clear();
     state_.savedElement = -1;
   }
@@ -413,7 +453,7 @@ bool TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool h
       r = closeText(element);
     }
   }
-  out += r;
+  out += inTypedCase(r);
   return pasteAndMoveLeft(out, r.size() + static_cast<std::size_t>(k));
 }
 
@@ -423,9 +463,12 @@ void TypingMachine::decideStep() {
 
   std::u16string rest;
   if (state_.typedText.size() < row.size()) rest = row.substr(state_.typedText.size());
-  rest = makeLinefeed(rest);
+  rest = inTypedCase(makeLinefeed(rest));
   state_.typedText = row;
   std::u16string out = rest;
+  // Where the caret ends up in element completion is settled below; in a style attribute it
+  // stays between the attribute's quotes.
+  if (state_.completionMode == ModeElement) state_.quote = 0;
 
   // After an ending that closes the tag: back to idle element typing.
   auto finishClosed = [this] {
@@ -434,6 +477,8 @@ void TypingMachine::decideStep() {
     state_.currentElement = -1;
     state_.exactMatchText.clear();
     state_.typedText.clear();
+    state_.quote = 0;
+    endName();
     popup_.form2_visible(false);
   };
 
@@ -449,6 +494,7 @@ void TypingMachine::decideStep() {
     state_.typedText.clear();
     state_.exactMatchText.clear();
     state_.savedElement = -1;
+    endName();
     hideListAndPopup();
     return;
   }
@@ -464,9 +510,12 @@ void TypingMachine::decideStep() {
       state_.currentElement = -1;
       state_.exactMatchText.clear();
       state_.typedText.clear();
+      state_.quote = u'"';
     }
   } else if (endsWith(rest, kQuotePair)) {
+    // The caret goes between the quotes the program wrote: they count as typed ones.
     pasted = pasteAndMoveLeft(out, 1);
+    if (pasted) state_.quote = u'"';
   } else if (endsWith(rest, u":;")) {
     pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u": ;")) {
@@ -484,6 +533,7 @@ void TypingMachine::decideStep() {
       state_.currentElement = -1;
       state_.exactMatchText.clear();
       state_.typedText.clear();
+      state_.quote = u'"';
     } else {
       finishClosed();
       return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "completion/matching.h"
 #include "completion/typing_state.h"
 #include "dictionary/dictionaries.h"
 #include "keyboard/key_poller.h"
@@ -73,6 +74,13 @@ class TypingMachine : public ListOwner {
   // The close text pasted behind a chosen candidate that ends its tag; k extra Left presses.
   bool closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption);
   void hideListAndPopup();
+  // Quotes in a start tag: whether s is typed inside a value, and what it does to the quote.
+  void followQuotes(const std::u16string& s);
+  LetterCase letterCase() const { return options_.capsLock ? LetterCase::Ignored : LetterCase::Significant; }
+  // Text the program writes for a name, in the case the user types it in.
+  std::u16string inTypedCase(std::u16string text) const;
+  // The name that "<" began is over (a space, Enter, the "<" deleted): a ">" after it closes nothing.
+  void endName() { state_.nameBegun = false; }
   // End of style-sheet or attribute completion: the parked element is open again.
   void returnToElementMode();
   std::u16string closeText(std::int16_t element) const;

@@ -22,6 +22,15 @@ struct TypingState {
   bool inTag = false;
   bool placeListAtCaret = true;
   std::u16string preClosePasteData;
+  // typedText is an element name that a "<" (typed, or written by the program) began in this
+  // context; only such a name is closed by ">".
+  bool nameBegun = false;
+  // The quote character the caret is inside, in a start tag or a style attribute (0: none). A
+  // ">" there is part of the value.
+  char16_t quote = 0;
+  // With the CapsLock option: the last letter was typed as a capital, so what is written is in
+  // capitals too.
+  bool capitals = false;
 };
 
 }  // namespace tlw

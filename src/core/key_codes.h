@@ -8,7 +8,7 @@ namespace tlw {
 
 namespace vk {
 inline constexpr std::uint8_t LButton = 1, RButton = 2, Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17,
-                              Menu = 18, Escape = 27, Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37,
+                              Menu = 18, Capital = 20, Escape = 27, Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37,
                               Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46, LWin = 91, RWin = 92, Apps = 93,
                               LShift = 0xA0, RShift = 0xA1, LControl = 0xA2, RControl = 0xA3, LMenu = 0xA4,
                               RMenu = 0xA5, Oem1 = 186, OemPlus = 187, OemComma = 188, OemMinus = 189, OemPeriod = 190,

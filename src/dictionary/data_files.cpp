@@ -57,13 +57,13 @@ class LineReader {
 };
 
 std::optional<std::u16string> fileText(FilePort& desktop, const std::u16string& name) {
-  std::optional<std::string> bytes = desktop.readFile(programFilePath(desktop, name));
+  std::optional<std::string> bytes = desktop.fileContent(programFilePath(desktop, name));
   if (!bytes) return std::nullopt;
   return decodeDataFile(*bytes, [&desktop](const std::string& b) { return desktop.ansiToUnicode(b); });
 }
 
 void warn(ShellPort& desktop, const std::u16string& text) {
-  desktop.messageBox(text, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  desktop.askUser(text, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
 }
 
 }  // namespace

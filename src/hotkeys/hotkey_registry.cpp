@@ -174,7 +174,11 @@ void HotkeyRegistry::dispatch(int id) {
     maskAltRelease(settings_.hotkeys().onOffHotkeyModifiers);
     if (actions_.onOff) actions_.onOff();
   } else if (id == hotkey::LineBreak) {
-    keys_.insertBR();
+    if (actions_.lineBreak) {
+      actions_.lineBreak();
+    } else {
+      keys_.insertBR();
+    }
   } else if (id == hotkey::WrapPaste) {
     maskAltRelease(settings_.hotkeys().exchangeHotkeyModifiers);
     if (actions_.startExchange) actions_.startExchange();

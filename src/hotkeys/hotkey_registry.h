@@ -28,6 +28,8 @@ struct HotkeyActions {
   // message comes again); after, the keys that came meanwhile.
   std::function<bool(int id, std::uint8_t vk)> beforeHotkey;
   std::function<void()> afterHotkey;
+  // Shift+Enter: the line break, and whatever it ends first. Unset: the line break alone.
+  std::function<void()> lineBreak;
 };
 
 class HotkeyRegistry {

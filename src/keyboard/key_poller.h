@@ -80,6 +80,8 @@ class KeyPoller {
   // The fixed table's spell (with the CapsLock option), for keys no layout answered for and for
   // the keys that are no characters.
   std::u16string spellFor(int vk, bool shift) const;
+  // The spell with the modifiers held: with Ctrl or Alt a key is a shortcut, not typing.
+  std::u16string spellFor(int vk, bool shift, bool ctrl, bool alt, char16_t altGrCharacter) const;
   // The spell of a hook event: what the key typed in the user's layout, or the table's.
   std::u16string spellOf(const KeyEvent& e) const;
   bool watched(int vk) const { return watched_[static_cast<std::size_t>(vk & 0xFF)]; }

@@ -40,6 +40,9 @@ inline constexpr char16_t Slash[] = u"/";
 
 // Not a key: the choice of the selected row (Enter or Tab on the list, a double click).
 inline constexpr char16_t Decide[] = u"decide";
+// Not a character: a shortcut that changes the editor's text where the program cannot see
+// (Ctrl+A, Ctrl+V, Ctrl+X, Ctrl+Z, Ctrl+Y, Ctrl+Backspace, Ctrl+Delete, Alt+Backspace).
+inline constexpr char16_t EditShortcut[] = u"editshortcut";
 // Not keys, but in their place among them (KeyEvent::Kind): a mouse button went down outside the
 // program's windows; the system said the foreground or the focus moved.
 inline constexpr char16_t MouseDown[] = u"mousedown";

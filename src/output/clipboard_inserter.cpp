@@ -61,7 +61,7 @@ ClipboardInserter::~ClipboardInserter() { clipboard_.setClipboardOwner(nullptr);
 
 void ClipboardInserter::cannotOpenMessage() {
   if (beforeFailureMessage_) beforeFailureMessage_();
-  shell_.messageBox(kCannotOpen, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  shell_.askUser(kCannotOpen, kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
 }
 
 void ClipboardInserter::registerMarks() {
@@ -89,7 +89,7 @@ void ClipboardInserter::emptyOwn() {
 void ClipboardInserter::setWatch(bool on) {
   if (on == watching_) return;
   watching_ = on;
-  timers_.setTimer(timer1_, kWatchIntervalMs, on);
+  timers_.runTimer(timer1_, kWatchIntervalMs, on);
 }
 
 void ClipboardInserter::endRun() {
@@ -285,7 +285,7 @@ void ClipboardInserter::pasteSent() {
 
 bool ClipboardInserter::clipInsert(const std::u16string& str) {
   if (str.empty()) return true;
-  WindowHandle target = windows_.getForegroundWindow();
+  WindowHandle target = windows_.foregroundWindow();
   // The user may have gone to another window since the completion was typed: nothing goes there.
   if (mayWriteInto_ && !mayWriteInto_(target)) return false;
   switch (offerText(str, nullptr, target)) {
@@ -299,7 +299,7 @@ bool ClipboardInserter::clipInsert(const std::u16string& str) {
 }
 
 void ClipboardInserter::typeText(WindowHandle target, const std::u16string& str) {
-  windows_.setForegroundWindow(target);
+  windows_.bringToFront(target);
   KeySequence keys(keyboard_);
   // A held Shift or Ctrl would turn the line breaks and tabs into other commands.
   if (flags_.shiftDown) keys.plain(vk::Shift, false);
@@ -415,7 +415,7 @@ void ClipboardInserter::onTimer(int timerId) {
 }
 
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
-  windows_.setForegroundWindow(target);
+  windows_.bringToFront(target);
   tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, options_.pasteMethod, PasteFlavour::Insertion);
 }
 

@@ -21,7 +21,7 @@ class KeySequence {
   }
   // Extended, with the scan code looked up for every event.
   KeySequence& extended(std::uint8_t vk, bool down) {
-    auto scan = static_cast<std::uint8_t>(keyboard_.mapVirtualKey(vk));
+    auto scan = static_cast<std::uint8_t>(keyboard_.scanCodeOf(vk));
     keys_.push_back(KeyInput{vk, scan, down ? keyflag::ExtendedKey : (keyflag::ExtendedKey | keyflag::KeyUp)});
     return *this;
   }

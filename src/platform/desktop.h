@@ -73,6 +73,9 @@ struct KeyEvent {
   bool shift = false;
   bool ctrl = false;
   bool alt = false;
+  // With Ctrl and Alt held (AltGr): the character the foreign window's layout types for this
+  // key, when it types one; 0 otherwise, and on desktops that cannot tell.
+  char16_t altGrCharacter = 0;
   // A key-up rather than a key-down. Hooks that report ups let the poller tell a new press from
   // auto-repeat exactly; a desktop that reports only downs leaves this false.
   bool up = false;
@@ -226,7 +229,7 @@ class KeyboardPort {
   // Whether the key is down now, and whether it went down since the last time it was asked
   // (asking clears that).
   virtual KeyState keyState(int vk) = 0;
-  virtual std::uint32_t mapVirtualKey(std::uint32_t vk) = 0;  // map type 0: vk to scan code
+  virtual std::uint32_t scanCodeOf(std::uint32_t vk) = 0;  // map type 0: vk to scan code
   // Low-level key observation: starts the hook; false when not available.
   virtual bool startKeyHook() = 0;
   virtual void stopKeyHook() = 0;
@@ -307,13 +310,13 @@ class ClipboardPort {
 class WindowPort {
  public:
   virtual ~WindowPort() = default;
-  virtual WindowHandle getForegroundWindow() = 0;
-  virtual bool setForegroundWindow(WindowHandle window) = 0;
-  virtual std::u16string getClassName(WindowHandle window) = 0;
-  virtual bool getCursorPos(Point& out) = 0;
-  virtual std::u16string getWindowText(WindowHandle window) = 0;
-  virtual void setWindowText(WindowHandle window, const std::u16string& text) = 0;
-  virtual bool isWindow(WindowHandle window) = 0;
+  virtual WindowHandle foregroundWindow() = 0;
+  virtual bool bringToFront(WindowHandle window) = 0;
+  virtual std::u16string windowClassOf(WindowHandle window) = 0;
+  virtual bool pointerPosition(Point& out) = 0;
+  virtual std::u16string titleOf(WindowHandle window) = 0;
+  virtual void setTitleOf(WindowHandle window, const std::u16string& text) = 0;
+  virtual bool windowExists(WindowHandle window) = 0;
   // Both windows belong to one process (for the reader of an offered paste).
   virtual bool sameProcess(WindowHandle a, WindowHandle b) = 0;
 
@@ -346,7 +349,7 @@ class WindowPort {
   virtual void useDpi(std::uint32_t dpi) = 0;
 
   virtual bool getWorkArea(Rect& out) = 0;  // primary work area, pixels
-  virtual MonitorInfo monitorFromPoint(Point p) = 0;  // nearest monitor, virtual-screen pixels
+  virtual MonitorInfo monitorAt(Point p) = 0;  // nearest monitor, virtual-screen pixels
   virtual double twipsPerPixelX() = 0;
   virtual double twipsPerPixelY() = 0;
 
@@ -401,12 +404,12 @@ class HotkeyPort {
 class ShellPort {
  public:
   virtual ~ShellPort() = default;
-  virtual MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title,
+  virtual MessageBoxResult askUser(const std::u16string& text, const std::u16string& title,
                                       MessageBoxIcon icon, MessageBoxButtons buttons) = 0;
   virtual bool addTrayIcon(WindowHandle window, const std::u16string& tip) = 0;
   virtual void deleteTrayIcon() = 0;
   // Shows a pop-up menu at a screen point; returns the chosen entry's id, 0 when dismissed.
-  virtual int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) = 0;
+  virtual int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) = 0;
   // The hotkey dialog (non-modal).
   virtual void showHotkeyDialog(const HotkeyDialogView& view) = 0;  // creates or brings it up
   virtual void setHotkeyDialogLabel(const std::u16string& text) = 0;
@@ -435,7 +438,7 @@ class FilePort {
   virtual std::u16string programFolder() = 0;
   virtual char16_t pathSeparator() = 0;
   // Whole file content, or nullopt when it is missing or cannot be read.
-  virtual std::optional<std::string> readFile(const std::u16string& path) = 0;
+  virtual std::optional<std::string> fileContent(const std::u16string& path) = 0;
   // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).
   virtual std::u16string ansiToUnicode(const std::string& bytes) = 0;
   // --- Settings storage: text values by section and key, in the file at path ---
@@ -457,7 +460,7 @@ class TimerPort {
   virtual int runMessageLoop() = 0;
   virtual void quit(int exitCode) = 0;
   virtual int createTimer(TimerCallback* callback) = 0;  // disabled, interval 0
-  virtual void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) = 0;
+  virtual void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) = 0;
   // Lets pending messages run, and those that arrive, for about ms milliseconds (a foreign
   // window settling after it got the foreground).
   virtual void letMessagesRunFor(std::uint32_t ms) = 0;

@@ -81,13 +81,16 @@ class KeyGate {
   // --- Hook side ---
 
   // A key event of the user. True when it is held back: the foreign window does not get it now.
-  bool userEvent(const RawKey& raw, std::uint64_t now) {
+  // altGrCharacter: what the layout types for the key with Ctrl and Alt held, when the desktop
+  // could tell (KeyEvent::altGrCharacter).
+  bool userEvent(const RawKey& raw, std::uint64_t now, char16_t altGrCharacter = 0) {
     track(raw);
     KeyEvent e;
     e.vk = raw.vk;
     e.shift = phys_.shift;
     e.ctrl = phys_.ctrl;
     e.alt = phys_.alt;
+    if (e.ctrl && e.alt && !raw.up) e.altGrCharacter = altGrCharacter;
     e.up = raw.up;
     const bool hold = closed_ && !passThrough_;
     if (!hold) {

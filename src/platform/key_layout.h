@@ -151,6 +151,7 @@ inline void typeWithLayout(KeyEvent& e, const KeyLayout& layout, bool capsLock, 
     e.accent = text[0];
     e.character = text[1];
   }
+  if (altGr) e.altGrCharacter = e.character;
 }
 
 }  // namespace tlw

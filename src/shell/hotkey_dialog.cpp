@@ -96,11 +96,11 @@ void HotkeyDialog::change() {
   // away from every program, so ask for a row and leave the dialog open.
   const auto& rows = hotkeyDialogRows();
   if (input.comboSelection < 0 || input.comboSelection >= static_cast<int>(rows.size())) {
-    shell_.messageBox(u"キーを一覧から選んでください。", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+    shell_.askUser(u"キーを一覧から選んでください。", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
     return;
   }
 
-  if (shell_.messageBox(u"ホットキーを変更してよろしいですか？", kTitle, MessageBoxIcon::None,
+  if (shell_.askUser(u"ホットキーを変更してよろしいですか？", kTitle, MessageBoxIcon::None,
                         MessageBoxButtons::YesNo) != MessageBoxResult::Yes)
     return;
   // The box lets other messages run: the program may have closed the dialog meanwhile (its
@@ -111,7 +111,7 @@ void HotkeyDialog::change() {
   if (changeMode_ >= 1 && changeMode_ <= 3)
     settings_.setUserHotkey(static_cast<UserHotkey>(changeMode_), mask, key);
   else
-    shell_.messageBox(u"失敗しました", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+    shell_.askUser(u"失敗しました", kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
   close();
 }
 

@@ -35,8 +35,8 @@ void TitleFlash::mnuOffChange() {
   }
   // Restarting keeps the interval: during a flash the next tick is the restore, 2 s from now.
   ensureTimer();
-  timers_.setTimer(timer2_, interval_, false);
-  timers_.setTimer(timer2_, interval_, true);
+  timers_.runTimer(timer2_, interval_, false);
+  timers_.runTimer(timer2_, interval_, true);
 }
 
 void TitleFlash::onTimer(int timerId) {
@@ -48,29 +48,29 @@ void TitleFlash::onTimer(int timerId) {
 
 void TitleFlash::flashTick() {
   if (window_ == WindowHandle::None) {
-    window_ = windows_.getForegroundWindow();
+    window_ = windows_.foregroundWindow();
     savedTitle_ =
-        window_ == WindowHandle::None ? std::u16string() : keepTitle(windows_.getWindowText(window_), kSavedTitleLimit);
+        window_ == WindowHandle::None ? std::u16string() : keepTitle(windows_.titleOf(window_), kSavedTitleLimit);
   }
   // With nothing in the foreground there is no title to write into.
   if (window_ != WindowHandle::None) {
-    windows_.setWindowText(window_, savedTitle_ + u"   (" + statusText_ + u")");
+    windows_.setTitleOf(window_, savedTitle_ + u"   (" + statusText_ + u")");
     // As the window keeps it: a window may cut or change a title it is given.
-    flashedTitle_ = windows_.getWindowText(window_);
+    flashedTitle_ = windows_.titleOf(window_);
   }
   interval_ = kShowMs;
-  timers_.setTimer(timer2_, interval_, true);
+  timers_.runTimer(timer2_, interval_, true);
   restorePending_ = true;
 }
 
 void TitleFlash::restoreTick() {
   // A title the window has set since (a new document, another file) is newer than the one saved.
-  if (window_ != WindowHandle::None && windows_.getWindowText(window_) == flashedTitle_)
-    windows_.setWindowText(window_, savedTitle_);
+  if (window_ != WindowHandle::None && windows_.titleOf(window_) == flashedTitle_)
+    windows_.setTitleOf(window_, savedTitle_);
   restorePending_ = false;
   window_ = WindowHandle::None;
   interval_ = kFlashDelayMs;
-  timers_.setTimer(timer2_, interval_, false);
+  timers_.runTimer(timer2_, interval_, false);
 }
 
 void TitleFlash::restoreNow() {
@@ -80,7 +80,7 @@ void TitleFlash::restoreNow() {
   } else {
     // A switch whose flash tick has not run yet has changed no title.
     interval_ = kFlashDelayMs;
-    timers_.setTimer(timer2_, interval_, false);
+    timers_.runTimer(timer2_, interval_, false);
   }
 }
 

@@ -36,13 +36,13 @@ bool isShellTrayClass(const std::u16string& cls) {
 
 bool TrayIcon::isUserWindow(WindowHandle w) {
   if (w == WindowHandle::None || w == windows_.mainWindow() || w == windows_.popupWindow()) return false;
-  return !isShellTrayClass(windows_.getClassName(w));
+  return !isShellTrayClass(windows_.windowClassOf(w));
 }
 
 void TrayIcon::onTrayEvent(TrayEvent event) {
   // The pointer passes over the icon before any click, while the user's window still has the
   // foreground; the click itself hands it to the shell. Remember the user's window on the way.
-  const WindowHandle fg = windows_.getForegroundWindow();
+  const WindowHandle fg = windows_.foregroundWindow();
   if (isUserWindow(fg)) userWindow_ = fg;
   if (event == TrayEvent::MenuRequest) openMenu();
 }
@@ -54,13 +54,13 @@ void TrayIcon::openMenu() {
   const WindowHandle owner = window_ != WindowHandle::None ? window_ : windows_.mainWindow();
   const WindowHandle before = userWindow_;
   // Without the foreground the menu would not close when the user clicks elsewhere.
-  windows_.setForegroundWindow(owner);
+  windows_.bringToFront(owner);
   Point at;
-  windows_.getCursorPos(at);
-  const int id = shell_.trackPopupMenu(owner, menu_.build(), at);
+  windows_.pointerPosition(at);
+  const int id = shell_.showMenu(owner, menu_.build(), at);
   // Hand the foreground back, so that what the item does (a title flash) meets the window the
   // user was working in rather than our hidden one or the task bar.
-  if (before != WindowHandle::None && windows_.isWindow(before)) windows_.setForegroundWindow(before);
+  if (before != WindowHandle::None && windows_.windowExists(before)) windows_.bringToFront(before);
   if (id != kMenuNone) menu_.click(id);
 }
 

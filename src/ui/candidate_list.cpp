@@ -58,7 +58,7 @@ void CandidateList::setRows(std::vector<std::u16string>& rows) {
 void CandidateList::selectFirstRow() { windows_.setListSelection(0); }
 
 void CandidateList::show(std::u16string description, ListPlacement placement) {
-  const WindowHandle foreign = windows_.getForegroundWindow();
+  const WindowHandle foreign = windows_.foregroundWindow();
   // The keys first: asking for the caret may wait for the editor to echo the typed key, and
   // that wait is where holding them costs nothing. They are held before the list can be seen.
   // When they may not be held, the showing below is refused too.
@@ -84,7 +84,7 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
   }
   popup_.setText(description);
   popup_.form2_visible(true);
-  windows_.setForegroundWindow(foreign);
+  windows_.bringToFront(foreign);
 }
 
 void CandidateList::hide() {
@@ -94,7 +94,7 @@ void CandidateList::hide() {
 
 void CandidateList::showEmptyListingError(bool names) {
   const std::u16string& second = names ? kErrorNames : kErrorRows;
-  shell_.messageBox(kErrorFirst + u"\r\n" + second + u"\r\n" + kErrorLast, kErrorTitle, MessageBoxIcon::Warning,
+  shell_.askUser(kErrorFirst + u"\r\n" + second + u"\r\n" + kErrorLast, kErrorTitle, MessageBoxIcon::Warning,
                     MessageBoxButtons::Ok);
 }
 

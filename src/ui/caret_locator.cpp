@@ -41,7 +41,7 @@ void CaretLocator::measureWorkArea() {
     workAreaLimitY = pixelsToTwips(work.height(), windows_.twipsPerPixelY()) - kLimitMargin;
     return;
   }
-  shell_.messageBox(u"画面領域の取得に失敗しました", u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
+  shell_.askUser(u"画面領域の取得に失敗しました", u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
   workAreaLimitX = kFallbackLimitX;
   workAreaLimitY = kFallbackLimitY;
 }
@@ -81,7 +81,7 @@ void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listH
 
   // The edges are those of the monitor the caret is on, so a caret on a second monitor keeps
   // the list beside it; for the primary monitor at the origin this is the full screen.
-  const MonitorInfo monitor = windows_.monitorFromPoint(lastPoint_);
+  const MonitorInfo monitor = windows_.monitorAt(lastPoint_);
   const std::int32_t rightEdge = pixelsToTwips(monitor.bounds.right, fx);
   const std::int32_t bottomEdge = pixelsToTwips(monitor.bounds.bottom, fy);
   if (listWidthTwips + listPosX > rightEdge) listPosX = rightEdge - listWidthTwips;
@@ -91,7 +91,7 @@ void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listH
 
 void CaretLocator::locateAtPointer() {
   Point pointer;
-  if (!windows_.getCursorPos(pointer)) return;
+  if (!windows_.pointerPosition(pointer)) return;
   followMonitorDpi(pointer);
   listPosX = pixelsToTwips(pointer.x - kPointerOffsetX + dX, windows_.twipsPerPixelX());
   listPosY = pixelsToTwips(pointer.y + kPointerOffsetY + dY, windows_.twipsPerPixelY());
@@ -101,7 +101,7 @@ void CaretLocator::locateAtPointer() {
 
 PopupLimits CaretLocator::popupLimits() const {
   if (!located_) return {workAreaLimitX, workAreaLimitY};
-  const MonitorInfo monitor = windows_.monitorFromPoint(lastPoint_);
+  const MonitorInfo monitor = windows_.monitorAt(lastPoint_);
   // The measured limits hold for the monitor at the origin while the DPI is the one they were
   // measured at; elsewhere, or at another DPI, they come from the monitor's work area.
   if (monitor.bounds.left == 0 && monitor.bounds.top == 0 && windows_.currentDpi() == measuredDpi_)

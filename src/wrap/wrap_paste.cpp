@@ -81,11 +81,12 @@ WrapPaste::Copy WrapPaste::copySelection() {
     if (flags_.shiftDown) keys.extended(vk::Shift, false);
     keys.plain(vk::Control, true).plain(vk::C, true).plain(vk::C, false).plain(vk::Control, false);
   }
+  // Timed from before the keys go out: the application may start copying before send returns.
+  const std::uint64_t start = timers_.tickCount();
   keys.send();
   // The application copies in its own time; the program goes on handling its messages meanwhile.
   // No copy is not an empty selection: an application still busy copying must not have its
   // selection replaced by nothing.
-  const std::uint64_t start = timers_.tickCount();
   if (!clipboardPort_.waitForClipboardChange(before, kCopyBoundMs)) return Copy::NoCopy;
   log("wrap paste: the copy came " + std::to_string(timers_.tickCount() - start) + " ms after the keystroke");
   // The number moves as the copying program writes, before it closes the clipboard: while it
@@ -131,26 +132,26 @@ void WrapPaste::startExchange() {
   timers_.letMessagesRun();
   popup_.hide();
   list_.form_visible(false);
-  exchangeWindow = windows_.getForegroundWindow();
+  exchangeWindow = windows_.foregroundWindow();
   WindowHandle own = windows_.popupWindow();
-  windows_.setForegroundWindow(own);
+  windows_.bringToFront(own);
   Point at;
-  windows_.getCursorPos(at);
-  int chosen = shell_.trackPopupMenu(own, menuEntries(), at);
+  windows_.pointerPosition(at);
+  int chosen = shell_.showMenu(own, menuEntries(), at);
   if (chosen >= 1 && chosen <= static_cast<int>(kMenuItems)) {
     mnuExchangeClick(static_cast<std::int16_t>(chosen - 1));
   } else {
     // Dismissed: the user's clipboard comes back, the foreign window gets the focus back.
     giveBackClipboard();
-    if (exchangeWindow != WindowHandle::None) windows_.setForegroundWindow(exchangeWindow);
+    if (exchangeWindow != WindowHandle::None) windows_.bringToFront(exchangeWindow);
   }
 }
 
 void WrapPaste::mnuExchangeClick(std::int16_t Index) {
   if (exchangeWindow == WindowHandle::None) return;
   if (Index < 0 || static_cast<std::size_t>(Index) >= kMenuItems) return;
-  const bool handedBack = windows_.getForegroundWindow() != exchangeWindow;
-  windows_.setForegroundWindow(exchangeWindow);
+  const bool handedBack = windows_.foregroundWindow() != exchangeWindow;
+  windows_.bringToFront(exchangeWindow);
   // Coming to the front, the window settles its keyboard state: under Wine it takes the X
   // server's, which knows nothing of synthetic keys, and lets go of a Ctrl pressed in the
   // meantime, so that the V of Ctrl+V would arrive alone and type "v". No key goes out before

@@ -293,7 +293,7 @@ TEST(ContextApp, TheProgramsOwnWindowsInFrontDoNotCount) {
   Scenario s;
   openList(s);
   // As while a menu of the program is open: its window has the foreground for a while.
-  ASSERT_TRUE(s.desktop.setForegroundWindow(s.desktop.popupWindow()));
+  ASSERT_TRUE(s.desktop.bringToFront(s.desktop.popupWindow()));
   s.advance(3 * ContextWatch::kWatchIntervalMs);
   EXPECT_TRUE(s.listVisible());
   s.desktop.userActivates(s.editor().handle());

@@ -119,7 +119,7 @@ TEST_F(ListTest, ShownAtTheCaretWithTheSixHotkeysRegisteredOnce) {
   EXPECT_EQ(sim.popupLabel(), u"anchor");
   EXPECT_EQ(popupRect().left, listRect().right);
   EXPECT_EQ(popupRect().top, listRect().top);
-  EXPECT_EQ(sim.getForegroundWindow(), editor.handle());
+  EXPECT_EQ(sim.foregroundWindow(), editor.handle());
 
   // Showing again while shown registers nothing more.
   editor.setText(u"<ab");

@@ -330,3 +330,37 @@ TEST(Acceptance, UnfilteredListingsNeverAccept) {
 
 }  // namespace
 }  // namespace tlw
+
+namespace tlw {
+namespace {
+
+TEST(Candidates, WithLettersOfEitherCaseNamesTypedInCapitalsMatch) {
+  CompletionState s = elementState();
+  const struct {
+    std::u16string typed;
+    Rows significant, ignored;
+  } cases[] = {
+      {u"A", {}, {u"a", u"abbr", u"address"}},
+      {u"AbB", {}, {u"abbr"}},
+      {u"ab", {u"abbr"}, {u"abbr"}},
+      {u"@", {}, {}},  // one below 'A': only letters fold
+  };
+  for (const auto& c : cases) {
+    s.typedText = c.typed;
+    Rows out;
+    tlw::fillCandidates(s, s.dict(), ListingKind::NamesByPrefix, out, LetterCase::Significant);
+    EXPECT_EQ(out, c.significant) << utf16ToUtf8(c.typed);
+    tlw::fillCandidates(s, s.dict(), ListingKind::NamesByPrefix, out, LetterCase::Ignored);
+    EXPECT_EQ(out, c.ignored) << utf16ToUtf8(c.typed);
+  }
+  // The whole name in capitals is accepted as the name.
+  s.typedText = u"ABBR";
+  Rows rows{u"abbr"};
+  EXPECT_EQ(tlw::acceptanceRule(s, s.dict(), ListingKind::NamesByPrefix, rows, LetterCase::Ignored), std::int16_t{1});
+  EXPECT_EQ(findElementNamed(s.dict(), u"B", LetterCase::Ignored), 3);
+  EXPECT_EQ(findElementNamed(s.dict(), u"B", LetterCase::Significant), -1);
+  EXPECT_EQ(toCapitals(u"</abbr> \"x\""), u"</ABBR> \"X\"");
+}
+
+}  // namespace
+}  // namespace tlw

@@ -65,7 +65,7 @@ class FakeKeyboard : public KeyboardPort {
   bool takeRefusedKeys() override { return false; }
   void sendKeys(const std::vector<KeyInput>&) override {}
   void keysHandled() override { ++handledCalls; }
-  std::uint32_t mapVirtualKey(std::uint32_t) override { return {}; }
+  std::uint32_t scanCodeOf(std::uint32_t) override { return {}; }
 
  private:
   std::array<bool, 256> down_{};

@@ -33,7 +33,7 @@ class CaptureOnSim : public ::testing::TestWithParam<CaptureMode> {
       ASSERT_TRUE(desk.startKeyHook());
     }
     ticker.poller = &poller;
-    desk.setTimer(desk.createTimer(&ticker), 16, true);  // a Windows timer tick is ~15.6 ms
+    desk.runTimer(desk.createTimer(&ticker), 16, true);  // a Windows timer tick is ~15.6 ms
   }
   sim::SimDesktop desk;
   KeyTables tables;
@@ -74,7 +74,7 @@ TEST(CaptureEventsOnSim, FastRolloverKeepsEveryKeyInOrderWithItsShift) {
   KeyPoller poller{desk, tables, flags, options, CaptureMode::KeyEvents};
   Ticker ticker;
   ticker.poller = &poller;
-  desk.setTimer(desk.createTimer(&ticker), 16, true);
+  desk.runTimer(desk.createTimer(&ticker), 16, true);
   desk.advance(3);  // just after a tick
   desk.pressKey('T');
   desk.advance(4);
@@ -132,7 +132,7 @@ TEST(CaptureEventsOnSim, HotkeyPressIsNotTypingAndComesAfterTheKeysBeforeIt) {
   ASSERT_TRUE(desk.registerHotKey(desk.mainWindow(), 7, 0, vk::Return));
   ticker.poller = &poller;
   ticker.desk = &desk;
-  desk.setTimer(desk.createTimer(&ticker), 10, true);
+  desk.runTimer(desk.createTimer(&ticker), 10, true);
   desk.typeText(u"ab\nc", 3, 1);  // all of it inside one tick
   desk.advance(100);
   EXPECT_EQ(proc.hits, 1);

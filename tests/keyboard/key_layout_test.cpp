@@ -4,6 +4,7 @@
 
 #include "keyboard/fake_keyboard.h"
 #include "keyboard/key_poller.h"
+#include "keyboard/spells.h"
 #include "platform/key_layout.h"
 #include "sim/sim_desktop.h"
 
@@ -101,13 +102,13 @@ TEST_F(LayoutSpells, DeadKeyJoinsTheNextKeyOrGivesItsAccent) {
   }
 }
 
-TEST_F(LayoutSpells, AltGrTypesTheThirdLevelAndALoneCtrlOrAltTheKeyItself) {
+TEST_F(LayoutSpells, AltGrTypesTheThirdLevelAndALoneCtrlOrAltIsAShortcut) {
   EXPECT_EQ(spells(SimLayout::German, {{'Q', false, true, true}, {55, false, true, true}, {219, false, true, true}}),
             (Spells{u"@", u"{", u"\\"}));
   EXPECT_EQ(spells(SimLayout::French, {{48, false, true, true}, {51, false, true, true}}), (Spells{u"@", u"#"}));
-  // Ctrl+V is the V key, whatever else the layout puts there.
-  EXPECT_EQ(spells(SimLayout::French, {{'V', false, true}, {'S', false, false, true}}), (Spells{u"v", u"s"}));
-  EXPECT_TRUE(poller.lastSpellCtrl() == false);
+  // Ctrl+V is the V key, whatever else the layout puts there: a shortcut, as Alt+S types nothing.
+  EXPECT_EQ(spells(SimLayout::French, {{'V', false, true}, {'S', false, false, true}, {'A'}}),
+            (Spells{spell::EditShortcut, u"a"}));
 }
 
 TEST_F(LayoutSpells, CapsLockAsTheLayoutHasIt) {

@@ -271,6 +271,60 @@ TEST_F(EventsTest, CtrlIsToldWithTheSpell) {
   EXPECT_FALSE(poller.lastSpellCtrl());
 }
 
+// With Ctrl or Alt held a key types no character: the shortcuts that change the text where the
+// program cannot see give their own spell, the others nothing; keys that move keep their spell.
+struct ChordCase {
+  bool shift, ctrl, alt;
+  int vk;
+  char16_t altGrCharacter;
+  std::u16string spell;
+};
+const ChordCase kChords[] = {
+    {false, true, false, kB, 0, u""},                 {false, false, true, kB, 0, u""},
+    {false, true, false, kS, 0, u""},                 {false, true, false, 'C', 0, u""},
+    {true, true, false, kComma, 0, u""},              {false, true, false, kOne, 0, u""},
+    {false, true, false, 32, 0, u""},                 {false, true, false, 45, 0, u""},  // Ctrl+Insert copies
+    {false, true, false, 27, 0, u""},                 {false, true, false, kA, 0, spell::EditShortcut},
+    {false, true, false, kV, 0, spell::EditShortcut}, {true, true, false, kV, 0, spell::EditShortcut},
+    {false, true, false, 'X', 0, spell::EditShortcut}, {false, true, false, 'Z', 0, spell::EditShortcut},
+    {false, true, false, 'Y', 0, spell::EditShortcut}, {false, true, false, 8, 0, spell::EditShortcut},
+    {false, true, false, kDelete, 0, spell::EditShortcut}, {false, false, true, 8, 0, spell::EditShortcut},
+    {false, false, true, kDelete, 0, u""},            {false, true, false, 37, 0, u"←"},
+    {false, true, false, 35, 0, u"end"},              {false, true, false, kEnter, 0, u"return"},
+    {false, false, true, 9, 0, u"tab"},
+    // AltGr: Ctrl and Alt together, and the layout types a character for the key.
+    {false, true, true, 'Q', u'@', u"@"},             {false, true, true, 'Q', 0, u""},
+    {false, true, true, kV, 0, u""},
+};
+
+TEST_F(EventsTest, KeysWithCtrlOrAltAreShortcuts) {
+  for (const ChordCase& c : kChords) {
+    KeyEvent e;
+    e.vk = static_cast<std::uint8_t>(c.vk);
+    e.shift = c.shift;
+    e.ctrl = c.ctrl;
+    e.alt = c.alt;
+    e.altGrCharacter = c.altGrCharacter;
+    kb.hookEvent(e);
+    tap(kB);  // a key after it: a chord that gives nothing must not hold it back
+    const Spells want = c.spell.empty() ? Spells{u"b"} : Spells{c.spell, u"b"};
+    EXPECT_EQ(polls(static_cast<int>(want.size())), want) << "vk " << c.vk << " ctrl " << c.ctrl << " alt " << c.alt;
+  }
+}
+
+TEST_F(PollingTest, KeysWithCtrlOrAltAreShortcuts) {
+  for (const ChordCase& c : kChords) {
+    if (c.altGrCharacter != 0) continue;  // polling cannot ask the layout
+    kb.releaseAll();
+    EXPECT_EQ(poller.getPushedSpell(), u"");
+    if (c.shift) kb.down(kShift);
+    if (c.ctrl) kb.down(kCtrl);
+    if (c.alt) kb.down(kAlt);
+    kb.down(c.vk);
+    EXPECT_EQ(poller.getPushedSpell(), c.spell) << "vk " << c.vk << " ctrl " << c.ctrl << " alt " << c.alt;
+  }
+}
+
 TEST_F(EventsTest, ProgramsOwnKeysNeedNoAnnouncement) {
   poller.addPreSpell(kV);  // the program's own V never reaches the hook
   tap(kV);                 // so a V that comes is the user's

@@ -47,7 +47,7 @@ class ClipboardTest : public ::testing::Test {
   std::optional<std::string> bytes(std::uint32_t format) { return desk.clipboardBytes(format); }
   std::uint32_t format(const char16_t* name) { return desk.registerClipboardFormat(name); }
   SentKey ext(std::uint8_t k, bool down) {
-    return {k, static_cast<std::uint8_t>(desk.mapVirtualKey(k)), down ? kExt : (kExt | kUp)};
+    return {k, static_cast<std::uint8_t>(desk.scanCodeOf(k)), down ? kExt : (kExt | kUp)};
   }
 };
 
@@ -105,7 +105,7 @@ TEST_F(ClipboardTest, PasteGoesToTheWindowInTheForegroundWhenTheCallBegan) {
   other.setText(u"");
   clip.clipInsert(u"<b>");
   desk.advance(5);
-  EXPECT_EQ(desk.getForegroundWindow(), first);
+  EXPECT_EQ(desk.foregroundWindow(), first);
   EXPECT_EQ(desk.editor().text(), u"<b>");
   EXPECT_EQ(other.text(), u"");
 }
@@ -339,7 +339,7 @@ TEST_F(ClipboardTest, WaitingForTheReadRunsNoTimerOrPostedMessage) {
   desk.editor().setText(u"");
   desk.editor().setInputDelay(200);
   clip.clipInsert(u"1");
-  desk.setTimer(id, 1, true);
+  desk.runTimer(id, 1, true);
   std::uint64_t t0 = desk.now();
   clip.clipInsert(u"2");  // waits about 200 ms for the first read
   ASSERT_GE(desk.now() - t0, 200u);
@@ -349,7 +349,7 @@ TEST_F(ClipboardTest, WaitingForTheReadRunsNoTimerOrPostedMessage) {
   EXPECT_GE(counter.firedAt.front(), desk.editorCloses().front());
   desk.advance(300);
   EXPECT_EQ(desk.editor().text(), u"12");
-  desk.setTimer(id, 1, false);
+  desk.runTimer(id, 1, false);
 }
 
 TEST_F(ClipboardTest, AnotherProgramTakingTheClipboardWins) {

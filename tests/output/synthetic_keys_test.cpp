@@ -29,7 +29,7 @@ TEST_F(SyntheticKeysTest, LeftPressesMoveTheCaretAndAnnounceLeftOnce) {
   keys.pushLeftKey(4);
   desk.advance(2);
   EXPECT_EQ(desk.editor().textWithCaret(), u"<p>|</p>");
-  auto scan = static_cast<std::uint8_t>(desk.mapVirtualKey(37));
+  auto scan = static_cast<std::uint8_t>(desk.scanCodeOf(37));
   std::vector<SentKey> want;
   for (int i = 0; i < 4; ++i) {
     want.push_back({37, scan, kExt});

@@ -194,3 +194,23 @@ TEST(KeyGate, ClicksAndWindowChangesKeepTheirPlaceAmongHeldKeysAndAreNeverHeld) 
 
 }  // namespace
 }  // namespace tlw
+
+namespace tlw {
+namespace {
+
+TEST(KeyGate, TheAltGrCharacterGoesWithAKeyPressedWithCtrlAndAlt) {
+  KeyGate g;
+  g.userEvent(down(vk::LControl), 0);
+  g.userEvent(down('Q'), 1, u'x');  // Ctrl alone: not AltGr
+  g.userEvent(down(vk::RMenu), 2);
+  g.userEvent(down('Q'), 3, u'@');
+  g.userEvent(up('Q'), 4, u'@');
+  KeyEvent e;
+  std::vector<char16_t> seen;
+  while (g.take(e, nullptr))
+    if (e.vk == 'Q') seen.push_back(e.altGrCharacter);
+  EXPECT_EQ(seen, (std::vector<char16_t>{0, u'@', 0}));
+}
+
+}  // namespace
+}  // namespace tlw

@@ -191,7 +191,7 @@ struct PartsOn : DesktopEvents {
     desktop.setEventSink(this);
     list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [this] { typing.checkSpell(u"decide"); },
-                        [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; }, {}, {}});
+                        [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; }, {}, {}, {}});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
                                [this] { ++closeRequests; }, [this] { return startWithWindows.isOn(); },
                                [this] { startWithWindows.toggle(); }});

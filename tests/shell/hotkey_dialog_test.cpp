@@ -218,10 +218,10 @@ TEST(HotkeyDialog, OpeningAgainKeepsTheSettingsAndChangesOnlyTheMode) {
 struct BusyBoxDesktop : sim::SimDesktop {
   using sim::SimDesktop::SimDesktop;
   std::function<void()> whileBoxIsUp;
-  MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+  MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override {
     if (whileBoxIsUp) std::exchange(whileBoxIsUp, nullptr)();
-    return sim::SimDesktop::messageBox(text, title, icon, buttons);
+    return sim::SimDesktop::askUser(text, title, icon, buttons);
   }
 };
 

@@ -56,7 +56,7 @@ TEST(TrayIcon, OpeningTheMenuAbandonsTheCompletion) {
   WindowHandle foregroundDuringMenu = WindowHandle::None;
   bool hiddenDuringMenu = false;
   p.desktop.answerNextMenuWith([&](const sim::MenuRecord&) {
-    foregroundDuringMenu = p.desktop.getForegroundWindow();
+    foregroundDuringMenu = p.desktop.foregroundWindow();
     hiddenDuringMenu = !p.desktop.isProgramWindowVisible(p.desktop.mainWindow()) &&
                        !p.desktop.isProgramWindowVisible(p.desktop.popupWindow());
     return 0;  // dismissed
@@ -78,7 +78,7 @@ TEST(TrayIcon, OpeningTheMenuAbandonsTheCompletion) {
   EXPECT_EQ(p.state.currentElement, -1);
   EXPECT_FALSE(p.desktop.findHotkey(0, sim::vk::Return).has_value());
   EXPECT_FALSE(p.desktop.findHotkey(0, sim::vk::Down).has_value());
-  EXPECT_EQ(p.desktop.getForegroundWindow(), editor);
+  EXPECT_EQ(p.desktop.foregroundWindow(), editor);
 }
 
 TEST(TrayIcon, TheChosenItemIsClicked) {
@@ -116,10 +116,10 @@ TEST(TrayIcon, TheForegroundGoesBackToTheUsersWindowNotTheTaskBar) {
   p.desktop.trayEvent(msg::MouseMove);  // and again, later, from the other one
   p.desktop.trayEvent(0x0204);          // right button down: the task bar comes to the front
   p.desktop.trayEvent(msg::MouseMove);
-  ASSERT_EQ(p.desktop.getForegroundWindow(), sim::SimDesktop::kTaskbarWindow);
+  ASSERT_EQ(p.desktop.foregroundWindow(), sim::SimDesktop::kTaskbarWindow);
   p.desktop.answerNextMenuByCaption(u"補完OFF");
   p.desktop.trayEvent(msg::RButtonUp);
-  EXPECT_EQ(p.desktop.getForegroundWindow(), other.handle());
+  EXPECT_EQ(p.desktop.foregroundWindow(), other.handle());
   p.desktop.advance(5);
   EXPECT_EQ(other.title(), u"other   (補完OFF)");
   EXPECT_EQ(p.desktop.editor().title(), u"無題 - メモ帳");

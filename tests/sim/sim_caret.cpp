@@ -74,7 +74,7 @@ CaretAnswer SimDesktop::automationCaret(std::uint32_t timeoutMs, Rect& screen) {
 }
 
 std::uint32_t SimDesktop::monitorDpi(Point p) {
-  const MonitorInfo m = monitorFromPoint(p);
+  const MonitorInfo m = monitorAt(p);
   for (std::size_t i = 0; i < monitors_.size() && i < monitorDpis_.size(); ++i) {
     if (monitors_[i].bounds == m.bounds) return monitorDpis_[i];
   }

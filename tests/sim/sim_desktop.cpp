@@ -153,10 +153,10 @@ int SimDesktop::createTimer(TimerCallback* callback) {
   return id;
 }
 
-void SimDesktop::setTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
+void SimDesktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
   auto it = timers_.find(timerId);
   if (it == timers_.end()) {
-    fault("setTimer on unknown timer " + std::to_string(timerId));
+    fault("runTimer on unknown timer " + std::to_string(timerId));
     return;
   }
   Timer& t = it->second;
@@ -471,7 +471,7 @@ void SimDesktop::keysHandled() {
   gate_.opened();
 }
 
-std::uint32_t SimDesktop::mapVirtualKey(std::uint32_t key) {
+std::uint32_t SimDesktop::scanCodeOf(std::uint32_t key) {
   static const std::map<std::uint32_t, std::uint32_t> scan = {
       {8, 0x0E},    {9, 0x0F},    {13, 0x1C},   {16, 0x2A},   {17, 0x1D},   {18, 0x38},   {27, 0x01},
       {32, 0x39},   {33, 0x49},   {34, 0x51},   {35, 0x4F},   {36, 0x47},   {37, 0x4B},   {38, 0x48},
@@ -692,8 +692,8 @@ void SimDesktop::destroyEditor(WindowHandle window) {
   if (foreground_ == e.handle()) foreground_ = WindowHandle::None;
 }
 
-bool SimDesktop::setForegroundWindow(WindowHandle window) {
-  if (setForegroundFails_ || !isWindow(window)) return false;
+bool SimDesktop::bringToFront(WindowHandle window) {
+  if (setForegroundFails_ || !windowExists(window)) return false;
   foreground_ = window;
   return true;
 }
@@ -769,13 +769,13 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
 }
 
 FrontApplication SimDesktop::frontApplication() {
-  if (programWindow(foreground_)) return {u"tagloomweaver.exe", getClassName(foreground_), false};
+  if (programWindow(foreground_)) return {u"tagloomweaver.exe", windowClassOf(foreground_), false};
   const SimEditor* e = foregroundEditor();
   if (e == nullptr) return {};
   return {e->programName(), e->windowClassName(), e->passwordFocus()};
 }
 
-std::u16string SimDesktop::getClassName(WindowHandle window) {
+std::u16string SimDesktop::windowClassOf(WindowHandle window) {
   if (programWindow(window)) return u"TlwForm";
   if (window == kTaskbarWindow) return u"Shell_TrayWnd";
   for (auto& e : editors_) {
@@ -786,12 +786,12 @@ std::u16string SimDesktop::getClassName(WindowHandle window) {
   return u"";
 }
 
-bool SimDesktop::getCursorPos(Point& out) {
+bool SimDesktop::pointerPosition(Point& out) {
   out = cursor_;
   return true;
 }
 
-std::u16string SimDesktop::getWindowText(WindowHandle window) {
+std::u16string SimDesktop::titleOf(WindowHandle window) {
   if (window == kMainWindow) return u"Tagloomweaver";
   for (auto& e : editors_) {
     if (!e->destroyed_ && e->handle() == window) return e->title();
@@ -799,7 +799,7 @@ std::u16string SimDesktop::getWindowText(WindowHandle window) {
   return u"";
 }
 
-void SimDesktop::setWindowText(WindowHandle window, const std::u16string& text) {
+void SimDesktop::setTitleOf(WindowHandle window, const std::u16string& text) {
   for (auto& e : editors_) {
     if (!e->destroyed_ && e->handle() == window) {
       const std::size_t kept = e->titleKeptChars();
@@ -808,7 +808,7 @@ void SimDesktop::setWindowText(WindowHandle window, const std::u16string& text) 
   }
 }
 
-bool SimDesktop::isWindow(WindowHandle window) {
+bool SimDesktop::windowExists(WindowHandle window) {
   if (programWindow(window) || window == kTaskbarWindow) return true;
   for (auto& e : editors_) {
     if (!e->destroyed_ && (e->handle() == window || e->isControl(window))) return true;
@@ -828,7 +828,7 @@ bool SimDesktop::getWorkArea(Rect& out) {
   return true;
 }
 
-MonitorInfo SimDesktop::monitorFromPoint(Point p) {
+MonitorInfo SimDesktop::monitorAt(Point p) {
   auto distance = [&](const Rect& r) {
     long long dx = p.x < r.left ? r.left - p.x : p.x >= r.right ? p.x - r.right + 1 : 0;
     long long dy = p.y < r.top ? r.top - p.y : p.y >= r.bottom ? p.y - r.bottom + 1 : 0;
@@ -1019,7 +1019,7 @@ void SimDesktop::runModalLoop() {
   --modalDepth_;
 }
 
-MessageBoxResult SimDesktop::messageBox(const std::u16string& text, const std::u16string& title,
+MessageBoxResult SimDesktop::askUser(const std::u16string& text, const std::u16string& title,
                                         MessageBoxIcon icon, MessageBoxButtons buttons) {
   MessageBoxResult answer = buttons == MessageBoxButtons::YesNo ? MessageBoxResult::Yes : MessageBoxResult::Ok;
   if (!messageBoxAnswers_.empty()) {
@@ -1084,7 +1084,7 @@ void SimDesktop::answerNextMenuByCaption(const std::u16string& caption) {
 
 void SimDesktop::answerNextMenuWith(MenuAnswer answer) { menuAnswers_.push_back(std::move(answer)); }
 
-int SimDesktop::trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) {
+int SimDesktop::showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) {
   MenuRecord record{owner, entries, at, 0};
   runModalLoop();
   if (!menuAnswers_.empty()) {
@@ -1296,7 +1296,7 @@ bool SimDesktop::hasLogLine(const std::string& line) const {
 
 std::u16string SimDesktop::programFolder() { return utf8ToUtf16(folder_); }
 
-std::optional<std::string> SimDesktop::readFile(const std::u16string& path) {
+std::optional<std::string> SimDesktop::fileContent(const std::u16string& path) {
   std::string p = utf16ToUtf8(path);
   struct stat st {};
   if (stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

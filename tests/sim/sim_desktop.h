@@ -339,7 +339,7 @@ class SimEditor {
   MenuMode menuMode_ = MenuMode::None;
   bool altAlone_ = false;  // Alt is down and no other key came since it went down
   std::optional<SimLayout> layout_;
-  bool capsLock_ = false;       // the thread's Caps Lock toggle
+  bool capsLock_ = false;  // the Caps Lock toggle: letters without Shift come out in capitals
   std::u16string deadAccent_;   // a dead key's accent waiting for the next key
   // What a character key types in this window's layout, dead keys composed.
   std::u16string layoutText(std::uint8_t vk, bool shift, bool altGr);
@@ -487,7 +487,7 @@ class SimDesktop : public Desktop {
   void setAttachThreadInputFails(bool fails) { attachFails_ = fails; }
   void setSetForegroundFails(bool fails) { setForegroundFails_ = fails; }
   bool threadAttached() const { return !attached_.empty(); }
-  // A window that no longer exists (isWindow false, operations fail).
+  // A window that no longer exists (windowExists false, operations fail).
   void destroyEditor(WindowHandle window);
   // Queries of queryInputMethod so far, answered or not.
   int inputMethodQueries() const { return imeQueries_; }
@@ -613,7 +613,7 @@ class SimDesktop : public Desktop {
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder() override;
   char16_t pathSeparator() override { return u'/'; }
-  std::optional<std::string> readFile(const std::u16string& path) override;
+  std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
@@ -627,9 +627,9 @@ class SimDesktop : public Desktop {
   int runMessageLoop() override;  // advances until quit, at most ten virtual minutes
   void quit(int exitCode) override;
   int createTimer(TimerCallback* callback) override;
-  void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+  void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
 
-  MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+  MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override;
 
   std::int16_t getAsyncKeyState(int vk);  // GetAsyncKeyState's bits, as the state is kept
@@ -639,7 +639,7 @@ class SimDesktop : public Desktop {
   }
   // Another program's synthetic key event, as keybd_event sends it.
   void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags);
-  std::uint32_t mapVirtualKey(std::uint32_t vk) override;
+  std::uint32_t scanCodeOf(std::uint32_t vk) override;
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override;
@@ -649,8 +649,8 @@ class SimDesktop : public Desktop {
   std::uint64_t keyHookLastEvent() override { return hookLastEvent_; }
   bool reinstallKeyHook() override;
 
-  WindowHandle getForegroundWindow() override { return foreground_; }
-  bool setForegroundWindow(WindowHandle window) override;
+  WindowHandle foregroundWindow() override { return foreground_; }
+  bool bringToFront(WindowHandle window) override;
   std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
   bool ownsWindow(WindowHandle window) override { return getWindowThreadProcessId(window) == getCurrentThreadId(); }
   // The caret sources, asked in the order of findFocusedCaret.
@@ -662,15 +662,15 @@ class SimDesktop : public Desktop {
   FrontApplication frontApplication() override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);
-  std::u16string getClassName(WindowHandle window) override;
-  bool getCursorPos(Point& out) override;
-  std::u16string getWindowText(WindowHandle window) override;
-  void setWindowText(WindowHandle window, const std::u16string& text) override;
-  bool isWindow(WindowHandle window) override;
+  std::u16string windowClassOf(WindowHandle window) override;
+  bool pointerPosition(Point& out) override;
+  std::u16string titleOf(WindowHandle window) override;
+  void setTitleOf(WindowHandle window, const std::u16string& text) override;
+  bool windowExists(WindowHandle window) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   bool getWorkArea(Rect& out) override;
-  MonitorInfo monitorFromPoint(Point p) override;
+  MonitorInfo monitorAt(Point p) override;
   Size screenSize();  // primary screen, pixels
   double twipsPerPixelX() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsX_; }
   double twipsPerPixelY() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
@@ -727,7 +727,7 @@ class SimDesktop : public Desktop {
 
   bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
   void deleteTrayIcon() override;
-  int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
+  int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
   void showHotkeyDialog(const HotkeyDialogView& view) override;
   void setHotkeyDialogLabel(const std::u16string& text) override { dialogLabel_ = text; }

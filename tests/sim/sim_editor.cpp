@@ -143,7 +143,6 @@ void SimEditor::handle(std::uint8_t vk, bool down, bool synthetic, char16_t unit
     }
   } else {
     altAlone_ = false;
-    if (down && vk == 20 && !repeat) capsLock_ = !capsLock_;
     if (down) keyDown(vk);
   }
   handling_ = wasHandling;
@@ -156,6 +155,11 @@ void SimEditor::keyDown(std::uint8_t vk) {
   if (vk == vk::Shift || vk == vk::Control || vk == vk::LWin || vk == vk::RWin) return;
   // A key that types nothing ends a dead key's wait.
   if (!isLayoutKey(vk) && !keepsDeadKey(vk)) deadAccent_.clear();
+  if (vk == vk::Capital) {
+    capsLock_ = !capsLock_;
+    return;
+  }
+  const bool letterShift = (vk >= 'A' && vk <= 'Z') ? shift != capsLock_ : shift;
 
   if (menuMode_ != MenuMode::None) {
     if (vk == vk::Escape) {
@@ -297,7 +301,7 @@ void SimEditor::keyDown(std::uint8_t vk) {
     if (vk >= 96 && vk <= 105 && !shift) insert(std::u16string(1, static_cast<char16_t>(u'0' + (vk - 96))));
     return;
   }
-  if (std::optional<char16_t> c = charForKey(vk, shift)) insert(std::u16string(1, *c));
+  if (std::optional<char16_t> c = charForKey(vk, letterShift)) insert(std::u16string(1, *c));
 }
 
 std::u16string SimEditor::layoutText(std::uint8_t vk, bool shift, bool altGr) {

@@ -191,14 +191,14 @@ TEST(SimEditor, KeysGoToTheForegroundWindowOnly) {
   d.typeText(u"a");
   d.userActivates(second.handle());
   d.typeText(u"b");
-  EXPECT_TRUE(d.setForegroundWindow(d.mainWindow()));
+  EXPECT_TRUE(d.bringToFront(d.mainWindow()));
   d.typeText(u"c");  // the program's own window has no edit control
   EXPECT_EQ(first.text(), u"a");
   EXPECT_EQ(second.text(), u"b");
   EXPECT_NE(first.threadId(), second.threadId());
   d.destroyEditor(second.handle());
-  EXPECT_FALSE(d.isWindow(second.handle()));
-  EXPECT_FALSE(d.setForegroundWindow(second.handle()));
+  EXPECT_FALSE(d.windowExists(second.handle()));
+  EXPECT_FALSE(d.bringToFront(second.handle()));
 }
 
 TEST(SimEditor, CaretIsVisibleOnlyWhileAttached) {
@@ -211,7 +211,7 @@ TEST(SimEditor, CaretIsVisibleOnlyWhileAttached) {
   EXPECT_FALSE(d.getCaretPos(p));
   EXPECT_EQ(p, (Point{0, 0}));
 
-  std::uint32_t foreign = d.getWindowThreadProcessId(d.getForegroundWindow());
+  std::uint32_t foreign = d.getWindowThreadProcessId(d.foregroundWindow());
   ASSERT_TRUE(d.attachThreadInput(d.getCurrentThreadId(), foreign, true));
   WindowHandle focus = d.getFocus();
   EXPECT_EQ(focus, e.focusHandle());
@@ -220,9 +220,9 @@ TEST(SimEditor, CaretIsVisibleOnlyWhileAttached) {
   Rect r;
   ASSERT_TRUE(d.getWindowRect(focus, r));
   EXPECT_EQ(r, e.focusRect());
-  EXPECT_EQ(d.getClassName(focus), u"Edit");
+  EXPECT_EQ(d.windowClassOf(focus), u"Edit");
   e.setClassName(u"TextEditorWindow");
-  EXPECT_EQ(d.getClassName(focus), u"TextEditorWindow");
+  EXPECT_EQ(d.windowClassOf(focus), u"TextEditorWindow");
   EXPECT_TRUE(d.attachThreadInput(d.getCurrentThreadId(), foreign, false));
   EXPECT_EQ(d.getFocus(), WindowHandle::None);
 

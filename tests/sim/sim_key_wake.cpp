@@ -8,7 +8,7 @@ bool SimDesktop::keyWakeObserve(std::uint8_t side, bool down, bool user) {
   if (!hookRunning_ || hookDropped_) return false;
   hookLastEvent_ = now_;
   if (!user) return false;  // the program's own events: seen, not queued
-  RawKey raw{side, static_cast<std::uint16_t>(mapVirtualKey(side)), false, !down};
+  RawKey raw{side, static_cast<std::uint16_t>(scanCodeOf(side)), false, !down};
   if (side == 20) {
     if (down && !capsLockDown_) capsLockOn_ = !capsLockOn_;
     capsLockDown_ = down;

@@ -242,9 +242,9 @@ TEST(SimKeyboard, AutoRepeatIsOptIn) {
 
 TEST(SimKeyboard, SyntheticKeysAreLoggedWithScanCodes) {
   SimDesktop d;
-  EXPECT_EQ(d.mapVirtualKey(vk::Left), 0x4Bu);
-  EXPECT_EQ(d.mapVirtualKey(vk::Insert), 0x52u);
-  EXPECT_EQ(d.mapVirtualKey(vk::Shift), 0x2Au);
+  EXPECT_EQ(d.scanCodeOf(vk::Left), 0x4Bu);
+  EXPECT_EQ(d.scanCodeOf(vk::Insert), 0x52u);
+  EXPECT_EQ(d.scanCodeOf(vk::Shift), 0x2Au);
   d.keybdEvent(vk::Left, 0x4B, keyflag::ExtendedKey);
   d.keybdEvent(vk::Left, 0x4B, keyflag::ExtendedKey | keyflag::KeyUp);
   ASSERT_EQ(d.sentKeys().size(), 2u);

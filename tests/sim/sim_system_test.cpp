@@ -37,21 +37,21 @@ TEST(SimTimers, IntervalSemantics) {
   EXPECT_TRUE(t.times.empty());  // created disabled
 
   std::uint64_t start = d.now();
-  d.setTimer(id, 300, true);
+  d.runTimer(id, 300, true);
   d.advance(650);
   EXPECT_EQ(t.times, (std::vector<std::uint64_t>{start + 300, start + 600}));
 
   // Changing the interval restarts the period; the same settings again do not.
-  d.setTimer(id, 100, true);
+  d.runTimer(id, 100, true);
   std::uint64_t changed = d.now();
   d.advance(50);
-  d.setTimer(id, 100, true);
+  d.runTimer(id, 100, true);
   d.advance(60);
   EXPECT_EQ(t.times.back(), changed + 100);
-  d.setTimer(id, 100, false);
+  d.runTimer(id, 100, false);
   d.advance(500);
   EXPECT_EQ(t.times.size(), 3u);
-  d.setTimer(id, 0, true);  // interval 0 never fires
+  d.runTimer(id, 0, true);  // interval 0 never fires
   d.advance(50);
   EXPECT_EQ(t.times.size(), 3u);
   EXPECT_EQ(d.timerFireCount(id), 3);
@@ -71,8 +71,8 @@ TEST(SimTimers, ARunningTimerIsNotEnteredAgain) {
   };
   int a = d.createTimer(&fast);
   int b = d.createTimer(&other);
-  d.setTimer(a, 1, true);
-  d.setTimer(b, 2, true);
+  d.runTimer(a, 1, true);
+  d.runTimer(b, 2, true);
   d.advance(20);
   EXPECT_EQ(maxDepth, 1);
   EXPECT_GT(other.times.size(), 5u);  // the other timer still runs meanwhile
@@ -85,7 +85,7 @@ TEST(SimTimers, ResolutionAndModalLoops) {
   int id = d.createTimer(&t);
   d.setTimerResolution(16);
   std::uint64_t start = d.now();
-  d.setTimer(id, 1, true);
+  d.runTimer(id, 1, true);
   d.advance(50);
   EXPECT_EQ(t.times, (std::vector<std::uint64_t>{start + 16, start + 32, start + 48}));
 
@@ -94,7 +94,7 @@ TEST(SimTimers, ResolutionAndModalLoops) {
   bool insideBox = false;
   t.onFire = [&](int) { insideBox = insideBox || d.inModalLoop(); };
   std::uint64_t before = d.now();
-  d.messageBox(u"x", u"T", MessageBoxIcon::None, MessageBoxButtons::Ok);
+  d.askUser(u"x", u"T", MessageBoxIcon::None, MessageBoxButtons::Ok);
   EXPECT_EQ(d.now(), before + 100);
   EXPECT_TRUE(insideBox);
   EXPECT_FALSE(d.inModalLoop());
@@ -230,28 +230,28 @@ TEST(SimSystem, MenusAndMessageBoxesAreScripted) {
       {2, u"無効", false, false, true, false, {}},
       {3, u"終了", false, true, true, false, {}},
   };
-  EXPECT_EQ(d.trackPopupMenu(d.mainWindow(), menu, {5, 6}), 0);  // dismissed
+  EXPECT_EQ(d.showMenu(d.mainWindow(), menu, {5, 6}), 0);  // dismissed
   d.answerNextMenuByCaption(u"Shift + Insert");
-  EXPECT_EQ(d.trackPopupMenu(d.mainWindow(), menu, {5, 6}), 11);
+  EXPECT_EQ(d.showMenu(d.mainWindow(), menu, {5, 6}), 11);
   d.answerNextMenu(3);
-  EXPECT_EQ(d.trackPopupMenu(d.mainWindow(), menu, {5, 6}), 3);
+  EXPECT_EQ(d.showMenu(d.mainWindow(), menu, {5, 6}), 3);
   d.answerNextMenuByCaption(u"無効");
-  EXPECT_THROW(d.trackPopupMenu(d.mainWindow(), menu, {}), std::logic_error);
+  EXPECT_THROW(d.showMenu(d.mainWindow(), menu, {}), std::logic_error);
   bool ranWhileOpen = false;
   d.answerNextMenuWith([&](const MenuRecord& open) {
     ranWhileOpen = open.entries.size() == 4;
     return 1;
   });
-  EXPECT_EQ(d.trackPopupMenu(d.mainWindow(), menu, {}), 1);
+  EXPECT_EQ(d.showMenu(d.mainWindow(), menu, {}), 1);
   EXPECT_TRUE(ranWhileOpen);
   ASSERT_EQ(d.menus().size(), 4u);
   EXPECT_EQ(d.menus()[0].at, (Point{5, 6}));
   EXPECT_EQ(SimDesktop::findMenuId(menu, u"Shift + Insert"), 11);
 
-  EXPECT_EQ(d.messageBox(u"a", u"T", MessageBoxIcon::Warning, MessageBoxButtons::Ok), MessageBoxResult::Ok);
-  EXPECT_EQ(d.messageBox(u"b", u"T", MessageBoxIcon::None, MessageBoxButtons::YesNo), MessageBoxResult::Yes);
+  EXPECT_EQ(d.askUser(u"a", u"T", MessageBoxIcon::Warning, MessageBoxButtons::Ok), MessageBoxResult::Ok);
+  EXPECT_EQ(d.askUser(u"b", u"T", MessageBoxIcon::None, MessageBoxButtons::YesNo), MessageBoxResult::Yes);
   d.answerNextMessageBox(MessageBoxResult::No);
-  EXPECT_EQ(d.messageBox(u"c", u"T", MessageBoxIcon::None, MessageBoxButtons::YesNo), MessageBoxResult::No);
+  EXPECT_EQ(d.askUser(u"c", u"T", MessageBoxIcon::None, MessageBoxButtons::YesNo), MessageBoxResult::No);
   ASSERT_EQ(d.messageBoxes().size(), 3u);
   EXPECT_EQ(d.messageBoxes()[0].icon, MessageBoxIcon::Warning);
   EXPECT_EQ(d.messageBoxes()[2].answer, MessageBoxResult::No);
@@ -263,12 +263,12 @@ TEST(SimSystem, TrayClicksCanActivateTheTaskbar) {
   EXPECT_FALSE(d.addTrayIcon(d.mainWindow(), u"tip"));  // already there
   WindowHandle editor = d.editor().handle();
   d.trayEvent(msg::RButtonUp);
-  EXPECT_EQ(d.getForegroundWindow(), editor);
+  EXPECT_EQ(d.foregroundWindow(), editor);
   d.setTrayClickActivatesTaskbar(true);
   d.trayEvent(msg::MouseMove);
-  EXPECT_EQ(d.getForegroundWindow(), editor);  // moving over the icon activates nothing
+  EXPECT_EQ(d.foregroundWindow(), editor);  // moving over the icon activates nothing
   d.trayEvent(msg::RButtonUp);
-  EXPECT_EQ(d.getForegroundWindow(), SimDesktop::kTaskbarWindow);
+  EXPECT_EQ(d.foregroundWindow(), SimDesktop::kTaskbarWindow);
   d.typeText(u"a");
   EXPECT_EQ(d.editor().text(), u"");  // the task bar takes no text
   d.taskbarCreated();
@@ -283,16 +283,16 @@ TEST(SimSystem, ScreenAndProgramWindows) {
   EXPECT_EQ(work, (Rect{0, 0, 1280, 984}));
   EXPECT_EQ(d.screenSize(), (Size{1280, 1024}));
   d.setMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}, {{1280, 0, 3200, 1080}, {1280, 0, 3200, 1040}}});
-  EXPECT_EQ(d.monitorFromPoint({2000, 500}).bounds.left, 1280);
-  EXPECT_EQ(d.monitorFromPoint({5000, -40}).bounds.left, 1280);  // nearest
-  EXPECT_EQ(d.monitorFromPoint({-10, 10}).bounds.left, 0);
+  EXPECT_EQ(d.monitorAt({2000, 500}).bounds.left, 1280);
+  EXPECT_EQ(d.monitorAt({5000, -40}).bounds.left, 1280);  // nearest
+  EXPECT_EQ(d.monitorAt({-10, 10}).bounds.left, 0);
   d.setWorkAreaFails(true);
   EXPECT_FALSE(d.getWorkArea(work));
 
-  WindowHandle fg = d.getForegroundWindow();
+  WindowHandle fg = d.foregroundWindow();
   d.showProgramWindow(d.mainWindow(), true);
   EXPECT_TRUE(d.isProgramWindowVisible(d.mainWindow()));
-  EXPECT_EQ(d.getForegroundWindow(), fg);  // showing never activates
+  EXPECT_EQ(d.foregroundWindow(), fg);  // showing never activates
   d.setListRows({u"a", u"abbr"});
   EXPECT_EQ(d.getListSelection(), -1);
   d.setListSelection(1);
@@ -309,9 +309,9 @@ TEST(SimSystem, ProgramFolderAndFiles) {
   std::ofstream(dir / "a.dat", std::ios::binary) << "x\r\ny";
   SimDesktop d(dir.string());
   std::u16string folder = d.programFolder();
-  EXPECT_EQ(d.readFile(folder + d.pathSeparator() + u"a.dat"), std::string("x\r\ny"));
-  EXPECT_FALSE(d.readFile(folder + u"/missing.dat"));
-  EXPECT_FALSE(d.readFile(folder));  // a folder is not a file
+  EXPECT_EQ(d.fileContent(folder + d.pathSeparator() + u"a.dat"), std::string("x\r\ny"));
+  EXPECT_FALSE(d.fileContent(folder + u"/missing.dat"));
+  EXPECT_FALSE(d.fileContent(folder));  // a folder is not a file
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(d.acquireSingleInstance());
   d.setAnotherInstanceRunning(true);

@@ -81,7 +81,7 @@ class FakeDesktop : public Desktop {
   void setEventSink(DesktopEvents*) override {}
   std::u16string programFolder() override { return u"."; }
   char16_t pathSeparator() override { return u'/'; }
-  std::optional<std::string> readFile(const std::u16string&) override { return std::nullopt; }
+  std::optional<std::string> fileContent(const std::u16string&) override { return std::nullopt; }
   std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }
   bool acquireSingleInstance() override { return true; }
   std::optional<std::string> readSetting(const std::u16string&, const std::string&, const std::string&) override {
@@ -97,9 +97,9 @@ class FakeDesktop : public Desktop {
   int runMessageLoop() override { return 0; }
   void quit(int) override {}
   int createTimer(TimerCallback*) override { return 1; }
-  void setTimer(int, std::uint32_t, bool) override {}
+  void runTimer(int, std::uint32_t, bool) override {}
 
-  MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+  MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override {
     boxes.push_back({text, title, icon, buttons});
     return MessageBoxResult::Ok;
@@ -107,7 +107,7 @@ class FakeDesktop : public Desktop {
 
   KeyState keyState(int) override { return {}; }
   void sendKeys(const std::vector<KeyInput>&) override {}
-  std::uint32_t mapVirtualKey(std::uint32_t) override { return 0; }
+  std::uint32_t scanCodeOf(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return false; }
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent&) override { return false; }
@@ -116,8 +116,8 @@ class FakeDesktop : public Desktop {
   std::uint64_t keyHookLastEvent() override { return 0; }
   bool reinstallKeyHook() override { return false; }
 
-  WindowHandle getForegroundWindow() override { return foreground; }
-  bool setForegroundWindow(WindowHandle w) override {
+  WindowHandle foregroundWindow() override { return foreground; }
+  bool bringToFront(WindowHandle w) override {
     foregroundCalls.push_back(w);
     foreground = w;
     return true;
@@ -144,14 +144,14 @@ class FakeDesktop : public Desktop {
     out = focusRect;
     return true;
   }
-  std::u16string getClassName(WindowHandle w) override { return w == kEditorFocus ? className : u""; }
-  bool getCursorPos(Point& out) override {
+  std::u16string windowClassOf(WindowHandle w) override { return w == kEditorFocus ? className : u""; }
+  bool pointerPosition(Point& out) override {
     out = cursor;
     return true;
   }
-  std::u16string getWindowText(WindowHandle) override { return u""; }
-  void setWindowText(WindowHandle, const std::u16string&) override {}
-  bool isWindow(WindowHandle) override { return true; }
+  std::u16string titleOf(WindowHandle) override { return u""; }
+  void setTitleOf(WindowHandle, const std::u16string&) override {}
+  bool windowExists(WindowHandle) override { return true; }
   std::optional<InputMethodState> queryInputMethod(WindowHandle) override { return std::nullopt; }
 
   bool getWorkArea(Rect& out) override {
@@ -159,7 +159,7 @@ class FakeDesktop : public Desktop {
     out = workArea;
     return true;
   }
-  MonitorInfo monitorFromPoint(Point p) override {
+  MonitorInfo monitorAt(Point p) override {
     for (const MonitorInfo& m : monitors)
       if (p.x >= m.bounds.left && p.x < m.bounds.right && p.y >= m.bounds.top && p.y < m.bounds.bottom) return m;
     return monitors.front();
@@ -283,7 +283,7 @@ class FakeDesktop : public Desktop {
 
   bool addTrayIcon(WindowHandle, const std::u16string&) override { return true; }
   void deleteTrayIcon() override {}
-  int trackPopupMenu(WindowHandle, const std::vector<MenuEntry>&, Point) override { return 0; }
+  int showMenu(WindowHandle, const std::vector<MenuEntry>&, Point) override { return 0; }
 
   void showHotkeyDialog(const HotkeyDialogView&) override {}
   void setHotkeyDialogLabel(const std::u16string&) override {}

@@ -175,12 +175,12 @@ TEST(WrapApp, AWaitForTheCopyLetsTheProgramRunAndSaysOnceInABalloon) {
   s.editor().setText(u"one two");
   select(s, 0, 3);
   s.editor().setCopyDelay(SimEditor::kHangs);
-  s.desktop.onProgramActs([&] { s.desktop.setTimer(timer, 10, true); });
+  s.desktop.onProgramActs([&] { s.desktop.runTimer(timer, 10, true); });
   wrapWith(s, u"strong");
   s.desktop.onProgramActs({});
   // The program's timers ran throughout the wait for the copy.
   EXPECT_GE(counter.fired, static_cast<int>(WrapPaste::kCopyBoundMs / 10) - 5);
-  s.desktop.setTimer(timer, 10, false);
+  s.desktop.runTimer(timer, 10, false);
   EXPECT_EQ(s.text(), u"one two");
   // Again: the log says it each time, the balloon only once in a run.
   s.press(vk::Apps);

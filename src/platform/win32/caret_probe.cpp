@@ -76,6 +76,46 @@ struct Uia : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetFocusedElement(UiaElement** element) = 0;
 };
 
+// COM for the life of the object, when it could be initialised.
+class ComApartment {
+ public:
+  explicit ComApartment(DWORD model) : result_(CoInitializeEx(nullptr, model)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  HRESULT result_;
+};
+
+// A safe array the caller owns, destroyed at the end of the scope.
+struct OwnedSafeArray {
+  SAFEARRAY* p = nullptr;
+  ~OwnedSafeArray() {
+    if (p != nullptr) SafeArrayDestroy(p);
+  }
+};
+
+// The data of a safe array, accessible for the life of the object; null when access failed.
+class SafeArrayData {
+ public:
+  explicit SafeArrayData(SAFEARRAY* array) : array_(array) {
+    if (FAILED(SafeArrayAccessData(array_, &data_))) data_ = nullptr;
+  }
+  ~SafeArrayData() {
+    if (data_ != nullptr) SafeArrayUnaccessData(array_);
+  }
+  SafeArrayData(const SafeArrayData&) = delete;
+  SafeArrayData& operator=(const SafeArrayData&) = delete;
+  void* get() const { return data_; }
+
+ private:
+  SAFEARRAY* array_;
+  void* data_ = nullptr;
+};
+
 // Releases at the end of a scope.
 template <typename T>
 struct Ref {
@@ -104,20 +144,18 @@ CaretAnswer accessibleCaret(HWND window, RECT& out) {
 
 // The first rectangle of a text range, screen pixels.
 bool firstRectangle(UiaTextRange* range, RECT& out) {
-  SAFEARRAY* rects = nullptr;
-  if (FAILED(range->GetBoundingRectangles(&rects)) || rects == nullptr) return false;
-  bool found = false;
+  OwnedSafeArray rects;
+  if (FAILED(range->GetBoundingRectangles(&rects.p)) || rects.p == nullptr) return false;
   LONG lower = 0, upper = -1;
-  double* values = nullptr;
-  if (SUCCEEDED(SafeArrayGetLBound(rects, 1, &lower)) && SUCCEEDED(SafeArrayGetUBound(rects, 1, &upper)) &&
-      upper - lower + 1 >= 4 && SUCCEEDED(SafeArrayAccessData(rects, reinterpret_cast<void**>(&values)))) {
-    const LONG left = static_cast<LONG>(values[0]), top = static_cast<LONG>(values[1]);
-    out = RECT{left, top, left + static_cast<LONG>(values[2]), top + static_cast<LONG>(values[3])};
-    found = true;
-    SafeArrayUnaccessData(rects);
-  }
-  SafeArrayDestroy(rects);
-  return found;
+  if (FAILED(SafeArrayGetLBound(rects.p, 1, &lower)) || FAILED(SafeArrayGetUBound(rects.p, 1, &upper)) ||
+      upper - lower + 1 < 4)
+    return false;
+  const SafeArrayData data(rects.p);
+  const auto* values = static_cast<const double*>(data.get());
+  if (values == nullptr) return false;
+  const LONG left = static_cast<LONG>(values[0]), top = static_cast<LONG>(values[1]);
+  out = RECT{left, top, left + static_cast<LONG>(values[2]), top + static_cast<LONG>(values[3])};
+  return true;
 }
 
 CaretAnswer automationCaret(Uia* automation, RECT& out) {
@@ -174,9 +212,11 @@ struct CaretProbe::Shared {
 
 namespace {
 
-void workerLoop(const std::shared_ptr<CaretProbe::Shared>& s) {
-  // COM once for the life of the worker: everything it asks goes through COM.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+// Answers questions until told to stop. COM once for the life of the worker: everything it asks
+// goes through COM. The automation object, declared after it, is released before COM ends, and
+// both before the worker says it has exited.
+void answerUntilStopped(const std::shared_ptr<CaretProbe::Shared>& s) {
+  const ComApartment com(COINIT_MULTITHREADED);
   Ref<Uia> automation;
   bool automationTried = false;
   std::unique_lock<std::mutex> lock(s->m);
@@ -208,13 +248,11 @@ void workerLoop(const std::shared_ptr<CaretProbe::Shared>& s) {
     s->busy = false;
     s->answered.notify_all();
   }
-  lock.unlock();
-  if (automation.p != nullptr) {
-    automation.p->Release();
-    automation.p = nullptr;
-  }
-  if (SUCCEEDED(com)) CoUninitialize();
-  lock.lock();
+}
+
+void workerLoop(const std::shared_ptr<CaretProbe::Shared>& s) {
+  answerUntilStopped(s);
+  std::lock_guard<std::mutex> lock(s->m);
   s->exited = true;
   s->answered.notify_all();
 }

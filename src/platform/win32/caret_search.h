@@ -60,7 +60,7 @@ struct Found {
 template <class D>
 bool onAMonitor(D& d, const Rect& r) {
   if (r.height() <= 0 || r.width() < 0 || (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0)) return false;
-  const Rect b = d.monitorFromPoint(Point{r.left, r.top}).bounds;
+  const Rect b = d.monitorAt(Point{r.left, r.top}).bounds;
   return r.left >= b.left && r.left < b.right && r.top >= b.top && r.top < b.bottom;
 }
 
@@ -90,7 +90,7 @@ bool fromAttachedThread(D& d, std::uint32_t foreignThread, Found& found) {
 // thread's caret position.
 template <class D>
 bool find(D& d, Found& found) {
-  const WindowHandle foreground = d.getForegroundWindow();
+  const WindowHandle foreground = d.foregroundWindow();
   const std::uint32_t foreignThread = d.getWindowThreadProcessId(foreground);
 
   GuiThreadCaret gui;
@@ -131,7 +131,7 @@ template <class D>
 std::optional<FocusedCaret> findFocusedCaret(D& d) {
   caret_search::Found found;
   if (!caret_search::find(d, found)) return std::nullopt;
-  return FocusedCaret{found.at, d.getClassName(found.classWindow)};
+  return FocusedCaret{found.at, d.windowClassOf(found.classWindow)};
 }
 
 }  // namespace tlw

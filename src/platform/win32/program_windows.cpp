@@ -598,7 +598,7 @@ UniqueMenu Win32Desktop::buildMenu(const std::vector<MenuEntry>& entries) {
   return menu;
 }
 
-int Win32Desktop::trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) {
+int Win32Desktop::showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) {
   const UniqueMenu menu = buildMenu(entries);
   if (!menu) return 0;
   HWND h = hwnd(owner);

@@ -284,8 +284,10 @@ const wchar_t* const kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\R
 std::u16string Win32Desktop::programPath() { return fromWide(modulePath()); }
 
 std::optional<std::u16string> Win32Desktop::readRunEntry(const std::u16string& name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return std::nullopt;
+  const UniqueRegKey owner(opened);
+  HKEY key = owner.get();
   std::optional<std::u16string> result;
   const std::wstring valueName = toWide(name);
   DWORD type = 0;
@@ -301,30 +303,30 @@ std::optional<std::u16string> Win32Desktop::readRunEntry(const std::u16string& n
       result = fromWide(data);
     }
   }
-  RegCloseKey(key);
   return result;
 }
 
 bool Win32Desktop::writeRunEntry(const std::u16string& name, const std::u16string& command) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+  HKEY created = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr) !=
       ERROR_SUCCESS)
     return false;
+  const UniqueRegKey key(created);
   const std::wstring data = toWide(command);
-  const LSTATUS status = RegSetValueExW(key, toWide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
+  const LSTATUS status =
+      RegSetValueExW(key.get(), toWide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
   log(status == ERROR_SUCCESS ? "desktop: run entry written" : "desktop: run entry not written");
   return status == ERROR_SUCCESS;
 }
 
 bool Win32Desktop::deleteRunEntry(const std::u16string& name) {
-  HKEY key = nullptr;
-  const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key);
+  HKEY raw = nullptr;
+  const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &raw);
   if (opened == ERROR_FILE_NOT_FOUND) return true;
   if (opened != ERROR_SUCCESS) return false;
-  const LSTATUS status = RegDeleteValueW(key, toWide(name).c_str());
-  RegCloseKey(key);
+  const UniqueRegKey key(raw);
+  const LSTATUS status = RegDeleteValueW(key.get(), toWide(name).c_str());
   const bool ok = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
   log(ok ? "desktop: run entry removed" : "desktop: run entry not removed");
   return ok;
@@ -334,8 +336,10 @@ namespace {
 
 // RID of the mandatory label of a process's token; nullopt when it cannot be read.
 std::optional<std::uint32_t> tokenIntegrity(HANDLE process) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &raw)) return std::nullopt;
+  const UniqueHandle owner(raw);
+  HANDLE token = owner.get();
   std::optional<std::uint32_t> level;
   DWORD size = 0;
   GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
@@ -345,7 +349,6 @@ std::optional<std::uint32_t> tokenIntegrity(HANDLE process) {
     const UCHAR count = *GetSidSubAuthorityCount(sid);
     if (count > 0) level = *GetSidSubAuthority(sid, count - 1);
   }
-  CloseHandle(token);
   return level;
 }
 
@@ -356,11 +359,9 @@ std::optional<std::uint32_t> Win32Desktop::integrityLevel(WindowHandle window) {
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd(window), &pid);
   if (pid == 0) return std::nullopt;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (process == nullptr) return std::nullopt;
-  const std::optional<std::uint32_t> level = tokenIntegrity(process);
-  CloseHandle(process);
-  return level;
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return std::nullopt;
+  return tokenIntegrity(process.get());
 }
 
 bool Win32Desktop::takeRefusedKeys() {
@@ -375,7 +376,7 @@ std::u16string Win32Desktop::programFolder() {
   return fromWide(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
 }
 
-std::optional<std::string> Win32Desktop::readFile(const std::u16string& path) {
+std::optional<std::string> Win32Desktop::fileContent(const std::u16string& path) {
   const UniqueFile f(CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return std::nullopt;
@@ -523,7 +524,7 @@ int Win32Desktop::createTimer(TimerCallback* callback) {
   return id;
 }
 
-void Win32Desktop::setTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
+void Win32Desktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
   if (!main_ || timers_.find(timerId) == timers_.end()) return;
   if (enabled && intervalMs > 0) {
     // SetTimer with the same id restarts the interval, as a re-enabled toolkit timer does.
@@ -535,7 +536,7 @@ void Win32Desktop::setTimer(int timerId, std::uint32_t intervalMs, bool enabled)
 
 // ---------------------------------------------------------------- message boxes
 
-MessageBoxResult Win32Desktop::messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+MessageBoxResult Win32Desktop::askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                                           MessageBoxButtons buttons) {
   UINT flags = MB_TOPMOST | MB_SETFOREGROUND;
   flags |= buttons == MessageBoxButtons::YesNo ? MB_YESNO : MB_OK;
@@ -624,9 +625,9 @@ void Win32Desktop::onRawInput() {
 
 // ---------------------------------------------------------------- foreign windows
 
-WindowHandle Win32Desktop::getForegroundWindow() { return handleOf(GetForegroundWindow()); }
+WindowHandle Win32Desktop::foregroundWindow() { return handleOf(GetForegroundWindow()); }
 
-bool Win32Desktop::setForegroundWindow(WindowHandle window) {
+bool Win32Desktop::bringToFront(WindowHandle window) {
   const ULONGLONG t0 = GetTickCount64();
   const bool ok = SetForegroundWindow(hwnd(window)) != FALSE;
   logIfSlow("SetForegroundWindow", t0);
@@ -721,10 +722,10 @@ bool Win32Desktop::waitForEcho(DWORD thread, GUITHREADINFO& info) {
   RECT window{};
   if (GetWindowRect(info.hwndCaret, &window)) {
     const Point at{window.left + info.rcCaret.left, window.top + info.rcCaret.top};
-    monitorFromPoint(at);
+    monitorAt(at);
     monitorDpi(at);
   }
-  getClassName(handleOf(info.hwndFocus != nullptr ? info.hwndFocus : info.hwndCaret));
+  windowClassOf(handleOf(info.hwndFocus != nullptr ? info.hwndFocus : info.hwndCaret));
   // The editor usually answers within a millisecond: the first few are watched closely (a
   // Sleep(1) would add a whole scheduler tick to the list's appearance), the rest at 1 ms.
   const LONGLONG closely = frequency.QuadPart * 3 / 1000;
@@ -770,7 +771,7 @@ bool Win32Desktop::getWindowRect(WindowHandle window, Rect& out) {
   return true;
 }
 
-std::u16string Win32Desktop::getClassName(WindowHandle window) {
+std::u16string Win32Desktop::windowClassOf(WindowHandle window) {
   // A window keeps its class for life.
   const ULONGLONG now = GetTickCount64();
   if (knownClass_.window != nullptr && knownClass_.window == hwnd(window) && now - knownClass_.at < kKnownForMs)
@@ -782,14 +783,14 @@ std::u16string Win32Desktop::getClassName(WindowHandle window) {
   return result;
 }
 
-bool Win32Desktop::getCursorPos(Point& out) {
+bool Win32Desktop::pointerPosition(Point& out) {
   POINT p{};
   if (!GetCursorPos(&p)) return false;
   out = Point{p.x, p.y};
   return true;
 }
 
-std::u16string Win32Desktop::getWindowText(WindowHandle window) {
+std::u16string Win32Desktop::titleOf(WindowHandle window) {
   // The whole title: a title cut short here would come back cut short after the title flash.
   const int length = GetWindowTextLengthW(hwnd(window));
   if (length <= 0) return {};
@@ -799,11 +800,11 @@ std::u16string Win32Desktop::getWindowText(WindowHandle window) {
   return fromWide(text);
 }
 
-void Win32Desktop::setWindowText(WindowHandle window, const std::u16string& text) {
+void Win32Desktop::setTitleOf(WindowHandle window, const std::u16string& text) {
   SetWindowTextW(hwnd(window), toWide(text).c_str());
 }
 
-bool Win32Desktop::isWindow(WindowHandle window) { return window != WindowHandle::None && IsWindow(hwnd(window)); }
+bool Win32Desktop::windowExists(WindowHandle window) { return window != WindowHandle::None && IsWindow(hwnd(window)); }
 
 // ---------------------------------------------------------------- screen
 
@@ -822,7 +823,7 @@ const Win32Desktop::KnownMonitor* Win32Desktop::knownMonitor(Point p) const {
   return &k;
 }
 
-MonitorInfo Win32Desktop::monitorFromPoint(Point p) {
+MonitorInfo Win32Desktop::monitorAt(Point p) {
   if (const KnownMonitor* k = knownMonitor(p)) return MonitorInfo{k->bounds, k->work};
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;

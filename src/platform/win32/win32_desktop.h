@@ -54,7 +54,7 @@ class Win32Desktop : public Desktop {
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder() override;
   char16_t pathSeparator() override { return u'\\'; }
-  std::optional<std::string> readFile(const std::u16string& path) override;
+  std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
@@ -69,10 +69,10 @@ class Win32Desktop : public Desktop {
   int runMessageLoop() override;
   void quit(int exitCode) override;
   int createTimer(TimerCallback* callback) override;
-  void setTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+  void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
 
   // --- Message boxes ---
-  MessageBoxResult messageBox(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+  MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override;
 
   // --- Keyboard ---
@@ -81,7 +81,7 @@ class Win32Desktop : public Desktop {
     return {(state & 0x8000u) != 0, (state & 1u) != 0};
   }
   // In the layout of the window the keys go to: its scan codes may differ from this thread's.
-  std::uint32_t mapVirtualKey(std::uint32_t vk) override {
+  std::uint32_t scanCodeOf(std::uint32_t vk) override {
     HWND fg = GetForegroundWindow();
     HKL layout = GetKeyboardLayout(fg != nullptr ? GetWindowThreadProcessId(fg, nullptr) : 0);
     return MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout);
@@ -96,8 +96,8 @@ class Win32Desktop : public Desktop {
   bool reinstallKeyHook() override;
 
   // --- Foreign windows, focus, caret ---
-  WindowHandle getForegroundWindow() override;
-  bool setForegroundWindow(WindowHandle window) override;
+  WindowHandle foregroundWindow() override;
+  bool bringToFront(WindowHandle window) override;
   std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
   bool ownsWindow(WindowHandle window) override { return GetWindowThreadProcessId(hwndOf(window), nullptr) == GetCurrentThreadId(); }
   // The caret sources, asked in the order of findFocusedCaret.
@@ -109,16 +109,16 @@ class Win32Desktop : public Desktop {
   FrontApplication frontApplication() override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);
-  std::u16string getClassName(WindowHandle window) override;
-  bool getCursorPos(Point& out) override;
-  std::u16string getWindowText(WindowHandle window) override;
-  void setWindowText(WindowHandle window, const std::u16string& text) override;
-  bool isWindow(WindowHandle window) override;
+  std::u16string windowClassOf(WindowHandle window) override;
+  bool pointerPosition(Point& out) override;
+  std::u16string titleOf(WindowHandle window) override;
+  void setTitleOf(WindowHandle window, const std::u16string& text) override;
+  bool windowExists(WindowHandle window) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   // --- Screen ---
   bool getWorkArea(Rect& out) override;
-  MonitorInfo monitorFromPoint(Point p) override;
+  MonitorInfo monitorAt(Point p) override;
   double twipsPerPixelX() override { return 1440.0 / dpiX_; }
   double twipsPerPixelY() override { return 1440.0 / dpiY_; }
 
@@ -171,7 +171,7 @@ class Win32Desktop : public Desktop {
   // --- Shell ---
   bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
   void deleteTrayIcon() override;
-  int trackPopupMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
+  int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
   // --- Hotkey dialog ---
   void showHotkeyDialog(const HotkeyDialogView& view) override;

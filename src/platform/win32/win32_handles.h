@@ -54,6 +54,7 @@ inline void unhook(HHOOK h) { UnhookWindowsHookEx(h); }
 inline void unhookWinEvent(HWINEVENTHOOK h) { UnhookWinEvent(h); }
 inline void globalFree(HGLOBAL h) { GlobalFree(h); }
 inline void localFree(LPWSTR* p) { LocalFree(p); }
+inline void regCloseKey(HKEY k) { RegCloseKey(k); }
 struct File {
   using Handle = HANDLE;
   static Handle invalid() { return INVALID_HANDLE_VALUE; }
@@ -72,6 +73,7 @@ using UniqueHook = Unique<traits::NullIsInvalid<HHOOK, traits::unhook>>;
 using UniqueWinEventHook = Unique<traits::NullIsInvalid<HWINEVENTHOOK, traits::unhookWinEvent>>;
 using UniqueGlobal = Unique<traits::NullIsInvalid<HGLOBAL, traits::globalFree>>;
 using UniqueArgv = Unique<traits::NullIsInvalid<LPWSTR*, traits::localFree>>;  // CommandLineToArgvW
+using UniqueRegKey = Unique<traits::NullIsInvalid<HKEY, traits::regCloseKey>>;  // RegOpenKeyEx, RegCreateKeyEx
 
 // A window's client-area DC (GetDC), or with whole = true its window DC (GetWindowDC).
 class WindowDc {
