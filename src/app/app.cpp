@@ -3,11 +3,12 @@
 #include "core/text.h"
 #include "dictionary/data_files.h"
 #include "keyboard/spells.h"
+#include "shell/app_rule_texts.h"
 
 namespace tlw {
 
-void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings, CandidateList& list,
-                         CaretLocator& locator) {
+std::vector<std::u16string> applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings,
+                                                AppRules& appRules, CandidateList& list, CaretLocator& locator) {
   Rect work;
   settingsFile.setWorkArea(windows.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
                                                      : std::nullopt);
@@ -21,6 +22,8 @@ void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settin
   // is not taken, and the size is the list's own, in its pixels.
   settings.setListSize(list.sizePixels());
   settings.setListOffsets(locator.getdX(), locator.getdY());
+  appRules = stored.appRules;
+  return stored.unreadAppRules;
 }
 
 namespace {
@@ -42,7 +45,7 @@ App::App(Desktop& d)
       settingsFile(d),
       dialog(d, settings),
       titleFlash(d, typing),
-      menuController(settings, typing),
+      menuController(settings, appRules, typing),
       tray(d, typing, menuController),
       inputMethod(d, options),
       hookWatch(d, [this] { fallBackToPolling(); }),
@@ -61,6 +64,7 @@ App::App(Desktop& d)
                         abandonCompletion();
                         return true;
                       },
+                      [this] { return frontOff(); },
                       [this](int id, std::uint8_t vk) { return beforeHotkey(id, vk); },
                       [this] { afterHotkey(); },
                       [this] {
@@ -72,7 +76,16 @@ App::App(Desktop& d)
   // never say.
   hotkeys.setPlaceCheck([this] { context.checkForeground(); });
   context.setLog([this](const std::string& line) { desktop.log(line); });
-  clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target); });
+  // Nothing is pasted where the application keeps its keys, a password field above all.
+  clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target) && !frontOff(); });
+  clipboard.setPasteMethodFor([this] { return appRules.pasteFor(desktop.frontApplication()); });
+  titleFlash.setFrontNote([this]() -> std::u16string {
+    const FrontApplication front = desktop.frontApplication();
+    if (front.passwordFocus) return texts::kPasswordField + std::u16string(texts::kOffHereSuffix);
+    if (!appRules.offFor(front)) return u"";
+    return front.program.empty() ? front.windowClass + texts::kOffHereSuffix : front.program + texts::kOffHereSuffix;
+  });
+  tray.setTipFor([this](WindowHandle window) { return trayTipFor(window); });
   contextTimer_ = desktop.createTimer(this);
   list.setVisibilityListener([this](bool shown) {
     if (!ending_) desktop.runTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
@@ -80,7 +93,12 @@ App::App(Desktop& d)
   hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
                              [this] { titleFlash.mnuOffChange(); }, [this] { shutDown(); },
-                             [this] { return startWithWindows.isOn(); }, [this] { startWithWindows.toggle(); }});
+                             [this] { return startWithWindows.isOn(); }, [this] { startWithWindows.toggle(); },
+                             [this] { return desktop.applicationOf(tray.userWindow()); },
+                             [this](const std::u16string& note) {
+                               desktop.log("APP RULE " + utf16ToUtf8(note));
+                               titleFlash.flashText(note);
+                             }});
 }
 
 App::~App() { desktop.setEventSink(nullptr); }
@@ -103,7 +121,8 @@ bool App::start() {
   locator.measureWorkArea();
   desktop.setTopmost(desktop.popupWindow());
   popup.hide();
-  applyStoredSettings(desktop, settingsFile, settings, list, locator);
+  for (const std::u16string& line : applyStoredSettings(desktop, settingsFile, settings, appRules, list, locator))
+    desktop.log("APP RULE IGNORED: " + utf16ToUtf8(line));
   if (!readTagData(desktop, dictionaries)) {
     shutDown();
     return false;
@@ -152,7 +171,8 @@ void App::shutDown() {
   // A title left flashed would keep the status behind the foreign title for good.
   titleFlash.restoreNow();
   // The user hears of a failed write once, with the path, or the changes would vanish silently.
-  if (!settingsFile.writeIniFile(settings.options(), settings.hotkeys()))
+  const bool rulesWritten = settingsFile.writeAppRules(appRules);
+  if (!settingsFile.writeIniFile(settings.options(), settings.hotkeys()) || !rulesWritten)
     desktop.askUser(u"設定を保存できませんでした。\r\n" + settingsFile.iniPath(), kTitle, MessageBoxIcon::Warning,
                        MessageBoxButtons::Ok);
   tray.deleteTrayIcon();
@@ -263,7 +283,7 @@ bool App::handleSpells() {
     std::u16string pushed = poller.getPushedSpell();
     if (pushed.empty()) {
       if (typing.forcedListPending()) {
-        if (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses()) {
+        if (frontOff() || (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses())) {
           abandonCompletion();
         } else {
           typing.forcedShowList();
@@ -283,12 +303,15 @@ bool App::handleSpells() {
 void App::handleSpell(const std::u16string& pushed) {
   // Where the user is typing is asked before each key is taken as theirs.
   context.checkForeground();
+  // Every event counts for the application now in front: its hotkeys follow it at once.
+  const bool off = frontOff();
   if (pushed == spell::MouseDown) {
     context.onMouseDown();
     return;
   }
   if (pushed == spell::WindowChanged) return;  // asked just above
-  if (const char* reason = context.leavingReason(pushed, poller.lastSpellCtrl())) {
+  if (const char* reason = context.leavingReason(pushed, poller.lastSpellCtrl(),
+                                                    poller.captureMode() == CaptureMode::KeyEvents)) {
     desktop.log("SPELL " + utf16ToUtf8(pushed));
     context.endContext(reason);
     return;
@@ -297,6 +320,11 @@ void App::handleSpell(const std::u16string& pushed) {
   // hotkey's step (catching up to it): the hotkey asks for itself.
   if (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses()) {
     abandonCompletion();
+    return;
+  }
+  // The application keeps its keys: nothing of the program's happens there.
+  if (off) {
+    if (typing.hasContext()) abandonCompletion();
     return;
   }
   // The values of a property accepted by the previous key are listed before this key counts.
@@ -321,6 +349,27 @@ void App::afterHotkey() {
 }
 
 void App::abandonCompletion() { typing.leaveContext(); }
+
+bool App::frontOff() {
+  const FrontApplication front = desktop.frontApplication();
+  const bool off = appRules.offFor(front);
+  // Said once per change, for the log's reader and the end-to-end tests.
+  const std::u16string who = front.program + u" " + front.windowClass + (front.passwordFocus ? u" password" : u"");
+  if (who != loggedFront_ || off != loggedFrontOff_) {
+    loggedFront_ = who;
+    loggedFrontOff_ = off;
+    desktop.log(std::string(off ? "APP OFF " : "APP ON ") + utf16ToUtf8(who));
+  }
+  hotkeys.keepKeysForFront(off);
+  return off;
+}
+
+std::u16string App::trayTipFor(WindowHandle window) {
+  if (window == WindowHandle::None) return kTitle;
+  const FrontApplication app = desktop.applicationOf(window);
+  if (app.passwordFocus || !appRules.offFor(app) || app.program.empty()) return kTitle;
+  return kTitle + u" (" + app.program + texts::kOffHereSuffix + u")";
+}
 
 void App::onTrayEvent(TrayEvent event) {
   tray.onTrayEvent(event);

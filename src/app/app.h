@@ -3,7 +3,9 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/key_hook_watch.h"
 #include "completion/context_watch.h"
@@ -18,6 +20,7 @@
 #include "output/elevated_windows.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
+#include "settings/app_rules.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -35,8 +38,9 @@ namespace tlw {
 
 // Reads tagloomweaver.ini against the current work area and hands each part its settings; the
 // start-up order of the program, shared with the tests that build the parts by hand.
-void applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings, CandidateList& list,
-                         CaretLocator& locator);
+// Returns the lines of the [Applications] section that are no rule the program can read.
+std::vector<std::u16string> applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings,
+                                                AppRules& appRules, CandidateList& list, CaretLocator& locator);
 
 class App : public DesktopEvents, public TimerCallback {
  public:
@@ -79,6 +83,7 @@ class App : public DesktopEvents, public TimerCallback {
   // The user's settings and their one owner; the parts read the options through options.
   Settings settings;
   const Options& options = settings.options();
+  AppRules appRules;
   Dictionaries dictionaries;
   ModifierFlags flags;
   InsertData insertData;
@@ -121,6 +126,11 @@ class App : public DesktopEvents, public TimerCallback {
   static constexpr int kMaxTicksPerWake = 64;
   // Forgets the completion in progress and hides the list with its hotkeys.
   void abandonCompletion();
+  // The application in front keeps every key: its rule says off, or the focus is a password
+  // field. Asked at every key and hotkey, so a switch counts from the next key on.
+  bool frontOff();
+  // The tray tip for the user's window in front.
+  std::u16string trayTipFor(WindowHandle window);
 
   int timer1_ = 0;
   bool timer1On_ = false;
@@ -133,6 +143,9 @@ class App : public DesktopEvents, public TimerCallback {
   std::deque<std::pair<int, std::uint8_t>> deferredHotkeys_;
   bool iconAdded_ = false;
   bool hotkeysOn_ = false;  // hotkey presses are dispatched
+  // What the log last said of the application in front.
+  std::u16string loggedFront_;
+  bool loggedFrontOff_ = false;
 };
 
 }  // namespace tlw

@@ -65,8 +65,9 @@ bool ContextWatch::isCaretJump(const std::u16string& spell, bool ctrl) const {
   return false;
 }
 
-const char* ContextWatch::leavingReason(const std::u16string& spell, bool ctrl) const {
+const char* ContextWatch::leavingReason(const std::u16string& spell, bool ctrl, bool keysInOrder) const {
   if (spell == spell::EditShortcut) return "shortcut";
+  if (keysInOrder && spell == spell::Return && list_.isVisible()) return "line break";
   if (isCaretJump(spell, ctrl)) return "caret";
   return nullptr;
 }

@@ -40,9 +40,12 @@ class ContextWatch {
   // start a new word) since they move one step, and so does End alone with no list shown: it is
   // how one steps over the closing quote of an attribute value to close the tag.
   bool isCaretJump(const std::u16string& spell, bool ctrl) const;
-  // Why a key ends the completion: a caret jump ("caret"), or a shortcut that changed the text
-  // where the program cannot follow it ("shortcut"). nullptr when the key leaves it as it is.
-  const char* leavingReason(const std::u16string& spell, bool ctrl) const;
+  // Why a key ends the completion: a caret jump ("caret"), a shortcut that changed the text
+  // where the program cannot follow it ("shortcut"), or a line break the editor got ("line
+  // break"). nullptr when the key leaves it as it is. keysInOrder: the keys come from the hook,
+  // where Enter with the list shown is the list's unless a modifier kept it from the list (then
+  // the editor took it, as Shift+Enter with no line-break text); polled keys cannot tell that.
+  const char* leavingReason(const std::u16string& spell, bool ctrl, bool keysInOrder = false) const;
   // A line break (Shift+Enter) ends what was typed before it, the list with it.
   void onLineBreak() { endContext("line break"); }
 

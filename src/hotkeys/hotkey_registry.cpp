@@ -71,13 +71,64 @@ bool HotkeyRegistry::holds(int id) const {
   }
 }
 
+void HotkeyRegistry::holdUserHotkey(unsigned bit) {
+  if (suspended_) {
+    suspendedSet_ |= bit;
+    return;
+  }
+  const HotkeySettings& h = settings_.hotkeys();
+  switch (bit) {
+    case kCss:
+      addHotkey(css_, hotkey::StyleSheet, "HOTKEY_CSSLISTSHOW", static_cast<std::uint32_t>(h.cssHotkeyModifiers),
+                static_cast<std::uint32_t>(h.cssHotkeyKey));
+      break;
+    case kAttribute:
+      addHotkey(attribute_, hotkey::Attribute, "HOTKEY_ATTRIBUTELISTSHOW",
+                static_cast<std::uint32_t>(h.attributeHotkeyModifiers), static_cast<std::uint32_t>(h.attributeHotkeyKey));
+      break;
+    case kBR: addHotkey(br_, hotkey::LineBreak, "HOTKEY_BR", mod::Shift, vk::Return); break;
+    case kExchange:
+      addHotkey(exchange_, hotkey::WrapPaste, "HOTKEY_EXCHANGE", static_cast<std::uint32_t>(h.exchangeHotkeyModifiers),
+                static_cast<std::uint32_t>(h.exchangeHotkeyKey));
+      break;
+    default: break;
+  }
+}
+
+void HotkeyRegistry::releaseUserHotkey(unsigned bit) {
+  suspendedSet_ &= ~bit;
+  switch (bit) {
+    case kCss: css_.reset(); break;
+    case kAttribute: attribute_.reset(); break;
+    case kBR: br_.reset(); break;
+    case kExchange: exchange_.reset(); break;
+    default: break;
+  }
+}
+
+void HotkeyRegistry::keepKeysForFront(bool keep) {
+  if (keep == suspended_) return;
+  if (keep) {
+    suspendedSet_ = (css_ ? kCss : 0u) | (attribute_ ? kAttribute : 0u) | (br_ ? kBR : 0u) | (exchange_ ? kExchange : 0u);
+    css_.reset();
+    attribute_.reset();
+    br_.reset();
+    exchange_.reset();
+    suspended_ = true;
+    return;
+  }
+  suspended_ = false;
+  const unsigned set = suspendedSet_;
+  suspendedSet_ = 0;
+  for (unsigned bit : {kCss, kAttribute, kBR, kExchange}) {
+    if (set & bit) holdUserHotkey(bit);
+  }
+}
+
 void HotkeyRegistry::setHotkey() {
   registered_ = true;
-  addHotkey(css_, hotkey::StyleSheet, "HOTKEY_CSSLISTSHOW", static_cast<std::uint32_t>(settings_.hotkeys().cssHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.hotkeys().cssHotkeyKey));
-  addHotkey(attribute_, hotkey::Attribute, "HOTKEY_ATTRIBUTELISTSHOW",
-            static_cast<std::uint32_t>(settings_.hotkeys().attributeHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.hotkeys().attributeHotkeyKey));
+  holdUserHotkey(kCss);
+  holdUserHotkey(kAttribute);
   addHotkey(onOff_, hotkey::OnOff, "HOTKEY_ONOFF", static_cast<std::uint32_t>(settings_.hotkeys().onOffHotkeyModifiers),
             static_cast<std::uint32_t>(settings_.hotkeys().onOffHotkeyKey));
   if (settings_.options().wrapPaste) setExchangeHotkey();
@@ -85,23 +136,20 @@ void HotkeyRegistry::setHotkey() {
 
 void HotkeyRegistry::deleteHotkey() {
   registered_ = false;
-  css_.reset();
-  attribute_.reset();
+  releaseUserHotkey(kCss);
+  releaseUserHotkey(kAttribute);
   onOff_.reset();
   // By what is held rather than by the check mark, so no hold outlives its setting.
   deleteExchangeHotkey();
 }
 
-void HotkeyRegistry::setBRHotkey() { addHotkey(br_, hotkey::LineBreak, "HOTKEY_BR", mod::Shift, vk::Return); }
+void HotkeyRegistry::setBRHotkey() { holdUserHotkey(kBR); }
 
-void HotkeyRegistry::deleteBRHotkey() { br_.reset(); }
+void HotkeyRegistry::deleteBRHotkey() { releaseUserHotkey(kBR); }
 
-void HotkeyRegistry::setExchangeHotkey() {
-  addHotkey(exchange_, hotkey::WrapPaste, "HOTKEY_EXCHANGE", static_cast<std::uint32_t>(settings_.hotkeys().exchangeHotkeyModifiers),
-            static_cast<std::uint32_t>(settings_.hotkeys().exchangeHotkeyKey));
-}
+void HotkeyRegistry::setExchangeHotkey() { holdUserHotkey(kExchange); }
 
-void HotkeyRegistry::deleteExchangeHotkey() { exchange_.reset(); }
+void HotkeyRegistry::deleteExchangeHotkey() { releaseUserHotkey(kExchange); }
 
 void HotkeyRegistry::onHotkey(int id, std::uint8_t vk) {
   // Actions that let messages run bring further presses here; those are dropped.
@@ -144,10 +192,39 @@ bool HotkeyRegistry::giveBack(int id) {
   return true;
 }
 
+std::uint8_t HotkeyRegistry::passableKey(int id) const {
+  std::int32_t key = 0;
+  switch (id) {
+    case hotkey::LineBreak: key = vk::Return; break;
+    case hotkey::StyleSheet: key = settings_.hotkeys().cssHotkeyKey; break;
+    case hotkey::Attribute: key = settings_.hotkeys().attributeHotkeyKey; break;
+    case hotkey::WrapPaste: key = settings_.hotkeys().exchangeHotkeyKey; break;
+    default: break;
+  }
+  return static_cast<std::uint8_t>(key);
+}
+
+void HotkeyRegistry::passOn(std::uint8_t key) {
+  // The modifiers are the user's, as they hold them: the hotkey took only its key. Sent once, in
+  // the hotkey's place among the user's keys (the keys held behind it wait for this send).
+  const bool extended = (key >= 33 && key <= 40) || key == 45 || key == 46 || key == 91 || key == 92 || key == 93;
+  KeySequence keys(keyboard_);
+  if (extended) {
+    keys.extended(key, true).extended(key, false);
+  } else {
+    keys.plain(key, true).plain(key, false);
+  }
+  keys.send();
+}
+
 void HotkeyRegistry::dispatch(int id) {
   // The user may have gone elsewhere since the list came up; then its hotkeys are not theirs.
   if (placeCheck_) placeCheck_();
   if (!list_.isVisible() && giveBack(id)) return;
+  if (const std::uint8_t key = passableKey(id); key != 0 && actions_.frontKeepsKeys && actions_.frontKeepsKeys()) {
+    passOn(key);
+    return;
+  }
   if (id != hotkey::OnOff && actions_.foregroundRefuses && actions_.foregroundRefuses()) return;
   if (id == hotkey::ListUp) {
     list_.listMoveUp();

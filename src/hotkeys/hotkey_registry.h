@@ -23,6 +23,9 @@ struct HotkeyActions {
   // True when the foreground window takes no synthetic keys: every hotkey but the on/off switch
   // is then dropped (the action has abandoned the completion).
   std::function<bool()> foregroundRefuses;
+  // True when the application in front keeps its keys (its rule says off, or the focus is a
+  // password field): every hotkey but the on/off switch goes to it as the key it is.
+  std::function<bool()> frontKeepsKeys;
   // Around every dispatched hotkey, for the one typed order: before, the keys typed ahead of the
   // hotkey's press (its virtual key) are handled, or the hotkey is put off (false: not now, the
   // message comes again); after, the keys that came meanwhile.
@@ -61,6 +64,12 @@ class HotkeyRegistry {
   void setExchangeHotkey();
   void deleteExchangeHotkey();
 
+  // While the application in front keeps its keys, every hotkey but the on/off switch is let go,
+  // so that the key the program passes on to it does not come back as the hotkey; they are
+  // taken again when it is no longer in front. Holding meanwhile only notes what to take.
+  void keepKeysForFront(bool keep);
+  bool keysKeptForFront() const { return suspended_; }
+
   // A held hotkey was pressed (hotkey:: ids). Presses that come while an action runs (it let
   // messages run) are dropped.
   void onHotkey(int id, std::uint8_t vk);
@@ -72,6 +81,13 @@ class HotkeyRegistry {
   void addHotkey(std::unique_ptr<HotkeyHold>& hold, int id, const char* name, std::uint32_t modifiers,
                  std::uint32_t vk);
   void dispatch(int id);
+  // The hotkeys let go for the application in front, by the bits below.
+  enum Suspended : unsigned { kCss = 1, kAttribute = 2, kBR = 4, kExchange = 8 };
+  void holdUserHotkey(unsigned bit);
+  void releaseUserHotkey(unsigned bit);
+  // The key of a user hotkey that the application in front may keep; 0 for the others.
+  std::uint8_t passableKey(int id) const;
+  void passOn(std::uint8_t key);
   // Keeps the foreign window out of its menu bar after an Alt hotkey.
   void maskAltRelease(std::int32_t modifiers);
   // A navigation hotkey of a list that is gone; true when its key was sent on.
@@ -90,6 +106,8 @@ class HotkeyRegistry {
   bool registered_ = false;
   std::unique_ptr<HotkeyHold> css_, attribute_, onOff_, br_, exchange_;
   bool busy_ = false;
+  bool suspended_ = false;
+  unsigned suspendedSet_ = 0;
 };
 
 }  // namespace tlw

@@ -243,9 +243,11 @@ ClipboardInserter::OfferResult ClipboardInserter::offerText(const std::u16string
     std::optional<ClipboardSnapshot> saved = readAll();
     if (!saved) return OfferResult::CannotOpen;
     if (!saved->whole()) {
-      std::string formats;
-      for (std::uint32_t f : saved->unkept) formats += " " + std::to_string(f);
-      log("clipboard: holds what cannot be kept (format" + formats + "); the text is typed instead");
+      // Appended piece by piece: GCC 12 at -O2 takes "literal" + string for an overlapping copy.
+      std::string line = "clipboard: holds what cannot be kept (format";
+      for (std::uint32_t f : saved->unkept) line.append(" ").append(std::to_string(f));
+      line.append("); the text is typed instead");
+      log(line);
       return OfferResult::NotWhole;
     }
     clipRestoreData = std::move(*saved);
@@ -414,9 +416,16 @@ void ClipboardInserter::onTimer(int timerId) {
   }
 }
 
+PasteMethod ClipboardInserter::pasteMethod() const {
+  if (pasteMethodFor_) {
+    if (const std::optional<PasteMethod> own = pasteMethodFor_()) return *own;
+  }
+  return options_.pasteMethod;
+}
+
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
   windows_.bringToFront(target);
-  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, options_.pasteMethod, PasteFlavour::Insertion);
+  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, pasteMethod(), PasteFlavour::Insertion);
 }
 
 }  // namespace tlw

@@ -68,6 +68,10 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   bool clipInsert(const std::u16string& str);
   // Asked with the foreground window before every insertion: false keeps the text out of it.
   void setTargetCheck(std::function<bool(WindowHandle)> mayWriteInto) { mayWriteInto_ = std::move(mayWriteInto); }
+  // The paste method of the application in front, where it has one of its own.
+  void setPasteMethodFor(std::function<std::optional<PasteMethod>()> ofFront) { pasteMethodFor_ = std::move(ofFront); }
+  // The keystroke that pastes now: the application's own, else the menu's.
+  PasteMethod pasteMethod() const;
   // Runs right before the message "クリップボードを開けませんでした": the list and its hotkeys
   // go away first, so what the user sees matches where the keys go.
   void setBeforeFailureMessage(std::function<void()> hook) { beforeFailureMessage_ = std::move(hook); }
@@ -183,6 +187,7 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   std::uint32_t historyFormat_ = 0;
   std::uint32_t cloudFormat_ = 0;
   std::function<bool(WindowHandle)> mayWriteInto_;
+  std::function<std::optional<PasteMethod>()> pasteMethodFor_;
   std::function<void()> beforeFailureMessage_;
 };
 

@@ -182,6 +182,7 @@ class ClipboardOwner {
 struct FocusedCaret {
   Point at;                    // top-left corner, screen pixels
   std::u16string windowClass;  // class of the window that shows it (per-application corrections)
+  std::int32_t height = 0;     // pixels; 0 where the source gives only a point
 };
 // How long the desktop waits for one caret source that has to ask the foreign application.
 inline constexpr std::uint32_t kCaretSourceBoundMs = 100;
@@ -334,6 +335,8 @@ class WindowPort {
   virtual WindowHandle getFocusOf(WindowHandle window) = 0;
   // The application of the foreground window; empty fields when nothing is in front.
   virtual FrontApplication frontApplication() = 0;
+  // The same for a given top-level window (the one that was in front when the menu opened).
+  virtual FrontApplication applicationOf(WindowHandle window) = 0;
 
   // --- The caret of the focused text, and monitor DPI ---
   // Where the focused application shows its caret; nullopt when no way of asking knows one. A
@@ -407,6 +410,8 @@ class ShellPort {
   virtual MessageBoxResult askUser(const std::u16string& text, const std::u16string& title,
                                       MessageBoxIcon icon, MessageBoxButtons buttons) = 0;
   virtual bool addTrayIcon(WindowHandle window, const std::u16string& tip) = 0;
+  // The icon's tip text, changed while it shows.
+  virtual void setTrayTip(const std::u16string& tip) = 0;
   virtual void deleteTrayIcon() = 0;
   // Shows a pop-up menu at a screen point; returns the chosen entry's id, 0 when dismissed.
   virtual int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) = 0;

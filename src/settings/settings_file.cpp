@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text.h"
+
 namespace tlw {
 
 namespace {
@@ -20,6 +22,25 @@ constexpr int kLastVirtualKey = 254;
 
 int usableOr(long long value, long long lo, long long hi, int defaultValue) {
   return value >= lo && value <= hi ? static_cast<int>(value) : defaultValue;
+}
+
+std::u16string_view trimmed(std::u16string_view s) {
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool sameAscii(std::u16string_view a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i] != 0; ++i) {
+    char16_t x = a[i];
+    char y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != static_cast<char16_t>(y)) return false;
+  }
+  return i == a.size() && b[i] == 0;
 }
 
 int usableModifiers(long long value, int defaultValue) { return usableOr(value, 0, kModifierMask, defaultValue); }
@@ -103,7 +124,40 @@ StoredSettings SettingsFile::readIniFile() {
   o.listSize = usableListSize({readKey("ListWidth", kDefaultListWidth), readKey("ListHeight", kDefaultListHeight)});
   o.listOffsetX = readKey("x_ListPosModify", 0);
   o.listOffsetY = readKey("y_ListPosModify", 0);
+  readAppRules(stored);
   return stored;
+}
+
+// The section is read from the file's text: its keys are not known beforehand.
+void SettingsFile::readAppRules(StoredSettings& stored) {
+  const std::optional<std::string> bytes = files_.fileContent(iniPath());
+  if (!bytes) return;
+  const std::u16string text = files_.ansiToUnicode(*bytes);
+  bool inSection = false;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t nl = text.find(u'\n', pos);
+    if (nl == std::u16string::npos) nl = text.size();
+    const std::u16string_view line = trimmed(std::u16string_view(text).substr(pos, nl - pos));
+    pos = nl + 1;
+    if (!line.empty() && line.front() == u'[') {
+      const std::size_t close = line.find(u']');
+      inSection = close != std::u16string_view::npos && sameAscii(trimmed(line.substr(1, close - 1)), kAppRulesSection);
+      continue;
+    }
+    if (!inSection || line.empty() || line.front() == u';') continue;
+    if (!stored.appRules.addLine(line)) stored.unreadAppRules.emplace_back(line);
+  }
+}
+
+bool SettingsFile::writeAppRules(const AppRules& rules) {
+  bool ok = true;
+  for (const AppRules::Entry& e : rules.entries()) {
+    if (!e.changed) continue;
+    if (!files_.writeSetting(iniPath(), kAppRulesSection, utf16ToUtf8(e.key), utf16ToUtf8(appRuleValue(e.rule))))
+      ok = false;
+  }
+  return ok;
 }
 
 bool SettingsFile::writeIniFile(const Options& o, const HotkeySettings& h) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "shell/app_rule_texts.h"
+
 namespace tlw {
 
 namespace {
@@ -25,8 +27,8 @@ MenuEntry radio(int id, const char16_t* caption, bool checked) { return item(id,
 
 }  // namespace
 
-SettingsMenuController::SettingsMenuController(Settings& settings, const TypingMachine& typing)
-    : settings_(settings), typing_(typing) {}
+SettingsMenuController::SettingsMenuController(Settings& settings, AppRules& rules, const TypingMachine& typing)
+    : settings_(settings), rules_(rules), typing_(typing) {}
 
 void SettingsMenuController::setActions(SettingsMenuActions actions) { actions_ = std::move(actions); }
 
@@ -58,6 +60,26 @@ std::vector<MenuEntry> SettingsMenuController::build() const {
   // Not an option of the settings file: the check mark is the Run key's state at this opening.
   top.push_back(item(kMnuStartWithWindows, u"Windows の起動時に開始",
                      actions_.startsWithWindows && actions_.startsWithWindows()));
+  // The rule of the application that was in front; greyed when its program is not known.
+  menuApp_ = actions_.menuApplication ? actions_.menuApplication() : FrontApplication{};
+  menuApp_.passwordFocus = false;  // the row is about the application, not its field
+  if (menuApp_.program.empty()) {
+    MenuEntry unknown = item(kMnuAppOff, texts::kOffForUnknownApp);
+    unknown.enabled = false;
+    top.push_back(unknown);
+  } else {
+    top.push_back(item(kMnuAppOff, (menuApp_.program + texts::kOffForAppSuffix).c_str(), rules_.offFor(menuApp_)));
+  }
+  offKeys_ = rules_.offKeys();
+  std::vector<MenuEntry> offApps;
+  for (std::size_t i = 0; i < offKeys_.size(); ++i)
+    offApps.push_back(item(kMnuAppOnFirst + static_cast<int>(i), offKeys_[i].c_str(), true));
+  if (offApps.empty()) {
+    MenuEntry none = item(kMnuNoOffApps, texts::kNoOffApps);
+    none.enabled = false;
+    offApps.push_back(none);
+  }
+  top.push_back(subMenu(texts::kOffAppsMenu, std::move(offApps)));
   top.push_back(item(kMenuNone, u"-"));
   top.push_back(item(kMnuOff, u"補完OFF", typing_.completionOff()));
   top.push_back(item(kMnuEnd, u"終了"));
@@ -74,7 +96,25 @@ void SettingsMenuController::toggleTagInsert() {
   settings_.setWrapPaste(!settings_.options().wrapPaste);
 }
 
+void SettingsMenuController::toggleAppOff() {
+  if (menuApp_.program.empty()) return;
+  const bool off = !rules_.offFor(menuApp_);
+  rules_.setOff(menuApp_, off);
+  if (actions_.ruleSwitched)
+    actions_.ruleSwitched(menuApp_.program + (off ? texts::kOffHereSuffix : texts::kOnHereSuffix));
+}
+
+void SettingsMenuController::switchAppOn(std::size_t index) {
+  if (index >= offKeys_.size()) return;
+  rules_.switchOn(offKeys_[index]);
+  if (actions_.ruleSwitched) actions_.ruleSwitched(offKeys_[index] + texts::kOnHereSuffix);
+}
+
 void SettingsMenuController::click(int id) {
+  if (id >= kMnuAppOnFirst) {
+    switchAppOn(static_cast<std::size_t>(id - kMnuAppOnFirst));
+    return;
+  }
   switch (id) {
     case kMnuCV: settings_.setPasteMethod(PasteMethod::CtrlV); break;
     case kMnuSI: settings_.setPasteMethod(PasteMethod::ShiftInsert); break;
@@ -108,6 +148,7 @@ void SettingsMenuController::click(int id) {
     case kMnuEnd:
       if (actions_.end) actions_.end();
       break;
+    case kMnuAppOff: toggleAppOff(); break;
     default: break;
   }
 }

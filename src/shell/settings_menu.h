@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "completion/typing_machine.h"
 #include "platform/desktop.h"
+#include "settings/app_rules.h"
 #include "settings/settings.h"
 
 namespace tlw {
@@ -17,6 +19,10 @@ struct SettingsMenuActions {
   std::function<void()> end;                                // mnuEnd
   std::function<bool()> startsWithWindows;                  // the Run key starts this exe
   std::function<void()> toggleStartWithWindows;
+  // The application that was in front when the menu opened.
+  std::function<FrontApplication()> menuApplication;
+  // A rule was switched from the menu: the text to flash ("notepad.exe では補完OFF").
+  std::function<void(const std::u16string& note)> ruleSwitched;
 };
 
 // Command ids of the items that can be chosen; 0 is "nothing chosen".
@@ -42,11 +48,14 @@ enum MenuId : int {
   kMnuStartWithWindows,
   kMnuOff = 151,
   kMnuEnd,
+  kMnuAppOff = 161,      // "notepad.exe で使わない"
+  kMnuNoOffApps,         // the greyed row of an empty list
+  kMnuAppOnFirst = 200,  // the applications switched off, in order; each switches back on
 };
 
 class SettingsMenuController {
  public:
-  SettingsMenuController(Settings& settings, const TypingMachine& typing);
+  SettingsMenuController(Settings& settings, AppRules& rules, const TypingMachine& typing);
   void setActions(SettingsMenuActions actions);
   // A failed insert.dat greys out the wrap-paste item for the run.
   void setWrapPasteAvailable(bool available) { wrapPasteAvailable_ = available; }
@@ -58,11 +67,17 @@ class SettingsMenuController {
  private:
   void chooseBreak(LineBreak chosen);
   void toggleTagInsert();
+  void toggleAppOff();
+  void switchAppOn(std::size_t index);
 
   Settings& settings_;
+  AppRules& rules_;
   const TypingMachine& typing_;
   SettingsMenuActions actions_;
   bool wrapPasteAvailable_ = true;
+  // As the menu showed them at its opening; its click refers to these.
+  mutable FrontApplication menuApp_;
+  mutable std::vector<std::u16string> offKeys_;
 };
 
 }  // namespace tlw

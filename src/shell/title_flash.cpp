@@ -1,5 +1,7 @@
 #include "shell/title_flash.h"
 
+#include "shell/app_rule_texts.h"
+
 namespace tlw {
 
 namespace {
@@ -33,6 +35,20 @@ void TitleFlash::mnuOffChange() {
     typing_.setCompletionOff(true);
     statusText_ = u"補完OFF";
   }
+  flashText_ = statusText_;
+  if (frontNote_) {
+    const std::u16string note = frontNote_();
+    if (!note.empty()) flashText_ += texts::kNoteSeparator + note;
+  }
+  restartTimer();
+}
+
+void TitleFlash::flashText(const std::u16string& text) {
+  flashText_ = text;
+  restartTimer();
+}
+
+void TitleFlash::restartTimer() {
   // Restarting keeps the interval: during a flash the next tick is the restore, 2 s from now.
   ensureTimer();
   timers_.runTimer(timer2_, interval_, false);
@@ -54,7 +70,7 @@ void TitleFlash::flashTick() {
   }
   // With nothing in the foreground there is no title to write into.
   if (window_ != WindowHandle::None) {
-    windows_.setTitleOf(window_, savedTitle_ + u"   (" + statusText_ + u")");
+    windows_.setTitleOf(window_, savedTitle_ + u"   (" + flashText_ + u")");
     // As the window keeps it: a window may cut or change a title it is given.
     flashedTitle_ = windows_.titleOf(window_);
   }

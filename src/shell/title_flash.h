@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "completion/typing_machine.h"
 #include "platform/desktop.h"
@@ -22,6 +24,12 @@ class TitleFlash : public TimerCallback {
   TitleFlash(D& desktop, TypingMachine& typing)
       : TitleFlash(static_cast<WindowPort&>(desktop), static_cast<TimerPort&>(desktop), typing) {}
   void mnuOffChange();
+  // Flashes a text of its own (a rule switched for the application in front); the on/off status
+  // stays as it is.
+  void flashText(const std::u16string& text);
+  // What to add to the on/off status for the application in front ("notepad.exe では補完OFF");
+  // empty when nothing.
+  void setFrontNote(std::function<std::u16string()> note) { frontNote_ = std::move(note); }
   void onTimer(int timerId) override;  // Timer2
   // Puts a flashed title back at once (shut-down).
   void restoreNow();
@@ -35,6 +43,7 @@ class TitleFlash : public TimerCallback {
 
  private:
   void ensureTimer();
+  void restartTimer();
   void flashTick();
   void restoreTick();
 
@@ -42,6 +51,8 @@ class TitleFlash : public TimerCallback {
   TimerPort& timers_;
   TypingMachine& typing_;
   std::u16string statusText_;
+  std::u16string flashText_;  // what the next flash tick shows
+  std::function<std::u16string()> frontNote_;
   bool restorePending_ = false;
   WindowHandle window_ = WindowHandle::None;  // the window whose title is flashed
   std::u16string savedTitle_;

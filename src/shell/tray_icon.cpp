@@ -8,6 +8,7 @@ TrayIcon::TrayIcon(WindowPort& windows, ShellPort& shell, TypingMachine& typing,
 void TrayIcon::addTrayIcon(WindowHandle window, const std::u16string& tip) {
   window_ = window;
   tip_ = tip;
+  shownTip_ = tip;
   added_ = true;
   shell_.addTrayIcon(window_, tip_);  // a failure leaves the program running without an icon
 }
@@ -20,7 +21,7 @@ void TrayIcon::deleteTrayIcon() {
 
 void TrayIcon::onTaskbarCreated() {
   // A restarted shell has forgotten every icon.
-  if (added_) shell_.addTrayIcon(window_, tip_);
+  if (added_) shell_.addTrayIcon(window_, shownTip_);
 }
 
 namespace {
@@ -44,6 +45,13 @@ void TrayIcon::onTrayEvent(TrayEvent event) {
   // foreground; the click itself hands it to the shell. Remember the user's window on the way.
   const WindowHandle fg = windows_.foregroundWindow();
   if (isUserWindow(fg)) userWindow_ = fg;
+  if (added_ && tipFor_) {
+    const std::u16string tip = tipFor_(userWindow_);
+    if (tip != shownTip_) {
+      shownTip_ = tip;
+      shell_.setTrayTip(tip);
+    }
+  }
   if (event == TrayEvent::MenuRequest) openMenu();
 }
 

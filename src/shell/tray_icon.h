@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "completion/typing_machine.h"
 #include "platform/desktop.h"
@@ -23,6 +25,10 @@ class TrayIcon {
   void onTaskbarCreated();  // the shell restarted: show the icon again
 
   bool added() const { return added_; }
+  // The user's window that was in front when the pointer last came to the icon.
+  WindowHandle userWindow() const { return userWindow_; }
+  // The tip for the user's window in front, asked whenever the pointer comes to the icon.
+  void setTipFor(std::function<std::u16string(WindowHandle)> tipFor) { tipFor_ = std::move(tipFor); }
 
  private:
   void openMenu();
@@ -35,6 +41,8 @@ class TrayIcon {
   SettingsMenuController& menu_;
   WindowHandle window_ = WindowHandle::None;
   std::u16string tip_;
+  std::u16string shownTip_;
+  std::function<std::u16string(WindowHandle)> tipFor_;
   bool added_ = false;
   WindowHandle userWindow_ = WindowHandle::None;  // foreground at the last icon event that had one of the user's
 };

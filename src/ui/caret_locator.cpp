@@ -35,7 +35,6 @@ void CaretLocator::measureWorkArea() {
   dX = 0;
   dY = 0;
   Rect work;
-  measuredDpi_ = windows_.currentDpi();
   if (windows_.getWorkArea(work)) {
     workAreaLimitX = pixelsToTwips(work.width(), windows_.twipsPerPixelX()) - kLimitMargin;
     workAreaLimitY = pixelsToTwips(work.height(), windows_.twipsPerPixelY()) - kLimitMargin;
@@ -57,12 +56,23 @@ void CaretLocator::setdY(std::int32_t Y) {
 void CaretLocator::setCaretPosition(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
   if (options_.listPosition == ListPosition::Caret) locateAtCaret(listWidthTwips, listHeightTwips);
   else
-    locateAtPointer();
+    locateAtPointer(listWidthTwips, listHeightTwips);
 }
 
 void CaretLocator::followMonitorDpi(Point p) {
   const std::uint32_t dpi = windows_.monitorDpi(p);
   if (dpi != 0 && dpi != windows_.currentDpi()) windows_.useDpi(dpi);
+}
+
+PlacementArea CaretLocator::areaAround(Point p, std::int32_t lineTop, std::int32_t lineBottom) {
+  const double fx = windows_.twipsPerPixelX();
+  const double fy = windows_.twipsPerPixelY();
+  const Rect work = windows_.monitorAt(p).work;
+  const std::int32_t left = pixelsToTwips(work.left, fx);
+  const std::int32_t top = pixelsToTwips(work.top, fy);
+  return PlacementArea{
+      TwipsRect{left, top, pixelsToTwips(work.right, fx) - left, pixelsToTwips(work.bottom, fy) - top}, true,
+      pixelsToTwips(lineTop, fy), pixelsToTwips(lineBottom, fy)};
 }
 
 void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
@@ -74,40 +84,40 @@ void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listH
   lastPoint_ = caret;
   located_ = true;
   followMonitorDpi(lastPoint_);
-  const double fx = windows_.twipsPerPixelX();
-  const double fy = windows_.twipsPerPixelY();
-  listPosX = pixelsToTwips(caret.x + dX, fx);
-  listPosY = pixelsToTwips(caret.y + kCaretGap + dY, fy);
+  const std::int32_t left = pixelsToTwips(caret.x + dX, windows_.twipsPerPixelX());
+  const std::int32_t lineTop = caret.y + dY;
+  const std::int32_t below = pixelsToTwips(lineTop + kCaretGap, windows_.twipsPerPixelY());
+  // With no room below, the list opens upwards, ending at the caret's top.
+  const std::int32_t above = below - kAboveCaret - listHeightTwips;
 
-  // The edges are those of the monitor the caret is on, so a caret on a second monitor keeps
-  // the list beside it; for the primary monitor at the origin this is the full screen.
-  const MonitorInfo monitor = windows_.monitorAt(lastPoint_);
-  const std::int32_t rightEdge = pixelsToTwips(monitor.bounds.right, fx);
-  const std::int32_t bottomEdge = pixelsToTwips(monitor.bounds.bottom, fy);
-  if (listWidthTwips + listPosX > rightEdge) listPosX = rightEdge - listWidthTwips;
-  // No room below: open upwards, ending at the caret's top.
-  if (listHeightTwips + listPosY > bottomEdge) listPosY = listPosY - kAboveCaret - listHeightTwips;
+  // The work area of the monitor the caret is on: a caret on a second monitor keeps the list
+  // beside it, and the task bar stays uncovered.
+  area_ = areaAround(lastPoint_, lineTop, lineTop + std::max(kCaretGap, found->height));
+  const TwipsRect r = placeList(left, below, above, listWidthTwips, listHeightTwips, area_);
+  listPosX = r.left;
+  listPosY = r.top;
 }
 
-void CaretLocator::locateAtPointer() {
+void CaretLocator::locateAtPointer(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
   Point pointer;
   if (!windows_.pointerPosition(pointer)) return;
-  followMonitorDpi(pointer);
-  listPosX = pixelsToTwips(pointer.x - kPointerOffsetX + dX, windows_.twipsPerPixelX());
-  listPosY = pixelsToTwips(pointer.y + kPointerOffsetY + dY, windows_.twipsPerPixelY());
   lastPoint_ = pointer;
   located_ = true;
+  followMonitorDpi(pointer);
+  const std::int32_t left = pixelsToTwips(pointer.x - kPointerOffsetX + dX, windows_.twipsPerPixelX());
+  const std::int32_t spotTop = pointer.y + dY;
+  const std::int32_t below = pixelsToTwips(spotTop + kPointerOffsetY, windows_.twipsPerPixelY());
+  // The pointer's spot is kept clear as the caret's line is: with no room below, the list ends
+  // at the pointer.
+  area_ = areaAround(pointer, spotTop, spotTop + kPointerOffsetY);
+  const TwipsRect r = placeList(left, below, area_.lineTop - listHeightTwips, listWidthTwips, listHeightTwips, area_);
+  listPosX = r.left;
+  listPosY = r.top;
 }
 
-PopupLimits CaretLocator::popupLimits() const {
-  if (!located_) return {workAreaLimitX, workAreaLimitY};
-  const MonitorInfo monitor = windows_.monitorAt(lastPoint_);
-  // The measured limits hold for the monitor at the origin while the DPI is the one they were
-  // measured at; elsewhere, or at another DPI, they come from the monitor's work area.
-  if (monitor.bounds.left == 0 && monitor.bounds.top == 0 && windows_.currentDpi() == measuredDpi_)
-    return {workAreaLimitX, workAreaLimitY};
-  return {pixelsToTwips(monitor.work.right, windows_.twipsPerPixelX()) - kLimitMargin,
-          pixelsToTwips(monitor.work.bottom, windows_.twipsPerPixelY()) - kLimitMargin};
+PlacementArea CaretLocator::placementArea() const {
+  if (located_) return area_;
+  return PlacementArea{TwipsRect{0, 0, workAreaLimitX + kLimitMargin, workAreaLimitY + kLimitMargin}};
 }
 
 }  // namespace tlw

@@ -5,14 +5,9 @@
 
 #include "platform/desktop.h"
 #include "settings/options.h"
+#include "ui/placement.h"
 
 namespace tlw {
-
-// How far the description popup may reach (twips): its far edge, less 200, stays within these.
-struct PopupLimits {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
 
 class CaretLocator {
  public:
@@ -30,9 +25,9 @@ class CaretLocator {
   void setdY(std::int32_t Y);
   std::int32_t getdX() const { return dX; }
   std::int32_t getdY() const { return dY; }
-  // Limits for the popup on the monitor that holds the last located point; on the monitor at the
-  // origin (or before any point was located) the measured workAreaLimitX / workAreaLimitY.
-  PopupLimits popupLimits() const;
+  // The work area and the line around the last located caret or pointer; before any, the
+  // measured work area's size from the origin, with no line.
+  PlacementArea placementArea() const;
 
   // How long a caret source that asks the foreign application may take before it is skipped.
   static constexpr std::uint32_t kSourceBoundMs = kCaretSourceBoundMs;
@@ -44,9 +39,11 @@ class CaretLocator {
 
  private:
   void locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips);
-  void locateAtPointer();
+  void locateAtPointer(std::int32_t listWidthTwips, std::int32_t listHeightTwips);
   // The twips factors from here on are those of the monitor holding the point.
   void followMonitorDpi(Point p);
+  // The work area of the monitor holding p, with the line from top to bottom (pixels) kept clear.
+  PlacementArea areaAround(Point p, std::int32_t lineTop, std::int32_t lineBottom);
 
   WindowPort& windows_;
   ShellPort& shell_;
@@ -56,7 +53,7 @@ class CaretLocator {
   // Caret or pointer, screen pixels, behind the last computed position.
   bool located_ = false;
   Point lastPoint_;
-  std::uint32_t measuredDpi_ = 0;  // the DPI at which the work-area limits were measured
+  PlacementArea area_;  // around lastPoint_, in the twips of its monitor
 };
 
 }  // namespace tlw

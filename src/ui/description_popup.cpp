@@ -3,12 +3,12 @@
 #include "dictionary/data_files.h"
 #include "ui/candidate_list.h"
 #include "ui/caret_locator.h"
+#include "ui/placement.h"
 
 namespace tlw {
 
 namespace {
 constexpr std::int32_t kLabelPadding = 100;  // twips: the label sits at (50, 50) inside the box
-constexpr std::int32_t kOverlap = 200;       // twips the far edge may pass the limit by
 }  // namespace
 
 DescriptionPopup::DescriptionPopup(WindowPort& windows, const CaretLocator& locator)
@@ -18,6 +18,8 @@ void DescriptionPopup::setText(std::u16string& str) {
   str = makeLinefeed(str);
   caption_ = str;
   measure();
+  // Shown, the box is placed again for its new size: a wider text must not leave the screen.
+  if (visible_) place();
   pushGeometry();
 }
 
@@ -32,21 +34,16 @@ void DescriptionPopup::form2_visible(bool flag) {
     hide();
     return;
   }
-  const TwipsRect list = listBounds();
-  const PopupLimits limits = locator_.popupLimits();
-  if (list.left + list.width + bounds_.width - kOverlap <= limits.x) {
-    bounds_.left = list.left + list.width;
-    bounds_.top = list.top;
-  } else if (list.top + list.height + bounds_.height - kOverlap <= limits.y) {
-    bounds_.left = list.left;
-    bounds_.top = list.top + list.height;
-  } else {
-    bounds_.left = list.left - bounds_.width;
-    bounds_.top = list.top;
-  }
+  place();
   pushGeometry();
   windows_.showProgramWindow(windows_.popupWindow(), true);
   visible_ = true;
+}
+
+void DescriptionPopup::place() {
+  const TwipsRect r = placePopup(listBounds(), bounds_.width, bounds_.height, locator_.placementArea());
+  bounds_.left = r.left;
+  bounds_.top = r.top;
 }
 
 void DescriptionPopup::hide() {

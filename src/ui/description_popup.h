@@ -19,9 +19,11 @@ class DescriptionPopup {
   // The list window the box is placed against (the list attaches itself).
   void attachList(const CandidateList& list) { list_ = &list; }
 
-  // Decodes the escapes of str (written back into str), shows it in the label, sizes the box.
+  // Decodes the escapes of str (written back into str), shows it in the label, sizes the box
+  // (and, while shown, places it again for that size).
   void setText(std::u16string& str);
-  // Places the box next to the list window and shows it; false or an empty caption hides it.
+  // Places the box next to the list window, inside the work area and off the caret's line, and
+  // shows it; false or an empty caption hides it.
   void form2_visible(bool flag);
   bool isVisible() const { return visible_; }
   void hide();  // hides the box directly
@@ -33,6 +35,7 @@ class DescriptionPopup {
 
  private:
   void measure();
+  void place();  // beside the list, for the current size
   TwipsRect listBounds() const;
   void pushGeometry();
 

@@ -207,7 +207,7 @@ void WrapPaste::paste(std::int16_t leftCount) {
 }
 
 void WrapPaste::sendPasteKeys() {
-  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, options_.pasteMethod, PasteFlavour::WrapPaste);
+  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, clipboard_.pasteMethod(), PasteFlavour::WrapPaste);
 }
 
 }  // namespace tlw

@@ -2,6 +2,8 @@
 // jumps the caret. Afterwards the list and its hotkeys are gone, the keys that follow do what they
 // do in the editor, and a navigation key that was already on its way as a hotkey is handed on.
 // The basic fixture: "<a" lists a, abbr, address; "<table" is taken at once (one name matches).
+#include <algorithm>
+
 #include "sim/scenario.h"
 
 namespace tlw::sim {
@@ -98,9 +100,14 @@ TEST_P(HotkeyOnItsWay, IsHandedOnToTheNewWindowInTypedOrder) {
   other.setCaret(0);
   s.desktop.userActivates(other.handle());
   // At once, before anything asked where the user is: the key is still a hotkey of the list.
+  // The hook notices the new window at the key and holds it behind the change, so by the time
+  // the program takes it the list is gone and the key is the user's own, never a hotkey.
   ASSERT_TRUE(navigationHotkeysHeld(s));
   s.press(GetParam().key);
-  EXPECT_TRUE(sentPressOf(s, GetParam().key)) << "the program did not send the key on";
+  EXPECT_FALSE(sentPressOf(s, GetParam().key)) << "the key became a hotkey and was sent on";
+  EXPECT_TRUE(std::any_of(other.received().begin(), other.received().end(), [&](const ReceivedKey& k) {
+    return k.vk == GetParam().key && k.down && !k.synthetic;
+  })) << "WordPad did not get the user's key";
   EXPECT_FALSE(s.listVisible());
   EXPECT_FALSE(navigationHotkeysHeld(s));
   s.type(u"x");

@@ -112,7 +112,9 @@ TEST(TypingRulesApp, AGreaterThanBetweenQuotesIsPartOfTheValue) {
 
 TEST(TypingRulesApp, ALineBreakWithTheListOpenEndsTheContext) {
   const std::pair<const char*, std::u16string> choices[] = {
-      {"BRCheck=0", u"<br>"}, {"BRCheck=1", u"<BR>"}, {"BRCheck=2", u"<br>\n"}, {"BRCheck=3", u"<BR>\n"}};
+      {"BRCheck=0", u"<br>"}, {"BRCheck=1", u"<BR>"}, {"BRCheck=2", u"<br>\n"}, {"BRCheck=3", u"<BR>\n"},
+      // No line-break text: Shift+Enter is the editor's own line break.
+      {"BRCheck=4", u"\n"}};
   for (const auto& [ini, text] : choices) {
     ScenarioOptions options;
     options.ini = std::string("[Tagloomweaver]\r\n") + ini + "\r\n";

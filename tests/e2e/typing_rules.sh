@@ -5,7 +5,8 @@
 #      Ctrl+Delete and Alt+Backspace hide the list and a ">" after them closes nothing;
 #  (b) a word after Enter, Tab or a deleted "<" is plain text: "ul>li {", "a>b", "p>" stay as typed;
 #  (c) a ">" between the quotes of a chosen attribute is part of the value;
-#  (d) Shift+Enter with the list open writes "<br>" and closes the list: the next Enter is a line break;
+#  (d) Shift+Enter with the list open writes "<br>" and closes the list: the next Enter is a line
+#      break; with no line-break text chosen, Shift+Enter is notepad's line break and closes it too;
 #  (e) with the CapsLock option and Caps Lock on, "<p>" gives "<P></P>", "<d" lists the d names
 #      and the choice is written in capitals.
 . "$(dirname "$0")/lib.sh"
@@ -135,7 +136,7 @@ stop_program
 
 # ---- (e) the CapsLock option, Caps Lock on
 folder=$(e2e_program_folder caps)
-printf '[Tagloomweaver]\r\nCapsLock=1\r\n' >"$folder/tagloomweaver.ini"
+printf '[Tagloomweaver]\r\nCapsLock=1\r\nBRCheck=4\r\n' >"$folder/tagloomweaver.ini"
 start_program "$folder"
 xdotool key Caps_Lock
 sleep 0.3
@@ -145,6 +146,8 @@ check_case "(e) Caps Lock, '<d' Enter '>': the d names, the choice in capitals" 
   t='<d' shown k=Return t='>'
 check_case "(e) Caps Lock, '<d' lists the names that begin with d" '<D' t='<d' shown
 e2e_check "(e) the first row of '<D' is a d name" first_d_row
+check_case "(d) no line-break text: '<d' Shift+Enter is a line break and closes the list" $'<D\n\n' \
+  t='<d' shown k=shift+Return hidden k=Return
 xdotool key Caps_Lock
 stop_program
 

@@ -23,7 +23,7 @@ class HotkeyTest : public ::testing::Test {
     rig.echo = false;
     hotkeys.setActions({[this] { ++onOffCalls; }, [this] { ++exchangeCalls; },
                         [this] { rig.typing.checkSpell(u"decide"); },
-                        [this](std::int16_t mode) { rig.typing.showModeList(mode); }, [] { return false; }, {}, {}, {}});
+                        [this](std::int16_t mode) { rig.typing.showModeList(mode); }, [] { return false; }, {}, {}, {}, {}});
   }
 
   void sendHotkey(std::uint16_t atom) {
@@ -220,6 +220,49 @@ TEST_F(HotkeyTest, HotkeyWithoutAltSendsNoMaskingKey) {
   d.advance(5);
   EXPECT_EQ(onOffCalls, 1);
   for (const sim::SentKey& k : d.sentKeys()) EXPECT_NE(k.vk, vk::Control);
+}
+
+}  // namespace
+}  // namespace tlw::test
+
+namespace tlw::test {
+namespace {
+
+// An application that keeps its keys: the hotkey that still arrived goes to it as its key, and
+// every hotkey but the on/off switch is let go until it is no longer in front.
+TEST(HotkeysForTheFront, AreLetGoAndTheKeyThatCameIsPassedOn) {
+  EngineRig rig;
+  sim::SimDesktop& d = rig.desktop;
+  bool keeps = false;
+  HotkeyActions actions;
+  actions.frontKeepsKeys = [&] {
+    rig.hotkeys.keepKeysForFront(keeps);
+    return keeps;
+  };
+  int exchanges = 0;
+  actions.startExchange = [&] { ++exchanges; };
+  rig.hotkeys.setActions(actions);
+  rig.hotkeys.setHotkey();
+  rig.hotkeys.setBRHotkey();
+  ASSERT_EQ(d.hotkeys().size(), 5u);
+
+  keeps = true;
+  d.clearSentKeys();
+  rig.hotkeys.onHotkey(hotkey::WrapPaste, 93);
+  EXPECT_EQ(exchanges, 0);
+  ASSERT_EQ(d.sentKeys().size(), 2u);
+  EXPECT_EQ(d.sentKeys()[0].vk, 93);
+  EXPECT_TRUE(d.sentKeys()[0].flags & keyflag::ExtendedKey);
+  // Only the on/off switch is held while the application is in front; the menu may switch the
+  // line break meanwhile, and what it chose is taken back afterwards.
+  ASSERT_EQ(d.hotkeys().size(), 1u);
+  EXPECT_TRUE(d.findHotkey(6, 90).has_value());
+  rig.hotkeys.deleteBRHotkey();
+  rig.hotkeys.keepKeysForFront(false);
+  EXPECT_EQ(d.hotkeys().size(), 4u);
+  EXPECT_FALSE(d.findHotkey(mod::Shift, vk::Return).has_value());
+  rig.hotkeys.deleteHotkey();
+  EXPECT_TRUE(d.hotkeys().empty());
 }
 
 }  // namespace

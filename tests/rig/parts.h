@@ -147,6 +147,7 @@ struct PartsOn : DesktopEvents {
   Settings settings;
   // Tests set options up directly; the parts read them through the settings.
   Options& options = settings.optionsForTests();
+  AppRules appRules;
   Dictionaries dictionaries;
   ModifierFlags flags;
   KeyTables tables;
@@ -161,7 +162,7 @@ struct PartsOn : DesktopEvents {
   // The typing machine's state, which unit tests of its decisions set up and read.
   TypingState& state = typing.stateForTests();
   SettingsFile settingsFile{desktop};
-  SettingsMenuController menuController{settings, typing};
+  SettingsMenuController menuController{settings, appRules, typing};
   HotkeyDialog dialog{desktop, settings};
   TitleFlash titleFlash{desktop, typing};
   TrayIcon tray{desktop, typing, menuController};
@@ -191,10 +192,13 @@ struct PartsOn : DesktopEvents {
     desktop.setEventSink(this);
     list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [this] { typing.checkSpell(u"decide"); },
-                        [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; }, {}, {}, {}});
+                        [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; },
+                        [this] { return appRules.offFor(desktop.frontApplication()); }, {}, {}, {}});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
                                [this] { ++closeRequests; }, [this] { return startWithWindows.isOn(); },
-                               [this] { startWithWindows.toggle(); }});
+                               [this] { startWithWindows.toggle(); },
+                               [this] { return desktop.applicationOf(tray.userWindow()); },
+                               [this](const std::u16string& note) { titleFlash.flashText(note); }});
   }
   void onTrayEvent(TrayEvent event) override { tray.onTrayEvent(event); }
   void onListDoubleClick() override {}
@@ -257,10 +261,11 @@ struct PartsOn : DesktopEvents {
     typing.showList();
   }
   // The settings file read and written the way the program does at start-up and shut-down.
-  void readSettings() { applyStoredSettings(desktop, settingsFile, settings, list, locator); }
+  void readSettings() { applyStoredSettings(desktop, settingsFile, settings, appRules, list, locator); }
   // False when a key could not be written.
   bool writeSettings() {
-    return settingsFile.writeIniFile(settings.options(), settings.hotkeys());
+    const bool rules = settingsFile.writeAppRules(appRules);
+    return settingsFile.writeIniFile(settings.options(), settings.hotkeys()) && rules;
   }
   // Captions of the checked items of the settings menu, in menu order (radioOnly: the groups).
   std::vector<std::u16string> checkedMenuItems(bool radioOnly = false) const {

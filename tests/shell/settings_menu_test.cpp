@@ -68,6 +68,9 @@ TEST(SettingsMenu, ShowsEveryItemInOrderWithItsInitialMarks) {
       "挟み込み [x]",
       "全角の時は補完しない",
       "Windows の起動時に開始",
+      "このアプリケーションで使わない (grey)",
+      "使わないアプリケーション >",
+      "  (なし) (grey)",
       "-",
       "補完OFF",
       "終了",
@@ -90,7 +93,7 @@ TEST(SettingsMenu, ShowsEveryItemInOrderWithItsInitialMarks) {
   collect(p.menuController.build());
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
-  EXPECT_EQ(ids.size(), 20u);
+  EXPECT_EQ(ids.size(), 22u);
 }
 
 TEST(SettingsMenu, ShowsTheMarksAsTheyAreNow) {
@@ -100,7 +103,7 @@ TEST(SettingsMenu, ShowsTheMarksAsTheyAreNow) {
   p.menuController.setWrapPasteAvailable(false);  // insert.dat failed
   const auto lines = shown(p.menuController);
   EXPECT_EQ(lines[19], "挟み込み (grey)");
-  EXPECT_EQ(lines[23], "補完OFF [x]");
+  EXPECT_EQ(lines[26], "補完OFF [x]");
 }
 
 struct GroupCase {
@@ -224,7 +227,7 @@ TEST(SettingsMenu, CommandsReachTheirActions) {
   std::vector<std::string> calls;
   p.menuController.setActions({[&](std::int16_t mode) { calls.push_back("dialog " + std::to_string(mode)); },
                                [&] { calls.push_back("onOff"); }, [&] { calls.push_back("end"); },
-                               [] { return false; }, [&] { calls.push_back("start with Windows"); }});
+                               [] { return false; }, [&] { calls.push_back("start with Windows"); }, {}, {}});
   for (const char16_t* caption :
        {u"スタイルシート", u"属性一覧", u"補完OnOff", u"Windows の起動時に開始", u"補完OFF", u"終了"})
     clickCaption(p, caption);

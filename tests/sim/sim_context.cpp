@@ -46,6 +46,10 @@ void SimDesktop::reportWindowChange() {
   KeyEvent e;
   e.kind = KeyEvent::Kind::WindowChanged;
   queueHookEvent(e);
+  if (hookRunning_ && !hookDropped_) {
+    hookForeground_ = foreground_;
+    gate_.holdAfterWindowChange(now_);
+  }
 }
 
 void SimDesktop::userActivates(WindowHandle window) {

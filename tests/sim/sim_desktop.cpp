@@ -493,6 +493,7 @@ bool SimDesktop::startKeyHook() {
   if (!hookRunning_ && hookAvailable_) {
     ++hookInstalls_;
     gate_.reset(ModifierState{async_[vk::Shift], async_[vk::Control], async_[vk::Menu]});
+    hookForeground_ = foreground_;
   }
   hookRunning_ = hookAvailable_;
   hookDropped_ = false;
@@ -768,11 +769,12 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
   return false;
 }
 
-FrontApplication SimDesktop::frontApplication() {
-  if (programWindow(foreground_)) return {u"tagloomweaver.exe", windowClassOf(foreground_), false};
-  const SimEditor* e = foregroundEditor();
-  if (e == nullptr) return {};
-  return {e->programName(), e->windowClassName(), e->passwordFocus()};
+FrontApplication SimDesktop::applicationOf(WindowHandle window) {
+  if (programWindow(window)) return {u"tagloomweaver.exe", windowClassOf(window), false};
+  for (auto& e : editors_) {
+    if (!e->destroyed_ && e->handle() == window) return {e->programName(), e->windowClassName(), e->passwordFocus()};
+  }
+  return {};
 }
 
 std::u16string SimDesktop::windowClassOf(WindowHandle window) {

@@ -659,7 +659,8 @@ class SimDesktop : public Desktop {
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
   WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
-  FrontApplication frontApplication() override;
+  FrontApplication frontApplication() override { return applicationOf(foreground_); }
+  FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);
   std::u16string windowClassOf(WindowHandle window) override;
@@ -726,6 +727,7 @@ class SimDesktop : public Desktop {
   Size setPopupLabel(const std::u16string& text) override;
 
   bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
+  void setTrayTip(const std::u16string& tip) override { trayTip_ = tip; }
   void deleteTrayIcon() override;
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
@@ -864,6 +866,8 @@ class SimDesktop : public Desktop {
   bool hookDropped_ = false;
   int hookInstalls_ = 0;
   bool wakePosted_ = false;
+  // The foreground at the hook's last key-down or window change, as the real hook keeps it.
+  WindowHandle hookForeground_ = WindowHandle::None;
   int keyWakes_ = 0;
   std::uint64_t hookLastEvent_ = 0;
   bool keyboardWatchAvailable_ = true;

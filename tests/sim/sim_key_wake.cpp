@@ -8,6 +8,14 @@ bool SimDesktop::keyWakeObserve(std::uint8_t side, bool down, bool user) {
   if (!hookRunning_ || hookDropped_) return false;
   hookLastEvent_ = now_;
   if (!user) return false;  // the program's own events: seen, not queued
+  // As the real hook: a window that came to the front unannounced is noticed at its first key.
+  if (down && foreground_ != hookForeground_) {
+    hookForeground_ = foreground_;
+    KeyEvent change;
+    change.kind = KeyEvent::Kind::WindowChanged;
+    gate_.otherEvent(change);
+    gate_.holdAfterWindowChange(now_);
+  }
   RawKey raw{side, static_cast<std::uint16_t>(scanCodeOf(side)), false, !down};
   if (side == 20) {
     if (down && !capsLockDown_) capsLockOn_ = !capsLockOn_;

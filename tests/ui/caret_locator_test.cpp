@@ -61,7 +61,7 @@ TEST_F(LocatorTest, NoCaretKeepsThePreviousPosition) {
   EXPECT_EQ(locator.listPosY, y);
 }
 
-TEST_F(LocatorTest, ListIsKeptInsideTheRightAndBottomScreenEdges) {
+TEST_F(LocatorTest, ListIsKeptInsideTheWorkAreaEdges) {
   // Right: the list's right edge meets the screen's (1280 px).
   desktop.focusRect = {1200, 200, 1280, 400};
   desktop.caret = {50, 10};
@@ -73,6 +73,11 @@ TEST_F(LocatorTest, ListIsKeptInsideTheRightAndBottomScreenEdges) {
   desktop.caret = {(1280 * 15 - kW) / 15, 10};
   locate();
   EXPECT_EQ(locator.listPosX, 1280 * 15 - kW);
+  // Left: a window partly off the screen's left side.
+  desktop.focusRect = {-200, 200, 300, 400};
+  desktop.caret = {150, 10};
+  locate();
+  EXPECT_EQ(locator.listPosX, 0);
 
   // Bottom: the list opens upwards and ends 300 twips above the point, at the caret's top.
   desktop.focusRect = {100, 900, 600, 1024};
@@ -81,6 +86,11 @@ TEST_F(LocatorTest, ListIsKeptInsideTheRightAndBottomScreenEdges) {
   EXPECT_EQ(locator.listPosX, 103 * 15);
   EXPECT_EQ(locator.listPosY, (900 + 50 + 20) * 15 - 300 - kH);
   EXPECT_EQ(locator.listPosY + kH, (900 + 50) * 15);
+  // The bottom is the work area's (984 px), not the screen's: this list would end at 1000 px.
+  desktop.focusRect = {100, 800, 600, 1000};
+  desktop.caret = {3, 30};
+  locate();
+  EXPECT_EQ(locator.listPosY + kH, (800 + 30) * 15);
 }
 
 TEST_F(LocatorTest, CorrectionsWithinFiftyPixelsAreApplied) {
@@ -104,16 +114,30 @@ TEST_F(LocatorTest, CorrectionsWithinFiftyPixelsAreApplied) {
   EXPECT_EQ(locator.listPosY, (400 + 10 - 7) * 15);
 }
 
-TEST_F(LocatorTest, MousePointerModeHasNoEdgeRule) {
+TEST_F(LocatorTest, MousePointerModeKeepsTheListInsideTheWorkArea) {
   options.listPosition = ListPosition::Cursor;
-  locate();
-  EXPECT_EQ(locator.listPosX, (500 - 55) * 15);
-  EXPECT_EQ(locator.listPosY, (400 + 10) * 15);
-  desktop.cursor = {1279, 1023};
-  locate();
-  EXPECT_EQ(locator.listPosX, (1279 - 55) * 15);
-  EXPECT_EQ(locator.listPosY, (1023 + 10) * 15);
-  EXPECT_GT(locator.listPosX + kW, 1280 * 15);
+  struct Case {
+    Point pointer;
+    std::int32_t x, y;  // twips
+  };
+  const Case cases[] = {
+      {{500, 400}, (500 - 55) * 15, (400 + 10) * 15},
+      // Near the bottom (the work area ends at 984 px): the list ends at the pointer.
+      {{500, 950}, (500 - 55) * 15, 950 * 15 - kH},
+      // Over the task bar in the bottom-right corner: it ends where the work area does.
+      {{1279, 1023}, 1280 * 15 - kW, 984 * 15 - kH},
+      {{20, 5}, 0, (5 + 10) * 15},
+  };
+  for (const Case& c : cases) {
+    desktop.cursor = c.pointer;
+    locate();
+    EXPECT_EQ(locator.listPosX, c.x) << c.pointer.x << "," << c.pointer.y;
+    EXPECT_EQ(locator.listPosY, c.y) << c.pointer.x << "," << c.pointer.y;
+  }
+  // The pointer's spot is the line that the description keeps off.
+  const PlacementArea a = locator.placementArea();
+  EXPECT_EQ(a.lineTop, 5 * 15);
+  EXPECT_EQ(a.lineBottom, 15 * 15);
 }
 
 TEST_F(LocatorTest, PixelsBecomeTwipsRoundedToNearest) {
@@ -173,16 +197,16 @@ TEST_F(MultiMonitorTest, CaretOnTheMonitorBesideStaysBesideTheCaret) {
   desktop.caret = {150, 16};
   locate();
   EXPECT_EQ(locator.listPosX, 3200 * 15 - kW);
-  // Its bottom edge (1080 px) is lower than the primary's (1024 px): this list ends exactly on
+  // Its work area ends at 1040 px, lower than the primary's (984 px): this list ends exactly on
   // it, so it stays below the caret although it would cross the primary's bottom.
-  desktop.focusRect = {1800, 900, 2400, 1080};
-  desktop.caret = {100, 10};
+  desktop.focusRect = {1800, 850, 2400, 1080};
+  desktop.caret = {100, 20};
   locate();
-  EXPECT_EQ(locator.listPosY, (900 + 10 + 20) * 15);
-  EXPECT_EQ(locator.listPosY + kH, 1080 * 15);
-  desktop.caret = {100, 11};
+  EXPECT_EQ(locator.listPosY, (850 + 20 + 20) * 15);
+  EXPECT_EQ(locator.listPosY + kH, 1040 * 15);
+  desktop.caret = {100, 21};
   locate();
-  EXPECT_EQ(locator.listPosY, (900 + 11 + 20) * 15 - 300 - kH);
+  EXPECT_EQ(locator.listPosY, (850 + 21 + 20) * 15 - 300 - kH);
 }
 
 TEST_F(MultiMonitorTest, CaretOnTheMonitorAboveUsesItsBottomEdge) {
@@ -198,26 +222,46 @@ TEST_F(MultiMonitorTest, CaretOnTheMonitorAboveUsesItsBottomEdge) {
   EXPECT_EQ(locator.listPosY, (-300 + 200 + 20) * 15 - 300 - kH);
 }
 
-TEST_F(MultiMonitorTest, PopupLimitsFollowTheCaretsMonitor) {
-  // Before any caret, and on the primary: the measured limits.
-  EXPECT_EQ(locator.popupLimits().x, 1280 * 15 - 200);
-  locate();
-  EXPECT_EQ(locator.popupLimits().x, 1280 * 15 - 200);
-  EXPECT_EQ(locator.popupLimits().y, 984 * 15 - 200);
-  desktop.focusRect = {1800, 300, 2400, 700};
-  desktop.caret = {100, 16};
-  locate();
-  EXPECT_EQ(locator.popupLimits().x, 3200 * 15 - 200);
-  EXPECT_EQ(locator.popupLimits().y, 1040 * 15 - 200);
-  desktop.focusRect = {100, -900, 600, -400};
-  locate();
-  EXPECT_EQ(locator.popupLimits().x, 1920 * 15 - 200);
-  EXPECT_EQ(locator.popupLimits().y, -40 * 15 - 200);
-  // A caret that is not found leaves the list, and so the limits, where they were.
+TEST_F(MultiMonitorTest, ThePlacementAreaIsTheCaretMonitorsWorkAreaAroundItsLine) {
+  // Before any caret: the measured work area's size, from the origin, with no line.
+  EXPECT_EQ(locator.placementArea().work, (TwipsRect{0, 0, 1280 * 15, 984 * 15}));
+  EXPECT_FALSE(locator.placementArea().hasLine);
+  struct Case {
+    const char* where;
+    Rect focus;
+    Point caret;
+    TwipsRect work;
+    std::int32_t lineTop;  // px; the line is 20 px high
+  };
+  const Case cases[] = {
+      {"primary", {100, 200, 600, 500}, {3, 16}, {0, 0, 1280 * 15, 984 * 15}, 216},
+      {"beside", {1800, 300, 2400, 700}, {100, 16}, {1280 * 15, 0, 1920 * 15, 1040 * 15}, 316},
+      {"above", {100, -900, 600, -400}, {3, 100}, {0, -1080 * 15, 1920 * 15, 1040 * 15}, -800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    desktop.focusRect = c.focus;
+    desktop.caret = c.caret;
+    locate();
+    const PlacementArea a = locator.placementArea();
+    EXPECT_EQ(a.work, c.work);
+    EXPECT_TRUE(a.hasLine);
+    EXPECT_EQ(a.lineTop, c.lineTop * 15);
+    EXPECT_EQ(a.lineBottom, (c.lineTop + 20) * 15);
+  }
+  // A caret that is not found leaves the list, and so the area, where they were.
   desktop.caret = {0, 0};
   desktop.focusRect = {1800, 300, 2400, 700};
   locate();
-  EXPECT_EQ(locator.popupLimits().x, 1920 * 15 - 200);
+  EXPECT_EQ(locator.placementArea().work, cases[2].work);
+
+  // A system caret taller than 20 px widens the line to its height.
+  desktop.guiAnswers = true;
+  desktop.gui = GuiThreadCaret{FakeDesktop::kEditorFocus, FakeDesktop::kEditorFocus, {10, 10, 12, 46}};
+  desktop.focusRect = {100, 200, 600, 500};
+  locate();
+  EXPECT_EQ(locator.placementArea().lineTop, 210 * 15);
+  EXPECT_EQ(locator.placementArea().lineBottom, 246 * 15);
 }
 
 }  // namespace

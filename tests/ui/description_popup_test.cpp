@@ -90,16 +90,27 @@ TEST_F(PopupTest, EmptyDescriptionOrFalseHidesTheBox) {
   EXPECT_EQ(popup.bounds().width, 100) << "an empty label leaves the padding";
 }
 
-TEST_F(PopupTest, NewTextKeepsTheCornerAndVisibility) {
-  listAt(7746, 5639);  // the popup goes left of the list
+TEST_F(PopupTest, NewTextPlacesAShownBoxAgainForItsSize) {
+  listAt(7746, 5639);  // 170 px do not fit right of the list, nor below it
   describe(u"0123456789");
   popup.form2_visible(true);
-  const TwipsRect before = popup.bounds();
-  describe(u"01234");
-  EXPECT_EQ(popup.bounds().left, before.left);
-  EXPECT_EQ(popup.bounds().top, before.top);
-  EXPECT_EQ(popup.bounds().width, 5 * 7 + 100);
-  EXPECT_TRUE(popup.isVisible());
+  EXPECT_EQ(popup.bounds().left, 7746 - 170);
+  struct Case {
+    std::u16string text;
+    std::int32_t left;
+  };
+  const Case cases[] = {
+      {u"01234", 7746 + 2085},                        // 135 fits on the right now
+      {std::u16string(30, u'x'), 7746 - (30 * 7 + 100)},  // wider: left, meeting the list's edge
+      {u"0123456789", 7746 - 170},
+  };
+  for (const Case& c : cases) {
+    describe(c.text);
+    EXPECT_EQ(popup.bounds().left, c.left) << c.text.size();
+    EXPECT_EQ(popup.bounds().top, 5639);
+    EXPECT_EQ(desktop.rect(FakeDesktop::kPopup).left, c.left);
+    EXPECT_TRUE(popup.isVisible());
+  }
   popup.hide();
   describe(u"more text");
   EXPECT_FALSE(popup.isVisible());

@@ -135,6 +135,7 @@ class FakeDesktop : public Desktop {
   WindowHandle getFocus() { return attached > 0 ? kEditorFocus : WindowHandle::None; }
   WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
   FrontApplication frontApplication() override { return {}; }
+  FrontApplication applicationOf(WindowHandle) override { return {}; }
   bool getCaretPos(Point& out) {
     out = attached > 0 ? caret : Point{};
     return true;
@@ -282,6 +283,7 @@ class FakeDesktop : public Desktop {
   }
 
   bool addTrayIcon(WindowHandle, const std::u16string&) override { return true; }
+  void setTrayTip(const std::u16string&) override {}
   void deleteTrayIcon() override {}
   int showMenu(WindowHandle, const std::vector<MenuEntry>&, Point) override { return 0; }
 

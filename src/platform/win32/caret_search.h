@@ -55,6 +55,7 @@ namespace caret_search {
 struct Found {
   Point at;
   WindowHandle classWindow = WindowHandle::None;
+  std::int32_t height = 0;  // pixels; 0 where the source gives only a point
 };
 
 template <class D>
@@ -102,7 +103,8 @@ bool find(D& d, Found& found) {
       const Rect onScreen{window.left + gui.caret.left, window.top + gui.caret.top, window.left + gui.caret.right,
                           window.top + gui.caret.bottom};
       if (onAMonitor(d, onScreen)) {
-        found = Found{Point{onScreen.left, onScreen.top}, gui.focus != WindowHandle::None ? gui.focus : gui.caretWindow};
+        found = Found{Point{onScreen.left, onScreen.top}, gui.focus != WindowHandle::None ? gui.focus : gui.caretWindow,
+                      onScreen.height()};
         return true;
       }
     }
@@ -114,12 +116,12 @@ bool find(D& d, Found& found) {
   Rect screen;
   const CaretAnswer accessible = d.accessibleCaret(focus, kCaretSourceBoundMs, screen);
   if (accessible == CaretAnswer::Found && onAMonitor(d, screen)) {
-    found = Found{Point{screen.left, screen.top}, focus};
+    found = Found{Point{screen.left, screen.top}, focus, screen.height()};
     return true;
   }
   const CaretAnswer automation = d.automationCaret(kCaretSourceBoundMs, screen);
   if (automation == CaretAnswer::Found && onAMonitor(d, screen)) {
-    found = Found{Point{screen.left, screen.top}, focus};
+    found = Found{Point{screen.left, screen.top}, focus, screen.height()};
     return true;
   }
   return fromAttachedThread(d, foreignThread, found);
@@ -131,7 +133,7 @@ template <class D>
 std::optional<FocusedCaret> findFocusedCaret(D& d) {
   caret_search::Found found;
   if (!caret_search::find(d, found)) return std::nullopt;
-  return FocusedCaret{found.at, d.windowClassOf(found.classWindow)};
+  return FocusedCaret{found.at, d.windowClassOf(found.classWindow), found.height};
 }
 
 }  // namespace tlw

@@ -112,6 +112,7 @@ class KeyHook {
   UniqueHook hook_;  // used by the hook thread only
   std::mutex mutex_;
   KeyGate gate_;
+  HWND lastForeground_ = nullptr;  // the foreground at the last key-down or window change (under mutex_)
   // The caret before each event the gate queued, in the gate's order.
   std::deque<CaretBeforeKey> carets_;
   CaretBeforeKey caretBeforeLastKey_;  // UI thread only

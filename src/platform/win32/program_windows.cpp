@@ -551,6 +551,16 @@ bool Win32Desktop::addTrayIcon(WindowHandle window, const std::u16string& tip) {
   return trayAdded_;
 }
 
+void Win32Desktop::setTrayTip(const std::u16string& tip) {
+  const std::wstring w = toWide(tip);
+  tray_.szTip[0] = L'\0';
+  wcsncpy(tray_.szTip, w.c_str(), (sizeof tray_.szTip / sizeof tray_.szTip[0]) - 1);
+  if (!trayAdded_) return;
+  NOTIFYICONDATAW change = tray_;
+  change.uFlags = NIF_TIP;
+  Shell_NotifyIconW(NIM_MODIFY, &change);
+}
+
 void Win32Desktop::showTrayBalloon(const std::u16string& title, const std::u16string& text) {
   if (!trayAdded_) return;
   NOTIFYICONDATAW balloon = tray_;

@@ -426,7 +426,7 @@ std::optional<std::string> Win32Desktop::readSetting(const std::u16string& path,
 
 bool Win32Desktop::writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
                                 const std::string& value) {
-  return WritePrivateProfileStringW(asciiToWide(section).c_str(), asciiToWide(key).c_str(),
+  return WritePrivateProfileStringW(asciiToWide(section).c_str(), utf8ToWide(key).c_str(),
                                     utf8ToWide(value).c_str(), toWide(path).c_str()) != FALSE;
 }
 
@@ -660,28 +660,42 @@ WindowHandle Win32Desktop::getFocusOf(WindowHandle window) {
   return handleOf(info.hwndFocus);
 }
 
-FrontApplication Win32Desktop::frontApplication() {
+FrontApplication Win32Desktop::frontApplication() { return applicationOf(handleOf(GetForegroundWindow())); }
+
+FrontApplication Win32Desktop::applicationOf(WindowHandle window) {
   FrontApplication app;
-  HWND fg = GetForegroundWindow();
-  if (fg == nullptr) return app;
+  HWND top = hwnd(window);
+  if (top == nullptr) return app;
   wchar_t name[256];
-  const int n = GetClassNameW(fg, name, static_cast<int>(std::size(name)));
+  int n = GetClassNameW(top, name, static_cast<int>(std::size(name)));
   if (n > 0) app.windowClass = fromWide(std::wstring_view(name, static_cast<std::size_t>(n)));
   DWORD pid = 0;
-  const DWORD thread = GetWindowThreadProcessId(fg, &pid);
-  if (UniqueHandle process{OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)}) {
+  const DWORD thread = GetWindowThreadProcessId(top, &pid);
+  // Asked at every key: the name of the last process asked is kept.
+  if (pid != 0 && pid == frontPid_) {
+    app.program = frontProgram_;
+  } else if (UniqueHandle process{OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)}) {
     wchar_t path[MAX_PATH];
     DWORD size = MAX_PATH;
     if (QueryFullProcessImageNameW(process.get(), 0, path, &size)) {
       std::wstring_view full(path, size);
       const std::size_t slash = full.find_last_of(L"\\/");
       app.program = fromWide(slash == std::wstring_view::npos ? full : full.substr(slash + 1));
+      frontPid_ = pid;
+      frontProgram_ = app.program;
     }
   }
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  if (thread != 0 && GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr)
-    app.passwordFocus = (GetWindowLongW(info.hwndFocus, GWL_STYLE) & ES_PASSWORD) != 0;
+  if (thread != 0 && GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr) {
+    // ES_PASSWORD means a password only on the edit controls (plain and rich); other classes
+    // use the bit for other styles.
+    n = GetClassNameW(info.hwndFocus, name, static_cast<int>(std::size(name)));
+    std::wstring cls(name, static_cast<std::size_t>(n > 0 ? n : 0));
+    for (wchar_t& c : cls) c = static_cast<wchar_t>(towlower(c));
+    if (cls.find(L"edit") != std::wstring::npos)
+      app.passwordFocus = (GetWindowLongPtrW(info.hwndFocus, GWL_STYLE) & ES_PASSWORD) != 0;
+  }
   return app;
 }
 

@@ -107,6 +107,7 @@ class Win32Desktop : public Desktop {
   WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
   FrontApplication frontApplication() override;
+  FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);
   std::u16string windowClassOf(WindowHandle window) override;
@@ -170,6 +171,7 @@ class Win32Desktop : public Desktop {
 
   // --- Shell ---
   bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
+  void setTrayTip(const std::u16string& tip) override;
   void deleteTrayIcon() override;
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
@@ -313,6 +315,8 @@ class Win32Desktop : public Desktop {
   std::map<int, int> hotkeyIds_;
 
   bool trayAdded_ = false;
+  DWORD frontPid_ = 0;  // the process last asked for its program name, and the answer
+  std::u16string frontProgram_;
   NOTIFYICONDATAW tray_{};
   bool keysRefused_ = false;  // a SendInput inserted nothing since takeRefusedKeys
 

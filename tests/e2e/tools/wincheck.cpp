@@ -31,6 +31,7 @@
 //   wincheck edit-clear C     empties that edit control (WM_SETTEXT), sends no key
 //   wincheck activate C       SetForegroundWindow on the top-level window of class C
 //   wincheck place C X Y W H  moves the first top-level window of class C to X,Y and sizes it W x H
+//   wincheck work-area X Y    the work area of the monitor nearest to that point: "work=L,T,R,B"
 //   wincheck wordpad-text     WordPad's text (its RichEdit child, WM_GETTEXT) in hex, as "text"
 //   wincheck wordpad-text-utf8  the same text as UTF-8
 #include <windows.h>
@@ -330,6 +331,15 @@ int wmain(int argc, wchar_t** argv) {
     } else {
       out(hex(textOf(box)));
     }
+    return 0;
+  }
+  if (cmd == L"work-area" && argc > 3) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    const POINT p{_wtoi(argv[2]), _wtoi(argv[3])};
+    if (!GetMonitorInfoW(MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST), &mi)) return 1;
+    out("work=" + std::to_string(mi.rcWork.left) + "," + std::to_string(mi.rcWork.top) + "," +
+        std::to_string(mi.rcWork.right) + "," + std::to_string(mi.rcWork.bottom));
     return 0;
   }
   if (cmd == L"place" && argc > 6) {
