@@ -28,7 +28,7 @@ class EventsOnly : public KeyboardPort {
  public:
   std::deque<KeyEvent> events;
   KeyState keyState(int) override { return {}; }
-  std::uint32_t mapVirtualKey(std::uint32_t) override { return 0; }
+  std::uint32_t scanCodeOf(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return true; }
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent& out) override {
