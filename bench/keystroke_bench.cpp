@@ -19,8 +19,9 @@ bool fileExists(const std::string& path) {
 }
 
 std::string dataFolder() {
-  // A build of another tree (the "before" of bench/layout-bench.sh) reads this tree's files.
-  if (const char* folder = std::getenv("TLW_BENCH_DATA")) return folder;
+  // TLW_BENCH_DATA names another data folder, e.g. the files of an earlier version, so that two
+  // sets of data can be measured by the same build.
+  if (const char* other = std::getenv("TLW_BENCH_DATA")) return other;
   const std::string shipped = std::string(TLW_SOURCE_DIR) + "/data";
   if (fileExists(shipped + "/HTML.dat")) return shipped;
   return std::string(TLW_SOURCE_DIR) + "/tests/fixtures/basic";
@@ -90,6 +91,38 @@ void BM_PlainKeystroke(benchmark::State& state) {
   runRounds(state, k);
 }
 BENCHMARK(BM_PlainKeystroke)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// Style-sheet completion: the property list, a property taken, its value list (the colours of
+// border-color) shown and narrowed, and back out. Only the shipped data has these names.
+void BM_StyleValueKeystroke(benchmark::State& state) {
+  Keystrokes k = prepare(1);
+  if (!k.rig->loaded) {
+    state.SkipWithError("the data files could not be read");
+    return;
+  }
+  const std::vector<std::u16string> property = {u"b", u"o", u"r", u"d", u"e", u"r", u"-", u"c", u"o", u"l", u"o", u"decide"};
+  const std::vector<std::u16string> value = {u"r", u"e", u"Esc", u"Esc", u"Esc"};
+  std::size_t keystrokes = 0;
+  std::size_t valueRows = 0;
+  for (auto _ : state) {
+    k.rig->typing.showModeList(tlw::ModeStyleSheet);
+    for (const std::u16string& s : property) k.rig->typing.checkSpell(s);
+    // The program's next tick shows the values of the property just taken.
+    if (k.rig->typing.state().forcedListPending) {
+      k.rig->typing.forcedShowList();
+      valueRows = k.rig->list.rows().size();
+    }
+    for (const std::u16string& s : value) k.rig->typing.checkSpell(s);
+    keystrokes += property.size() + value.size() + 2;
+  }
+  if (valueRows == 0) state.SkipWithError("border-color's values were not listed");
+  state.SetItemsProcessed(static_cast<std::int64_t>(keystrokes));
+  state.counters["value_rows"] = static_cast<double>(valueRows);
+  state.counters["per_key"] = benchmark::Counter(static_cast<double>(keystrokes),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                    benchmark::Counter::OneK::kIs1000);
+}
+BENCHMARK(BM_StyleValueKeystroke)->Unit(benchmark::kMicrosecond);
 
 // One key from the keyboard to the typing machine: the key hook's queue (with, where the desktop
 // reads keyboard layouts, what the key typed in the window's layout), the poller's spell, the

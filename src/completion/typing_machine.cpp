@@ -245,13 +245,17 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
     if (state_.completionMode != ModeElement || state_.quote != 0) {
       // Inside a value the space is part of it; no attribute list opens there.
       state_.typedText += u' ';
-    } else if (endName(), state_.currentElement != -1) {
-      if (dictionaries_[ModeElement].getAttributeLength(state_.currentElement) > 0) {
+    } else {
+      // Outside a value a space ends the name, if one was being typed.
+      endName();
+      if (state_.currentElement != -1) {
+        if (dictionaries_[ModeElement].getAttributeLength(state_.currentElement) > 0) {
+          state_.typedText.clear();
+          showList();
+        }
+      } else if (state_.inTag) {
         state_.typedText.clear();
-        showList();
       }
-    } else if (state_.inTag) {
-      state_.typedText.clear();
     }
   } else {
     state_.typedText += s;
@@ -516,6 +520,9 @@ void TypingMachine::decideStep() {
     // The caret goes between the quotes the program wrote: they count as typed ones.
     pasted = pasteAndMoveLeft(out, 1);
     if (pasted) state_.quote = u'"';
+  } else if (endsWith(rest, u")") && row.find(u'(') != std::u16string::npos) {
+    // A function value such as rgb() or var(--): its arguments go between the parentheses.
+    pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u":;")) {
     pasted = pasteAndMoveLeft(out, 1);
   } else if (endsWith(rest, u": ;")) {

@@ -84,7 +84,9 @@ std::u16string typedName(const std::u16string& row) {
 void expectPrefixOrder(const std::vector<std::u16string>& names, const std::string& where) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     for (std::size_t j = i + 1; j < names.size(); ++j) {
-      EXPECT_FALSE(names[i].starts_with(typedName(names[j])))
+      // A function right after the keyword of its name (linear, linear()) is reached by its "(".
+      const bool functionOfKeyword = names[j].ends_with(u"()") && names[i] == typedName(names[j]);
+      EXPECT_FALSE(names[i].starts_with(typedName(names[j])) && !functionOfKeyword)
           << where << ": entry " << j << " comes after entry " << i << ", which begins with it";
     }
   }
@@ -146,11 +148,19 @@ TEST(ShippedData, StyleSheetAndAttributeEntries) {
   std::vector<std::u16string> values = rowNames(css, position);
   EXPECT_TRUE(contains(values, u"sticky"));
   EXPECT_TRUE(contains(values, u"inherit"));
+  EXPECT_TRUE(contains(rowNames(css, findElement(css, u"color: ;")), u"rgb()"));
   for (std::int16_t e = 0; e <= css.getElementLength(); ++e) {
     const std::u16string name = css.getData(e, 0, 0);
+    if (name == u"--") {
+      // The custom property: its name is typed after the dashes, so it has no values.
+      EXPECT_EQ(css.getAttributeLength(e), 0);
+      continue;
+    }
+    ASSERT_GE(name.size(), 3u);
     EXPECT_EQ(name.substr(name.size() - 3), u": ;");
     EXPECT_GT(css.getAttributeLength(e), 0);
   }
+  EXPECT_GE(findElement(css, u"--"), 0);
 
   TagDataList attributes = loadDictionary("Attribute.dat");
   for (const char16_t* name : {u"class=\"\"", u"aria-label=\"\"", u"onclick=\"\"", u"role=\"\""}) {

@@ -72,6 +72,56 @@ TEST(ShippedData, PropertyWithValuesListsThem) {
   EXPECT_EQ(s.textWithCaret(), u"<div style=\"display: flex|;\"");
 }
 
+TEST(ShippedData, FunctionValuePutsTheCaretBetweenItsParentheses) {
+  // Typed up to the function's name, or into its parentheses: either way the caret ends inside.
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"rgb", u"<div style=\"color: rgb(|);\""},
+      {u"rgb(", u"<div style=\"color: rgb(|);\""},
+      {u"var", u"<div style=\"color: var(--|);\""},
+      {u"oklch", u"<div style=\"color: oklch(|);\""},
+  };
+  for (const auto& [typed, expected] : cases) {
+    SCOPED_TRACE(std::string(typed.begin(), typed.end()));
+    Scenario s(shipped());
+    s.type(u"<div style");
+    enter(s);
+    s.type(u"color");
+    enter(s);
+    ASSERT_EQ(s.textWithCaret(), u"<div style=\"color: |;\"");
+    ASSERT_TRUE(s.waitFor([&] { return s.listVisible(); }));
+    s.type(typed);
+    ASSERT_FALSE(s.listRows().empty());
+    enter(s);
+    EXPECT_EQ(s.textWithCaret(), expected);
+    EXPECT_FALSE(s.listVisible());
+  }
+  // A keyword still leaves the caret behind it.
+  Scenario s(shipped());
+  s.type(u"<div style");
+  enter(s);
+  s.type(u"font-weight");
+  enter(s);
+  ASSERT_TRUE(s.waitFor([&] { return s.listVisible(); }));
+  s.type(u"70");
+  enter(s);
+  EXPECT_EQ(s.textWithCaret(), u"<div style=\"font-weight: 700|;\"");
+}
+
+TEST(ShippedData, CustomPropertyEntryLeavesTheCaretAfterTheDashes) {
+  Scenario s(shipped());
+  s.type(u"<div style");
+  enter(s);
+  ASSERT_TRUE(s.listVisible());
+  EXPECT_EQ(s.listRows().front(), u"--");
+  enter(s);
+  EXPECT_EQ(s.textWithCaret(), u"<div style=\"--|\"");
+  EXPECT_FALSE(s.listVisible());
+  // The name and the value are the user's to type.
+  s.typeAndSettle(u"x: 1");
+  EXPECT_EQ(s.textWithCaret(), u"<div style=\"--x: 1|\"");
+  EXPECT_FALSE(s.listVisible());
+}
+
 TEST(ShippedData, AFullPropertyNameTakesThatPropertyNotALongerOne) {
   // Longer names begin with each of these; Enter takes the first row, which must be the name typed.
   for (const char16_t* name : {u"color", u"border", u"font", u"margin", u"animation", u"grid"}) {

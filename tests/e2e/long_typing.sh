@@ -174,8 +174,8 @@ segments() {
   # longer color-... names; its values follow on their own; "red" is accepted once typed.
   # After a space, Alt+S lists the properties again; "flo" begins with float; "l" is left.
   run_segment "h1 with a style of two properties" t:'<h1' t:' ' t:s 'pick:style=""' 'p:tyle=""' l:1 \
-    'list:-webkit-line-clamp: ;' t:col 'pick:color: ;' 'p:or: ;' l:1 \
-    list:aliceblue t:red k:Right t:' ' alts 'list:-webkit-line-clamp: ;' t:flo 'pick:float: ;' 'p:at: ;' l:1 \
+    'list:--' t:col 'pick:color: ;' 'p:or: ;' l:1 \
+    'list:color()' t:red k:Right t:' ' alts 'list:--' t:flo 'pick:float: ;' 'p:at: ;' l:1 \
     list:inline-end t:l pick:left p:eft k:Right k:Right t:'>' 'p:</h1>' l:5 t:Hello k:End k:Return
   # The comment entry: the caret between "<!--" and "-->".
   run_segment "comment" t:'<!' 'pick:!---->' 'p:---->' l:3 t:note k:End k:Return

@@ -8,6 +8,7 @@ const path = require('path');
 
 const { htmlFacts, cssFacts } = require('./lib/facts');
 const { byTypedName, formatDictionary, formatInsert } = require('./lib/datfile');
+const { colourWords } = require('./lib/colour-words');
 
 const HERE = __dirname;
 const readJson = (name) => JSON.parse(fs.readFileSync(path.join(HERE, name), 'utf8'));
@@ -116,17 +117,52 @@ function buildAttributes(html, attributeText, stats) {
   return blocks;
 }
 
-function buildCss(css, propertyText, valueText, stats) {
+const CUSTOM_PROPERTY_ENTRY = '--';
+const VAR_ROW = 'var(--)';
+
+// Row order: keywords and functions together (so min() stands before min-content), colours
+// (currentcolor and transparent, the named ones, the system ones), var(--), then the global
+// keywords. Within a group, by the names the user types.
+function cssRowGroup(value, colors) {
+  if (value.endsWith(')') || !colors.has(value)) return 0;
+  if (/^[A-Z]/.test(value)) return 3;
+  return value === 'currentcolor' || value === 'transparent' ? 1 : 2;
+}
+
+function buildCss(css, propertyText, valueText, colourTable, stats) {
+  const valueDescription = (p, v, colors) => {
+    const words = v.split(' ');
+    if (words.length === 2 && !v.endsWith(')')) {
+      // A two-word value: its modifier's template around the second word's text.
+      const template = valueText.get(p.name, `${words[0]} *`, `${p.name} ${v}`);
+      return template.replace('{}', valueText.get(p.name, words[1], `${p.name} ${v}`));
+    }
+    const rgb = css.namedColors.get(v);
+    if (rgb && colors.has(v)) return colourWords(rgb, colourTable);
+    return valueText.get(p.name, v, `${p.name} ${v}`);
+  };
   const blocks = css.properties.map((p) => {
-    const names = [...p.values].sort(byTypedName).concat(css.globalKeywords);
-    const rows = names.map((v) => ({ name: v, description: valueText.get(p.name, v, `${p.name} ${v}`) }));
+    const own = [...p.values].sort(
+      (a, b) => cssRowGroup(a, p.colors) - cssRowGroup(b, p.colors) || byTypedName(a, b),
+    );
+    const names = own.concat([VAR_ROW], css.globalKeywords);
+    const rows = names.map((v) => ({ name: v, description: valueDescription(p, v, p.colors) }));
     return { name: `${p.name}: ;`, close: '', description: propertyText.get(null, p.name), rows };
+  });
+  blocks.push({
+    name: CUSTOM_PROPERTY_ENTRY,
+    close: '',
+    description: propertyText.get(null, CUSTOM_PROPERTY_ENTRY),
+    rows: [],
   });
   blocks.sort((a, b) => byTypedName(a.name, b.name));
   stats.cssProperties = blocks.length;
   stats.cssPropertiesDescribed = blocks.filter((b) => b.description).length;
-  stats.cssValueRows = blocks.reduce((n, b) => n + b.rows.length, 0);
-  stats.cssValueRowsDescribed = blocks.reduce((n, b) => n + b.rows.filter((r) => r.description).length, 0);
+  const rows = blocks.flatMap((b) => b.rows);
+  stats.cssValueRows = rows.length;
+  stats.cssValueRowsDescribed = rows.filter((r) => r.description).length;
+  stats.cssValueRowsShort = rows.filter((r) => r.description && [...r.description].length < 5).length;
+  stats.cssValueRowsShorterThanName = rows.filter((r) => r.description && r.description.length < r.name.length).length;
   stats.cssKeywords = new Set(css.properties.flatMap((p) => p.values)).size;
   return blocks;
 }
@@ -136,8 +172,8 @@ function generate() {
   const elementText = new Descriptions('elements.json');
   const attributeText = new Descriptions('attributes.json');
   const propertyText = new Descriptions('css-properties.json');
-  // Value texts may stay empty where a keyword speaks for itself.
-  const valueText = new Descriptions('css-values.json', { optional: true });
+  const valueText = new Descriptions('css-values.json');
+  const colourTable = readJson(path.join('descriptions', 'css-colors.json'));
 
   const html = htmlFacts();
   const css = cssFacts();
@@ -145,7 +181,7 @@ function generate() {
   const files = {
     'HTML.dat': formatDictionary(buildHtml(html, elementText, attributeText, stats), 'HTML.dat'),
     'Attribute.dat': formatDictionary(buildAttributes(html, attributeText, stats), 'Attribute.dat'),
-    'CSS.dat': formatDictionary(buildCss(css, propertyText, valueText, stats), 'CSS.dat'),
+    'CSS.dat': formatDictionary(buildCss(css, propertyText, valueText, colourTable, stats), 'CSS.dat'),
     'insert.dat': formatInsert(readJson('insert.json').entries),
   };
 
@@ -163,7 +199,7 @@ function report(result) {
   const lines = [
     `HTML.dat: ${s.elements} elements (${s.elementsDescribed} described), ${s.elementAttributes} element attributes, ${s.htmlRows} attribute rows (${s.htmlRowsDescribed} described)`,
     `Attribute.dat: ${s.attributeEntries} attributes (${Object.entries(s.attributeKinds).map(([k, n]) => `${n} ${k}`).join(', ')}; ${s.attributeEntriesDescribed} described)`,
-    `CSS.dat: ${s.cssProperties} properties (${s.cssPropertiesDescribed} described), ${s.cssKeywords} distinct keywords, ${s.cssValueRows} value rows (${s.cssValueRowsDescribed} described)`,
+    `CSS.dat: ${s.cssProperties} properties (${s.cssPropertiesDescribed} described), ${s.cssKeywords} distinct keywords, ${s.cssValueRows} value rows (${s.cssValueRowsDescribed} described, ${s.cssValueRowsShort} under 5 characters, ${s.cssValueRowsShorterThanName} shorter than their name)`,
   ];
   for (const [file, list] of Object.entries(result.missing)) {
     if (list.length) lines.push(`${file}: ${list.length} without description`);

@@ -27,13 +27,15 @@ function byTypedName(a, b) {
 }
 
 // Enter takes the first row that begins with the typed text, so a row whose name, typed in
-// full, also begins an earlier row could never be chosen that way.
+// full, also begins an earlier row could never be chosen that way. A function right after the
+// keyword of its name (linear, linear()) is reached by typing its "(" as well.
 function prefixFaults(names) {
   const faults = [];
   for (let i = 0; i < names.length; i += 1) {
     for (let j = i + 1; j < names.length; j += 1) {
+      const functionOfKeyword = names[j].endsWith('()') && names[i] === typedName(names[j]);
       if (names[i] === names[j]) faults.push(`${names[i]} twice`);
-      else if (names[i].startsWith(typedName(names[j]))) faults.push(`${names[j]} after ${names[i]}`);
+      else if (names[i].startsWith(typedName(names[j])) && !functionOfKeyword) faults.push(`${names[j]} after ${names[i]}`);
     }
   }
   return faults;

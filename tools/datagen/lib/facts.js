@@ -5,7 +5,6 @@
 const fs = require('fs');
 const path = require('path');
 const webidl = require('webidl2');
-const csstree = require('css-tree');
 
 const extras = require('../extras.json');
 
@@ -200,47 +199,61 @@ function htmlFacts() {
   return { elements, attributes: attributeList };
 }
 
-// Keywords reachable from a value definition, not looking inside functions.
-function syntaxKeywords(syntax, props, types, stopTypes) {
-  const out = [];
-  const seen = new Set();
-  const walk = (node) => {
-    switch (node.type) {
-      case 'Group': {
-        let depth = 0;
-        for (const t of node.terms) {
-          if (t.type === 'Function') depth += 1;
-          else if (t.type === 'Token' && t.value === ')') depth -= 1;
-          else if (depth === 0) walk(t);
-        }
-        break;
-      }
-      case 'Multiplier':
-        walk(node.term);
-        break;
-      case 'Keyword':
-        out.push(node.name);
-        break;
-      case 'Type': {
-        const key = `type:${node.name}`;
-        if (seen.has(key)) break;
-        seen.add(key);
-        if (stopTypes[node.name]) out.push(...stopTypes[node.name]);
-        else if (types[node.name]) walk(csstree.definitionSyntax.parse(types[node.name].syntax));
-        break;
-      }
-      case 'Property': {
-        const key = `prop:${node.name}`;
-        if (seen.has(key) || !props[node.name]) break;
-        seen.add(key);
-        walk(csstree.definitionSyntax.parse(props[node.name].syntax));
-        break;
-      }
-      default:
-        break;
+// The named colours with their sRGB values, from the colour table package (an ES module, read as
+// text: every line of its table is `name: [r, g, b],`).
+function namedColorValues() {
+  const text = fs.readFileSync(path.join(pkgDir('color-name'), 'index.js'), 'utf8');
+  const out = new Map();
+  for (const m of text.matchAll(/^\s*([a-z]+): \[(\d+), (\d+), (\d+)\],?$/gm)) {
+    out.set(m[1], [Number(m[2]), Number(m[3]), Number(m[4])]);
+  }
+  return out;
+}
+
+// Compatibility entries of the value types and functions (`rgb`, `linear-gradient`, `repeat`),
+// by name, the first found in key order.
+function typeCompat(bcd) {
+  const out = new Map();
+  const visit = (node, depth) => {
+    for (const key of subfeatures(node)) {
+      if (!out.has(key) && node[key].__compat) out.set(key, node[key].__compat);
+      if (depth < 2) visit(node[key], depth + 1);
     }
   };
-  walk(csstree.definitionSyntax.parse(syntax));
+  visit(bcd.css.types, 0);
+  return out;
+}
+
+// Prefixed names a main browser still needs: it ships the feature only under the prefix.
+function neededPrefixes(compat) {
+  const out = new Set();
+  for (const engine of ENGINES) {
+    const list = [].concat((compat.support || {})[engine] || []);
+    if (list.some((s) => shipped(s) && !s.prefix && !s.alternative_name)) continue;
+    for (const s of list) if (shipped(s) && s.prefix === '-webkit-') out.add(s.prefix);
+  }
+  return [...out];
+}
+
+// Prefixed values a main browser still needs: it ships the value only under a -webkit- name
+// (-webkit-fill-available for stretch).
+function prefixedValues(node) {
+  const out = [];
+  for (const value of subfeatures(node)) {
+    const compat = node[value].__compat;
+    if (!compat || (compat.status && compat.status.deprecated)) continue;
+    for (const engine of ENGINES) {
+      const list = [].concat((compat.support || {})[engine] || []);
+      if (list.some((s) => shipped(s) && !s.prefix && !s.alternative_name)) continue;
+      for (const s of list) {
+        if (!shipped(s)) continue;
+        let name = null;
+        if (s.prefix === '-webkit-') name = `${s.prefix}${value}`;
+        else if (s.alternative_name && s.alternative_name.startsWith('-webkit-')) name = s.alternative_name;
+        if (name && !out.includes(name)) out.push(name);
+      }
+    }
+  }
   return out;
 }
 
@@ -248,6 +261,7 @@ function cssFacts() {
   const bcd = require('@mdn/browser-compat-data');
   const props = require('mdn-data/css/properties.json');
   const types = require('mdn-data/css/syntaxes.json');
+  const { Grammar, grammarRows, validRows } = require('./css-values');
 
   // Other names under which a current property ships (a legacy name or a prefixed form that the
   // specifications keep).
@@ -263,42 +277,77 @@ function cssFacts() {
 
   const vscode = require('@vscode/web-custom-data/data/browsers.css-data.json');
   const vscodeValues = new Map(vscode.properties.map((p) => [p.name, (p.values || []).map((v) => v.name)]));
-  // css-tree's own grammar tells whether a keyword listed elsewhere is a valid value.
-  const accepts = (property, keyword) => {
-    try {
-      return Boolean(csstree.lexer.matchProperty(property, csstree.parse(keyword, { context: 'value' })).matched);
-    } catch {
-      return false;
-    }
-  };
+  const functionCompat = typeCompat(bcd);
+  const systemCompat = bcd.css.types.color['system-color'] || {};
 
-  const namedColors = syntaxKeywords(types['named-color'].syntax, props, types, {});
-  // Colours offer only their two keywords; the colour names come with properties that take a
-  // colour alone. Interpolation methods are phrases, not keywords.
-  const stopTypes = { color: ['currentcolor', 'transparent'], 'color-interpolation-method': [] };
-  const globals = new Set(extras.cssGlobalKeywords);
-  const out = [];
+  // Which properties: the current ones, the old name that every browser still ships under a
+  // renamed property (font-stretch), the prefixed forms a browser still needs, and the
+  // companions a prefixed feature cannot work without.
+  const wanted = [];
   for (const [name, def] of Object.entries(props)) {
     if (name.startsWith('--')) continue;
-    if (def.status !== 'standard' && def.status !== 'experimental') continue;
     const node = bcd.css.properties[name];
-    if (node ? !isCurrent(node) : !aliases.has(name)) continue;
-    let keywords = syntaxKeywords(def.syntax, props, types, stopTypes);
-    if (def.syntax.trim() === '<color>') keywords = keywords.concat(namedColors);
-    keywords = keywords.concat(
-      (vscodeValues.get(name) || []).filter((k) => /^[a-z][a-z-]*$/.test(k) && accepts(name, k)),
-      extras.cssValues[name] || [],
-    );
-    const values = [];
-    for (const k of keywords.map((x) => x.toLowerCase())) {
-      if (k.startsWith('-') || globals.has(k) || values.includes(k)) continue;
-      const valueNode = node && node[k];
-      if (valueNode && valueNode.__compat && !isCurrent(valueNode)) continue;
-      values.push(k);
+    if (def.status === 'standard' || def.status === 'experimental') {
+      if (node ? !isCurrent(node) : !aliases.has(name)) continue;
+    } else if (!(def.status === 'obsolete' && node && isCurrent(node))) {
+      continue;
     }
-    out.push({ name, values });
+    wanted.push({ name, syntax: def.syntax, node });
   }
-  return { properties: out, globalKeywords: extras.cssGlobalKeywords };
+  const have = new Set(wanted.map((w) => w.name));
+  for (const [base, node] of Object.entries(bcd.css.properties)) {
+    if (!node.__compat || !node.__compat.status || node.__compat.status.deprecated || !props[base]) continue;
+    if (!node.__compat.status.standard_track) continue;
+    for (const prefix of neededPrefixes(node.__compat)) {
+      const name = `${prefix}${base}`;
+      if (!have.has(name)) wanted.push({ name, syntax: props[base].syntax, node });
+      have.add(name);
+    }
+  }
+  for (const [name, base] of Object.entries(extras.cssCompanions)) {
+    if (!have.has(name)) wanted.push({ name, syntax: props[base].syntax, node: bcd.css.properties[base] });
+    have.add(name);
+  }
+
+  const colors = namedColorValues();
+  const globals = new Set(extras.cssGlobalKeywords);
+  const out = [];
+  for (const { name, syntax, node } of wanted) {
+    const grammar = new Grammar(props, types);
+    let candidates = grammarRows(grammar, syntax);
+    candidates = candidates.concat(
+      (vscodeValues.get(name) || []).filter((k) => /^[a-z][a-z-]*$/.test(k)),
+      extras.cssValues[name] || [],
+      prefixedValues(node),
+    );
+    const unsupported = new Set([...(extras.cssUnsupportedValues['*'] || []), ...(extras.cssUnsupportedValues[name] || [])]);
+    const seen = new Set();
+    const kept = [];
+    for (const raw of candidates) {
+      const k = raw.endsWith(')') || /^[A-Z]/.test(raw) ? raw : raw.toLowerCase();
+      if (seen.has(k) || globals.has(k) || unsupported.has(k)) continue;
+      seen.add(k);
+      if (k.endsWith('()')) {
+        const fn = k.slice(0, -2);
+        const compat =
+          (node && node[`${fn}_function`] && node[`${fn}_function`].__compat) ||
+          (node && node[fn] && node[fn].__compat) ||
+          functionCompat.get(fn);
+        if (compat && (!isImplemented(compat) || (compat.status && compat.status.deprecated))) continue;
+      } else if (/^[A-Z]/.test(k)) {
+        const compat = systemCompat[k.toLowerCase()];
+        if (compat && compat.__compat && !isImplemented(compat.__compat)) continue;
+      } else {
+        const valueNode = node && node[k];
+        if (valueNode && valueNode.__compat && !isCurrent(valueNode)) continue;
+      }
+      kept.push(k);
+    }
+    const values = validRows(name, kept);
+    const colorSet = new Set(values.filter((v) => grammar.colorWords.has(v)));
+    out.push({ name, values, colors: colorSet });
+  }
+  return { properties: out, globalKeywords: extras.cssGlobalKeywords, namedColors: colors };
 }
 
-module.exports = { htmlFacts, cssFacts, syntaxKeywords, isCurrent, ariaName };
+module.exports = { htmlFacts, cssFacts, isCurrent, ariaName };

@@ -54,6 +54,9 @@ test('prefix faults name every shorter name that comes too late, read as the use
   assert.deepEqual(prefixFaults(['color-scheme: ;', 'color: ;']), ['color: ; after color-scheme: ;']);
   assert.deepEqual(prefixFaults(['accept-charset=""', 'accept=""']), ['accept="" after accept-charset=""']);
   assert.deepEqual(prefixFaults(['xlink:href=""', 'xlink:title=""', 'rgb()', 'rgba()']), []);
+  // A function named like a keyword is reached by its "("; a longer name before it is still a fault.
+  assert.deepEqual(prefixFaults(['linear', 'linear()']), []);
+  assert.deepEqual(prefixFaults(['min-content', 'min()']), ['min() after min-content']);
 });
 
 test('rows sort by the name the user types, whatever is written after it', () => {
