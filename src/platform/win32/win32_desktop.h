@@ -80,7 +80,12 @@ class Win32Desktop : public Desktop {
     const auto state = static_cast<std::uint16_t>(GetAsyncKeyState(vk));
     return {(state & 0x8000u) != 0, (state & 1u) != 0};
   }
-  std::uint32_t scanCodeOf(std::uint32_t vk) override { return MapVirtualKeyW(vk, MAPVK_VK_TO_VSC); }
+  // In the layout of the window the keys go to: its scan codes may differ from this thread's.
+  std::uint32_t scanCodeOf(std::uint32_t vk) override {
+    HWND fg = GetForegroundWindow();
+    HKL layout = GetKeyboardLayout(fg != nullptr ? GetWindowThreadProcessId(fg, nullptr) : 0);
+    return MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout);
+  }
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
