@@ -124,6 +124,61 @@ void BM_StyleValueKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_StyleValueKeystroke)->Unit(benchmark::kMicrosecond);
 
+// One key from the keyboard to the typing machine: the key hook's queue (with, where the desktop
+// reads keyboard layouts, what the key typed in the window's layout), the poller's spell, the
+// typing machine. Arg 0 of the pair: 0, the fixed table; 1, a US layout told by the desktop.
+void BM_HookKeystroke(benchmark::State& state) {
+  Keystrokes k = prepare(1);
+  if (!k.rig->loaded) {
+    state.SkipWithError("the data files could not be read");
+    return;
+  }
+  auto& rig = *k.rig;
+  if (state.range(0) == 1) {
+#if __has_include("platform/key_layout.h")
+    rig.desktop.editor().setKeyboardLayout(tlw::sim::SimLayout::US);
+#else
+    state.SkipWithError("this build reads no keyboard layouts");
+    return;
+#endif
+  }
+  rig.poller.setCaptureMode(tlw::CaptureMode::KeyEvents);
+  rig.desktop.startKeyHook();
+  struct Stroke {
+    std::uint8_t vk;
+    bool shift;
+  };
+  // Arg 1 of the pair: 0, "<tab", Esc, "<di", Esc (the element keystrokes' round); 1, "hello" and
+  // Enter outside any tag, where the key's own path is most of the cost.
+  const std::vector<Stroke> element = {{188, true}, {'T', false}, {'A', false}, {'B', false}, {27, false},
+                                       {188, true}, {'D', false}, {'I', false}, {27, false}};
+  const std::vector<Stroke> plain = {{'H', false}, {'E', false}, {'L', false}, {'L', false}, {'O', false},
+                                     {32, false}, {13, false}};
+  const std::vector<Stroke>& round = state.range(1) == 1 ? plain : element;
+  std::size_t keystrokes = 0;
+  std::size_t spells = 0;
+  for (auto _ : state) {
+    for (const Stroke& s : round) {
+      if (s.shift) rig.desktop.pressKey(16);
+      rig.desktop.pressKey(s.vk);
+      rig.desktop.releaseKey(s.vk);
+      if (s.shift) rig.desktop.releaseKey(16);
+      for (std::u16string spell = rig.poller.getPushedSpell(); !spell.empty(); spell = rig.poller.getPushedSpell()) {
+        rig.typing.checkSpell(spell);
+        ++spells;
+      }
+      rig.poller.finishedHandling();
+    }
+    keystrokes += round.size();
+  }
+  if (spells != keystrokes) state.SkipWithError("a key gave no spell, or more than one");
+  state.SetItemsProcessed(static_cast<std::int64_t>(keystrokes));
+  state.counters["per_key"] = benchmark::Counter(static_cast<double>(keystrokes),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                    benchmark::Counter::OneK::kIs1000);
+}
+BENCHMARK(BM_HookKeystroke)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

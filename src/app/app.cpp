@@ -309,6 +309,8 @@ void App::handleSpell(const std::u16string& pushed) {
   // Every event counts for the application now in front: its hotkeys follow it at once.
   const bool off = frontOff();
   if (pushed == spell::MouseDown) {
+    // A click may move to another field of the same window (a page in a browser).
+    forgetPasswordField();
     context.onMouseDown();
     return;
   }
@@ -354,7 +356,21 @@ void App::afterHotkey() {
 void App::abandonCompletion() { typing.leaveContext(); }
 
 bool App::frontOff() {
-  const FrontApplication front = desktop.frontApplication();
+  FrontApplication front = desktop.frontApplication();
+  // A password field that only the caret source told of stays one while the focus stays there.
+  if (locator.inPasswordField()) {
+    const WindowHandle fg = desktop.foregroundWindow();
+    const WindowHandle focus = desktop.getFocusOf(fg);
+    if (passwordWindow_ == WindowHandle::None) {
+      passwordWindow_ = fg;
+      passwordFocus_ = focus;
+    }
+    if (fg == passwordWindow_ && focus == passwordFocus_) {
+      front.passwordFocus = true;
+    } else {
+      forgetPasswordField();
+    }
+  }
   const bool off = appRules.offFor(front);
   // Said once per change, for the log's reader and the end-to-end tests.
   const std::u16string who = front.program + u" " + front.windowClass + (front.passwordFocus ? u" password" : u"");
@@ -365,6 +381,11 @@ bool App::frontOff() {
   }
   hotkeys.keepKeysForFront(off);
   return off;
+}
+
+void App::forgetPasswordField() {
+  locator.forgetPasswordField();
+  passwordWindow_ = passwordFocus_ = WindowHandle::None;
 }
 
 std::u16string App::trayTipFor(WindowHandle window) {

@@ -130,6 +130,7 @@ class App : public DesktopEvents, public TimerCallback {
   // The application in front keeps every key: its rule says off, or the focus is a password
   // field. Asked at every key and hotkey, so a switch counts from the next key on.
   bool frontOff();
+  void forgetPasswordField();
   // The tray tip for the user's window in front.
   std::u16string trayTipFor(WindowHandle window);
 
@@ -147,6 +148,9 @@ class App : public DesktopEvents, public TimerCallback {
   // What the log last said of the application in front.
   std::u16string loggedFront_;
   bool loggedFrontOff_ = false;
+  // Where the caret source last said a password field has the focus (window, focus control).
+  WindowHandle passwordWindow_ = WindowHandle::None;
+  WindowHandle passwordFocus_ = WindowHandle::None;
 };
 
 }  // namespace tlw

@@ -245,13 +245,17 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
     if (state_.completionMode != ModeElement || state_.quote != 0) {
       // Inside a value the space is part of it; no attribute list opens there.
       state_.typedText += u' ';
-    } else if (endName(), state_.currentElement != -1) {
-      if (dictionaries_[ModeElement].getAttributeLength(state_.currentElement) > 0) {
+    } else {
+      // Outside a value a space ends the name, if one was being typed.
+      endName();
+      if (state_.currentElement != -1) {
+        if (dictionaries_[ModeElement].getAttributeLength(state_.currentElement) > 0) {
+          state_.typedText.clear();
+          showList();
+        }
+      } else if (state_.inTag) {
         state_.typedText.clear();
-        showList();
       }
-    } else if (state_.inTag) {
-      state_.typedText.clear();
     }
   } else {
     state_.typedText += s;

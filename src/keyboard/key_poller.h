@@ -9,6 +9,10 @@
 //    window types each one. The press of one of the program's hotkeys is not typing; it marks the
 //    place of its hotkey message in the typed order, and the spells after it wait until that
 //    message has been handled (catchUpToHotkey).
+// On the event path a key's character comes with the event, from the keyboard layout of the
+// window it went to (KeyEvent::character); the key tables speak for the keys that are no characters,
+// and for every key when no layout answered. The CapsLock option belongs to the tables: a layout
+// already knows whether Caps Lock is on.
 // The App chooses KeyEvents when desktop.startKeyHook() succeeds; its ticks then run when the
 // hook wakes it and from a short timer while a press waits.
 #pragma once
@@ -73,9 +77,13 @@ class KeyPoller {
  private:
   void readModifiers();
   void modifiersOf(const KeyEvent& e);
+  // The fixed table's spell (with the CapsLock option), for keys no layout answered for and for
+  // the keys that are no characters.
   std::u16string spellFor(int vk, bool shift) const;
   // The spell with the modifiers held: with Ctrl or Alt a key is a shortcut, not typing.
   std::u16string spellFor(int vk, bool shift, bool ctrl, bool alt, char16_t altGrCharacter) const;
+  // The spell of a hook event: what the key typed in the user's layout, or the table's.
+  std::u16string spellOf(const KeyEvent& e) const;
   bool watched(int vk) const { return watched_[static_cast<std::size_t>(vk & 0xFF)]; }
   std::u16string pollKeys();
   std::u16string nextEventSpell();
@@ -100,6 +108,7 @@ class KeyPoller {
   bool dry_ = true;  // the last call found nothing more to take
   bool lastCtrl_ = false;
   bool lastWasWindowChange_ = false;  // the last event given was a window change, no key since
+  std::u16string rest_;  // the last key's own character, still to give after its accent
 };
 
 }  // namespace tlw

@@ -14,11 +14,11 @@ class KeyTables {
   void setKeyCodes();
   // Spell of virtual key vk (0..255) with shift state 0 (up) or 1 (down).
   const std::u16string& spell(int vk, int shiftState) const { return keyRelation[vk][shiftState]; }
-  const std::array<std::int16_t, 78>& codes() const { return keyCodes; }
+  const std::array<std::int16_t, 79>& codes() const { return keyCodes; }
 
  private:
   std::array<std::array<std::u16string, 2>, 256> keyRelation;
-  std::array<std::int16_t, 78> keyCodes{};
+  std::array<std::int16_t, 79> keyCodes{};
 };
 
 }  // namespace tlw

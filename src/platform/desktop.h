@@ -92,7 +92,15 @@ struct KeyEvent {
   Kind kind = Kind::Key;
   // The character the user's keyboard layout gives this key-down with its modifiers; 0 when the
   // desktop does not say (a key that types nothing, or a desktop that cannot ask the layout).
+  // Shift, AltGr and Caps Lock count as the layout of the window the key went to has them; for a
+  // chord with a lone Ctrl or Alt it is what the key types without them.
   char16_t character = 0;
+  // The layout was asked: a 0 above then means the key typed nothing (a dead key waiting for the
+  // next key), and the program's own key table speaks only for keys that are no characters.
+  bool fromLayout = false;
+  // A dead key's accent that this key did not join: the window got it just before character
+  // (^ then <: "^", "<").
+  char16_t accent = 0;
 };
 
 // The application in front, as rules that differ by application need to know it.
@@ -177,6 +185,9 @@ struct FocusedCaret {
   Point at;                    // top-left corner, screen pixels
   std::u16string windowClass;  // class of the window that shows it (per-application corrections)
   std::int32_t height = 0;     // pixels; 0 where the source gives only a point
+  // The source that found it says the focused control hides what is typed (the accessibility
+  // state "protected", UI Automation's IsPassword): nothing of the program's happens there.
+  bool password = false;
 };
 // How long the desktop waits for one caret source that has to ask the foreign application.
 inline constexpr std::uint32_t kCaretSourceBoundMs = 100;

@@ -125,6 +125,9 @@ class KeyGate {
     return true;
   }
 
+  // The event the last userEvent call queued, with the modifiers of its moment: the desktop adds
+  // what the key typed (KeyEvent::character) there.
+  KeyEvent& lastQueued() { return queue_.back().event; }
   // The window in front changed: the keys that follow wait until the program has handled what
   // came before them, so that each counts for the window it was typed in.
   void holdAfterWindowChange(std::uint64_t now) {

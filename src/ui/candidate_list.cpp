@@ -61,6 +61,13 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
   holdNavigationKeys();
   if (placement != ListPlacement::Stay) {
     locator_.setCaretPosition(bounds_.width, bounds_.height);
+    // A password field that only its caret source knows of: no list there.
+    if (locator_.inPasswordField()) {
+      hide();
+      keysHeld_ = false;
+      keysHold_.reset();
+      return;
+    }
     // Following the caret, the list moves only onto another line.
     if (placement == ListPlacement::AtCaret || bounds_.top != locator_.listPosY)
       moveTo(locator_.listPosX, locator_.listPosY);

@@ -77,6 +77,7 @@ PlacementArea CaretLocator::areaAround(Point p, std::int32_t lineTop, std::int32
 
 void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
   const std::optional<FocusedCaret> found = windows_.focusedCaret();
+  password_ = found && found->password;
   if (!found) return;
   Point caret = found->at;
   if (normalisedClassName(found->windowClass) == u"TextEditorWindow") caret.y += kTextEditorCorrection;

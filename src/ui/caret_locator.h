@@ -29,6 +29,10 @@ class CaretLocator {
   // The work area and the line around the last located caret or pointer; before any, the
   // measured work area's size from the origin, with no line.
   PlacementArea placementArea() const;
+  // The caret source that found the last caret said the focused control is a password field.
+  // Kept until the next caret is found or the completion ends.
+  bool inPasswordField() const { return password_; }
+  void forgetPasswordField() { password_ = false; }
 
   // How long a caret source that asks the foreign application may take before it is skipped.
   static constexpr std::uint32_t kSourceBoundMs = kCaretSourceBoundMs;
@@ -53,6 +57,7 @@ class CaretLocator {
   std::int32_t dY = 0;
   // Caret or pointer, screen pixels, behind the last computed position.
   bool located_ = false;
+  bool password_ = false;
   Point lastPoint_;
   PlacementArea area_;  // around lastPoint_, in the twips of its monitor
 };

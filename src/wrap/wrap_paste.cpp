@@ -35,7 +35,47 @@ WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, Windo
       list_(list),
       popup_(popup),
       typing_(typing),
-      log_(std::move(log)) {}
+      log_(std::move(log)) {
+  lateTimer_ = timers_.createTimer(this);
+}
+
+WrapPaste::~WrapPaste() { stopLateWatch(); }
+
+void WrapPaste::watchForLateCopy() {
+  // Without the key hook nothing tells whether the user copied something meanwhile: no watch.
+  if (keyboard_.keyHookLastEvent() == 0) return;
+  late_ = LateCopy{exchangeSavedClip, clipboardPort_.getClipboardSequenceNumber(),
+                   timers_.tickCount() + kLateCopyWatchMs, std::nullopt};
+  timers_.runTimer(lateTimer_, kLateCopyCheckMs, true);
+}
+
+void WrapPaste::stopLateWatch() {
+  if (!late_) return;
+  late_.reset();
+  timers_.runTimer(lateTimer_, kLateCopyCheckMs, false);
+}
+
+void WrapPaste::onTimer(int timerId) {
+  if (timerId != lateTimer_) return;
+  if (!late_) {
+    timers_.runTimer(lateTimer_, kLateCopyCheckMs, false);
+    return;
+  }
+  if (clipboardPort_.getClipboardSequenceNumber() == late_->sequence) {
+    if (!late_->keysAt) late_->keysAt = keyboard_.keyHookLastEvent();
+    if (timers_.tickCount() >= late_->until) stopLateWatch();
+    return;
+  }
+  LateCopy late = std::move(*late_);
+  stopLateWatch();
+  // A key since means the user went on: the change may be theirs, and it stays.
+  if (!late.keysAt || keyboard_.keyHookLastEvent() != *late.keysAt || clipboard_.pastePending()) {
+    log("wrap paste: the clipboard changed after the user went on; it stays");
+    return;
+  }
+  if (clipboard_.restoreSnapshot(late.clipboard))
+    log("wrap paste: the selection's copy came late; the user's clipboard is put back over it");
+}
 
 void WrapPaste::tell(const std::string& logLine, const std::u16string& balloon, bool& told) {
   log(logLine);
@@ -101,6 +141,7 @@ void WrapPaste::startExchange() {
   // The waits below let messages run: the hotkey pressed again meanwhile starts nothing.
   if (busy_) return;
   busy_ = true;
+  stopLateWatch();
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
@@ -123,6 +164,7 @@ void WrapPaste::startExchange() {
       tell("wrap paste: no copy of the selection within " + std::to_string(kCopyBoundMs) +
                " ms; nothing written over it",
            tlw::text(Text::WrapNoCopy, options_.language), toldNoCopy_);
+      watchForLateCopy();
       return;
     case Copy::Unreadable: giveBackClipboard(); return;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 
 namespace tlw {
 
-class WrapPaste {
+class WrapPaste : public TimerCallback {
  public:
   using LogLine = std::function<void(const std::string&)>;
   WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
@@ -39,6 +40,15 @@ class WrapPaste {
   // How long the editor may take to copy the selection. A large selection in a busy editor takes
   // a few hundred ms; with no copy by then nothing is written over the selection.
   static constexpr std::uint32_t kCopyBoundMs = 1000;
+  // After a copy that did not come in time, how long a late one is still watched for: landing
+  // while the user has not touched a key, it is the program's doing, and the user's clipboard
+  // goes back over it.
+  // Short, since a copy the user makes with the mouse alone in that time would be undone too.
+  static constexpr std::uint64_t kLateCopyWatchMs = 5000;
+  static constexpr std::uint32_t kLateCopyCheckMs = 50;
+  ~WrapPaste() override;
+  WrapPaste(const WrapPaste&) = delete;
+  WrapPaste& operator=(const WrapPaste&) = delete;
 
   // mnuExchange(0..11): the two fixed commands, then one item per insert.dat row.
   static constexpr std::size_t kMenuItems = 12;
@@ -52,6 +62,11 @@ class WrapPaste {
 
   // mnuExchangePaste as menu entries; an entry's id is its index + 1.
   std::vector<MenuEntry> menuEntries() const;
+
+  // The watch for a late copy.
+  void onTimer(int timerId) override;
+  bool watchingLateCopy() const { return late_.has_value(); }
+  int lateTimerId() const { return lateTimer_; }
 
   const std::u16string& text() const { return exchangeText; }
   WindowHandle window() const { return exchangeWindow; }
@@ -86,6 +101,18 @@ class WrapPaste {
   bool busy_ = false;  // a wrap paste is under way (its waits let hotkeys run)
   bool toldNoCopy_ = false;
   bool toldNotWhole_ = false;
+  struct LateCopy {
+    ClipboardSnapshot clipboard;  // the user's, from before the copy keystroke
+    std::uint32_t sequence = 0;   // the clipboard's when the wait gave up
+    std::uint64_t until = 0;
+    // The hook's last key event at the first check, once the keys held during the wait have
+    // gone on; a key event after it means the user went on.
+    std::optional<std::uint64_t> keysAt;
+  };
+  std::optional<LateCopy> late_;
+  int lateTimer_ = 0;
+  void watchForLateCopy();
+  void stopLateWatch();
 
   ClipboardSnapshot exchangeSavedClip;
   std::u16string exchangeText;

@@ -212,3 +212,37 @@ TEST(AppRulesApp, APasswordFieldGetsNoListNoPasteAndKeepsItsKeys) {
 
 }  // namespace
 }  // namespace tlw::sim
+
+namespace tlw::sim {
+namespace {
+
+// A password field that only its caret source knows of (a browser's page): the list is refused
+// where the source says so, and from then on the field is treated as any password field.
+TEST(AppRulesApp, APasswordFieldToldByTheCaretSourceGetsNoListAndNoPaste) {
+  for (SimEditor::CaretSource source : {SimEditor::CaretSource::Accessibility, SimEditor::CaretSource::Automation}) {
+    SCOPED_TRACE(source == SimEditor::CaretSource::Accessibility ? "accessibility" : "automation");
+    Scenario s;
+    s.editor().setCaretSource(source);
+    s.editor().setSourcePasswordFocus(true);
+    bool listSeen = false;
+    for (char16_t c : std::u16string(u"<p>")) {
+      s.type(std::u16string(1, c));
+      listSeen = listSeen || s.listVisible();
+    }
+    s.desktop.pressKey(vk::Shift);
+    s.press(vk::Return);
+    s.desktop.releaseKey(vk::Shift);
+    s.settle();
+    EXPECT_FALSE(listSeen);
+    EXPECT_EQ(s.text(), u"<p>\n");
+    EXPECT_EQ(s.editor().pasteCount(), 0);
+    // Another control of the window: completion as ever.
+    s.editor().setSourcePasswordFocus(false);
+    s.desktop.userMovesFocus(s.editor().handle());
+    s.typeAndSettle(u"<b>");
+    EXPECT_EQ(s.text(), u"<p>\n<b></b>");
+  }
+}
+
+}  // namespace
+}  // namespace tlw::sim

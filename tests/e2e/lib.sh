@@ -1,5 +1,5 @@
 # Shared harness of the end-to-end tests: the real exe under Wine, on an Xvfb display with a
-# Japanese (JIS) keymap, beside Wine's notepad. Source it from a test script:
+# Japanese (JIS) keymap (E2E_XKB_LAYOUT picks another), beside Wine's notepad. Source it from a test script:
 #
 #   . "$(dirname "$0")/lib.sh"
 #   e2e_begin startup wincheck    # helper programs to build; fresh prefix, Xvfb; cleanup on exit
@@ -83,13 +83,25 @@ e2e_ensure_locale() {
   locale-gen >/dev/null || die "locale-gen failed"
 }
 
-# A copy of the keymap folder whose "us" layout is the JIS one: Xvfb offers no other way to
+# A copy of the keymap folder whose "us" layout is the one wanted (E2E_XKB_LAYOUT: jp, the
+# default, or us, gb, de, fr, dvorak, us-intl): Xvfb compiles "us" and offers no other way to
 # change its layout (setxkbmap and xmodmap have no effect on it).
 e2e_make_xkb() {
-  local dir=$1
+  local dir=$1 layout=${E2E_XKB_LAYOUT:-jp} include
   [ -f /usr/share/X11/xkb/symbols/jp ] || die "no /usr/share/X11/xkb/symbols/jp (install xkb-data)"
   cp -r /usr/share/X11/xkb "$dir"
-  cp "$dir/symbols/jp" "$dir/symbols/us"
+  case "$layout" in
+    jp) cp "$dir/symbols/jp" "$dir/symbols/us"; return ;;
+    us) return ;;
+    dvorak) include='us_orig(dvorak)' ;;
+    us-intl) include='us_orig(intl)' ;;
+    gb|de|fr) include="$layout(basic)" ;;
+    *) die "unknown keyboard layout '$layout'" ;;
+  esac
+  cp "$dir/symbols/us" "$dir/symbols/us_orig"
+  # The rules put "pc" in front of "us" already; included again here, its 102nd key (< >) would
+  # win over the layout's own (\ | on the British one).
+  printf 'default xkb_symbols "basic" { include "%s" };\n' "$include" >"$dir/symbols/us"
 }
 
 # e2e_build_tools NAME...: builds the helper programs tests/e2e/tools/NAME.cpp (CMake targets

@@ -76,11 +76,12 @@ else
 fi
 [ "$jobs" -gt ${#tests[@]} ] && jobs=${#tests[@]}
 
-# ---- these run alone, after the others: they type at up to 100 keys a second or watch the
-# key hook's lag, and on a loaded machine a starved exe fails them (seen with 7 scripts beside
-# them on 11 cores: fast_typing's 10 ms keys in WordPad came out of order after a completion,
-# and long_typing's hook watch took a hook 250 ms behind for a dropped one).
-alone=${E2E_ALONE-fast_typing long_typing}
+# ---- these run alone, after the others: on a loaded machine a starved exe fails them. Seen
+# with 7 scripts beside them: fast_typing's 10 ms keys in WordPad came out of order after a
+# completion; long_typing's hook watch took a hook 250 ms behind for a dropped one; desktop's
+# border drag (mouse moves 50 ms apart, the button released 0.3 s after the last) ended 20 px
+# short, the sizing loop having handled the release before the last moves.
+alone=${E2E_ALONE-desktop fast_typing long_typing}
 
 # ---- start the longest first (timings of the last run, when there are any), so that the
 # whole run is not left waiting on one long script started last.

@@ -12,7 +12,8 @@
 #  - after each, the user's own clipboard text is back;
 #  - in an editor whose copy takes 50, 200 and 600 ms (slowedit.exe), a row, "タグを外す" and
 #    "e.終了タグ直前に貼り付け" get the selection, not nothing; with nothing selected (no copy
-#    comes) nothing is written and no menu opens.
+#    comes) nothing is written and no menu opens; a copy that comes after the bound (1.5 s, the
+#    editor taking keys meanwhile) is not taken, and the user's clipboard is put back over it.
 # A screenshot of the open menu is kept as docs/images/wrap-menu.png.
 . "$(dirname "$0")/lib.sh"
 e2e_begin wrap wincheck slowedit
@@ -253,9 +254,9 @@ e2e_check "notepad's text is unchanged" notepad_text_is "$(utf16_hex 'nothing ha
 delays=(50 200 600)
 SE_LOG="$E2E_WORK/slowedit.log"
 : >"$SE_LOG"
-# Three copies per delay, in the order of the cases below, then one more without a selection.
+# Three copies per delay, in the order of the cases below, one without a selection, one too late.
 wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$SE_LOG")" --delay 0 \
-  --copy-delay 50,50,50,200,200,200,600,600,600,600 >"$E2E_WORK/slowedit.out" 2>&1 &
+  --copy-delay 50,50,50,200,200,200,600,600,600,600,1500t >"$E2E_WORK/slowedit.out" 2>&1 &
 E2E_PIDS+=("$!")
 wait_for ' READY$' "$SE_LOG" 30 || die "slowedit did not start"
 SE_WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^slowedit$' | head -n1)
@@ -341,5 +342,28 @@ e2e_check "no selection: no menu opened" test "$(grep -c 'desktop: menu open$' "
 sleep 0.5  # a late paste would come now
 e2e_check "no selection: the text is unchanged" se_text_is 'Important text'
 e2e_check "no selection: the user's clipboard is untouched" clip_is "$user_clip"
+# With no menu of the program open, the key's release reached slowedit, which opens its own
+# context menu on it (as notepad does): closed before going on.
+close_context_menu() { menu_shown && xdotool key Escape; wait_until 5 menu_closed; }
+close_context_menu || e2e_fail "no selection: slowedit's context menu closes"
+
+# A copy that comes after the bound: nothing is written, and the user's clipboard goes back over it.
+se_put_text 'Important text' || e2e_fail "late copy: slowedit takes the text"
+set_user_clip || e2e_fail "late copy: the user's clipboard is set"
+xdotool key shift+Home
+opened=$(grep -c 'desktop: menu open$' "$EXE_LOG")
+said=$(grep -c 'wrap paste: no copy of the selection' "$EXE_LOG")
+copied=$(grep -c ' COPIED$' "$SE_LOG")
+no_copy_again() { [ "$(grep -c 'wrap paste: no copy of the selection' "$EXE_LOG")" -gt "$said" ]; }
+late_copied() { [ "$(grep -c ' COPIED$' "$SE_LOG")" -gt "$copied" ]; }
+put_back() { grep -q "wrap paste: the selection's copy came late; the user's clipboard is put back over it" "$EXE_LOG"; }
+xdotool mousemove 300 250 key Menu
+e2e_check "late copy: the log says no copy came in time" wait_until 10 no_copy_again
+e2e_check "late copy: slowedit copied afterwards" wait_until 10 late_copied
+e2e_check "late copy: the program put the user's clipboard back over it" wait_until 5 put_back
+e2e_check "late copy: the user's clipboard is back" wait_until 5 clip_is "$user_clip"
+e2e_check "late copy: no menu opened" test "$(grep -c 'desktop: menu open$' "$EXE_LOG")" -eq "$opened"
+e2e_check "late copy: the text is unchanged" se_text_is 'Important text'
+close_context_menu || e2e_fail "late copy: slowedit's context menu closes"
 
 e2e_end

@@ -90,9 +90,10 @@ TEST(KeyTables, WatchedKeysInPollOrder) {
   for (int vk = 65; vk <= 90; ++vk) want.push_back(vk);
   for (int vk = 96; vk <= 105; ++vk) want.push_back(vk);
   for (int vk = 186; vk <= 192; ++vk) want.push_back(vk);
-  for (int vk = 219; vk <= 222; ++vk) want.push_back(vk);
+  // 223 has a character on other layouts (French: "!", British: "`").
+  for (int vk = 219; vk <= 223; ++vk) want.push_back(vk);
   for (int vk : {226, 243, 244}) want.push_back(vk);
-  ASSERT_EQ(want.size(), 78u);
+  ASSERT_EQ(want.size(), 79u);
   KeyTables t;
   std::vector<int> got(t.codes().begin(), t.codes().end());
   EXPECT_EQ(got, want);

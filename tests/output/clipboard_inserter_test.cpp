@@ -244,6 +244,26 @@ TEST_F(ClipboardTest, ANeverReadPasteGivesTheClipboardBackAtTheBound) {
   EXPECT_FALSE(desk.timerEnabled(clip.timerId()));
 }
 
+// Wrap paste saving the clipboard while a completion is still unread: the completion stays for
+// the busy editor, and the clipboard saved for it is the user's answer.
+TEST_F(ClipboardTest, SavingWhileAPasteIsUnreadLeavesTheCompletionForTheEditor) {
+  userClipboard(u"mine");
+  desk.editor().setText(u"");
+  desk.editor().setInputDelay(3000);
+  clip.clipInsert(u"<p>");
+  std::optional<ClipboardSnapshot> saved = clip.saveClipboard();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_TRUE(offered());
+  EXPECT_EQ(clip.restoreCount(), 0);
+  auto text = std::find_if(saved->items.begin(), saved->items.end(),
+                           [](const ClipboardSnapshot::Item& i) { return i.format == clipfmt::UnicodeText; });
+  ASSERT_NE(text, saved->items.end());
+  EXPECT_EQ(sim::textFromUnicodeBytes(text->bytes), u"mine");
+  ASSERT_TRUE(desk.advanceUntil([&] { return !clip.pastePending(); }, 1500));
+  EXPECT_EQ(desk.editor().text(), u"<p>");
+  EXPECT_TRUE(usersClipboardIsBack(u"mine"));
+}
+
 // What cannot be kept is never taken: the text goes in as typed characters, the clipboard is
 // not touched at all, and line breaks and tabs are keys of their own.
 TEST_F(ClipboardTest, AClipboardThatCannotBeKeptWholeGetsTheTextTypedInstead) {

@@ -47,7 +47,8 @@ CaretAnswer SimDesktop::waitForAnswer(int source, std::uint64_t delayMs, std::ui
   return CaretAnswer::TimedOut;
 }
 
-CaretAnswer SimDesktop::accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) {
+CaretAnswer SimDesktop::accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password) {
+  password = false;
   caretQueries_.push_back("accessibility");
   for (auto& e : editors_) {
     if (e->destroyed_ || (e->handle() != window && e->focusHandle() != window)) continue;
@@ -56,12 +57,14 @@ CaretAnswer SimDesktop::accessibleCaret(WindowHandle window, std::uint32_t timeo
     if (e->caretSource_ != SimEditor::CaretSource::Accessibility || !e->hasCaret_) return CaretAnswer::NoCaret;
     const Point p = e->caretScreenPos();
     screen = Rect{p.x, p.y, p.x + 1, p.y + SimEditor::kLineHeight};
+    password = e->sourcePasswordFocus_;
     return CaretAnswer::Found;
   }
   return CaretAnswer::NoCaret;
 }
 
-CaretAnswer SimDesktop::automationCaret(std::uint32_t timeoutMs, Rect& screen) {
+CaretAnswer SimDesktop::automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password) {
+  password = false;
   caretQueries_.push_back("automation");
   SimEditor* e = foregroundEditor();
   if (e == nullptr) return CaretAnswer::NoCaret;
@@ -70,6 +73,7 @@ CaretAnswer SimDesktop::automationCaret(std::uint32_t timeoutMs, Rect& screen) {
   if (e->caretSource_ != SimEditor::CaretSource::Automation || !e->hasCaret_) return CaretAnswer::NoCaret;
   const Point p = e->caretScreenPos();
   screen = Rect{p.x, p.y, p.x + 1, p.y + SimEditor::kLineHeight};
+  password = e->sourcePasswordFocus_;
   return CaretAnswer::Found;
 }
 

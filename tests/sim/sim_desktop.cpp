@@ -369,6 +369,30 @@ void SimDesktop::chord(std::initializer_list<std::uint8_t> modifiers, std::uint8
 }
 
 void SimDesktop::typeText(const std::u16string& text, std::uint32_t holdMs, std::uint32_t gapMs) {
+  SimEditor* target = foregroundEditor();
+  if (target != nullptr && target->keyboardLayout()) {
+    const SimLayout layout = *target->keyboardLayout();
+    for (char16_t c : text) {
+      std::vector<LayoutStroke> strokes = strokesFor(layout, c);
+      if (strokes.empty()) throw std::invalid_argument("typeText: the layout has no key for U+" + hex(c));
+      for (const LayoutStroke& k : strokes) {
+        std::vector<std::uint8_t> mods;
+        if (k.altGr) mods = {vk::Control, vk::Menu};
+        if (k.shift && !async_[vk::Shift]) mods.push_back(vk::Shift);
+        for (std::uint8_t m : mods) {
+          pressKey(m);
+          advance(5);
+        }
+        tap(k.vk, holdMs);
+        for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
+          advance(5);
+          releaseKey(*it);
+        }
+        advance(gapMs);
+      }
+    }
+    return;
+  }
   for (char16_t c : text) {
     std::optional<KeyStroke> k = keyForChar(c);
     if (!k) throw std::invalid_argument("typeText: no key types U+" + hex(c));

@@ -23,6 +23,7 @@
 #include "platform/desktop.h"
 #include "platform/win32/caret_search.h"
 #include "platform/key_gate.h"
+#include "platform/key_layout.h"
 
 namespace tlw {
 // Token for a window procedure that was replaced (the previous procedure); 0 means none.
@@ -75,6 +76,24 @@ struct KeyStroke {
 std::optional<KeyStroke> keyForChar(char16_t c);
 // The character a key gives in an edit control (Shift state as given); nullopt for other keys.
 std::optional<char16_t> charForKey(std::uint8_t vk, bool shift);
+
+// Keyboard layouts the simulated desktop can load (sim_layouts.cpp). A window without one types
+// as the Japanese layout above and tells the program nothing about its layout.
+enum class SimLayout { Japanese, US, UK, German, French, Dvorak, USInternational };
+// What the layout's keys type, as the system reports it to the program.
+const KeyLayout& keyLayoutOf(SimLayout layout);
+// One key of a layout, with Shift and AltGr (Ctrl+Alt) as needed.
+struct LayoutStroke {
+  std::uint8_t vk = 0;
+  bool shift = false;
+  bool altGr = false;
+};
+// The keys that type c on the layout: one, or a dead key and the key after it; empty when none.
+std::vector<LayoutStroke> strokesFor(SimLayout layout, char16_t c);
+// What a key types on the layout, and the layout's own composition of an accent with a letter
+// ("" when it has none): the editor's side of the translation.
+LayoutKey simLayoutKey(SimLayout layout, std::uint8_t vk, bool shift, bool altGr, bool capsLock);
+std::u16string simCompose(SimLayout layout, char16_t accent, char16_t base);
 
 // Code page 932 conversions, as Windows does them: unmappable characters become "?" on the way
 // out; undecodable bytes become U+30FB on the way in.
@@ -195,6 +214,10 @@ class SimEditor {
   void setProgramName(const std::u16string& name) { programName_ = name; }
   bool passwordFocus() const { return passwordFocus_; }  // the focus child hides what is typed
   void setPasswordFocus(bool hides) { passwordFocus_ = hides; }
+  // A password field that only its caret source (accessibility or UI Automation) tells of, as
+  // in a browser's page: the control's style says nothing.
+  bool sourcePasswordFocus() const { return sourcePasswordFocus_; }
+  void setSourcePasswordFocus(bool hides) { sourcePasswordFocus_ = hides; }
   const Rect& rect() const { return rect_; }  // top-level window, screen pixels
   void setRect(const Rect& r) { rect_ = r; }
   Rect focusRect() const;  // outer rectangle of the edit child: the window minus a caption and frame
@@ -245,6 +268,12 @@ class SimEditor {
   int pasteCount() const { return pasteCount_; }
   // Characters that went to the menu instead of the text.
   const std::u16string& menuSwallowed() const { return menuSwallowed_; }
+
+  // --- Keyboard layout of the window's thread (sim_layouts.cpp) ---
+  // None: the Japanese layout, and the system gives the program no answer about it.
+  void setKeyboardLayout(std::optional<SimLayout> layout) { layout_ = layout; }
+  std::optional<SimLayout> keyboardLayout() const { return layout_; }
+  bool capsLockOn() const { return capsLock_; }
 
   // --- Input method of the window (see sim_input_method.cpp) ---
   // None by default: a query about the window then gets no answer, and keys go to the text.
@@ -302,6 +331,7 @@ class SimEditor {
   std::u16string windowClass_ = u"Notepad";
   std::u16string programName_ = u"notepad.exe";
   bool passwordFocus_ = false;
+  bool sourcePasswordFocus_ = false;
   Rect rect_{100, 100, 740, 580};
   std::uint32_t inputDelay_ = 0;
   bool hasCaret_ = true;
@@ -313,7 +343,11 @@ class SimEditor {
   bool keys_[256] = {};  // the editor thread's own key state, from the events it handled
   MenuMode menuMode_ = MenuMode::None;
   bool altAlone_ = false;  // Alt is down and no other key came since it went down
+  std::optional<SimLayout> layout_;
   bool capsLock_ = false;  // the Caps Lock toggle: letters without Shift come out in capitals
+  std::u16string deadAccent_;   // a dead key's accent waiting for the next key
+  // What a character key types in this window's layout, dead keys composed.
+  std::u16string layoutText(std::uint8_t vk, bool shift, bool altGr);
   std::vector<ReceivedKey> received_;
   int pasteCount_ = 0;
   std::u16string menuSwallowed_;
@@ -360,8 +394,10 @@ class SimDesktop : public Desktop {
   void tap(std::uint8_t vk, std::uint32_t holdMs = 30);
   // Holds the modifiers (e.g. {vk::Control, vk::Shift}), taps vk, releases them in reverse.
   void chord(std::initializer_list<std::uint8_t> modifiers, std::uint8_t vk, std::uint32_t holdMs = 30);
-  // Types each character on the JIS layout, with Shift around shifted ones; "\n" is Enter, "\t" Tab.
-  // Throws std::invalid_argument for a character the layout cannot type.
+  // Types each character on the foreground window's layout (the JIS layout when it has none),
+  // with Shift and AltGr (Ctrl+Alt) around the keys that need them, a composed letter as its dead
+  // key and the letter; "\n" is Enter, "\t" Tab. Throws std::invalid_argument for a character the
+  // layout cannot type.
   void typeText(const std::u16string& text, std::uint32_t holdMs = 30, std::uint32_t gapMs = 40);
   bool isKeyDown(std::uint8_t vk) const;  // the async state's high bit, without clearing anything
   // Opt-in auto-repeat of the last key held down (first repeat after delayMs, then every rateMs).
@@ -646,8 +682,8 @@ class SimDesktop : public Desktop {
   double twipsPerPixelY() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
 
   bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
-  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen);
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen);
+  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password);
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password);
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return dpi_ != 0 ? dpi_ : baseDpi(); }
   void useDpi(std::uint32_t dpi) override { dpi_ = dpi == baseDpi() ? 0 : dpi; }
@@ -825,6 +861,10 @@ class SimDesktop : public Desktop {
   std::vector<SentKey> sentKeys_;
   bool hookAvailable_ = true;
   bool hookRunning_ = false;
+  // The hook's side of what keys type: Caps Lock as it saw it, a dead key's waiting accent.
+  bool capsLockOn_ = false;
+  bool capsLockDown_ = false;
+  DeadKeyState deadKey_;
   KeyGate gate_;
   int heldCount_ = 0;
   std::vector<std::vector<SentKey>> sentBatches_;

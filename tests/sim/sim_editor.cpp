@@ -153,6 +153,8 @@ void SimEditor::keyDown(std::uint8_t vk) {
   const bool ctrl = keys_[vk::Control];
   const bool alt = keys_[vk::Menu];
   if (vk == vk::Shift || vk == vk::Control || vk == vk::LWin || vk == vk::RWin) return;
+  // A key that types nothing ends a dead key's wait.
+  if (!isLayoutKey(vk) && !keepsDeadKey(vk)) deadAccent_.clear();
   if (vk == vk::Capital) {
     capsLock_ = !capsLock_;
     return;
@@ -173,6 +175,13 @@ void SimEditor::keyDown(std::uint8_t vk) {
     } else if (c) {
       menuSwallowed_.push_back(*c);
     }
+    return;
+  }
+
+  // AltGr (Ctrl+Alt) types the layout's third level; a key without one types nothing.
+  if (alt && ctrl && layout_ && isLayoutKey(vk) && vk != vk::Space) {
+    const std::u16string t = layoutText(vk, shift, true);
+    if (!t.empty()) insert(t);
     return;
   }
 
@@ -283,7 +292,36 @@ void SimEditor::keyDown(std::uint8_t vk) {
     if (vk == 'A') select(0, text_.size());
     return;
   }
+  if (layout_) {
+    if (isLayoutKey(vk)) {
+      const std::u16string t = layoutText(vk, shift, false);
+      if (!t.empty()) insert(t);
+      return;
+    }
+    if (vk >= 96 && vk <= 105 && !shift) insert(std::u16string(1, static_cast<char16_t>(u'0' + (vk - 96))));
+    return;
+  }
   if (std::optional<char16_t> c = charForKey(vk, letterShift)) insert(std::u16string(1, *c));
+}
+
+std::u16string SimEditor::layoutText(std::uint8_t vk, bool shift, bool altGr) {
+  const LayoutKey key = simLayoutKey(*layout_, vk, shift, altGr, capsLock_);
+  if (deadAccent_.empty()) {
+    if (key.dead) {
+      deadAccent_ = key.text;
+      return {};
+    }
+    return key.text;
+  }
+  std::u16string accent;
+  accent.swap(deadAccent_);
+  if (vk == vk::Space) return accent;
+  if (key.text.empty()) return {};
+  if (!key.dead) {
+    std::u16string composed = simCompose(*layout_, accent[0], key.text[0]);
+    if (!composed.empty()) return composed;
+  }
+  return accent + key.text;
 }
 
 void SimEditor::eraseSelection() {

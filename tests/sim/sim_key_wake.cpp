@@ -17,7 +17,15 @@ bool SimDesktop::keyWakeObserve(std::uint8_t side, bool down, bool user) {
     gate_.holdAfterWindowChange(now_);
   }
   RawKey raw{side, static_cast<std::uint16_t>(scanCodeOf(side)), false, !down};
+  if (side == 20) {
+    if (down && !capsLockDown_) capsLockOn_ = !capsLockOn_;
+    capsLockDown_ = down;
+  }
   const bool held = gate_.userEvent(raw, now_);
+  // What the key types, in the layout of the window it goes to (none: the program's own table).
+  SimEditor* target = foregroundEditor();
+  if (down && !keepsDeadKey(side) && target != nullptr && target->keyboardLayout())
+    typeWithLayout(gate_.lastQueued(), keyLayoutOf(*target->keyboardLayout()), capsLockOn_, deadKey_);
   if (!wakePosted_) {
     wakePosted_ = true;
     postMessage(kMainWindow, kKeyWakeMessage, 0, 0);

@@ -175,13 +175,15 @@ class FakeDesktop : public Desktop {
     out = gui;
     return true;
   }
-  CaretAnswer accessibleCaret(WindowHandle, std::uint32_t timeoutMs, Rect& screen) {
+  CaretAnswer accessibleCaret(WindowHandle, std::uint32_t timeoutMs, Rect& screen, bool& password) {
+    password = false;
     sourcesAsked.push_back("accessibility");
     timeouts.push_back(timeoutMs);
     screen = accessibleRect;
     return accessible;
   }
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen) {
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password) {
+    password = false;
     sourcesAsked.push_back("automation");
     timeouts.push_back(timeoutMs);
     screen = automationRect;

@@ -192,26 +192,73 @@ TEST(WrapApp, AWaitForTheCopyLetsTheProgramRunAndSaysOnceInABalloon) {
   EXPECT_EQ(said, 2);
 }
 
-// A copy that lands after the bound is not taken for what the user does next.
+// A copy that lands after the bound is not taken for what the user does next: landing while the
+// user is idle, it is the program's doing and the user's clipboard goes back over it (the user's
+// own paste gets their text); the next wrap paste takes its own selection's copy.
 TEST(WrapApp, ACopyAfterTheBoundIsNotTakenLater) {
   Scenario s;
   s.editor().setText(u"old new");
   select(s, 0, 3);
+  s.desktop.userCopies(u"mine");
   s.editor().setCopyDelay(WrapPaste::kCopyBoundMs + 300);
-  s.press(vk::Apps);
-  s.settle();
+  // The user lets go of the key while the program waits for the copy, as a hand does.
+  s.desktop.onProgramActs([&] {
+    if (s.desktop.isKeyDown(vk::Apps)) s.desktop.releaseKey(vk::Apps);
+  });
+  s.desktop.pressKey(vk::Apps);
+  s.advance(30);  // the wait for the copy runs inside
+  s.desktop.onProgramActs({});
   EXPECT_TRUE(s.desktop.menus().empty());
-  s.advance(WrapPaste::kCopyBoundMs);  // the late copy of "old" lands meanwhile
-  EXPECT_EQ(s.clipboard(), u"old");
+  EXPECT_TRUE(s.app->wrap.watchingLateCopy());
+  const std::uint32_t seq = s.desktop.clipboardSequence();
+  ASSERT_TRUE(s.waitFor([&] { return s.desktop.clipboardSequence() != seq; }, WrapPaste::kCopyBoundMs));
+  s.advance(2 * WrapPaste::kLateCopyCheckMs);  // the late copy of "old" landed meanwhile
+  EXPECT_EQ(s.clipboard(), u"mine");
+  EXPECT_FALSE(s.app->wrap.watchingLateCopy());
+  EXPECT_TRUE(s.desktop.hasLogLine("wrap paste: the selection's copy came late; the user's clipboard is put back over it"));
   EXPECT_EQ(s.text(), u"old new");
   // The next wrap paste takes its own selection's copy.
   select(s, 4, 7);
   s.editor().setCopyDelay(50);
   wrapWith(s, u"em");
   EXPECT_EQ(s.textWithCaret(), u"old <em>new|</em>");
+  EXPECT_EQ(s.clipboard(), u"mine");
   // A completion writes its own text.
   s.typeAndSettle(u" <p>");
   EXPECT_EQ(s.textWithCaret(), u"old <em>new <p>|</p></em>");
+  EXPECT_TRUE(s.desktop.faults().empty()) << s.desktop.faults().front();
+}
+
+// Once the user has typed, a late change of the clipboard may be theirs: it stays. The watch
+// also ends by itself.
+TEST(WrapApp, ALateCopyAfterTheUserWentOnStays) {
+  Scenario s;
+  s.editor().setText(u"old new");
+  select(s, 0, 3);
+  s.desktop.userCopies(u"mine");
+  s.editor().setCopyDelay(WrapPaste::kCopyBoundMs + 2000);
+  s.desktop.onProgramActs([&] {
+    if (s.desktop.isKeyDown(vk::Apps)) s.desktop.releaseKey(vk::Apps);
+  });
+  s.desktop.pressKey(vk::Apps);
+  s.advance(30);
+  s.desktop.onProgramActs({});
+  EXPECT_TRUE(s.app->wrap.watchingLateCopy());
+  s.press(vk::Right);  // the user goes on
+  s.advance(2000);
+  EXPECT_EQ(s.clipboard(), u"old");
+  EXPECT_FALSE(s.app->wrap.watchingLateCopy());
+
+  Scenario t;
+  t.editor().setText(u"old new");
+  select(t, 0, 3);
+  t.editor().setCopyDelay(SimEditor::kHangs);
+  t.press(vk::Apps);
+  t.settle();
+  EXPECT_TRUE(t.app->wrap.watchingLateCopy());
+  t.advance(WrapPaste::kLateCopyWatchMs);
+  EXPECT_FALSE(t.app->wrap.watchingLateCopy());
+  EXPECT_FALSE(t.desktop.timerEnabled(t.app->wrap.lateTimerId()));
 }
 
 TEST(WrapApp, AClipboardThatCannotBeKeptWholeIsNotTaken) {

@@ -22,6 +22,7 @@ constexpr IID kIidTextPattern2 = {0x506a921a, 0xfcc9, 0x409f, {0xb2, 0x3b, 0x37,
 constexpr int kTextPatternId = 10014;
 constexpr int kTextPattern2Id = 10024;
 constexpr int kTextUnitCharacter = 0;
+constexpr int kIsPasswordPropertyId = 30019;
 
 // The few UI Automation client methods used, at their places in the interfaces' tables; the
 // other places are named by number and never called.
@@ -59,7 +60,7 @@ struct UiaElement : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE slot7() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot8() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot9() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot10() = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValue(int propertyId, VARIANT* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE slot11() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot12() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot13() = 0;
@@ -127,7 +128,40 @@ struct Ref {
   void** outVoid() { return reinterpret_cast<void**>(&p); }
 };
 
-CaretAnswer accessibleCaret(HWND window, RECT& out) {
+// The accessibility state of the object with the focus in window (its client area's focused child,
+// or the client area itself) says "protected": a password field.
+bool accessibleFocusProtected(HWND window) {
+  Ref<IAccessible> client;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible, client.outVoid())) ||
+      client.p == nullptr)
+    return false;
+  VARIANT focus;
+  VariantInit(&focus);
+  VARIANT state;
+  VariantInit(&state);
+  bool protectedState = false;
+  if (SUCCEEDED(client.p->get_accFocus(&focus))) {
+    if (focus.vt == VT_DISPATCH && focus.pdispVal != nullptr) {
+      Ref<IAccessible> child;
+      if (SUCCEEDED(focus.pdispVal->QueryInterface(kIidAccessible, child.outVoid())) && child.p != nullptr) {
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        if (SUCCEEDED(child.p->get_accState(self, &state)) && state.vt == VT_I4)
+          protectedState = (state.lVal & STATE_SYSTEM_PROTECTED) != 0;
+      }
+    } else if (focus.vt == VT_I4) {
+      if (SUCCEEDED(client.p->get_accState(focus, &state)) && state.vt == VT_I4)
+        protectedState = (state.lVal & STATE_SYSTEM_PROTECTED) != 0;
+    }
+  }
+  VariantClear(&focus);
+  VariantClear(&state);
+  return protectedState;
+}
+
+CaretAnswer accessibleCaret(HWND window, RECT& out, bool& password) {
   Ref<IAccessible> caret;
   if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CARET), kIidAccessible, caret.outVoid())) ||
       caret.p == nullptr)
@@ -139,6 +173,7 @@ CaretAnswer accessibleCaret(HWND window, RECT& out) {
   LONG left = 0, top = 0, width = 0, height = 0;
   if (FAILED(caret.p->accLocation(&left, &top, &width, &height, self))) return CaretAnswer::NoCaret;
   out = RECT{left, top, left + width, top + height};
+  password = accessibleFocusProtected(window);
   return CaretAnswer::Found;
 }
 
@@ -158,10 +193,15 @@ bool firstRectangle(UiaTextRange* range, RECT& out) {
   return true;
 }
 
-CaretAnswer automationCaret(Uia* automation, RECT& out) {
+CaretAnswer automationCaret(Uia* automation, RECT& out, bool& password) {
   if (automation == nullptr) return CaretAnswer::NoCaret;
   Ref<UiaElement> element;
   if (FAILED(automation->GetFocusedElement(element.out())) || element.p == nullptr) return CaretAnswer::NoCaret;
+  VARIANT isPassword;
+  VariantInit(&isPassword);
+  if (SUCCEEDED(element.p->GetCurrentPropertyValue(kIsPasswordPropertyId, &isPassword)) && isPassword.vt == VT_BOOL)
+    password = isPassword.boolVal != VARIANT_FALSE;
+  VariantClear(&isPassword);
   Ref<UiaTextRange> range;
   // The caret range where the element has one; otherwise the selection, which is empty at the caret.
   Ref<IUnknown> pattern2;
@@ -208,6 +248,7 @@ struct CaretProbe::Shared {
   HWND window = nullptr;
   CaretAnswer answer = CaretAnswer::NoCaret;
   RECT rect{};
+  bool password = false;
 };
 
 namespace {
@@ -228,9 +269,10 @@ void answerUntilStopped(const std::shared_ptr<CaretProbe::Shared>& s) {
     HWND window = s->window;
     lock.unlock();
     RECT rect{};
+    bool password = false;
     CaretAnswer answer = CaretAnswer::NoCaret;
     if (question == CaretQuestion::Accessibility) {
-      answer = accessibleCaret(window, rect);
+      answer = accessibleCaret(window, rect, password);
     } else {
       if (!automationTried) {
         // Not there on every system (Wine has no UI Automation client): then never an answer.
@@ -239,12 +281,13 @@ void answerUntilStopped(const std::shared_ptr<CaretProbe::Shared>& s) {
                                     automation.outVoid())))
           automation.p = nullptr;
       }
-      answer = automationCaret(automation.p, rect);
+      answer = automationCaret(automation.p, rect, password);
     }
     lock.lock();
     s->done = number;
     s->answer = answer;
     s->rect = rect;
+    s->password = password;
     s->busy = false;
     s->answered.notify_all();
   }
@@ -275,7 +318,7 @@ CaretProbe::~CaretProbe() {
   }
 }
 
-CaretAnswer CaretProbe::ask(CaretQuestion question, HWND window, DWORD timeoutMs, RECT& out) {
+CaretAnswer CaretProbe::ask(CaretQuestion question, HWND window, DWORD timeoutMs, RECT& out, bool& password) {
   std::shared_ptr<Shared> idle;
   for (const auto& w : workers_) {
     std::lock_guard<std::mutex> lock(w->m);
@@ -300,6 +343,7 @@ CaretAnswer CaretProbe::ask(CaretQuestion question, HWND window, DWORD timeoutMs
       w.done != number)
     return CaretAnswer::TimedOut;
   out = w.rect;
+  password = w.password;
   return w.answer;
 }
 

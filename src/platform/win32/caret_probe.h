@@ -28,8 +28,9 @@ class CaretProbe {
 
   // The caret in screen pixels, asked of window (accessibility) or of the focused element
   // (automation; window is then the foreground window the element belongs to). Waits at most
-  // timeoutMs; an answer that comes later is dropped.
-  CaretAnswer ask(CaretQuestion question, HWND window, DWORD timeoutMs, RECT& out);
+  // timeoutMs; an answer that comes later is dropped. password: the source says the focused
+  // control hides what is typed.
+  CaretAnswer ask(CaretQuestion question, HWND window, DWORD timeoutMs, RECT& out, bool& password);
 
   struct Shared;
 

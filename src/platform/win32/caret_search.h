@@ -56,6 +56,7 @@ struct Found {
   Point at;
   WindowHandle classWindow = WindowHandle::None;
   std::int32_t height = 0;  // pixels; 0 where the source gives only a point
+  bool password = false;    // the source says the focused control is a password field
 };
 
 template <class D>
@@ -114,14 +115,16 @@ bool find(D& d, Found& found) {
   if (foreignThread == d.getCurrentThreadId()) return fromAttachedThread(d, foreignThread, found);
   const WindowHandle focus = threadAnswered && gui.focus != WindowHandle::None ? gui.focus : foreground;
   Rect screen;
-  const CaretAnswer accessible = d.accessibleCaret(focus, kCaretSourceBoundMs, screen);
+  bool password = false;
+  const CaretAnswer accessible = d.accessibleCaret(focus, kCaretSourceBoundMs, screen, password);
   if (accessible == CaretAnswer::Found && onAMonitor(d, screen)) {
-    found = Found{Point{screen.left, screen.top}, focus, screen.height()};
+    found = Found{Point{screen.left, screen.top}, focus, screen.height(), password};
     return true;
   }
-  const CaretAnswer automation = d.automationCaret(kCaretSourceBoundMs, screen);
+  password = false;
+  const CaretAnswer automation = d.automationCaret(kCaretSourceBoundMs, screen, password);
   if (automation == CaretAnswer::Found && onAMonitor(d, screen)) {
-    found = Found{Point{screen.left, screen.top}, focus, screen.height()};
+    found = Found{Point{screen.left, screen.top}, focus, screen.height(), password};
     return true;
   }
   return fromAttachedThread(d, foreignThread, found);
@@ -133,7 +136,7 @@ template <class D>
 std::optional<FocusedCaret> findFocusedCaret(D& d) {
   caret_search::Found found;
   if (!caret_search::find(d, found)) return std::nullopt;
-  return FocusedCaret{found.at, d.windowClassOf(found.classWindow), found.height};
+  return FocusedCaret{found.at, d.windowClassOf(found.classWindow), found.height, found.password};
 }
 
 }  // namespace tlw

@@ -18,6 +18,8 @@
 
 #include "platform/desktop.h"
 #include "platform/key_gate.h"
+#include "platform/key_layout.h"
+#include "platform/win32/keyboard_layouts.h"
 #include "platform/win32/win32_handles.h"
 
 namespace tlw::win32 {
@@ -121,6 +123,12 @@ class KeyHook {
   };
   OwnWindow own_[2];  // under mutex_
   std::atomic<bool> ownModal_{false};
+  // What the user's keys type, followed on the hook thread in typed order: the layouts read so
+  // far, Caps Lock's toggle and a dead key's waiting accent.
+  KeyboardLayouts layouts_;
+  bool capsLockOn_ = false;
+  bool capsLockDown_ = false;
+  DeadKeyState deadKey_;  // under mutex_
 
   HWND wakeWindow_ = nullptr;
   UINT wakeMessage_ = 0;

@@ -895,31 +895,34 @@ bool Win32Desktop::getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) 
   return ok;
 }
 
-CaretAnswer Win32Desktop::askProbe(CaretQuestion question, HWND window, std::uint32_t timeoutMs, Rect& screen) {
+CaretAnswer Win32Desktop::askProbe(CaretQuestion question, HWND window, std::uint32_t timeoutMs, Rect& screen,
+                                   bool& password) {
   LARGE_INTEGER t0{};
   QueryPerformanceCounter(&t0);
   if (caretProbe_ == nullptr) caretProbe_ = std::make_unique<CaretProbe>();
   RECT r{};
-  const CaretAnswer answer = caretProbe_->ask(question, window, timeoutMs, r);
+  const CaretAnswer answer = caretProbe_->ask(question, window, timeoutMs, r, password);
   if (answer == CaretAnswer::Found) screen = toRect(r);
   if (logFile_) {
     std::string line = timed(question == CaretQuestion::Accessibility ? "accessibility" : "automation",
                              caretAnswerName(answer), millisecondsSince(t0));
     if (answer == CaretAnswer::Found)
       line += " at " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-              std::to_string(r.bottom);
+              std::to_string(r.bottom) + (password ? " password" : "");
     log(line);
   }
   return answer;
 }
 
-CaretAnswer Win32Desktop::accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen) {
+CaretAnswer Win32Desktop::accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password) {
+  password = false;
   if (window == WindowHandle::None) return CaretAnswer::NoCaret;
-  return askProbe(CaretQuestion::Accessibility, hwnd(window), timeoutMs, screen);
+  return askProbe(CaretQuestion::Accessibility, hwnd(window), timeoutMs, screen, password);
 }
 
-CaretAnswer Win32Desktop::automationCaret(std::uint32_t timeoutMs, Rect& screen) {
-  return askProbe(CaretQuestion::Automation, GetForegroundWindow(), timeoutMs, screen);
+CaretAnswer Win32Desktop::automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password) {
+  password = false;
+  return askProbe(CaretQuestion::Automation, GetForegroundWindow(), timeoutMs, screen, password);
 }
 
 std::uint32_t Win32Desktop::monitorDpi(Point p) {

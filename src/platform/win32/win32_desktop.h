@@ -80,7 +80,12 @@ class Win32Desktop : public Desktop {
     const auto state = static_cast<std::uint16_t>(GetAsyncKeyState(vk));
     return {(state & 0x8000u) != 0, (state & 1u) != 0};
   }
-  std::uint32_t scanCodeOf(std::uint32_t vk) override { return MapVirtualKeyW(vk, MAPVK_VK_TO_VSC); }
+  // In the layout of the window the keys go to: its scan codes may differ from this thread's.
+  std::uint32_t scanCodeOf(std::uint32_t vk) override {
+    HWND fg = GetForegroundWindow();
+    HKL layout = GetKeyboardLayout(fg != nullptr ? GetWindowThreadProcessId(fg, nullptr) : 0);
+    return MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout);
+  }
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
@@ -120,8 +125,8 @@ class Win32Desktop : public Desktop {
 
   // --- Caret sources and monitor DPI ---
   bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
-  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen);
-  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen);
+  CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password);
+  CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password);
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return static_cast<std::uint32_t>(dpiX_); }
   void useDpi(std::uint32_t dpi) override;
@@ -212,7 +217,7 @@ class Win32Desktop : public Desktop {
   HFONT fontFor(int dpi);  // the list's and the popup's font at a DPI, made once
   LRESULT onDpiChanged(HWND, WPARAM, LPARAM);
   int wholeRows(int height) const;  // the list box's height for whole rows only
-  CaretAnswer askProbe(CaretQuestion question, HWND window, std::uint32_t timeoutMs, Rect& screen);
+  CaretAnswer askProbe(CaretQuestion question, HWND window, std::uint32_t timeoutMs, Rect& screen, bool& password);
   void paintPopup(HWND);
   void paintListFrame(HWND);
   LRESULT listHitTest(HWND, LPARAM);

@@ -7,7 +7,9 @@
 //                                                               (delay 800 by default)
 //
 // --copy-delay: a copy (Ctrl+C) does nothing for that long, then the edit control copies; the
-// n-th copy waits the n-th delay of the list, the last one for every copy after it.
+// n-th copy waits the n-th delay of the list, the last one for every copy after it. A delay
+// written with a "t" (1500t) is waited for by a timer, the window going on with its input
+// meanwhile, as an editor that copies in the background; otherwise the thread sleeps.
 // --read text|oem: the paste reads CF_TEXT or CF_OEMTEXT itself (after CF_LOCALE, as programs
 // that convert ANSI text do) and inserts it converted from that code page, instead of the edit
 // control's own paste of CF_UNICODETEXT.
@@ -34,8 +36,13 @@ HWND gEdit = nullptr;
 WNDPROC gEditProc = nullptr;
 UINT gReadFormat = 0;  // 0: the edit control's own paste
 std::wstring gTitle;
-std::vector<DWORD> gCopyDelays;
+struct CopyDelay {
+  DWORD ms;
+  bool background;
+};
+std::vector<CopyDelay> gCopyDelays;
 std::size_t gCopies = 0;
+constexpr UINT_PTR kCopyTimer = 1;
 
 void logLine(const std::string& what) {
   if (gLog == INVALID_HANDLE_VALUE) return;
@@ -92,10 +99,21 @@ void pasteAnsi(HWND edit) {
 LRESULT CALLBACK editProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CHAR && wParam == 0x03 && !gCopyDelays.empty()) {  // Ctrl+C
     logLine("COPY-KEY");
-    Sleep(gCopyDelays[std::min(gCopies++, gCopyDelays.size() - 1)]);
+    const CopyDelay d = gCopyDelays[std::min(gCopies++, gCopyDelays.size() - 1)];
+    if (d.background) {
+      SetTimer(h, kCopyTimer, d.ms, nullptr);
+      return 0;
+    }
+    Sleep(d.ms);
     const LRESULT r = CallWindowProcW(gEditProc, h, message, wParam, lParam);
     logLine("COPIED");
     return r;
+  }
+  if (message == WM_TIMER && wParam == kCopyTimer) {
+    KillTimer(h, kCopyTimer);
+    SendMessageW(h, WM_COPY, 0, 0);
+    logLine("COPIED");
+    return 0;
   }
   if (message == WM_CHAR && wParam == 0x16) {  // Ctrl+V
     logLine("PASTE-KEY");
@@ -142,8 +160,9 @@ int wmain() {
       gTitle = argv[++i];
     } else if (a == L"--copy-delay") {
       for (const wchar_t* p = argv[++i]; *p != 0;) {
-        gCopyDelays.push_back(static_cast<DWORD>(_wtoi(p)));
-        while (*p != 0 && *p != L',') ++p;
+        CopyDelay d{static_cast<DWORD>(_wtoi(p)), false};
+        while (*p != 0 && *p != L',') d.background = d.background || *p++ == L't';
+        gCopyDelays.push_back(d);
         if (*p == L',') ++p;
       }
     } else if (a == L"--read") {
