@@ -106,12 +106,12 @@ click_menu_item() {
   done
   return 1
 }
-# The main menu: thirteen rows and a separator; the application's row is the tenth (index 9),
+# The main menu: fourteen rows and a separator; the application's row is the tenth (index 9),
 # "使わないアプリケーション" the eleventh.
 APP_ROW=9
 off_list_click() {  # INDEX in the sub-menu of ROWS rows
   local p sub
-  p=$(menu_point "$MENU_RECT" 13 1 top $((APP_ROW + 1)))
+  p=$(menu_point "$MENU_RECT" 14 1 top $((APP_ROW + 1)))
   xdotool mousemove $p click 1
   wait_until 5 menus_open_at_least 2 || return 1
   sub=$(menu_rects | grep -vx "$MENU_RECT" | head -n1)
@@ -192,7 +192,7 @@ wordpad_completes "(a)"
 # End from the menu; the file keeps every line.
 find_icon || die "no notification area"
 open_menu || die "the menu does not open"
-click_menu_item $(menu_point "$MENU_RECT" 13 1 bottom 0) || die "終了 cannot be chosen"
+click_menu_item $(menu_point "$MENU_RECT" 14 1 bottom 0) || die "終了 cannot be chosen"
 e2e_check "(a) the program ends" wait_until 15 exe_gone
 ini=$(tr -d '\r' <"$folder/tagloomweaver.ini")
 e2e_check "(a) the rewritten file keeps the rule" grep -qx 'notepad.exe=off' <<<"$ini"
@@ -217,14 +217,14 @@ rowh=$(( (mb - mt - 2 * MENU_FRAME) * 2 / 27 ))
 crop_to "$E2E_WORK/menu-full.png" "$IMAGES/app-rules-menu.png" \
   "$ml,$((mt + MENU_FRAME + (APP_ROW - 1) * rowh)),$mr,$((mt + MENU_FRAME + (APP_ROW + 4) * rowh))" 0 &&
   e2e_log "screenshot: $IMAGES/app-rules-menu.png"
-click_menu_item $(menu_point "$MENU_RECT" 13 1 top "$APP_ROW") || die "(b) the application's row cannot be chosen"
+click_menu_item $(menu_point "$MENU_RECT" 14 1 top "$APP_ROW") || die "(b) the application's row cannot be chosen"
 e2e_check "(b) the menu switched notepad off" wait_until 5 grep -q 'APP RULE notepad.exe では補完OFF' "$EXE_LOG"
 focus_window "$NOTEPAD_WIN" Notepad || die "notepad does not come back to the front"
 notepad_keeps_its_keys "(b)"
 wordpad_completes "(b)"
 
 open_menu || die "(b) the menu does not open"
-click_menu_item $(menu_point "$MENU_RECT" 13 1 bottom 0) || die "終了 cannot be chosen"
+click_menu_item $(menu_point "$MENU_RECT" 14 1 bottom 0) || die "終了 cannot be chosen"
 e2e_check "(b) the program ends" wait_until 15 exe_gone
 e2e_check "(b) the file has the rule" grep -qx 'notepad.exe=off' < <(tr -d '\r' <"$folder/tagloomweaver.ini")
 e2e_start_exe "$folder"

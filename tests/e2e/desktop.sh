@@ -211,7 +211,7 @@ wait_until 5 window_hidden TagloomweaverList
 
 open_tray_menu
 read -r ml mt mr mb < <(menu_rects | tail -n1)
-click_menu_item "$ml" "$mt" 12 1  # 終了, below the separator
+click_menu_item "$ml" "$mt" 13 1  # 終了, below the separator
 e2e_check "終了: the program ends through its shut-down" wait_until 20 ended
 ini=$(tr -d '\r' <"$folder/tagloomweaver.ini" 2>/dev/null)
 e2e_check "終了: the settings keep the new hotkey (CSSHotKey_0=1, CSSHotKey_1=116)" eval \

@@ -87,14 +87,14 @@ click_menu_item() {
   done
   return 1
 }
-# The main menu: thirteen rows and one separator, above "補完OFF" and "終了".
+# The main menu: fourteen rows and one separator, above "補完OFF" and "終了".
 main_menu_click() {  # FROM INDEX
-  click_menu_item $(menu_point "$MENU_RECT" 13 1 "$1" "$2")
+  click_menu_item $(menu_point "$MENU_RECT" 14 1 "$1" "$2")
 }
 # "ホットキー設定" (row 2) opens its sub-menu of three rows; click the one at INDEX.
 hotkey_submenu_click() {
   local p sub
-  p=$(menu_point "$MENU_RECT" 13 1 top 2)
+  p=$(menu_point "$MENU_RECT" 14 1 top 2)
   xdotool mousemove $p click 1
   wait_until 5 menus_open_at_least 2 || return 1
   sub=$(menu_rects | grep -vx "$MENU_RECT" | head -n1)
