@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the portable release of the checked-out commit:
-#   out/tagloomweaver-<version>.zip         one folder with the exe, the four data files, the
-#                                           Japanese user README, LICENSE and NOTICE
+#   out/tagloomweaver-<version>.zip         one folder with the exe, the four data files (and their
+#                                           English set in en/), the Japanese user README, LICENSE, NOTICE
 #   out/tagloomweaver-<version>.zip.sha256  its SHA-256, as `sha256sum -c` reads it
 #   out/manifests/winget/<version>/         the winget manifest set (version, installer, locale)
 #   out/manifests/scoop/tagloomweaver.json  the Scoop manifest
@@ -43,21 +43,24 @@ TLW_WIN_BUILD_DIR=$BUILD bash tools/build-windows.sh
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/$name" out
-files=(tagloomweaver.exe HTML.dat CSS.dat Attribute.dat insert.dat README.txt LICENSE NOTICE)
+# The Japanese set beside the exe, the English set in en/ under the same names.
+data=(HTML.dat CSS.dat Attribute.dat insert.dat en/HTML.dat en/CSS.dat en/Attribute.dat en/insert.dat)
+files=(tagloomweaver.exe "${data[@]}" README.txt LICENSE NOTICE)
+mkdir -p "$stage/$name/en"
 cp "$BUILD/bin/tagloomweaver.exe" "$stage/$name/"
-for f in HTML.dat CSS.dat Attribute.dat insert.dat; do cp "$BUILD/bin/$f" "$stage/$name/"; done
+for f in "${data[@]}"; do cp "$BUILD/bin/$f" "$stage/$name/$f"; done
 cp docs/README-ja.txt "$stage/$name/README.txt"
 cp LICENSE NOTICE "$stage/$name/"
 # Modes and times as the commit has them, whatever the umask and the checkout time.
-chmod 0755 "$stage/$name" "$stage/$name/tagloomweaver.exe"
+chmod 0755 "$stage/$name" "$stage/$name/en" "$stage/$name/tagloomweaver.exe"
 for f in "${files[@]:1}"; do chmod 0644 "$stage/$name/$f"; done
-touch -h -d "@$SOURCE_DATE_EPOCH" "$stage/$name" "${files[@]/#/$stage/$name/}"
+touch -h -d "@$SOURCE_DATE_EPOCH" "$stage/$name" "$stage/$name/en" "${files[@]/#/$stage/$name/}"
 
 zip_path="$ROOT/out/$name.zip"
 rm -f "$zip_path" "$zip_path.sha256"
 # -X: no extra fields (owner ids, access times); the entries in the order listed; zip stores
 # local times, so the time zone is fixed.
-(cd "$stage" && TZ=UTC zip -q -X "$zip_path" "$name/" "${files[@]/#/$name/}")
+(cd "$stage" && TZ=UTC zip -q -X "$zip_path" "$name/" "$name/en/" "${files[@]/#/$name/}")
 (cd out && sha256sum "$name.zip" >"$name.zip.sha256")
 zip_sha=$(cut -d' ' -f1 "out/$name.zip.sha256")
 

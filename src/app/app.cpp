@@ -51,6 +51,9 @@ App::App(Desktop& d)
       hookWatch(d, [this] { fallBackToPolling(); }),
       startWithWindows(d),
       elevated(d, options) {
+  settings.onChange([this](SettingChange what) {
+    if (what == SettingChange::Language && running_) switchLanguage();
+  });
   // The list's size is a setting: the user's resize is kept there at once.
   list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
   list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
@@ -354,6 +357,15 @@ void App::afterHotkey() {
 }
 
 void App::abandonCompletion() { typing.leaveContext(); }
+
+void App::switchLanguage() {
+  abandonCompletion();
+  Dictionaries fresh;
+  if (readTagData(desktop, fresh, options.language)) dictionaries = std::move(fresh);
+  InsertData rows;
+  if (readInsertData(desktop, rows, options.language)) insertData = std::move(rows);
+  desktop.log(options.language == Language::English ? "LANGUAGE en" : "LANGUAGE ja");
+}
 
 bool App::frontOff() {
   FrontApplication front = desktop.frontApplication();

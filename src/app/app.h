@@ -127,6 +127,9 @@ class App : public DesktopEvents, public TimerCallback {
   static constexpr int kMaxTicksPerWake = 64;
   // Forgets the completion in progress and hides the list with its hotkeys.
   void abandonCompletion();
+  // The language was switched: the dictionaries and insert.dat of its set, read anew (a set that
+  // cannot be read leaves the ones in use).
+  void switchLanguage();
   // The application in front keeps every key: its rule says off, or the focus is a password
   // field. Asked at every key and hotkey, so a switch counts from the next key on.
   bool frontOff();

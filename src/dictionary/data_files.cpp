@@ -184,10 +184,19 @@ std::u16string programFilePath(FilePort& desktop, const std::u16string& fileName
   return path + fileName;
 }
 
+std::u16string dataFileName(FilePort& files, const std::u16string& name, Language language) {
+  if (language != Language::English) return name;
+  const std::u16string folder = std::u16string(u"en") + files.pathSeparator();
+  // A folder without the English set (a copy from before it) still has the Japanese one.
+  if (!files.fileContent(programFilePath(files, folder + u"HTML.dat"))) return name;
+  return folder + name;
+}
+
 bool readTagData(FilePort& files, ShellPort& shell, Dictionaries& dictionaries, Language language) {
   static const std::array<std::u16string, 3> kFiles = {u"HTML.dat", u"CSS.dat", u"Attribute.dat"};
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
-    std::optional<std::u16string> fault = parseTagDataFile(fileText(files, kFiles[i]), dictionaries.tagLists[i], language);
+    std::optional<std::u16string> fault =
+        parseTagDataFile(fileText(files, dataFileName(files, kFiles[i], language)), dictionaries.tagLists[i], language);
     if (fault) {
       warn(shell, *fault);
       return false;
@@ -199,7 +208,7 @@ bool readTagData(FilePort& files, ShellPort& shell, Dictionaries& dictionaries, 
 bool readInsertData(FilePort& files, ShellPort& shell, InsertData& data, Language language) {
   // A file without any entry line is no fault: the two fixed wrap-paste commands work without
   // entries, so the option is left as the settings set it and no message is shown.
-  std::optional<std::u16string> fault = parseInsertData(fileText(files, u"insert.dat"), data, language);
+  std::optional<std::u16string> fault = parseInsertData(fileText(files, dataFileName(files, u"insert.dat", language)), data, language);
   if (!fault) return true;
   warn(shell, *fault);
   return false;

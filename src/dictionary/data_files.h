@@ -31,7 +31,12 @@ std::optional<std::u16string> parseInsertData(const std::optional<std::u16string
 // Path of a file in the program's folder.
 std::u16string programFilePath(FilePort& files, const std::u16string& fileName);
 
-// Reads HTML.dat, CSS.dat and Attribute.dat; on a fault shows its message and returns false.
+// The file of a language's set: the program folder's own for Japanese, its en folder's for
+// English (the program folder's own where that folder has no set).
+std::u16string dataFileName(FilePort& files, const std::u16string& name, Language language);
+
+// Reads HTML.dat, CSS.dat and Attribute.dat of the language's set; on a fault shows its message
+// and returns false.
 bool readTagData(FilePort& files, ShellPort& shell, Dictionaries& dictionaries,
                  Language language = Language::Japanese);
 inline bool readTagData(Desktop& desktop, Dictionaries& dictionaries, Language language = Language::Japanese) {

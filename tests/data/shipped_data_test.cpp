@@ -93,7 +93,7 @@ void expectPrefixOrder(const std::vector<std::u16string>& names, const std::stri
 }
 
 TEST(ShippedData, DictionariesLoadInOrderWithDescriptions) {
-  for (const char* name : {"HTML.dat", "CSS.dat", "Attribute.dat"}) {
+  for (const char* name : {"HTML.dat", "CSS.dat", "Attribute.dat", "en/HTML.dat", "en/CSS.dat", "en/Attribute.dat"}) {
     TagDataList dict = loadDictionary(name);
     ASSERT_GT(dict.getElementLength(), 50) << name;
     std::vector<std::u16string> names;
@@ -114,7 +114,14 @@ TEST(ShippedData, ElementRowsBehaveWhenChosen) {
   EXPECT_EQ(html.getData(a, 0, 2), u"</a>");
   EXPECT_TRUE(contains(rowNames(html, a), u"href=\"\""));
   // Descriptions come through code page 932 as written.
-  EXPECT_EQ(html.getData(a, 0, 1), u"ハイパーリンク。href で移動先を指定する");
+  EXPECT_EQ(makeLinefeed(html.getData(a, 0, 1)), u"ハイパーリンク。href で移動先を指定する\r\nブラウザー対応: Baseline 広く利用可能");
+  // The English set under the same names, its own words and the same support line.
+  TagDataList english = loadDictionary("en/HTML.dat");
+  const std::int16_t enA = findElement(english, u"a");
+  ASSERT_GE(enA, 0);
+  EXPECT_EQ(english.getData(enA, 0, 2), u"</a>");
+  EXPECT_NE(makeLinefeed(english.getData(enA, 0, 1)).find(u"\r\nBrowser support: Baseline widely available"),
+            std::u16string::npos);
 
   std::int16_t br = findElement(html, u"br");
   ASSERT_GE(br, 0);

@@ -201,6 +201,7 @@ e2e_program_folder() {
   local f
   for f in HTML.dat CSS.dat Attribute.dat insert.dat; do
     [ -f "$E2E_EXE_DIR/$f" ] && cp "$E2E_EXE_DIR/$f" "$dir/"
+    [ -f "$E2E_EXE_DIR/en/$f" ] && mkdir -p "$dir/en" && cp "$E2E_EXE_DIR/en/$f" "$dir/en/"
   done
   echo "$dir"
 }

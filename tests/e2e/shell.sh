@@ -10,7 +10,7 @@
 #    and Yes to the confirmation change the attribute-list hotkey;
 #  - "Windows の起動時に開始" adds the exe's quoted path to the current user's Run key (as
 #    `wine reg query` shows it) and a second click removes it;
-#  - "終了" ends the program, which leaves a tagloomweaver.ini with all 17 keys in order and the
+#  - "終了" ends the program, which leaves a tagloomweaver.ini with all 18 keys in order and the
 #    new hotkey (AttHotKey_0=1, AttHotKey_1=116).
 # Menu items are chosen with the mouse: keys sent to a Wine pop-up menu are now and then lost.
 . "$(dirname "$0")/lib.sh"
@@ -248,12 +248,13 @@ e2e_check "the menu's choice is 終了" wait_until 10 chose 152
 e2e_check "the log says ENDED" e2e_wait_log 'ENDED$' 20
 e2e_check "the process ends" wait_until 20 exe_gone
 ini="$folder/tagloomweaver.ini"
-want="PasteMode ListPos CSSHotKey_0 CSSHotKey_1 AttHotKey_0 AttHotKey_1 OnOffHotKey_0 OnOffHotKey_1 BRCheck CapsLock CloseTag insert emenSelect ListWidth ListHeight x_ListPosModify y_ListPosModify"
+want="PasteMode ListPos CSSHotKey_0 CSSHotKey_1 AttHotKey_0 AttHotKey_1 OnOffHotKey_0 OnOffHotKey_1 BRCheck CapsLock CloseTag insert emenSelect ListWidth ListHeight x_ListPosModify y_ListPosModify Language"
 got=$(tr -d '\r' <"$ini" 2>/dev/null | sed -n 's/=.*//p' | tr '\n' ' ' | sed 's/ $//')
 e2e_check "tagloomweaver.ini has its section" grep -q '^\[Tagloomweaver\]' "$ini"
-e2e_check "tagloomweaver.ini has the 17 keys in order" test "$got" = "$want"
+e2e_check "tagloomweaver.ini has the 18 keys in order" test "$got" = "$want"
 tr -d '\r' <"$ini" | sed 's/^/    /'
 ini_has() { tr -d '\r' <"$ini" | grep -qx "$1"; }
+e2e_check "a Japanese Windows keeps Japanese" ini_has 'Language=ja'
 e2e_check "the new attribute-list hotkey is stored: Alt" ini_has 'AttHotKey_0=1'
 e2e_check "the new attribute-list hotkey is stored: F5" ini_has 'AttHotKey_1=116'
 e2e_check "the other hotkeys are as they were" ini_has 'CSSHotKey_1=83'

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,55 @@ TEST(Language, TheMenuRowSwitchesAtOnceAndBack) {
   EXPECT_EQ(s.app->options.language, Language::Japanese);
   const std::vector<std::u16string> menu = trayMenu(s);
   EXPECT_NE(std::find(menu.begin(), menu.end(), u"終了"), menu.end());
+}
+
+// The basic set's HTML.dat with its first entry described in English, as a user might keep an
+// own copy in en: UTF-8 after a byte-order mark, CR LF line ends.
+std::string englishHtml() {
+  std::ifstream in(std::filesystem::path(TLW_SOURCE_DIR) / "tests/fixtures/sources/basic/HTML.dat", std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string text = all.str();
+  const std::string ja = "コメント。ブラウザには表示されない注記を書く";
+  const std::size_t at = text.find(ja);
+  if (at != std::string::npos) text.replace(at, ja.size(), "A comment, kept by the user");
+  std::string out = "\xEF\xBB\xBF";
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TEST(Language, TheDescriptionsComeFromTheSetOfTheLanguageAndTheUsersFileStaysAsItIs) {
+  ScenarioOptions o;
+  o.start = false;
+  Scenario s(o);
+  const std::filesystem::path en = std::filesystem::path(s.folder.path()) / "en";
+  std::filesystem::create_directory(en);
+  const std::string own = englishHtml();
+  std::ofstream(en / "HTML.dat", std::ios::binary) << own;
+  for (const char* name : {"CSS.dat", "Attribute.dat", "insert.dat"})
+    std::filesystem::copy_file(std::filesystem::path(s.folder.path()) / name, en / name);
+  s.desktop.uiLanguage = Language::English;
+  ASSERT_TRUE(s.start());
+
+  s.type(u"<");
+  ASSERT_TRUE(s.waitFor([&] { return s.popupVisible(); }));
+  EXPECT_EQ(s.desktop.popupLabel(), u"A comment, kept by the user");
+
+  // Switched from the menu: the next listing describes in Japanese.
+  s.chooseTrayMenu(u"Japanese");
+  EXPECT_FALSE(s.listVisible());
+  s.type(u"<");
+  ASSERT_TRUE(s.waitFor([&] { return s.popupVisible(); }));
+  EXPECT_EQ(s.desktop.popupLabel(), u"コメント。ブラウザには表示されない注記を書く");
+
+  s.chooseTrayMenu(u"終了");
+  std::ifstream back(en / "HTML.dat", std::ios::binary);
+  std::stringstream kept;
+  kept << back.rdbuf();
+  EXPECT_EQ(kept.str(), own);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ const path = require('path');
 const { htmlFacts, cssFacts } = require('./lib/facts');
 const { byTypedName, formatDictionary, formatInsert } = require('./lib/datfile');
 const { colourWords } = require('./lib/colour-words');
+const { Support, withSupport } = require('./lib/support');
+const { English } = require('./lib/english');
 
 const HERE = __dirname;
 const readJson = (name) => JSON.parse(fs.readFileSync(path.join(HERE, name), 'utf8'));
@@ -68,7 +70,7 @@ class Descriptions {
   }
 }
 
-function buildHtml(html, elementText, attributeText, stats) {
+function buildHtml(html, elementText, attributeText, stats, support, lang) {
   const blocks = [
     { name: COMMENT_ENTRY, close: COMMENT_TEMPLATE, description: elementText.get(null, COMMENT_ENTRY), rows: [] },
     { name: DOCTYPE_ENTRY, close: '', description: elementText.get(null, DOCTYPE_ENTRY), rows: [] },
@@ -80,10 +82,19 @@ function buildHtml(html, elementText, attributeText, stats) {
       .sort((a, b) => byTypedName(attributeRow(a), attributeRow(b)));
     const rows = own.map((a) => ({
       name: attributeRow(a),
-      description: attributeText.get(element.name, a.name, `${element.name} ${a.name}`),
+      description: withSupport(
+        attributeText.get(element.name, a.name, `${element.name} ${a.name}`),
+        support.line([`html.elements.${element.name}.${a.name}`, `html.global_attributes.${a.name}`], lang),
+      ),
     }));
     for (const g of common) {
-      rows.push({ name: `${g}=""`, description: attributeText.get(element.name, g, `${element.name} ${g}`) });
+      rows.push({
+        name: `${g}=""`,
+        description: withSupport(
+          attributeText.get(element.name, g, `${element.name} ${g}`),
+          support.line([`html.global_attributes.${g}`], lang),
+        ),
+      });
     }
     stats.elementAttributes += own.length;
     stats.htmlRows += rows.length;
@@ -91,7 +102,10 @@ function buildHtml(html, elementText, attributeText, stats) {
     blocks.push({
       name: element.name,
       close: element.close,
-      description: elementText.get(null, element.name),
+      description: withSupport(
+        elementText.get(null, element.name),
+        support.line([`${element.namespace === 'html' ? 'html.elements' : element.namespace + '.elements'}.${element.name}`], lang),
+      ),
       rows,
     });
   }
@@ -101,11 +115,11 @@ function buildHtml(html, elementText, attributeText, stats) {
   return blocks;
 }
 
-function buildAttributes(html, attributeText, stats) {
+function buildAttributes(html, attributeText, stats, support, lang) {
   const blocks = html.attributes.map((a) => ({
     name: attributeRow(a),
     close: '',
-    description: attributeText.get('*', a.name),
+    description: withSupport(attributeText.get('*', a.name), support.line([`html.global_attributes.${a.name}`], lang)),
     rows: [],
     kind: a.kind,
   }));
@@ -129,7 +143,7 @@ function cssRowGroup(value, colors) {
   return value === 'currentcolor' || value === 'transparent' ? 1 : 2;
 }
 
-function buildCss(css, propertyText, valueText, colourTable, stats) {
+function buildCss(css, propertyText, valueText, colourTable, stats, support, lang) {
   const valueDescription = (p, v, colors) => {
     const words = v.split(' ');
     if (words.length === 2 && !v.endsWith(')')) {
@@ -138,8 +152,9 @@ function buildCss(css, propertyText, valueText, colourTable, stats) {
       return template.replace('{}', valueText.get(p.name, words[1], `${p.name} ${v}`));
     }
     const rgb = css.namedColors.get(v);
-    if (rgb && colors.has(v)) return colourWords(rgb, colourTable);
-    return valueText.get(p.name, v, `${p.name} ${v}`);
+    if (rgb && colors.has(v)) return colourTable ? colourWords(rgb, colourTable) : englishColour(rgb);
+    const text = valueText.get(p.name, v, `${p.name} ${v}`);
+    return /^[a-z-]+$/.test(v) ? withSupport(text, support.line([`css.properties.${p.name}.${v}`], lang)) : text;
   };
   const blocks = css.properties.map((p) => {
     const own = [...p.values].sort(
@@ -147,7 +162,8 @@ function buildCss(css, propertyText, valueText, colourTable, stats) {
     );
     const names = own.concat([VAR_ROW], css.globalKeywords);
     const rows = names.map((v) => ({ name: v, description: valueDescription(p, v, p.colors) }));
-    return { name: `${p.name}: ;`, close: '', description: propertyText.get(null, p.name), rows };
+    const description = withSupport(propertyText.get(null, p.name), support.line([`css.properties.${p.name}`], lang));
+    return { name: `${p.name}: ;`, close: '', description, rows };
   });
   blocks.push({
     name: CUSTOM_PROPERTY_ENTRY,
@@ -167,23 +183,96 @@ function buildCss(css, propertyText, valueText, colourTable, stats) {
   return blocks;
 }
 
-function generate() {
-  const stats = { elementAttributes: 0, htmlRows: 0, htmlRowsDescribed: 0 };
-  const elementText = new Descriptions('elements.json');
-  const attributeText = new Descriptions('attributes.json');
-  const propertyText = new Descriptions('css-properties.json');
-  const valueText = new Descriptions('css-values.json');
-  const colourTable = readJson(path.join('descriptions', 'css-colors.json'));
+// The English set's own few texts: the entries no package describes.
+const ENGLISH_OWN = {
+  [COMMENT_ENTRY]: 'A comment: text the browser does not show.',
+  [DOCTYPE_ENTRY]: 'The document type declaration of an HTML document; it keeps the browser in standards mode.',
+  [CUSTOM_PROPERTY_ENTRY]: 'A custom property (a CSS variable), read with var().',
+  [VAR_ROW]: 'The value of a custom property.',
+  'text-decoration-inset': 'Moves the two ends of a text decoration line inward or outward.',
+  'role=""': 'The ARIA role of the element, for assistive technology.',
+};
 
+// An attribute no package describes, in words its name gives.
+function englishAttribute(name) {
+  if (name.startsWith('on')) return `The handler of the ${name.slice(2)} event.`;
+  if (name.startsWith('aria-')) return `The ARIA state or property ${name}, for assistive technology.`;
+  return ENGLISH_OWN[`${name}=""`] || '';
+}
+
+// A prefixed property no package describes: the text of the property it is a prefixed name of.
+function englishPrefixed(en, name) {
+  const m = /^-webkit-(.*)$/.exec(name);
+  if (!m || !en.property(m[1])) return '';
+  return `The -webkit- prefixed name of ${m[1]}. ${en.property(m[1])}`;
+}
+
+function englishColour(rgb) {
+  const hex = rgb.map((n) => n.toString(16).padStart(2, '0')).join('');
+  return `Named colour #${hex}`;
+}
+
+// The English descriptions behind the same lookups as the Japanese tables.
+function englishTables() {
+  const en = new English();
+  const own = (name) => ENGLISH_OWN[name] || '';
+  const globalKeyword = {
+    inherit: 'The value of the parent element.',
+    initial: "The property's initial value.",
+    revert: 'The value of the previous cascade origin (the browser\'s own style sheet or the user\'s).',
+    'revert-layer': 'The value of the previous cascade layer.',
+    unset: 'inherit where the property inherits, otherwise initial.',
+  };
+  return {
+    elementText: { get: (scope, name) => own(name) || en.element(name) },
+    attributeText: {
+      get: (scope, name) =>
+        en.attribute(scope === '*' ? null : scope, name) || (scope === '*' ? englishAttribute(name) : ''),
+    },
+    propertyText: { get: (scope, name) => own(name) || en.property(name) || englishPrefixed(en, name) },
+    valueText: {
+      get: (prop, value) =>
+        value.endsWith(' *') ? '{}' : en.value(prop, value) || own(value) || globalKeyword[value] || '',
+    },
+  };
+}
+
+function generateSet(lang, html, css, support) {
+  const stats = { elementAttributes: 0, htmlRows: 0, htmlRowsDescribed: 0 };
+  let tables;
+  let colourTable = null;
+  if (lang === 'ja') {
+    tables = {
+      elementText: new Descriptions('elements.json'),
+      attributeText: new Descriptions('attributes.json'),
+      propertyText: new Descriptions('css-properties.json'),
+      valueText: new Descriptions('css-values.json'),
+    };
+    colourTable = readJson(path.join('descriptions', 'css-colors.json'));
+  } else {
+    tables = englishTables();
+  }
+  const { elementText, attributeText, propertyText, valueText } = tables;
+  const insert = readJson('insert.json').entries.map((e) => (lang === 'ja' ? e : { ...e, caption: e.captionEn }));
+  const files = {
+    'HTML.dat': formatDictionary(buildHtml(html, elementText, attributeText, stats, support, lang), 'HTML.dat'),
+    'Attribute.dat': formatDictionary(buildAttributes(html, attributeText, stats, support, lang), 'Attribute.dat'),
+    'CSS.dat': formatDictionary(buildCss(css, propertyText, valueText, colourTable, stats, support, lang), 'CSS.dat'),
+    'insert.dat': formatInsert(insert),
+  };
+  return { files, stats, tables };
+}
+
+function generate() {
   const html = htmlFacts();
   const css = cssFacts();
-
-  const files = {
-    'HTML.dat': formatDictionary(buildHtml(html, elementText, attributeText, stats), 'HTML.dat'),
-    'Attribute.dat': formatDictionary(buildAttributes(html, attributeText, stats), 'Attribute.dat'),
-    'CSS.dat': formatDictionary(buildCss(css, propertyText, valueText, colourTable, stats), 'CSS.dat'),
-    'insert.dat': formatInsert(readJson('insert.json').entries),
-  };
+  const support = new Support();
+  const ja = generateSet('ja', html, css, support);
+  const en = generateSet('en', html, css, support);
+  const files = { ...ja.files };
+  for (const [name, bytes] of Object.entries(en.files)) files[`en/${name}`] = bytes;
+  const stats = ja.stats;
+  const { elementText, attributeText, propertyText, valueText } = ja.tables;
 
   const tables = [elementText, attributeText, propertyText, valueText];
   return {
@@ -215,6 +304,7 @@ function main(argv) {
   const outDir = outIndex >= 0 ? path.resolve(argv[outIndex + 1]) : path.resolve(HERE, '..', '..', 'data');
   const result = generate();
   fs.mkdirSync(outDir, { recursive: true });
+  fs.mkdirSync(path.join(outDir, 'en'), { recursive: true });
   for (const [name, bytes] of Object.entries(result.files)) fs.writeFileSync(path.join(outDir, name), bytes);
   console.log(report(result));
   if (argv.includes('--missing')) {

@@ -6,7 +6,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const iconv = require('iconv-lite');
 
-const { committed } = require('./helpers');
+const { committed, FILES } = require('./helpers');
 const { readDictionary, readInsert, prefixFaults, makeLinefeed } = require('../lib/datfile');
 const { generate } = require('../generate');
 const { validExample } = require('../lib/css-values');
@@ -19,7 +19,7 @@ const htmlByName = byName(html);
 const SPECIAL = ['!---->', '!DOCTYPE html'];
 
 test('the files are cp932 text with CR LF line ends and no line end after the last line', () => {
-  for (const name of ['HTML.dat', 'CSS.dat', 'Attribute.dat', 'insert.dat']) {
+  for (const name of FILES) {
     const raw = committed(name);
     const text = iconv.decode(raw, 'cp932');
     assert.ok(iconv.encode(text, 'cp932').equals(raw), `${name} does not round-trip through cp932`);
