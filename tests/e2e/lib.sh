@@ -143,7 +143,8 @@ e2e_begin() {
   trap e2e_cleanup EXIT
   trap 'exit 130' INT TERM
 
-  export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+  # E2E_LANG=C.UTF-8 gives an English Windows (user and UI language 0x0409).
+  export LANG=${E2E_LANG:-ja_JP.UTF-8} LC_ALL=${E2E_LANG:-ja_JP.UTF-8}
   export WINEPREFIX="$E2E_WORK/prefix" WINEARCH=win64 WINEDEBUG=${E2E_WINEDEBUG:--all}
   export WINEDLLOVERRIDES="mscoree,mshtml="
 

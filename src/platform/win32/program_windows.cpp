@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_desktop.h"
@@ -519,6 +520,9 @@ LRESULT Win32Desktop::onDpiChanged(HWND h, WPARAM wParam, LPARAM lParam) {
 
 Size Win32Desktop::setPopupLabel(const std::u16string& text) {
   popupText_ = toWide(text);
+  std::string logged = wideToUtf8(popupText_);
+  for (std::size_t at = logged.find("\r\n"); at != std::string::npos; at = logged.find("\r\n", at)) logged.replace(at, 2, " / ");
+  log("desktop: popup text: " + logged);
   Size size;
   if (const WindowDc dc(popup_.get()); dc) {
     const SelectedObject font(dc.get(), font_);
@@ -553,6 +557,7 @@ bool Win32Desktop::addTrayIcon(WindowHandle window, const std::u16string& tip) {
 
 void Win32Desktop::setTrayTip(const std::u16string& tip) {
   const std::wstring w = toWide(tip);
+  if (w != tray_.szTip) log("desktop: tray tip: " + wideToUtf8(w));
   tray_.szTip[0] = L'\0';
   wcsncpy(tray_.szTip, w.c_str(), (sizeof tray_.szTip / sizeof tray_.szTip[0]) - 1);
   if (!trayAdded_) return;
@@ -618,6 +623,14 @@ int Win32Desktop::showMenu(WindowHandle owner, const std::vector<MenuEntry>& ent
   HWND h = hwnd(owner);
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(h);
+  // Every row's text, sub-menus' too: what the user reads, for the log.
+  std::function<void(const std::vector<MenuEntry>&)> logRows = [&](const std::vector<MenuEntry>& rows) {
+    for (const MenuEntry& e : rows) {
+      if (e.visible && e.caption != u"-") log("desktop: menu row: " + wideToUtf8(toWide(e.caption)));
+      logRows(e.children);
+    }
+  };
+  logRows(entries);
   log("desktop: menu open");
   enterModal();
   const int id = static_cast<int>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, h, nullptr));
@@ -630,6 +643,11 @@ int Win32Desktop::showMenu(WindowHandle owner, const std::vector<MenuEntry>& ent
 // ---------------------------------------------------------------- hotkey dialog
 
 void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
+  std::string texts = wideToUtf8(toWide(view.caption)) + " | " + wideToUtf8(toWide(view.label));
+  for (const std::u16string& t : view.checkLabels) texts += " | " + wideToUtf8(toWide(t));
+  for (const std::u16string& t : view.comboRows) texts += " | " + wideToUtf8(toWide(t));
+  texts += " | " + wideToUtf8(toWide(view.changeLabel)) + " | " + wideToUtf8(toWide(view.cancelLabel));
+  log("desktop: hotkey dialog texts: " + texts);
   if (dialog_) {
     // An open dialog keeps what the user set in it.
     SetWindowTextW(dialog_.get(), toWide(view.caption).c_str());
@@ -693,6 +711,7 @@ void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
 }
 
 void Win32Desktop::setHotkeyDialogLabel(const std::u16string& text) {
+  log("desktop: hotkey dialog label: " + wideToUtf8(toWide(text)));
   if (dialogLabel_ != nullptr) SetWindowTextW(dialogLabel_, toWide(text).c_str());
 }
 
