@@ -182,7 +182,8 @@ e2e_check "dialog's description shows its support line" wait_until 10 popup_has_
 grep 'desktop: popup text: ' "$EXE_LOG" | tail -n1 | sed 's/^/    /'
 popup_line() { wincheck find-class TagloomweaverPopup | head -n1; }
 list_line() { wincheck find-class TagloomweaverList | head -n1; }
-if wait_until 5 eval 'popup_line | grep -q visible=1'; then
+popup_visible() { popup_line | grep -q 'visible=1'; }
+if wait_until 5 popup_visible; then
   sleep 0.5
   pr=$(popup_line | sed -n 's/.* rect=\([-0-9,]*\).*/\1/p')
   lr=$(list_line | sed -n 's/.* rect=\([-0-9,]*\).*/\1/p')
