@@ -47,7 +47,11 @@ if [ ${#helpers[@]} -gt 0 ]; then
   if ! cmake --build "$BUILD" --target "${targets[@]}" >"$BUILD/e2e-tools.log" 2>&1; then
     # One helper that does not build (being written, say) only fails the scripts that use it.
     for t in "${targets[@]}"; do
-      cmake --build "$BUILD" --target "$t" >>"$BUILD/e2e-tools.log" 2>&1 || echo "e2e: could not build $t (see $BUILD/e2e-tools.log)"
+      if ! cmake --build "$BUILD" --target "$t" >>"$BUILD/e2e-tools.log" 2>&1; then
+        echo "e2e: could not build $t (see $BUILD/e2e-tools.log)"
+        # An exe left from an earlier build would let its scripts pass on old code.
+        rm -f "$BUILD/e2e-tools/${t#e2e_}.exe"
+      fi
     done
   fi
 fi

@@ -62,11 +62,12 @@ int bench(HWND window, int n) {
     guiAnswer = !ok ? "unanswered" : info.hwndCaret != nullptr ? "found" : "none";
     if (ok && info.hwndFocus != nullptr) focus = info.hwndFocus;
     RECT r{};
+    bool password = false;
     t0 = nowMs();
-    accAnswer = caretAnswerName(probe.ask(CaretQuestion::Accessibility, focus, kBoundMs, r));
+    accAnswer = caretAnswerName(probe.ask(CaretQuestion::Accessibility, focus, kBoundMs, r, password));
     acc.push_back(nowMs() - t0);
     t0 = nowMs();
-    uiaAnswer = caretAnswerName(probe.ask(CaretQuestion::Automation, nullptr, kBoundMs, r));
+    uiaAnswer = caretAnswerName(probe.ask(CaretQuestion::Automation, nullptr, kBoundMs, r, password));
     uia.push_back(nowMs() - t0);
   }
   report("system", guiAnswer.c_str(), gui);
@@ -86,8 +87,9 @@ int stall(DWORD ms) {
   CaretProbe probe;
   auto ask = [&](const char* name) {
     RECT r{};
+    bool password = false;
     const double t0 = nowMs();
-    const CaretAnswer a = probe.ask(CaretQuestion::Accessibility, server, kBoundMs, r);
+    const CaretAnswer a = probe.ask(CaretQuestion::Accessibility, server, kBoundMs, r, password);
     char line[128];
     std::snprintf(line, sizeof line, "%s answer=%s ms=%.3f", name, caretAnswerName(a), nowMs() - t0);
     out(line);
