@@ -30,7 +30,8 @@ for set in new other; do WALL[$set]=""; INEXE[$set]=""; done
 
 for set in new other; do
   folder=$(e2e_program_folder "$set")
-  [ "$set" = other ] && cp "$OTHER"/HTML.dat "$OTHER"/CSS.dat "$OTHER"/Attribute.dat "$OTHER"/insert.dat "$folder/"
+  # The other set alone: without an en folder of its own, an English Windows reads it too.
+  [ "$set" = other ] && rm -rf "$folder/en" && cp "$OTHER"/HTML.dat "$OTHER"/CSS.dat "$OTHER"/Attribute.dat "$OTHER"/insert.dat "$folder/"
   sizes=$(for f in HTML.dat CSS.dat Attribute.dat insert.dat; do printf '%s=%s ' "$f" "$(stat -c %s "$folder/$f")"; done)
   e2e_log "$set data: $sizes"
 done
