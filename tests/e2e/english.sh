@@ -176,14 +176,17 @@ e2e_check "Cancel closes the dialog" wait_until 10 log_count_at_least 1 'desktop
 
 # ---- the popup: dialog's description and its support line
 focus_notepad
-xdotool type --delay 120 '<dialog'
+xdotool type --delay 120 '<dial'
 popup_has_support() { grep 'desktop: popup text: ' "$EXE_LOG" | tail -n1 | grep -q 'Browser support: Baseline'; }
 e2e_check "dialog's description shows its support line" wait_until 10 popup_has_support
 grep 'desktop: popup text: ' "$EXE_LOG" | tail -n1 | sed 's/^/    /'
 popup_line() { wincheck find-class TagloomweaverPopup | head -n1; }
 list_line() { wincheck find-class TagloomweaverList | head -n1; }
 popup_visible() { popup_line | grep -q 'visible=1'; }
-if wait_until 5 popup_visible; then
+wait_until 5 popup_visible
+e2e_log "popup: $(popup_line)"
+e2e_log "list: $(list_line)"
+if popup_visible; then
   sleep 0.5
   pr=$(popup_line | sed -n 's/.* rect=\([-0-9,]*\).*/\1/p')
   lr=$(list_line | sed -n 's/.* rect=\([-0-9,]*\).*/\1/p')
