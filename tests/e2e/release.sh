@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The release zip, as a user gets it:
 #  - tools/release.sh builds out/tagloomweaver-<version>.zip;
-#  - it holds one folder with exactly the exe, the four data files, README.txt, LICENSE and
-#    NOTICE, each the same as its source (the data files are the shipped ones of data/);
+#  - it holds one folder with exactly the exe, the four data files, their English set in en/,
+#    README.txt, LICENSE and NOTICE, each the same as its source (the data files are the shipped
+#    ones of data/ and data/en/);
 #  - the exe carries its version resource;
 #  - unzipped into a fresh folder it runs under Wine: "<p>" typed into notepad becomes "<p></p>";
 #  - "終了" in its notification-area menu ends it, and the folder then holds tagloomweaver.ini
-#    with its 17 keys in order.
+#    with its 18 keys in order (Language=ja: Wine's language here is Japanese).
 . "$(dirname "$0")/lib.sh"
 e2e_begin release wincheck
 
@@ -26,13 +27,14 @@ e2e_check "it leaves out/$name.zip" test -s "$zip"
 [ -s "$zip" ] || e2e_end
 
 want_list=$(printf '%s\n' "$name/" "$name/tagloomweaver.exe" "$name/HTML.dat" "$name/CSS.dat" "$name/Attribute.dat" \
-  "$name/insert.dat" "$name/README.txt" "$name/LICENSE" "$name/NOTICE" | sort)
+  "$name/insert.dat" "$name/en/" "$name/en/HTML.dat" "$name/en/CSS.dat" "$name/en/Attribute.dat" "$name/en/insert.dat" \
+  "$name/README.txt" "$name/LICENSE" "$name/NOTICE" | sort)
 got_list=$(unzip -Z1 "$zip" | sort)
 if [ "$got_list" = "$want_list" ]; then
-  e2e_pass "the zip holds one folder with exactly the nine files"
+  e2e_pass "the zip holds one folder with exactly the thirteen files and the en folder"
 else
   diff <(echo "$want_list") <(echo "$got_list") | sed 's/^/    /'
-  e2e_fail "the zip holds one folder with exactly the nine files"
+  e2e_fail "the zip holds one folder with exactly the thirteen files and the en folder"
 fi
 e2e_check "the zip is whole" unzip -tq "$zip"
 
@@ -40,7 +42,7 @@ unzipped="$E2E_WORK/unzipped"
 mkdir -p "$unzipped"
 unzip -q "$zip" -d "$unzipped" || e2e_fail "unzip"
 dir="$unzipped/$name"
-for f in HTML.dat CSS.dat Attribute.dat insert.dat; do
+for f in HTML.dat CSS.dat Attribute.dat insert.dat en/HTML.dat en/CSS.dat en/Attribute.dat en/insert.dat; do
   e2e_check "$f is the shipped data/$f" cmp -s "$dir/$f" "$E2E_ROOT/data/$f"
 done
 e2e_check "README.txt is docs/README-ja.txt" cmp -s "$dir/README.txt" "$E2E_ROOT/docs/README-ja.txt"
@@ -96,14 +98,15 @@ fi
 e2e_check "choosing 終了 ends the program (ENDED)" e2e_wait_log 'ENDED$' 20
 e2e_check "the process is gone" wait_until 20 not wincheck proc tagloomweaver.exe
 
-want="PasteMode ListPos CSSHotKey_0 CSSHotKey_1 AttHotKey_0 AttHotKey_1 OnOffHotKey_0 OnOffHotKey_1 BRCheck CapsLock CloseTag insert emenSelect ListWidth ListHeight x_ListPosModify y_ListPosModify"
+want="PasteMode ListPos CSSHotKey_0 CSSHotKey_1 AttHotKey_0 AttHotKey_1 OnOffHotKey_0 OnOffHotKey_1 BRCheck CapsLock CloseTag insert emenSelect ListWidth ListHeight x_ListPosModify y_ListPosModify Language"
 ini="$dir/tagloomweaver.ini"
 e2e_check "tagloomweaver.ini is written beside the exe" test -s "$ini"
 e2e_check "tagloomweaver.ini has its section" grep -q '^\[Tagloomweaver\]' "$ini"
 got=$(tr -d '\r' <"$ini" 2>/dev/null | sed -n 's/=.*//p' | tr '\n' ' ' | sed 's/ $//')
-e2e_check "tagloomweaver.ini has the 17 keys in order" test "$got" = "$want"
-whole_numbers() { [ -s "$ini" ] && [ -z "$(tr -d '\r' <"$ini" | grep '=' | grep -vE '^[A-Za-z_0-9]+=-?[0-9]+$')" ]; }
-e2e_check "every value is a whole number" whole_numbers
+e2e_check "tagloomweaver.ini has the 18 keys in order" test "$got" = "$want"
+whole_numbers() { [ -s "$ini" ] && [ -z "$(tr -d '\r' <"$ini" | grep '=' | grep -v '^Language=' | grep -vE '^[A-Za-z_0-9]+=-?[0-9]+$')" ]; }
+e2e_check "every value but the language is a whole number" whole_numbers
+e2e_check "the language is Japanese" grep -qx 'Language=ja' <(tr -d '\r' <"$ini")
 e2e_check "the log stayed outside the folder" test ! -e "$dir/release-run.log"
 
 e2e_end
