@@ -294,3 +294,105 @@ e2e_dump_state() {
   e2e_screenshot "$keep/$E2E_NAME-fail-$E2E_FAILED.png" && echo "--- screenshot: $keep/$E2E_NAME-fail-$E2E_FAILED.png"
   return 0
 }
+
+# ---------------------------------------------------------------- the tray menu
+# Helpers of the scripts that drive the tray icon and its menu (shell.sh, english.sh). They read
+# EXE_LOG, NOTEPAD_WIN, ICON_X and ICON_Y when called; menu_opens counts the openings.
+
+# log_count_at_least N REGEX: the exe's log has at least N lines matching.
+log_count_at_least() { [ "$(grep -cE -- "$2" "$EXE_LOG")" -ge "$1" ]; }
+chose() { grep -q "desktop: menu closed, chose $1\$" "$EXE_LOG"; }
+
+title_now() { xdotool getwindowname "$NOTEPAD_WIN" 2>/dev/null; }
+title_is() { [ "$(title_now)" = "$1" ]; }
+has_title() { [ -n "$(title_now)" ]; }
+notepad_in_front() { wincheck fg | grep -q "class='Notepad'"; }
+# Notepad in front again, as the user's window, before the next right click.
+focus_notepad() {
+  timeout 10 xdotool windowfocus --sync "$NOTEPAD_WIN" 2>/dev/null
+  wait_until 5 notepad_in_front
+}
+
+tray_window() { xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -n1; }
+has_tray() { [ -n "$(tray_window)" ]; }
+
+# Rectangles "L,T,R,B" of the open menu windows (the menu, then an open sub-menu).
+menu_rects() { wincheck list | grep "class='#32768'" | grep 'visible=1' | sed -n 's/.* rect=\([-0-9,]*\) .*/\1/p'; }
+menus_open_at_least() { [ "$(menu_rects | grep -c .)" -ge "$1" ]; }
+
+menu_opens=0
+# open_menu: the pointer comes onto the icon, rests there a moment as a user's does, and the
+# right button clicks; waits until the menu is on the screen. Sets MENU_RECT.
+open_menu() {
+  menu_opens=$((menu_opens + 1))
+  xdotool mousemove "$((ICON_X + 40))" "$ICON_Y" sleep 0.2 mousemove "$ICON_X" "$ICON_Y" sleep 0.3 click 3
+  wait_until 10 log_count_at_least "$menu_opens" 'desktop: menu open$' || return 1
+  wait_until 10 menus_open_at_least 1 || return 1
+  MENU_RECT=$(menu_rects | head -n1)
+}
+
+# Menu rows are of one height, a separator about half of one, inside a 3-pixel frame.
+MENU_FRAME=3
+# menu_point RECT ROWS SEPARATORS FROM INDEX: "X Y" in the middle of row INDEX (0-based), counted
+# from the top or from the bottom (FROM = top | bottom).
+menu_point() {
+  local l t r b
+  IFS=, read -r l t r b <<<"$1"
+  local h=$(( (b - t - 2 * MENU_FRAME) * 2 / (2 * $2 + $3) ))
+  local y
+  if [ "$4" = top ]; then
+    y=$((t + MENU_FRAME + $5 * h + h / 2))
+  else
+    y=$((b - MENU_FRAME - $5 * h - h / 2))
+  fi
+  echo "$((l + 40)) $y"
+}
+# click_menu_item X Y: clicks a row until the menu closes. Wine's menu now and then misses a
+# click (the row lights up, nothing happens); a click that was taken closes the menu, so clicking
+# again only while it is still open cannot choose twice.
+menus_closed_at_least() { log_count_at_least "$1" 'desktop: menu closed, chose'; }
+click_menu_item() {
+  local i
+  for i in 1 2 3; do
+    xdotool mousemove "$1" "$2" sleep 0.3 click 1
+    wait_until 2 menus_closed_at_least "$menu_opens" && return 0
+  done
+  return 1
+}
+# The main menu: fourteen rows and one separator, above "補完OFF" and "終了".
+main_menu_click() {  # FROM INDEX
+  click_menu_item $(menu_point "$MENU_RECT" 14 1 "$1" "$2")
+}
+# "ホットキー設定" (row 2) opens its sub-menu of three rows; click the one at INDEX.
+hotkey_submenu_click() {
+  local p sub
+  p=$(menu_point "$MENU_RECT" 14 1 top 2)
+  xdotool mousemove $p click 1
+  wait_until 5 menus_open_at_least 2 || return 1
+  sub=$(menu_rects | grep -vx "$MENU_RECT" | head -n1)
+  p=$(menu_point "$sub" 3 0 top "$1")
+  # Along the parent row into the sub-menu, so that it stays open on the way.
+  xdotool mousemove $(echo "$sub" | cut -d, -f1) $(echo $p | cut -d' ' -f2) sleep 0.2
+  click_menu_item $p
+}
+
+# The icon's tool tip is titled Tagloomweaver too: look for the dialog's own class.
+dialog_shown() { wincheck find-title Tagloomweaver | grep -q "class='TagloomweaverHotkeyDialog'"; }
+# click_control TEXT [CLASS]: a left click in the middle of the first control (of that class) in a
+# visible window titled Tagloomweaver whose text is TEXT; click_control_prefix: text begins so.
+click_control() { click_matching "class='${2:-[A-Za-z]*}' text='$1' "; }
+click_control_prefix() { click_matching "text='$1"; }
+click_matching() {
+  local rect l t r b
+  rect=$(wincheck find-title Tagloomweaver | grep -- "$1" | head -n1 | sed -n 's/.* rect=\([-0-9,]*\).*/\1/p')
+  [ -n "$rect" ] || return 1
+  IFS=, read -r l t r b <<<"$rect"
+  xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
+}
+# crop_to FULL OUT L,T,R,B MARGIN: a part of a screenshot.
+crop_to() {
+  local l t r b m=$4
+  IFS=, read -r l t r b <<<"$3"
+  l=$((l > m ? l - m : 0)); t=$((t > m ? t - m : 0))
+  convert "$1" -crop "$((r - l + m))x$((b - t + m))+$l+$t" +repage "$2"
+}
