@@ -10,7 +10,7 @@ const { htmlFacts, cssFacts } = require('./lib/facts');
 const { byTypedName, formatDictionary, formatInsert } = require('./lib/datfile');
 const { colourWords } = require('./lib/colour-words');
 const { Support, withSupport } = require('./lib/support');
-const { English } = require('./lib/english');
+const { English, shape } = require('./lib/english');
 
 const HERE = __dirname;
 const readJson = (name) => JSON.parse(fs.readFileSync(path.join(HERE, name), 'utf8'));
@@ -223,16 +223,18 @@ function englishTables() {
     'revert-layer': 'The value of the previous cascade layer.',
     unset: 'inherit where the property inherits, otherwise initial.',
   };
+  // Every English text, the package's and our own, shaped once for the popup.
+  const fit = (text) => (text && text !== '{}' ? shape(text) : text);
   return {
-    elementText: { get: (scope, name) => own(name) || en.element(name) },
+    elementText: { get: (scope, name) => fit(own(name) || en.element(name)) },
     attributeText: {
       get: (scope, name) =>
-        en.attribute(scope === '*' ? null : scope, name) || (scope === '*' ? englishAttribute(name) : ''),
+        fit(en.attribute(scope === '*' ? null : scope, name) || (scope === '*' ? englishAttribute(name) : '')),
     },
-    propertyText: { get: (scope, name) => own(name) || en.property(name) || englishPrefixed(en, name) },
+    propertyText: { get: (scope, name) => fit(own(name) || en.property(name) || englishPrefixed(en, name)) },
     valueText: {
       get: (prop, value) =>
-        value.endsWith(' *') ? '{}' : en.value(prop, value) || own(value) || globalKeyword[value] || '',
+        value.endsWith(' *') ? '{}' : fit(en.value(prop, value) || own(value) || globalKeyword[value] || ''),
     },
   };
 }

@@ -25,6 +25,32 @@ function plain(value) {
   return s.replace(/\\/g, '\\\\');
 }
 
+// The popup shows each line of a description as one line and sizes itself to the widest, so a
+// long text is cut to its first sentences and broken into short lines (the data's \n escape).
+const MOST_CHARS = 320;
+const LINE_CHARS = 64;
+
+function shape(text) {
+  let s = text;
+  if (s.length > MOST_CHARS) {
+    const head = s.slice(0, MOST_CHARS);
+    const end = head.lastIndexOf('. ');
+    s = end >= 80 ? head.slice(0, end + 1) : `${head.slice(0, head.lastIndexOf(' '))} ...`;
+  }
+  const lines = [];
+  let line = '';
+  for (const word of s.split(' ')) {
+    if (line && line.length + 1 + word.length > LINE_CHARS) {
+      lines.push(line);
+      line = word;
+    } else {
+      line = line ? `${line} ${word}` : word;
+    }
+  }
+  if (line) lines.push(line);
+  return lines.join('\\n');
+}
+
 class English {
   constructor() {
     this.tags = new Map(htmlData.tags.map((t) => [t.name, t]));
@@ -57,4 +83,4 @@ class English {
   }
 }
 
-module.exports = { English, plain };
+module.exports = { English, plain, shape };

@@ -60,3 +60,27 @@ test('a deprecated key says so, with its Baseline status where it has one', () =
   assert.match(support.line(['css.properties.clip'], 'en'), /Deprecated/);
   assert.equal(support.line(['html.elements.no-such-element'], 'en'), '');
 });
+
+test('an English description fits the popup: short lines, the first sentences of a long text', () => {
+  const { shape } = require('../lib/english');
+  const long = `${'A sentence of words. '.repeat(30)}`.trim();
+  const shaped = shape(long).split('\\n');
+  assert.ok(shaped.every((l) => l.length <= 64), shaped.join('|'));
+  assert.ok(shaped.join(' ').length <= 320 && shaped.join(' ').endsWith('words.'), shaped.join(' '));
+  assert.equal(shape('Short text.'), 'Short text.');
+  // One sentence past the bound is cut at a word and says so.
+  assert.match(shape('word '.repeat(100).trim()), / \.\.\.$/);
+
+  for (const name of ['en/HTML.dat', 'en/CSS.dat', 'en/Attribute.dat']) {
+    for (const e of load(name)) {
+      for (const d of [e.description, ...e.rows.map((r) => r.description)]) {
+        for (const line of d.split('\\n')) {
+          // Only a single word longer than a line (a URL, say) may stand alone past it; the
+          // support line is one line of its own, as long as its list of browsers.
+          if (line.startsWith(sets.en.prefix)) continue;
+          assert.ok(line.length <= 64 || !line.includes(' '), `${name} ${e.name}: ${line}`);
+        }
+      }
+    }
+  }
+});
