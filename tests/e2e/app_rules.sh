@@ -21,7 +21,6 @@ list_visible() { wincheck find-class TagloomweaverList | grep -q 'visible=1'; }
 fg_is() { wincheck fg | grep -q "class='$1'"; }
 wordpad_text_is() { [ "$(wincheck wordpad-text)" = "$1" ]; }
 menus_open() { wincheck list | grep "class='#32768'" | grep -q 'visible=1'; }
-log_count_at_least() { [ "$(grep -cE -- "$2" "$EXE_LOG")" -ge "$1" ]; }
 expect_notepad() {  # what TEXT
   e2e_check "$1" wait_until 10 notepad_text_is "$(utf16_hex "$2")"
   echo "    notepad: $(wincheck text)"
@@ -63,48 +62,12 @@ close_menus() {
   ! menus_open
 }
 
-# ---- the tray icon and its menu (as in shell.sh)
-tray_window() { xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -n1; }
-has_tray() { [ -n "$(tray_window)" ]; }
-menu_rects() { wincheck list | grep "class='#32768'" | grep 'visible=1' | sed -n 's/.* rect=\([-0-9,]*\) .*/\1/p'; }
-menus_open_at_least() { [ "$(menu_rects | grep -c .)" -ge "$1" ]; }
+# ---- the tray icon and its menu (the menu helpers are in lib.sh)
 find_icon() {
   wait_until 20 has_tray || return 1
   eval "$(xdotool getwindowgeometry --shell "$(tray_window)")"  # X Y WIDTH HEIGHT
   ICON_X=$((X + 8))
   ICON_Y=$((Y + HEIGHT / 2))
-}
-# open_menu: the pointer rests on the icon (the tip follows the window in front), right click.
-open_menu() {
-  local opens
-  opens=$(grep -c 'desktop: menu open$' "$EXE_LOG")
-  xdotool mousemove "$((ICON_X + 40))" "$ICON_Y" sleep 0.2 mousemove "$ICON_X" "$ICON_Y" sleep 0.3 click 3
-  wait_until 10 log_count_at_least "$((opens + 1))" 'desktop: menu open$' || return 1
-  wait_until 10 menus_open_at_least 1 || return 1
-  MENU_RECT=$(menu_rects | head -n1)
-}
-MENU_FRAME=3
-# menu_point RECT ROWS SEPARATORS FROM INDEX (as in shell.sh).
-menu_point() {
-  local l t r b
-  IFS=, read -r l t r b <<<"$1"
-  local h=$(( (b - t - 2 * MENU_FRAME) * 2 / (2 * $2 + $3) ))
-  local y
-  if [ "$4" = top ]; then
-    y=$((t + MENU_FRAME + $5 * h + h / 2))
-  else
-    y=$((b - MENU_FRAME - $5 * h - h / 2))
-  fi
-  echo "$((l + 40)) $y"
-}
-click_menu_item() {
-  local i closed
-  closed=$(grep -c 'desktop: menu closed, chose' "$EXE_LOG")
-  for i in 1 2 3; do
-    xdotool mousemove "$1" "$2" sleep 0.3 click 1
-    wait_until 2 log_count_at_least "$((closed + 1))" 'desktop: menu closed, chose' && return 0
-  done
-  return 1
 }
 # The main menu: fourteen rows and a separator; the application's row is the tenth (index 9),
 # "使わないアプリケーション" the eleventh.

@@ -296,8 +296,8 @@ e2e_dump_state() {
 }
 
 # ---------------------------------------------------------------- the tray menu
-# Helpers of the scripts that drive the tray icon and its menu (shell.sh, english.sh). They read
-# EXE_LOG, NOTEPAD_WIN, ICON_X and ICON_Y when called; menu_opens counts the openings.
+# Helpers of the scripts that drive the tray icon and its menu (shell.sh, english.sh, app_rules.sh).
+# They read EXE_LOG, NOTEPAD_WIN, ICON_X and ICON_Y when called.
 
 # log_count_at_least N REGEX: the exe's log has at least N lines matching.
 log_count_at_least() { [ "$(grep -cE -- "$2" "$EXE_LOG")" -ge "$1" ]; }
@@ -320,13 +320,14 @@ has_tray() { [ -n "$(tray_window)" ]; }
 menu_rects() { wincheck list | grep "class='#32768'" | grep 'visible=1' | sed -n 's/.* rect=\([-0-9,]*\) .*/\1/p'; }
 menus_open_at_least() { [ "$(menu_rects | grep -c .)" -ge "$1" ]; }
 
-menu_opens=0
-# open_menu: the pointer comes onto the icon, rests there a moment as a user's does, and the
-# right button clicks; waits until the menu is on the screen. Sets MENU_RECT.
+# open_menu: the pointer comes onto the icon, rests there a moment as a user's does (the tip
+# follows the window in front), and the right button clicks; waits until the menu is on the
+# screen. Sets MENU_RECT.
 open_menu() {
-  menu_opens=$((menu_opens + 1))
+  local opens
+  opens=$(grep -c 'desktop: menu open$' "$EXE_LOG")
   xdotool mousemove "$((ICON_X + 40))" "$ICON_Y" sleep 0.2 mousemove "$ICON_X" "$ICON_Y" sleep 0.3 click 3
-  wait_until 10 log_count_at_least "$menu_opens" 'desktop: menu open$' || return 1
+  wait_until 10 log_count_at_least "$((opens + 1))" 'desktop: menu open$' || return 1
   wait_until 10 menus_open_at_least 1 || return 1
   MENU_RECT=$(menu_rects | head -n1)
 }
@@ -350,12 +351,12 @@ menu_point() {
 # click_menu_item X Y: clicks a row until the menu closes. Wine's menu now and then misses a
 # click (the row lights up, nothing happens); a click that was taken closes the menu, so clicking
 # again only while it is still open cannot choose twice.
-menus_closed_at_least() { log_count_at_least "$1" 'desktop: menu closed, chose'; }
 click_menu_item() {
-  local i
+  local i closed
+  closed=$(grep -c 'desktop: menu closed, chose' "$EXE_LOG")
   for i in 1 2 3; do
     xdotool mousemove "$1" "$2" sleep 0.3 click 1
-    wait_until 2 menus_closed_at_least "$menu_opens" && return 0
+    wait_until 2 log_count_at_least "$((closed + 1))" 'desktop: menu closed, chose' && return 0
   done
   return 1
 }
