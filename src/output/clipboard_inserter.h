@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,7 +44,7 @@ struct ClipboardSnapshot {
   friend bool operator==(const ClipboardSnapshot&, const ClipboardSnapshot&) = default;
 };
 
-class ClipboardInserter : public TimerCallback, public ClipboardOwner {
+class ClipboardInserter : public ClipboardOwner {
  public:
   using LogLine = std::function<void(const std::string&)>;
   ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
@@ -79,7 +80,7 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   // attempts; silent when all fail. A paste still pending is waited for first; the run ends.
   void setClip(const std::u16string& clipContents);
   // The watch of a pending paste: the unread bound, and the close of the clipboard after a read.
-  void onTimer(int timerId) override;
+  void onTimer();
 
   // ClipboardOwner
   void onRenderFormat(std::uint32_t format) override;
@@ -117,7 +118,7 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   Phase phase() const { return phase_; }
   bool pastePending() const { return phase_ != Phase::Idle; }
   const ClipboardSnapshot& restoreData() const { return clipRestoreData; }
-  int timerId() const { return timer1_; }
+  int timerId() const { return timer1_->id(); }
   int restoreCount() const { return restoreCount_; }
 
   // How long an unread paste keeps the completion on the clipboard: an application busy for
@@ -171,7 +172,7 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   const ModifierFlags& flags_;
   const Options& options_;
   LogLine log_;
-  int timer1_ = 0;
+  std::unique_ptr<Timer> timer1_;
   bool watching_ = false;
   Phase phase_ = Phase::Idle;
   bool runActive_ = false;  // clipRestoreData holds the user's clipboard, to be put back

@@ -38,8 +38,8 @@ CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellP
     : windows_(windows), hotkeyPort_(hotkeyPort), shell_(shell), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
   layoutDpi_ = windows_.currentDpi();
-  settingsTwipsPerPixelX_ = windows_.twipsPerPixelX();
-  settingsTwipsPerPixelY_ = windows_.twipsPerPixelY();
+  settingsTwipsPerPixelX_ = twipsPerPixelX(windows_);
+  settingsTwipsPerPixelY_ = twipsPerPixelY(windows_);
 }
 
 void CandidateList::setRows(std::vector<std::u16string>& rows) {
@@ -122,8 +122,9 @@ void CandidateList::form_visible(bool flag) {
     return;
   }
   if (!visible_) {
-    // Hidden as far as the list knows; make sure the window agrees. No hotkeys are held.
-    if (windows_.isProgramWindowVisible(main)) windows_.showProgramWindow(main, false);
+    // Hidden as far as the list knows; make sure the window agrees (hiding a hidden window does
+    // nothing). No hotkeys are held.
+    windows_.showProgramWindow(main, false);
     return;
   }
   windows_.showProgramWindow(main, false);
@@ -188,14 +189,14 @@ void CandidateList::listMoveRollDown() {
 void CandidateList::onResize() {
   Rect r;
   if (windows_.getProgramWindowRect(windows_.mainWindow(), r))
-    bounds_ = toTwips(r, windows_.twipsPerPixelX(), windows_.twipsPerPixelY());
+    bounds_ = toTwips(r, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
   fitListBox();
   if (resizeListener_) resizeListener_(sizePixels());
 }
 
 void CandidateList::setSizePixels(std::int32_t width, std::int32_t height) {
-  settingsTwipsPerPixelX_ = windows_.twipsPerPixelX();
-  settingsTwipsPerPixelY_ = windows_.twipsPerPixelY();
+  settingsTwipsPerPixelX_ = twipsPerPixelX(windows_);
+  settingsTwipsPerPixelY_ = twipsPerPixelY(windows_);
   bounds_.width = pixelsToTwips(width, settingsTwipsPerPixelX_);
   bounds_.height = pixelsToTwips(height, settingsTwipsPerPixelY_);
   pushGeometry();
@@ -222,8 +223,8 @@ void CandidateList::pushGeometry() {
 void CandidateList::fitListBox() {
   listBoxHeight_ = bounds_.height;
   layoutDpi_ = windows_.currentDpi();
-  const double fx = windows_.twipsPerPixelX();
-  const double fy = windows_.twipsPerPixelY();
+  const double fx = twipsPerPixelX(windows_);
+  const double fy = twipsPerPixelY(windows_);
   windows_.resizeListBox(
       Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)});
 }

@@ -25,8 +25,8 @@ void DescriptionPopup::setText(std::u16string& str) {
 
 void DescriptionPopup::measure() {
   const Size label = windows_.setPopupLabel(caption_);
-  bounds_.width = pixelsToTwips(label.width, windows_.twipsPerPixelX()) + kLabelPadding;
-  bounds_.height = pixelsToTwips(label.height, windows_.twipsPerPixelY()) + kLabelPadding;
+  bounds_.width = pixelsToTwips(label.width, twipsPerPixelX(windows_)) + kLabelPadding;
+  bounds_.height = pixelsToTwips(label.height, twipsPerPixelY(windows_)) + kLabelPadding;
 }
 
 void DescriptionPopup::form2_visible(bool flag) {
@@ -56,7 +56,7 @@ TwipsRect DescriptionPopup::listBounds() const {
   // Without the list object, read the window itself.
   Rect r;
   if (!windows_.getProgramWindowRect(windows_.mainWindow(), r)) return {};
-  return toTwips(r, windows_.twipsPerPixelX(), windows_.twipsPerPixelY());
+  return toTwips(r, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
 }
 
 void DescriptionPopup::pushGeometry() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,11 +94,10 @@ class FakeDesktop : public Desktop {
   std::uint64_t tickCount() override { return 0; }
   void log(const std::string&) override {}
 
-  void letMessagesRun() override {}
-  int runMessageLoop() override { return 0; }
   void quit(int) override {}
-  int createTimer(TimerCallback*) override { return 1; }
+  int createTimer(std::function<void()>) override { return 1; }
   void runTimer(int, std::uint32_t, bool) override {}
+  void endTimer(int) override {}
 
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override {
@@ -107,14 +107,12 @@ class FakeDesktop : public Desktop {
 
   KeyState keyState(int) override { return {}; }
   void sendKeys(const std::vector<KeyInput>&) override {}
-  std::uint32_t scanCodeOf(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return false; }
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent&) override { return false; }
   void keysHandled() override {}
   bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
-  bool reinstallKeyHook() override { return false; }
 
   WindowHandle foregroundWindow() override { return foreground; }
   bool bringToFront(WindowHandle w) override {
@@ -152,21 +150,17 @@ class FakeDesktop : public Desktop {
   }
   std::u16string titleOf(WindowHandle) override { return u""; }
   void setTitleOf(WindowHandle, const std::u16string&) override {}
-  bool windowExists(WindowHandle) override { return true; }
   std::optional<InputMethodState> queryInputMethod(WindowHandle) override { return std::nullopt; }
 
-  bool getWorkArea(Rect& out) override {
-    if (workAreaFails) return false;
-    out = workArea;
-    return true;
+  std::optional<Rect> primaryWorkArea() override {
+    if (workAreaFails) return std::nullopt;
+    return workArea;
   }
   MonitorInfo monitorAt(Point p) override {
     for (const MonitorInfo& m : monitors)
       if (p.x >= m.bounds.left && p.x < m.bounds.right && p.y >= m.bounds.top && p.y < m.bounds.bottom) return m;
     return monitors.front();
   }
-  double twipsPerPixelX() override { return tppX; }
-  double twipsPerPixelY() override { return tppY; }
 
   // The caret sources before the attached thread's caret; by default none of them knows a caret.
   bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) {
@@ -189,8 +183,8 @@ class FakeDesktop : public Desktop {
     screen = automationRect;
     return automation;
   }
-  std::uint32_t monitorDpi(Point) override { return 96; }
-  std::uint32_t currentDpi() override { return 96; }
+  // The twips factors the tests set, as the DPI they stand for.
+  Dpi currentDpi() override { return Dpi{1440.0 / tppX, 1440.0 / tppY}; }
   void useDpi(std::uint32_t) override {}
 
   bool openClipboard() override { return false; }
@@ -259,8 +253,6 @@ class FakeDesktop : public Desktop {
     windowRects[w] = pixels;
   }
   void showProgramWindow(WindowHandle w, bool v) override { windowVisible[w] = v; }
-  bool isProgramWindowVisible(WindowHandle w) override { return windowVisible[w]; }
-  void setTopmost(WindowHandle) override {}
   void setListRows(const std::vector<std::u16string>& rows) override {
     listRows = rows;
     listSelection = -1;
@@ -284,20 +276,15 @@ class FakeDesktop : public Desktop {
     return {static_cast<std::int32_t>(widest) * labelCharWidth, lines * labelLineHeight};
   }
 
-  bool addTrayIcon(WindowHandle, const std::u16string&) override { return true; }
-  void setTrayTip(const std::u16string&) override {}
-  void deleteTrayIcon() override {}
+  bool setTrayIcon(const std::optional<std::u16string>&) override { return true; }
   int showMenu(WindowHandle, const std::vector<MenuEntry>&, Point) override { return 0; }
 
   void showHotkeyDialog(const HotkeyDialogView&) override {}
   void setHotkeyDialogLabel(const std::u16string&) override {}
-  HotkeyDialogInput readHotkeyDialog() override { return {}; }
+  std::optional<HotkeyDialogInput> readHotkeyDialog() override { return std::nullopt; }
   void closeHotkeyDialog() override {}
-  bool isHotkeyDialogOpen() override { return false; }
-  std::u16string programPath() override { return {}; }
-  std::optional<std::u16string> readRunEntry(const std::u16string&) override { return std::nullopt; }
-  bool writeRunEntry(const std::u16string&, const std::u16string&) override { return false; }
-  bool deleteRunEntry(const std::u16string&) override { return false; }
+  bool startsWithSystem() override { return false; }
+  bool setStartWithSystem(bool) override { return false; }
   std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
   bool takeRefusedKeys() override { return false; }
   void showTrayBalloon(const std::u16string&, const std::u16string&) override {}

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,11 +66,11 @@ class Win32Desktop : public Desktop {
   void log(const std::string& utf8Line) override;
 
   // --- Message loop and timers ---
-  void letMessagesRun() override;
-  int runMessageLoop() override;
+  int runMessageLoop();
   void quit(int exitCode) override;
-  int createTimer(TimerCallback* callback) override;
+  int createTimer(std::function<void()> onTick) override;
   void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+  void endTimer(int timerId) override;
 
   // --- Message boxes ---
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
@@ -80,12 +81,6 @@ class Win32Desktop : public Desktop {
     const auto state = static_cast<std::uint16_t>(GetAsyncKeyState(vk));
     return {(state & 0x8000u) != 0, (state & 1u) != 0};
   }
-  // In the layout of the window the keys go to: its scan codes may differ from this thread's.
-  std::uint32_t scanCodeOf(std::uint32_t vk) override {
-    HWND fg = GetForegroundWindow();
-    HKL layout = GetKeyboardLayout(fg != nullptr ? GetWindowThreadProcessId(fg, nullptr) : 0);
-    return MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout);
-  }
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
@@ -93,7 +88,6 @@ class Win32Desktop : public Desktop {
   void keysHandled() override;
   bool watchKeyboardInput() override;
   std::uint64_t keyHookLastEvent() override { return hook_.lastEvent(); }
-  bool reinstallKeyHook() override;
 
   // --- Foreign windows, focus, caret ---
   WindowHandle foregroundWindow() override;
@@ -114,21 +108,18 @@ class Win32Desktop : public Desktop {
   bool pointerPosition(Point& out) override;
   std::u16string titleOf(WindowHandle window) override;
   void setTitleOf(WindowHandle window, const std::u16string& text) override;
-  bool windowExists(WindowHandle window) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   // --- Screen ---
-  bool getWorkArea(Rect& out) override;
+  std::optional<Rect> primaryWorkArea() override;
   MonitorInfo monitorAt(Point p) override;
-  double twipsPerPixelX() override { return 1440.0 / dpiX_; }
-  double twipsPerPixelY() override { return 1440.0 / dpiY_; }
 
   // --- Caret sources and monitor DPI ---
   bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
   CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password);
   CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password);
-  std::uint32_t monitorDpi(Point p) override;
-  std::uint32_t currentDpi() override { return static_cast<std::uint32_t>(dpiX_); }
+  std::uint32_t monitorDpi(Point p);
+  Dpi currentDpi() override { return Dpi{static_cast<double>(dpiX_), static_cast<double>(dpiY_)}; }
   void useDpi(std::uint32_t dpi) override;
 
   // --- Clipboard ---
@@ -161,8 +152,6 @@ class Win32Desktop : public Desktop {
   bool getProgramWindowRect(WindowHandle window, Rect& out) override;
   void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
   void showProgramWindow(WindowHandle window, bool visible) override;
-  bool isProgramWindowVisible(WindowHandle window) override;
-  void setTopmost(WindowHandle window) override;
   void setListRows(const std::vector<std::u16string>& rows) override;
   void setListSelection(int row) override;
   int getListSelection() override;
@@ -170,23 +159,18 @@ class Win32Desktop : public Desktop {
   Size setPopupLabel(const std::u16string& text) override;
 
   // --- Shell ---
-  bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
-  void setTrayTip(const std::u16string& tip) override;
-  void deleteTrayIcon() override;
+  bool setTrayIcon(const std::optional<std::u16string>& tip) override;
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
   // --- Hotkey dialog ---
   void showHotkeyDialog(const HotkeyDialogView& view) override;
   void setHotkeyDialogLabel(const std::u16string& text) override;
-  HotkeyDialogInput readHotkeyDialog() override;
+  std::optional<HotkeyDialogInput> readHotkeyDialog() override;
   void closeHotkeyDialog() override;
-  bool isHotkeyDialogOpen() override { return static_cast<bool>(dialog_); }
 
-  // --- Start with Windows: the current user's Run key ---
-  std::u16string programPath() override;
-  std::optional<std::u16string> readRunEntry(const std::u16string& name) override;
-  bool writeRunEntry(const std::u16string& name, const std::u16string& command) override;
-  bool deleteRunEntry(const std::u16string& name) override;
+  // --- Start with Windows: a value of the current user's Run key ---
+  bool startsWithSystem() override;
+  bool setStartWithSystem(bool on) override;
 
   // --- Elevated windows ---
   std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
@@ -194,12 +178,23 @@ class Win32Desktop : public Desktop {
   void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
   Language userLanguage() override;
   void letMessagesRunFor(std::uint32_t ms) override;
+  void letPendingMessagesRun();
 
   static WindowHandle handleOf(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(h)); }
   static HWND hwndOf(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
 
  private:
   Size screenSize();  // primary screen, pixels
+  void setTopmost(HWND h);
+  // The notification icon as tray_ holds it; again after the shell restarted.
+  bool addTrayIcon();
+  void setTrayTip(const std::u16string& tip);
+  void deleteTrayIcon();
+  bool trayWanted_ = false;
+  std::u16string programPath();
+  std::optional<std::u16string> readRunEntry(const std::u16string& name);
+  bool writeRunEntry(const std::u16string& name, const std::u16string& command);
+  bool deleteRunEntry(const std::u16string& name);
   static LRESULT CALLBACK mainProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK popupProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
@@ -302,7 +297,7 @@ class Win32Desktop : public Desktop {
   std::wstring popupText_;
   bool userSizing_ = false;  // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
 
-  std::map<int, TimerCallback*> timers_;
+  std::map<int, std::function<void()>> timers_;
   int nextTimerId_ = 1;
   bool quitting_ = false;
   // Menus and message boxes run their own message loop; draining the queue from inside them
