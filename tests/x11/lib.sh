@@ -290,6 +290,32 @@ type_text() {
   done
 }
 
+# ---------------------------------------------------------------- the clipboard
+
+CLIP_N=0
+# set_clipboard TARGET=FILE...: the user's clipboard, owned by clipowner (a process of ours that
+# ends when another client takes the clipboard); sets CLIP_LOG.
+set_clipboard() {
+  CLIP_N=$((CLIP_N + 1))
+  CLIP_LOG="$X11_WORK/clipowner-$CLIP_N.log"
+  "$X11_TOOLS_DIR/clipowner" "$@" >"$CLIP_LOG" 2>&1 &
+  X11_PIDS+=("$!")
+  wait_for '^READY$' "$CLIP_LOG" 10
+}
+# set_clip_text TEXT: the user's clipboard holds a text, as a GTK copy offers it.
+set_clip_text() {
+  local f="$X11_WORK/clip-$((CLIP_N + 1)).txt"
+  printf '%s' "$1" >"$f"
+  set_clipboard UTF8_STRING="$f" "text/plain;charset=utf-8"="$f"
+}
+# clip_text: the clipboard's UTF8_STRING, exactly.
+clip_text() { timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null; }
+clip_is() {
+  local got
+  got=$(clip_text; echo .) || return 1
+  [ "${got%.}" = "$1" ]
+}
+
 # ---------------------------------------------------------------- the program
 
 # x11_program_folder NAME: a fresh program folder under the work folder with the program and
@@ -336,6 +362,22 @@ x11_windows_of() {
     echo "$w $X,$Y ${WIDTH}x$HEIGHT $(xdotool getwindowname "$w" 2>/dev/null)"
   done
 }
+
+# named_window NAME: a mapped window of that exact name (the program's list and popup are named
+# TagloomweaverList and TagloomweaverPopup).
+named_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+list_visible() { [ -n "$(named_window TagloomweaverList)" ]; }
+list_hidden() { [ -z "$(named_window TagloomweaverList)" ]; }
+popup_visible() { [ -n "$(named_window TagloomweaverPopup)" ]; }
+popup_hidden() { [ -z "$(named_window TagloomweaverPopup)" ]; }
+# window_rect ID: "LEFT,TOP,RIGHT,BOTTOM" of a window on the screen.
+window_rect() {
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  echo "$X,$Y,$((X + WIDTH)),$((Y + HEIGHT))"
+}
+# part I CSV: the I-th (1-based) number of a comma list.
+part() { cut -d, -f"$1" <<<"$2"; }
 
 x11_screenshot() {
   local file=$1
