@@ -1,5 +1,7 @@
 #include "platform/x11/x11_desktop.h"
 
+#include "platform/start_entry.h"
+
 #include <fcntl.h>
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -138,7 +140,7 @@ bool X11Desktop::writeSetting(const std::u16string& path, const std::string& sec
 
 std::uint64_t X11Desktop::tickCount() { return static_cast<std::uint64_t>(g_get_monotonic_time() / 1000); }
 
-void X11Desktop::letMessagesRun() {
+void X11Desktop::letPendingMessagesRun() {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
 }
@@ -157,10 +159,17 @@ void X11Desktop::quit(int exitCode) {
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 
-int X11Desktop::createTimer(TimerCallback* callback) {
+int X11Desktop::createTimer(std::function<void()> onTick) {
   const int id = nextTimerId_++;
-  timers_[id] = Timer{callback, 0, 0};
+  timers_[id] = Timer{std::move(onTick), 0, 0};
   return id;
+}
+
+void X11Desktop::endTimer(int timerId) {
+  auto it = timers_.find(timerId);
+  if (it == timers_.end()) return;
+  if (it->second.source != 0) g_source_remove(it->second.source);
+  timers_.erase(it);
 }
 
 namespace {
@@ -189,15 +198,20 @@ void X11Desktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
       [](gpointer data) -> gboolean {
         auto* t = static_cast<TimerTicket*>(data);
         auto found = t->desktop->timers_.find(t->id);
-        if (found == t->desktop->timers_.end() || found->second.callback == nullptr) return G_SOURCE_REMOVE;
-        // The callback may stop or restart this very timer; either removes this source first.
-        found->second.callback->onTimer(t->id);
+        if (found == t->desktop->timers_.end() || !found->second.callback) return G_SOURCE_REMOVE;
+        // The callback may stop, restart or end this very timer; each removes this source first.
+        const std::function<void()> tick = found->second.callback;
+        tick();
         return G_SOURCE_CONTINUE;
       },
       ticket, [](gpointer data) { delete static_cast<TimerTicket*>(data); });
 }
 
 void X11Desktop::letMessagesRunFor(std::uint32_t ms) {
+  if (ms == 0) {
+    letPendingMessagesRun();
+    return;
+  }
   const std::uint64_t end = tickCount() + ms;
   while (tickCount() < end) {
     // Blocks until something is ready; a timeout source bounds the wait.
@@ -220,7 +234,6 @@ void X11Desktop::waitForSentMessages(std::uint32_t maxMs) {
 // x11_keys.cpp. Until then there is no key hook and the keyboard reads as idle.
 
 KeyState X11Desktop::keyState(int) { return {}; }
-std::uint32_t X11Desktop::scanCodeOf(std::uint32_t) { return 0; }
 bool X11Desktop::startKeyHook() { return false; }
 void X11Desktop::stopKeyHook() {}
 bool X11Desktop::nextKeyEvent(KeyEvent&) { return false; }
@@ -228,7 +241,6 @@ void X11Desktop::sendKeys(const std::vector<KeyInput>&) {}
 void X11Desktop::keysHandled() {}
 bool X11Desktop::watchKeyboardInput() { return false; }
 std::uint64_t X11Desktop::keyHookLastEvent() { return 0; }
-bool X11Desktop::reinstallKeyHook() { return false; }
 
 // ---------------------------------------------------------------- hotkeys
 // Not done yet: XGrabKey on the root while a hold lives.
@@ -254,7 +266,6 @@ bool X11Desktop::pointerPosition(Point& out) {
 }
 std::u16string X11Desktop::titleOf(WindowHandle) { return {}; }
 void X11Desktop::setTitleOf(WindowHandle, const std::u16string&) {}
-bool X11Desktop::windowExists(WindowHandle) { return false; }
 bool X11Desktop::sameProcess(WindowHandle, WindowHandle) { return false; }
 // X11 has no input method question of this kind; the input-mode key still counts.
 std::optional<InputMethodState> X11Desktop::queryInputMethod(WindowHandle) { return std::nullopt; }
@@ -270,17 +281,14 @@ std::optional<std::uint32_t> X11Desktop::integrityLevel(WindowHandle) { return s
 
 // ---------------------------------------------------------------- screen
 
-std::uint32_t X11Desktop::monitorDpi(Point) { return 96; }
-
-bool X11Desktop::getWorkArea(Rect& out) {
-  if (!gdkDisplay_) return false;
+std::optional<Rect> X11Desktop::primaryWorkArea() {
+  if (!gdkDisplay_) return std::nullopt;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(gdkDisplay_);
   if (!monitor) monitor = gdk_display_get_monitor(gdkDisplay_, 0);
-  if (!monitor) return false;
+  if (!monitor) return std::nullopt;
   GdkRectangle r;
   gdk_monitor_get_workarea(monitor, &r);
-  out = Rect{r.x, r.y, r.x + r.width, r.y + r.height};
-  return true;
+  return Rect{r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
 MonitorInfo X11Desktop::monitorAt(Point p) {
@@ -310,8 +318,6 @@ WindowHandle X11Desktop::popupWindow() { return WindowHandle::None; }
 bool X11Desktop::getProgramWindowRect(WindowHandle, Rect&) { return false; }
 void X11Desktop::moveProgramWindow(WindowHandle, const Rect&) {}
 void X11Desktop::showProgramWindow(WindowHandle, bool) {}
-bool X11Desktop::isProgramWindowVisible(WindowHandle) { return false; }
-void X11Desktop::setTopmost(WindowHandle) {}
 void X11Desktop::setListRows(const std::vector<std::u16string>&) {}
 void X11Desktop::setListSelection(int) {}
 int X11Desktop::getListSelection() { return -1; }
@@ -327,15 +333,12 @@ MessageBoxResult X11Desktop::askUser(const std::u16string& text, const std::u16s
   log("desktop: message box (not shown yet) " + utf8(title) + ": " + utf8(text));
   return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::No : MessageBoxResult::Ok;
 }
-bool X11Desktop::addTrayIcon(WindowHandle, const std::u16string&) { return false; }
-void X11Desktop::setTrayTip(const std::u16string&) {}
-void X11Desktop::deleteTrayIcon() {}
+bool X11Desktop::setTrayIcon(const std::optional<std::u16string>& tip) { return !tip; }
 int X11Desktop::showMenu(WindowHandle, const std::vector<MenuEntry>&, Point) { return 0; }
 void X11Desktop::showHotkeyDialog(const HotkeyDialogView&) {}
 void X11Desktop::setHotkeyDialogLabel(const std::u16string&) {}
-HotkeyDialogInput X11Desktop::readHotkeyDialog() { return {}; }
+std::optional<HotkeyDialogInput> X11Desktop::readHotkeyDialog() { return std::nullopt; }
 void X11Desktop::closeHotkeyDialog() {}
-bool X11Desktop::isHotkeyDialogOpen() { return false; }
 void X11Desktop::showTrayBalloon(const std::u16string& title, const std::u16string& text) {
   log("desktop: balloon (not shown yet) " + utf8(title) + ": " + utf8(text));
 }
@@ -385,6 +388,16 @@ bool X11Desktop::deleteRunEntry(const std::u16string& name) {
   const bool ok = !file.empty() && (::unlink(file.c_str()) == 0 || errno == ENOENT);
   log(ok ? "desktop: autostart entry removed" : "desktop: autostart entry not removed");
   return ok;
+}
+
+bool X11Desktop::startsWithSystem() {
+  return start_entry::startsProgram(readRunEntry(start_entry::kName), programPath());
+}
+
+bool X11Desktop::setStartWithSystem(bool on) {
+  if (!on) return deleteRunEntry(start_entry::kName);
+  const std::u16string path = programPath();
+  return !path.empty() && writeRunEntry(start_entry::kName, start_entry::commandFor(path));
 }
 
 Language X11Desktop::userLanguage() { return localeLanguage(processEnvironment()); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,17 +50,16 @@ class X11Desktop : public Desktop {
 
   // --- Main loop and timers (GLib) ---
   std::uint64_t tickCount() override;
-  void letMessagesRun() override;
-  int runMessageLoop() override;
+  int runMessageLoop();
   void quit(int exitCode) override;
-  int createTimer(TimerCallback* callback) override;
+  int createTimer(std::function<void()> onTick) override;
   void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+  void endTimer(int timerId) override;
   void letMessagesRunFor(std::uint32_t ms) override;
   void waitForSentMessages(std::uint32_t maxMs) override;
 
   // --- Keyboard: capture (XInput2 raw events), synthetic keys (XTest), key state ---
   KeyState keyState(int vk) override;
-  std::uint32_t scanCodeOf(std::uint32_t vk) override;
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override;
@@ -67,7 +67,6 @@ class X11Desktop : public Desktop {
   void keysHandled() override;
   bool watchKeyboardInput() override;
   std::uint64_t keyHookLastEvent() override;
-  bool reinstallKeyHook() override;
   bool takeRefusedKeys() override { return false; }
 
   // --- Hotkeys: passive key grabs on the root window ---
@@ -80,7 +79,6 @@ class X11Desktop : public Desktop {
   bool pointerPosition(Point& out) override;
   std::u16string titleOf(WindowHandle window) override;
   void setTitleOf(WindowHandle window, const std::u16string& text) override;
-  bool windowExists(WindowHandle window) override;
   bool sameProcess(WindowHandle a, WindowHandle b) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
   WindowHandle getFocusOf(WindowHandle window) override;
@@ -90,13 +88,10 @@ class X11Desktop : public Desktop {
   std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
 
   // --- Screen ---
-  std::uint32_t monitorDpi(Point p) override;
-  std::uint32_t currentDpi() override { return dpi_; }
+  Dpi currentDpi() override { return Dpi{static_cast<double>(dpi_), static_cast<double>(dpi_)}; }
   void useDpi(std::uint32_t dpi) override { dpi_ = dpi; }
-  bool getWorkArea(Rect& out) override;
+  std::optional<Rect> primaryWorkArea() override;
   MonitorInfo monitorAt(Point p) override;
-  double twipsPerPixelX() override { return 1440.0 / dpi_; }
-  double twipsPerPixelY() override { return 1440.0 / dpi_; }
 
   // --- The caret of the focused text (AT-SPI) ---
   std::optional<FocusedCaret> focusedCaret() override;
@@ -107,8 +102,6 @@ class X11Desktop : public Desktop {
   bool getProgramWindowRect(WindowHandle window, Rect& out) override;
   void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
   void showProgramWindow(WindowHandle window, bool visible) override;
-  bool isProgramWindowVisible(WindowHandle window) override;
-  void setTopmost(WindowHandle window) override;
   void setListRows(const std::vector<std::u16string>& rows) override;
   void setListSelection(int row) override;
   int getListSelection() override;
@@ -118,22 +111,17 @@ class X11Desktop : public Desktop {
   // --- Shell: message boxes, tray, menus, the hotkey dialog ---
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                            MessageBoxButtons buttons) override;
-  bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
-  void setTrayTip(const std::u16string& tip) override;
-  void deleteTrayIcon() override;
+  bool setTrayIcon(const std::optional<std::u16string>& tip) override;
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
   void showHotkeyDialog(const HotkeyDialogView& view) override;
   void setHotkeyDialogLabel(const std::u16string& text) override;
-  HotkeyDialogInput readHotkeyDialog() override;
+  std::optional<HotkeyDialogInput> readHotkeyDialog() override;
   void closeHotkeyDialog() override;
-  bool isHotkeyDialogOpen() override;
   void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
 
   // --- Start with the system (an XDG autostart entry), the user's language ---
-  std::u16string programPath() override;
-  std::optional<std::u16string> readRunEntry(const std::u16string& name) override;
-  bool writeRunEntry(const std::u16string& name, const std::u16string& command) override;
-  bool deleteRunEntry(const std::u16string& name) override;
+  bool startsWithSystem() override;
+  bool setStartWithSystem(bool on) override;
   Language userLanguage() override;
 
   // --- Clipboard (CLIPBOARD ownership) ---
@@ -154,8 +142,14 @@ class X11Desktop : public Desktop {
   WindowHandle clipboardOpenerWindow() override;
 
  private:
+  std::u16string programPath();
+  std::optional<std::u16string> readRunEntry(const std::u16string& name);
+  bool writeRunEntry(const std::u16string& name, const std::u16string& command);
+  bool deleteRunEntry(const std::u16string& name);
+  void letPendingMessagesRun();
+
   struct Timer {
-    TimerCallback* callback = nullptr;
+    std::function<void()> callback;
     unsigned source = 0;  // GLib source id while running
     std::uint32_t interval = 0;
   };
