@@ -185,6 +185,36 @@ class ClipboardOwner {
   virtual void onDestroyClipboard() = 0;
 };
 
+// The candidate list window as the core shows it. A call says what changes; what it leaves out
+// stays as it is. The desktop applies the parts in this order: rows, selection, place, list box,
+// visibility. A hidden window keeps its place for its showing, so that it appears there at once.
+struct ListView {
+  const std::vector<std::u16string>* rows = nullptr;  // the rows anew; no row is selected then
+  std::optional<int> selection;                        // the selected row
+  std::optional<Rect> place;                           // outer rectangle, screen pixels
+  std::optional<Rect> box;                             // the list box inside the window, pixels
+  std::optional<bool> visible;                         // shown (never activated) or hidden
+  ListView& withRows(const std::vector<std::u16string>& r) { return rows = &r, *this; }
+  ListView& withSelection(int row) { return selection = row, *this; }
+  ListView& withPlace(const Rect& r) { return place = r, *this; }
+  ListView& withBox(const Rect& r) { return box = r, *this; }
+  ListView& withVisible(bool v) { return visible = v, *this; }
+};
+// What the user may have changed in the list window.
+struct ListState {
+  int selection = -1;         // the selected row; -1 for none
+  std::optional<Rect> place;  // outer rectangle, screen pixels; nullopt when it cannot be read
+};
+// The description popup likewise: its text, its place, its visibility.
+struct PopupView {
+  const std::u16string* text = nullptr;
+  std::optional<Rect> place;
+  std::optional<bool> visible;
+  PopupView& withText(const std::u16string& t) { return text = &t, *this; }
+  PopupView& withPlace(const Rect& r) { return place = r, *this; }
+  PopupView& withVisible(bool v) { return visible = v, *this; }
+};
+
 // The caret of the focused text, as the desktop found it.
 struct FocusedCaret {
   Point at;                    // top-left corner, screen pixels
@@ -318,7 +348,6 @@ class WindowPort {
   virtual WindowHandle foregroundWindow() = 0;
   // False when the window is gone or did not come to the front.
   virtual bool bringToFront(WindowHandle window) = 0;
-  virtual std::u16string windowClassOf(WindowHandle window) = 0;
   virtual bool pointerPosition(Point& out) = 0;
   virtual std::u16string titleOf(WindowHandle window) = 0;
   virtual void setTitleOf(WindowHandle window, const std::u16string& text) = 0;
@@ -337,10 +366,10 @@ class WindowPort {
   // program's windows and foreground or focus changes come with the key events
   // (KeyboardPort::nextKeyEvent, KeyEvent::Kind) once startKeyHook has started the hooks.
   virtual WindowHandle getFocusOf(WindowHandle window) = 0;
-  // The application of the foreground window; empty fields when nothing is in front.
-  virtual FrontApplication frontApplication() = 0;
-  // The same for a given top-level window (the one that was in front when the menu opened).
+  // The application of a top-level window (the foreground window, or the one that was in front
+  // when the menu opened); empty fields for WindowHandle::None.
   virtual FrontApplication applicationOf(WindowHandle window) = 0;
+  FrontApplication frontApplication() { return applicationOf(foregroundWindow()); }
 
   // --- The caret of the focused text, and monitor DPI ---
   // Where the focused application shows its caret; nullopt when no way of asking knows one. A
@@ -357,19 +386,14 @@ class WindowPort {
   virtual std::optional<Rect> primaryWorkArea() = 0;
   virtual MonitorInfo monitorAt(Point p) = 0;  // nearest monitor, virtual-screen pixels
 
-  // The main window is the candidate list; the popup is the description box.
+  // The program's two windows: the main window is the candidate list, the popup the
+  // description box (the owners of the menus; the tray icon's window is the main one).
   virtual WindowHandle mainWindow() = 0;
   virtual WindowHandle popupWindow() = 0;
-  virtual bool getProgramWindowRect(WindowHandle window, Rect& out) = 0;  // outer, screen pixels
-  virtual void moveProgramWindow(WindowHandle window, const Rect& pixels) = 0;
-  virtual void showProgramWindow(WindowHandle window, bool visible) = 0;  // never activates
-  // List box of the main window.
-  virtual void setListRows(const std::vector<std::u16string>& rows) = 0;
-  virtual void setListSelection(int row) = 0;
-  virtual int getListSelection() = 0;
-  virtual void resizeListBox(const Rect& pixelsInClient) = 0;
-  // Label of the popup; returns the label's size in pixels for that text.
-  virtual Size setPopupLabel(const std::u16string& text) = 0;
+  virtual void showList(const ListView& view) = 0;
+  virtual ListState listState() = 0;
+  // With a text: the label's size in pixels for it.
+  virtual Size showPopup(const PopupView& view) = 0;
 
   // Integrity level (the RID of the process's mandatory label: 0x2000 medium, 0x3000 high) of
   // the process that owns the window, or of this program for WindowHandle::None; nullopt when it

@@ -31,7 +31,7 @@ bool isShellTrayClass(const std::u16string& cls) {
 
 bool TrayIcon::isUserWindow(WindowHandle w) {
   if (w == WindowHandle::None || w == windows_.mainWindow() || w == windows_.popupWindow()) return false;
-  return !isShellTrayClass(windows_.windowClassOf(w));
+  return !isShellTrayClass(windows_.applicationOf(w).windowClass);
 }
 
 void TrayIcon::onTrayEvent(TrayEvent event) {

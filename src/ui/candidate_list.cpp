@@ -47,11 +47,11 @@ void CandidateList::setRows(std::vector<std::u16string>& rows) {
   // The list box already holds these rows (the same listing again): filling it anew would only
   // cost time before the list can show.
   if (rows_ == rows && rowsInBox_) return;
-  windows_.setListRows(rows_);
+  windows_.showList(ListView{}.withRows(rows_));
   rowsInBox_ = true;
 }
 
-void CandidateList::selectFirstRow() { windows_.setListSelection(0); }
+void CandidateList::selectFirstRow() { windows_.showList(ListView{}.withSelection(0)); }
 
 void CandidateList::show(std::u16string description, ListPlacement placement) {
   const WindowHandle foreign = windows_.foregroundWindow();
@@ -111,12 +111,11 @@ bool CandidateList::holdNavigationKeys() {
 }
 
 void CandidateList::form_visible(bool flag) {
-  const WindowHandle main = windows_.mainWindow();
   if (flag) {
     if (visible_) return;
     if (!holdNavigationKeys()) return;
     if (!geometryPushed_) pushGeometry();
-    windows_.showProgramWindow(main, true);
+    windows_.showList(ListView{}.withVisible(true));
     visible_ = true;
     if (visibilityListener_) visibilityListener_(true);
     return;
@@ -124,10 +123,10 @@ void CandidateList::form_visible(bool flag) {
   if (!visible_) {
     // Hidden as far as the list knows; make sure the window agrees (hiding a hidden window does
     // nothing). No hotkeys are held.
-    windows_.showProgramWindow(main, false);
+    windows_.showList(ListView{}.withVisible(false));
     return;
   }
-  windows_.showProgramWindow(main, false);
+  windows_.showList(ListView{}.withVisible(false));
   visible_ = false;
   keysHeld_ = false;
   keysHold_.reset();
@@ -135,7 +134,7 @@ void CandidateList::form_visible(bool flag) {
 }
 
 int CandidateList::selectedIndex() const {
-  const int row = windows_.getListSelection();
+  const int row = windows_.listState().selection;
   if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return -1;
   return row;
 }
@@ -151,7 +150,7 @@ std::int32_t CandidateList::pageSize() const {
 }
 
 void CandidateList::selectAndDescribe(int row) {
-  windows_.setListSelection(row);
+  windows_.showList(ListView{}.withSelection(row));
   if (owner_ == nullptr) return;
   std::u16string description = owner_->rowDescription(rows_[static_cast<std::size_t>(row)]);
   popup_.setText(description);
@@ -187,9 +186,8 @@ void CandidateList::listMoveRollDown() {
 }
 
 void CandidateList::onResize() {
-  Rect r;
-  if (windows_.getProgramWindowRect(windows_.mainWindow(), r))
-    bounds_ = toTwips(r, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
+  if (const std::optional<Rect> place = windows_.listState().place)
+    bounds_ = toTwips(*place, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
   fitListBox();
   if (resizeListener_) resizeListener_(sizePixels());
 }
@@ -216,7 +214,7 @@ void CandidateList::moveTo(std::int32_t left, std::int32_t top) {
 }
 
 void CandidateList::pushGeometry() {
-  windows_.moveProgramWindow(windows_.mainWindow(), toPixels(bounds_, windows_));
+  windows_.showList(ListView{}.withPlace(toPixels(bounds_, windows_)));
   geometryPushed_ = true;
 }
 
@@ -225,8 +223,8 @@ void CandidateList::fitListBox() {
   layoutDpi_ = windows_.currentDpi();
   const double fx = twipsPerPixelX(windows_);
   const double fy = twipsPerPixelY(windows_);
-  windows_.resizeListBox(
-      Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)});
+  windows_.showList(
+      ListView{}.withBox(Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)}));
 }
 
 }  // namespace tlw

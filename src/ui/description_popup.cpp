@@ -24,7 +24,7 @@ void DescriptionPopup::setText(std::u16string& str) {
 }
 
 void DescriptionPopup::measure() {
-  const Size label = windows_.setPopupLabel(caption_);
+  const Size label = windows_.showPopup(PopupView{}.withText(caption_));
   bounds_.width = pixelsToTwips(label.width, twipsPerPixelX(windows_)) + kLabelPadding;
   bounds_.height = pixelsToTwips(label.height, twipsPerPixelY(windows_)) + kLabelPadding;
 }
@@ -36,7 +36,7 @@ void DescriptionPopup::form2_visible(bool flag) {
   }
   place();
   pushGeometry();
-  windows_.showProgramWindow(windows_.popupWindow(), true);
+  windows_.showPopup(PopupView{}.withVisible(true));
   visible_ = true;
 }
 
@@ -47,20 +47,20 @@ void DescriptionPopup::place() {
 }
 
 void DescriptionPopup::hide() {
-  windows_.showProgramWindow(windows_.popupWindow(), false);
+  windows_.showPopup(PopupView{}.withVisible(false));
   visible_ = false;
 }
 
 TwipsRect DescriptionPopup::listBounds() const {
   if (list_ != nullptr) return list_->bounds();
   // Without the list object, read the window itself.
-  Rect r;
-  if (!windows_.getProgramWindowRect(windows_.mainWindow(), r)) return {};
-  return toTwips(r, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
+  const std::optional<Rect> place = windows_.listState().place;
+  if (!place) return {};
+  return toTwips(*place, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
 }
 
 void DescriptionPopup::pushGeometry() {
-  windows_.moveProgramWindow(windows_.popupWindow(), toPixels(bounds_, windows_));
+  windows_.showPopup(PopupView{}.withPlace(toPixels(bounds_, windows_)));
 }
 
 }  // namespace tlw

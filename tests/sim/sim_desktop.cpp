@@ -798,6 +798,7 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
 
 FrontApplication SimDesktop::applicationOf(WindowHandle window) {
   if (programWindow(window)) return {u"tagloomweaver.exe", windowClassOf(window), false};
+  if (window == kTaskbarWindow) return {u"", windowClassOf(window), false};
   for (auto& e : editors_) {
     if (!e->destroyed_ && e->handle() == window) return {e->programName(), e->windowClassName(), e->passwordFocus()};
   }

@@ -687,11 +687,10 @@ class SimDesktop : public Desktop {
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
   WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
-  FrontApplication frontApplication() override { return applicationOf(foreground_); }
   FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);
-  std::u16string windowClassOf(WindowHandle window) override;
+  std::u16string windowClassOf(WindowHandle window);
   bool pointerPosition(Point& out) override;
   std::u16string titleOf(WindowHandle window) override;
   void setTitleOf(WindowHandle window, const std::u16string& text) override;
@@ -749,16 +748,37 @@ class SimDesktop : public Desktop {
 
   WindowHandle mainWindow() override { return kMainWindow; }
   WindowHandle popupWindow() override { return kPopupWindow; }
-  bool getProgramWindowRect(WindowHandle window, Rect& out) override;
-  void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
-  void showProgramWindow(WindowHandle window, bool visible) override;
+  void showList(const ListView& view) override {
+    if (view.rows != nullptr) setListRows(*view.rows);
+    if (view.selection) setListSelection(*view.selection);
+    if (view.place) moveProgramWindow(mainWindow(), *view.place);
+    if (view.box) resizeListBox(*view.box);
+    if (view.visible) showProgramWindow(mainWindow(), *view.visible);
+  }
+  ListState listState() override {
+    ListState state{getListSelection(), std::nullopt};
+    Rect r;
+    if (getProgramWindowRect(mainWindow(), r)) state.place = r;
+    return state;
+  }
+  Size showPopup(const PopupView& view) override {
+    Size size;
+    if (view.text != nullptr) size = setPopupLabel(*view.text);
+    if (view.place) moveProgramWindow(popupWindow(), *view.place);
+    if (view.visible) showProgramWindow(popupWindow(), *view.visible);
+    return size;
+  }
+  // The parts of those calls, as Windows has them.
+  bool getProgramWindowRect(WindowHandle window, Rect& out);
+  void moveProgramWindow(WindowHandle window, const Rect& pixels);
+  void showProgramWindow(WindowHandle window, bool visible);
   bool isProgramWindowVisible(WindowHandle window);
   void setTopmost(WindowHandle window);
-  void setListRows(const std::vector<std::u16string>& rows) override;
-  void setListSelection(int row) override;
-  int getListSelection() override { return listSelection_; }
-  void resizeListBox(const Rect& pixelsInClient) override { listBox_ = pixelsInClient; }
-  Size setPopupLabel(const std::u16string& text) override;
+  void setListRows(const std::vector<std::u16string>& rows);
+  void setListSelection(int row);
+  int getListSelection() { return listSelection_; }
+  void resizeListBox(const Rect& pixelsInClient) { listBox_ = pixelsInClient; }
+  Size setPopupLabel(const std::u16string& text);
 
   // Shell_NotifyIcon's add, modify and delete, as the shell keeps the icon.
   bool addTrayIcon(WindowHandle window, const std::u16string& tip);

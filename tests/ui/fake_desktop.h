@@ -132,7 +132,6 @@ class FakeDesktop : public Desktop {
   }
   WindowHandle getFocus() { return attached > 0 ? kEditorFocus : WindowHandle::None; }
   WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
-  FrontApplication frontApplication() override { return {}; }
   FrontApplication applicationOf(WindowHandle) override { return {}; }
   bool getCaretPos(Point& out) {
     out = attached > 0 ? caret : Point{};
@@ -143,7 +142,7 @@ class FakeDesktop : public Desktop {
     out = focusRect;
     return true;
   }
-  std::u16string windowClassOf(WindowHandle w) override { return w == kEditorFocus ? className : u""; }
+  std::u16string windowClassOf(WindowHandle w) { return w == kEditorFocus ? className : u""; }
   bool pointerPosition(Point& out) override {
     out = cursor;
     return true;
@@ -244,23 +243,44 @@ class FakeDesktop : public Desktop {
 
   WindowHandle mainWindow() override { return kMain; }
   WindowHandle popupWindow() override { return kPopup; }
-  bool getProgramWindowRect(WindowHandle w, Rect& out) override {
+  void showList(const ListView& view) override {
+    if (view.rows != nullptr) setListRows(*view.rows);
+    if (view.selection) setListSelection(*view.selection);
+    if (view.place) moveProgramWindow(mainWindow(), *view.place);
+    if (view.box) resizeListBox(*view.box);
+    if (view.visible) showProgramWindow(mainWindow(), *view.visible);
+  }
+  ListState listState() override {
+    ListState state{getListSelection(), std::nullopt};
+    Rect r;
+    if (getProgramWindowRect(mainWindow(), r)) state.place = r;
+    return state;
+  }
+  Size showPopup(const PopupView& view) override {
+    Size size;
+    if (view.text != nullptr) size = setPopupLabel(*view.text);
+    if (view.place) moveProgramWindow(popupWindow(), *view.place);
+    if (view.visible) showProgramWindow(popupWindow(), *view.visible);
+    return size;
+  }
+  // The parts, for the tests' own desktops to watch.
+  bool getProgramWindowRect(WindowHandle w, Rect& out) {
     out = windowRects[w];
     return true;
   }
-  void moveProgramWindow(WindowHandle w, const Rect& pixels) override {
+  void moveProgramWindow(WindowHandle w, const Rect& pixels) {
     if (w == kMain && !(windowRects[w] == pixels)) ++mainMoves;
     windowRects[w] = pixels;
   }
-  void showProgramWindow(WindowHandle w, bool v) override { windowVisible[w] = v; }
-  void setListRows(const std::vector<std::u16string>& rows) override {
+  virtual void showProgramWindow(WindowHandle w, bool v) { windowVisible[w] = v; }
+  virtual void setListRows(const std::vector<std::u16string>& rows) {
     listRows = rows;
     listSelection = -1;
   }
-  void setListSelection(int row) override { listSelection = row; }
-  int getListSelection() override { return listSelection; }
-  void resizeListBox(const Rect& pixels) override { listBox = pixels; }
-  Size setPopupLabel(const std::u16string& text) override {
+  void setListSelection(int row) { listSelection = row; }
+  int getListSelection() { return listSelection; }
+  void resizeListBox(const Rect& pixels) { listBox = pixels; }
+  virtual Size setPopupLabel(const std::u16string& text) {
     popupLabel = text;
     int lines = 1;
     std::size_t widest = 0, current = 0;

@@ -383,6 +383,30 @@ void Win32Desktop::paintPopup(HWND h) {
 
 // ---------------------------------------------------------------- program windows
 
+void Win32Desktop::showList(const ListView& view) {
+  if (view.rows != nullptr) setListRows(*view.rows);
+  if (view.selection) setListSelection(*view.selection);
+  if (view.place) moveProgramWindow(handleOf(main_.get()), *view.place);
+  if (view.box) resizeListBox(*view.box);
+  if (view.visible) showProgramWindow(handleOf(main_.get()), *view.visible);
+}
+
+ListState Win32Desktop::listState() {
+  ListState state;
+  state.selection = getListSelection();
+  Rect r;
+  if (getProgramWindowRect(handleOf(main_.get()), r)) state.place = r;
+  return state;
+}
+
+Size Win32Desktop::showPopup(const PopupView& view) {
+  Size size;
+  if (view.text != nullptr) size = setPopupLabel(*view.text);
+  if (view.place) moveProgramWindow(handleOf(popup_.get()), *view.place);
+  if (view.visible) showProgramWindow(handleOf(popup_.get()), *view.visible);
+  return size;
+}
+
 bool Win32Desktop::getProgramWindowRect(WindowHandle window, Rect& out) {
   HWND h = hwnd(window);
   if (!isOwnWindow(h)) return false;

@@ -681,7 +681,6 @@ WindowHandle Win32Desktop::getFocusOf(WindowHandle window) {
   return handleOf(info.hwndFocus);
 }
 
-FrontApplication Win32Desktop::frontApplication() { return applicationOf(handleOf(GetForegroundWindow())); }
 
 FrontApplication Win32Desktop::applicationOf(WindowHandle window) {
   FrontApplication app;

@@ -100,11 +100,10 @@ class Win32Desktop : public Desktop {
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
   WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
-  FrontApplication frontApplication() override;
   FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);
-  std::u16string windowClassOf(WindowHandle window) override;
+  std::u16string windowClassOf(WindowHandle window);
   bool pointerPosition(Point& out) override;
   std::u16string titleOf(WindowHandle window) override;
   void setTitleOf(WindowHandle window, const std::u16string& text) override;
@@ -149,14 +148,18 @@ class Win32Desktop : public Desktop {
   // --- The program's windows ---
   WindowHandle mainWindow() override { return handleOf(main_.get()); }
   WindowHandle popupWindow() override { return handleOf(popup_.get()); }
-  bool getProgramWindowRect(WindowHandle window, Rect& out) override;
-  void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
-  void showProgramWindow(WindowHandle window, bool visible) override;
-  void setListRows(const std::vector<std::u16string>& rows) override;
-  void setListSelection(int row) override;
-  int getListSelection() override;
-  void resizeListBox(const Rect& pixelsInClient) override;
-  Size setPopupLabel(const std::u16string& text) override;
+  void showList(const ListView& view) override;
+  ListState listState() override;
+  Size showPopup(const PopupView& view) override;
+  // The parts of those calls, each as Windows does it.
+  bool getProgramWindowRect(WindowHandle window, Rect& out);  // outer, screen pixels
+  void moveProgramWindow(WindowHandle window, const Rect& pixels);
+  void showProgramWindow(WindowHandle window, bool visible);  // never activates
+  void setListRows(const std::vector<std::u16string>& rows);
+  void setListSelection(int row);
+  int getListSelection();
+  void resizeListBox(const Rect& pixelsInClient);
+  Size setPopupLabel(const std::u16string& text);
 
   // --- Shell ---
   bool setTrayIcon(const std::optional<std::u16string>& tip) override;

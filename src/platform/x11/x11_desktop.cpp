@@ -254,7 +254,6 @@ std::unique_ptr<HotkeyHold> X11Desktop::holdHotkeys(const std::vector<HotkeySpec
 
 WindowHandle X11Desktop::foregroundWindow() { return WindowHandle::None; }
 bool X11Desktop::bringToFront(WindowHandle) { return false; }
-std::u16string X11Desktop::windowClassOf(WindowHandle) { return {}; }
 bool X11Desktop::pointerPosition(Point& out) {
   if (!display_) return false;
   Window root = 0, child = 0;
@@ -270,7 +269,6 @@ bool X11Desktop::sameProcess(WindowHandle, WindowHandle) { return false; }
 // X11 has no input method question of this kind; the input-mode key still counts.
 std::optional<InputMethodState> X11Desktop::queryInputMethod(WindowHandle) { return std::nullopt; }
 WindowHandle X11Desktop::getFocusOf(WindowHandle) { return WindowHandle::None; }
-FrontApplication X11Desktop::frontApplication() { return {}; }
 FrontApplication X11Desktop::applicationOf(WindowHandle) { return {}; }
 bool X11Desktop::ownsWindow(WindowHandle window) {
   if (window == WindowHandle::None || !gdkDisplay_) return false;
@@ -315,14 +313,9 @@ std::optional<FocusedCaret> X11Desktop::focusedCaret() { return std::nullopt; }
 
 WindowHandle X11Desktop::mainWindow() { return WindowHandle::None; }
 WindowHandle X11Desktop::popupWindow() { return WindowHandle::None; }
-bool X11Desktop::getProgramWindowRect(WindowHandle, Rect&) { return false; }
-void X11Desktop::moveProgramWindow(WindowHandle, const Rect&) {}
-void X11Desktop::showProgramWindow(WindowHandle, bool) {}
-void X11Desktop::setListRows(const std::vector<std::u16string>&) {}
-void X11Desktop::setListSelection(int) {}
-int X11Desktop::getListSelection() { return -1; }
-void X11Desktop::resizeListBox(const Rect&) {}
-Size X11Desktop::setPopupLabel(const std::u16string&) { return {}; }
+void X11Desktop::showList(const ListView&) {}
+ListState X11Desktop::listState() { return {}; }
+Size X11Desktop::showPopup(const PopupView&) { return {}; }
 
 // ---------------------------------------------------------------- shell
 // Not done yet: message boxes, menus and the hotkey dialog in GTK (gtk_*.cpp), the tray as a

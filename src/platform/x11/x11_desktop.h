@@ -75,14 +75,12 @@ class X11Desktop : public Desktop {
   // --- Foreign windows, focus, the application in front ---
   WindowHandle foregroundWindow() override;
   bool bringToFront(WindowHandle window) override;
-  std::u16string windowClassOf(WindowHandle window) override;
   bool pointerPosition(Point& out) override;
   std::u16string titleOf(WindowHandle window) override;
   void setTitleOf(WindowHandle window, const std::u16string& text) override;
   bool sameProcess(WindowHandle a, WindowHandle b) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
   WindowHandle getFocusOf(WindowHandle window) override;
-  FrontApplication frontApplication() override;
   FrontApplication applicationOf(WindowHandle window) override;
   bool ownsWindow(WindowHandle window) override;
   std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
@@ -99,14 +97,9 @@ class X11Desktop : public Desktop {
   // --- The program's windows: the list and the popup ---
   WindowHandle mainWindow() override;
   WindowHandle popupWindow() override;
-  bool getProgramWindowRect(WindowHandle window, Rect& out) override;
-  void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
-  void showProgramWindow(WindowHandle window, bool visible) override;
-  void setListRows(const std::vector<std::u16string>& rows) override;
-  void setListSelection(int row) override;
-  int getListSelection() override;
-  void resizeListBox(const Rect& pixelsInClient) override;
-  Size setPopupLabel(const std::u16string& text) override;
+  void showList(const ListView& view) override;
+  ListState listState() override;
+  Size showPopup(const PopupView& view) override;
 
   // --- Shell: message boxes, tray, menus, the hotkey dialog ---
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
