@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Counts the virtual methods of the role headers (src/platform/*.h), callbacks included, per
 class; names every method that carries a Windows function's name; counts the lines of src/
-outside src/platform/win32/ that speak of Windows notions (message numbers, WPARAM/LPARAM,
+outside the desktops (src/platform/win32/, src/platform/x11/) that speak of Windows notions (message numbers, WPARAM/LPARAM,
 atoms, window procedures, clipboard format numbers, keybd_event flags, the Run key).
 
 It reports and never fails: the figures are for reading, not a gate.
@@ -108,7 +108,8 @@ def notion_lines():
     hits = []
     for path in sorted(glob.glob(os.path.join(ROOT, "src/**/*.*"), recursive=True)):
         rel = os.path.relpath(path, ROOT)
-        if rel.startswith("src/platform/win32/") or not rel.endswith((".h", ".cpp")):
+        # Each desktop speaks its own system's words (X11 has a WM_CLASS of its own).
+        if rel.startswith(("src/platform/win32/", "src/platform/x11/")) or not rel.endswith((".h", ".cpp")):
             continue
         with open(path, encoding="utf-8") as f:
             for number, line in enumerate(f, 1):
@@ -131,7 +132,7 @@ def main():
     for cls, m in named:
         print(f"  {cls}::{m} ({names[m.lower()]})")
     hits = notion_lines()
-    print(f"Lines of src/ outside src/platform/win32/ with Windows notions: {len(hits)}")
+    print(f"Lines of src/ outside the desktops with Windows notions: {len(hits)}")
     for h in hits if verbose else hits[:0]:
         print("  " + h)
     if hits and not verbose:

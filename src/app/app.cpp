@@ -118,7 +118,7 @@ bool App::start() {
     return false;
   }
   running_ = true;
-  // Start-up order matters: settings before the data files, the window procedure last.
+  // Start-up order matters: settings before the data files, the key hook last.
   flags = ModifierFlags{};
   WindowHandle main = desktop.mainWindow();
   list.form_visible(false);

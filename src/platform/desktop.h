@@ -130,17 +130,13 @@ struct KeyInput {
   friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };
 
-// What the focused window's input method answered (IMC_GETOPENSTATUS, IMC_GETCONVERSIONMODE).
+// What the focused window's input method answered: whether it is on, and what it composes.
 struct InputMethodState {
   bool open = false;
-  std::uint32_t conversionMode = 0;  // IME_CMODE_* bits
+  bool kana = false;       // kana rather than the alphabet
+  bool fullWidth = false;  // full-width characters
+  friend bool operator==(const InputMethodState&, const InputMethodState&) = default;
 };
-namespace imemode {
-inline constexpr std::uint32_t Native = 0x0001;     // IME_CMODE_NATIVE: kana rather than alphanumeric
-inline constexpr std::uint32_t Katakana = 0x0002;   // IME_CMODE_KATAKANA
-inline constexpr std::uint32_t FullShape = 0x0008;  // IME_CMODE_FULLSHAPE: full-width characters
-inline constexpr std::uint32_t Roman = 0x0010;      // IME_CMODE_ROMAN: romaji input
-}  // namespace imemode
 
 // A pop-up menu as the core describes it; the desktop shows it as a real menu.
 struct MenuEntry {

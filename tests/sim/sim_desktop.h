@@ -52,6 +52,14 @@ namespace tlw::sim {
 namespace vk = ::tlw::vk;
 namespace mod = ::tlw::mod;
 
+// The bits of an input method's conversion mode, as Windows has them.
+namespace imemode {
+inline constexpr std::uint32_t Native = 0x0001;     // IME_CMODE_NATIVE: kana rather than alphanumeric
+inline constexpr std::uint32_t Katakana = 0x0002;   // IME_CMODE_KATAKANA
+inline constexpr std::uint32_t FullShape = 0x0008;  // IME_CMODE_FULLSHAPE: full-width characters
+inline constexpr std::uint32_t Roman = 0x0010;      // IME_CMODE_ROMAN: romaji input
+}  // namespace imemode
+
 // Conversion modes of a Japanese input method (IME_CMODE_* combinations).
 namespace imeconv {
 inline constexpr std::uint32_t Hiragana = imemode::Native | imemode::FullShape | imemode::Roman;
