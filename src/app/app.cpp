@@ -120,7 +120,7 @@ bool App::start() {
   running_ = true;
   // Start-up order matters: settings before the data files, the key hook last.
   flags = ModifierFlags{};
-  WindowHandle main = desktop.mainWindow();
+  WindowHandle main = desktop.ownWindow(OwnWindow::List);
   list.form_visible(false);
   locator.measureWorkArea();
   popup.hide();

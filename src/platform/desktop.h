@@ -181,6 +181,8 @@ class ClipboardOwner {
   virtual void onDestroyClipboard() = 0;
 };
 
+enum class OwnWindow : std::uint8_t { List, Popup };
+
 // The candidate list window as the core shows it. A call says what changes; what it leaves out
 // stays as it is. The desktop applies the parts in this order: rows, selection, place, list box,
 // visibility. A hidden window keeps its place for its showing, so that it appears there at once.
@@ -345,8 +347,9 @@ class WindowPort {
   // False when the window is gone or did not come to the front.
   virtual bool bringToFront(WindowHandle window) = 0;
   virtual bool pointerPosition(Point& out) = 0;
-  virtual std::u16string titleOf(WindowHandle window) = 0;
-  virtual void setTitleOf(WindowHandle window, const std::u16string& text) = 0;
+  // The window's title; with newTitle, the title is set first and the answer is what the window
+  // keeps of it (a window may cut or change a title it is given).
+  virtual std::u16string titleOf(WindowHandle window, const std::u16string* newTitle = nullptr) = 0;
   // Both windows belong to one process (for the reader of an offered paste).
   virtual bool sameProcess(WindowHandle a, WindowHandle b) = 0;
 
@@ -382,10 +385,9 @@ class WindowPort {
   virtual std::optional<Rect> primaryWorkArea() = 0;
   virtual MonitorInfo monitorAt(Point p) = 0;  // nearest monitor, virtual-screen pixels
 
-  // The program's two windows: the main window is the candidate list, the popup the
-  // description box (the owners of the menus; the tray icon's window is the main one).
-  virtual WindowHandle mainWindow() = 0;
-  virtual WindowHandle popupWindow() = 0;
+  // The program's two windows: the candidate list, which is the main window (the tray icon's),
+  // and the description popup; each owns the menus it opens.
+  virtual WindowHandle ownWindow(OwnWindow which) = 0;
   virtual void showList(const ListView& view) = 0;
   virtual ListState listState() = 0;
   // With a text: the label's size in pixels for it.
@@ -458,9 +460,8 @@ class ShellPort {
 class FilePort {
  public:
   virtual ~FilePort() = default;
-  // Folder of the executable, as given by the system (no trailing separator guaranteed).
-  virtual std::u16string programFolder() = 0;
-  virtual char16_t pathSeparator() = 0;
+  // The path of a file in the program's folder; name may name a subfolder first, with "/".
+  virtual std::u16string programFile(const std::u16string& name) = 0;
   // Whole file content, or nullopt when it is missing or cannot be read.
   virtual std::optional<std::string> fileContent(const std::u16string& path) = 0;
   // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).
@@ -488,7 +489,8 @@ class TimerPort {
   void letMessagesRun() { letMessagesRunFor(0); }
   virtual void quit(int exitCode) = 0;
   // Waits until a message is sent to the program or maxMs pass, and answers sent messages only
-  // (render requests, WM_DESTROYCLIPBOARD); posted messages, timers and input wait in the queue.
+  // (a reader's request for the offered text, the clipboard's emptying); posted messages, timers
+  // and input wait in the queue.
   virtual void waitForSentMessages(std::uint32_t maxMs) = 0;
 
  protected:

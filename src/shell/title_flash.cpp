@@ -69,9 +69,9 @@ void TitleFlash::flashTick() {
   }
   // With nothing in the foreground there is no title to write into.
   if (window_ != WindowHandle::None) {
-    windows_.setTitleOf(window_, savedTitle_ + u"   (" + flashText_ + u")");
     // As the window keeps it: a window may cut or change a title it is given.
-    flashedTitle_ = windows_.titleOf(window_);
+    const std::u16string flashed = savedTitle_ + u"   (" + flashText_ + u")";
+    flashedTitle_ = windows_.titleOf(window_, &flashed);
   }
   interval_ = kShowMs;
   timer2_->run(interval_, true);
@@ -81,7 +81,7 @@ void TitleFlash::flashTick() {
 void TitleFlash::restoreTick() {
   // A title the window has set since (a new document, another file) is newer than the one saved.
   if (window_ != WindowHandle::None && windows_.titleOf(window_) == flashedTitle_)
-    windows_.setTitleOf(window_, savedTitle_);
+    windows_.titleOf(window_, &savedTitle_);
   restorePending_ = false;
   window_ = WindowHandle::None;
   interval_ = kFlashDelayMs;

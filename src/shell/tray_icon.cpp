@@ -30,7 +30,9 @@ bool isShellTrayClass(const std::u16string& cls) {
 }  // namespace
 
 bool TrayIcon::isUserWindow(WindowHandle w) {
-  if (w == WindowHandle::None || w == windows_.mainWindow() || w == windows_.popupWindow()) return false;
+  if (w == WindowHandle::None || w == windows_.ownWindow(OwnWindow::List) ||
+      w == windows_.ownWindow(OwnWindow::Popup))
+    return false;
   return !isShellTrayClass(windows_.applicationOf(w).windowClass);
 }
 
@@ -53,7 +55,7 @@ void TrayIcon::openMenu() {
   // Opening the menu abandons whatever completion was in progress, chosen item or not.
   typing_.abandonContext();
 
-  const WindowHandle owner = window_ != WindowHandle::None ? window_ : windows_.mainWindow();
+  const WindowHandle owner = window_ != WindowHandle::None ? window_ : windows_.ownWindow(OwnWindow::List);
   const WindowHandle before = userWindow_;
   // Without the foreground the menu would not close when the user clicks elsewhere.
   windows_.bringToFront(owner);

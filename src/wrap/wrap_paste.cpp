@@ -171,7 +171,7 @@ void WrapPaste::startExchange() {
   popup_.hide();
   list_.form_visible(false);
   exchangeWindow = windows_.foregroundWindow();
-  WindowHandle own = windows_.popupWindow();
+  WindowHandle own = windows_.ownWindow(OwnWindow::Popup);
   windows_.bringToFront(own);
   Point at;
   windows_.pointerPosition(at);

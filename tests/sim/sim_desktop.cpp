@@ -821,7 +821,8 @@ bool SimDesktop::pointerPosition(Point& out) {
   return true;
 }
 
-std::u16string SimDesktop::titleOf(WindowHandle window) {
+std::u16string SimDesktop::titleOf(WindowHandle window, const std::u16string* newTitle) {
+  if (newTitle != nullptr) setTitleOf(window, *newTitle);
   if (window == kMainWindow) return u"Tagloomweaver";
   for (auto& e : editors_) {
     if (!e->destroyed_ && e->handle() == window) return e->title();

@@ -21,6 +21,7 @@
 
 #include "core/key_codes.h"
 #include "platform/desktop.h"
+#include "platform/paths.h"
 #include "platform/win32/caret_search.h"
 #include "platform/key_gate.h"
 #include "platform/key_layout.h"
@@ -638,8 +639,9 @@ class SimDesktop : public Desktop {
 
   // ===== Desktop =====
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
-  std::u16string programFolder() override;
-  char16_t pathSeparator() override { return u'/'; }
+  std::u16string programFolder();
+  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'/', name); }
+  char16_t pathSeparator() const { return u'/'; }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
@@ -700,8 +702,8 @@ class SimDesktop : public Desktop {
   bool getWindowRect(WindowHandle window, Rect& out);
   std::u16string windowClassOf(WindowHandle window);
   bool pointerPosition(Point& out) override;
-  std::u16string titleOf(WindowHandle window) override;
-  void setTitleOf(WindowHandle window, const std::u16string& text) override;
+  std::u16string titleOf(WindowHandle window, const std::u16string* newTitle = nullptr) override;
+  void setTitleOf(WindowHandle window, const std::u16string& text);
   bool windowExists(WindowHandle window);
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
@@ -754,8 +756,11 @@ class SimDesktop : public Desktop {
   std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
                                std::uintptr_t wParam, std::intptr_t lParam);
 
-  WindowHandle mainWindow() override { return kMainWindow; }
-  WindowHandle popupWindow() override { return kPopupWindow; }
+  WindowHandle mainWindow() { return kMainWindow; }
+  WindowHandle popupWindow() { return kPopupWindow; }
+  WindowHandle ownWindow(OwnWindow which) override {
+    return which == OwnWindow::List ? kMainWindow : kPopupWindow;
+  }
   void showList(const ListView& view) override {
     if (view.rows != nullptr) setListRows(*view.rows);
     if (view.selection) setListSelection(*view.selection);

@@ -80,8 +80,7 @@ class FakeDesktop : public Desktop {
 
   // --- Desktop ---
   void setEventSink(DesktopEvents*) override {}
-  std::u16string programFolder() override { return u"."; }
-  char16_t pathSeparator() override { return u'/'; }
+  std::u16string programFile(const std::u16string& name) override { return u"./" + name; }
   std::optional<std::string> fileContent(const std::u16string&) override { return std::nullopt; }
   std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }
   bool acquireSingleInstance() override { return true; }
@@ -147,8 +146,7 @@ class FakeDesktop : public Desktop {
     out = cursor;
     return true;
   }
-  std::u16string titleOf(WindowHandle) override { return u""; }
-  void setTitleOf(WindowHandle, const std::u16string&) override {}
+  std::u16string titleOf(WindowHandle, const std::u16string* = nullptr) override { return u""; }
   std::optional<InputMethodState> queryInputMethod(WindowHandle) override { return std::nullopt; }
 
   std::optional<Rect> primaryWorkArea() override {
@@ -241,8 +239,9 @@ class FakeDesktop : public Desktop {
     return true;
   }
 
-  WindowHandle mainWindow() override { return kMain; }
-  WindowHandle popupWindow() override { return kPopup; }
+  WindowHandle mainWindow() { return kMain; }
+  WindowHandle popupWindow() { return kPopup; }
+  WindowHandle ownWindow(OwnWindow which) override { return which == OwnWindow::List ? kMain : kPopup; }
   void showList(const ListView& view) override {
     if (view.rows != nullptr) setListRows(*view.rows);
     if (view.selection) setListSelection(*view.selection);

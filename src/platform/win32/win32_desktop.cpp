@@ -823,7 +823,8 @@ bool Win32Desktop::pointerPosition(Point& out) {
   return true;
 }
 
-std::u16string Win32Desktop::titleOf(WindowHandle window) {
+std::u16string Win32Desktop::titleOf(WindowHandle window, const std::u16string* newTitle) {
+  if (newTitle != nullptr) SetWindowTextW(hwnd(window), toWide(*newTitle).c_str());
   // The whole title: a title cut short here would come back cut short after the title flash.
   const int length = GetWindowTextLengthW(hwnd(window));
   if (length <= 0) return {};
@@ -833,9 +834,6 @@ std::u16string Win32Desktop::titleOf(WindowHandle window) {
   return fromWide(text);
 }
 
-void Win32Desktop::setTitleOf(WindowHandle window, const std::u16string& text) {
-  SetWindowTextW(hwnd(window), toWide(text).c_str());
-}
 
 
 // ---------------------------------------------------------------- screen

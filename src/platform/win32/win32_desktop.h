@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/paths.h"
 #include "platform/win32/caret_search.h"
 #include "platform/win32/caret_probe.h"
 #include "platform/win32/key_hook.h"
@@ -53,8 +54,8 @@ class Win32Desktop : public Desktop {
 
   // --- Program ---
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
-  std::u16string programFolder() override;
-  char16_t pathSeparator() override { return u'\\'; }
+  std::u16string programFolder();
+  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'\\', name); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
@@ -105,8 +106,7 @@ class Win32Desktop : public Desktop {
   bool getWindowRect(WindowHandle window, Rect& out);
   std::u16string windowClassOf(WindowHandle window);
   bool pointerPosition(Point& out) override;
-  std::u16string titleOf(WindowHandle window) override;
-  void setTitleOf(WindowHandle window, const std::u16string& text) override;
+  std::u16string titleOf(WindowHandle window, const std::u16string* newTitle = nullptr) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   // --- Screen ---
@@ -146,8 +146,11 @@ class Win32Desktop : public Desktop {
   std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
 
   // --- The program's windows ---
-  WindowHandle mainWindow() override { return handleOf(main_.get()); }
-  WindowHandle popupWindow() override { return handleOf(popup_.get()); }
+  WindowHandle mainWindow() { return handleOf(main_.get()); }
+  WindowHandle popupWindow() { return handleOf(popup_.get()); }
+  WindowHandle ownWindow(OwnWindow which) override {
+    return which == OwnWindow::List ? mainWindow() : popupWindow();
+  }
   void showList(const ListView& view) override;
   ListState listState() override;
   Size showPopup(const PopupView& view) override;

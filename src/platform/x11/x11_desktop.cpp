@@ -263,8 +263,7 @@ bool X11Desktop::pointerPosition(Point& out) {
   out = Point{rx, ry};
   return true;
 }
-std::u16string X11Desktop::titleOf(WindowHandle) { return {}; }
-void X11Desktop::setTitleOf(WindowHandle, const std::u16string&) {}
+std::u16string X11Desktop::titleOf(WindowHandle, const std::u16string*) { return {}; }
 bool X11Desktop::sameProcess(WindowHandle, WindowHandle) { return false; }
 // X11 has no input method question of this kind; the input-mode key still counts.
 std::optional<InputMethodState> X11Desktop::queryInputMethod(WindowHandle) { return std::nullopt; }

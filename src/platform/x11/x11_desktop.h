@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/paths.h"
 
 typedef struct _XDisplay Display;
 typedef struct _GdkDisplay GdkDisplay;
@@ -39,8 +40,8 @@ class X11Desktop : public Desktop {
   void log(const std::string& utf8Line) override;
 
   // --- Files and the settings file ---
-  std::u16string programFolder() override;
-  char16_t pathSeparator() override { return u'/'; }
+  std::u16string programFolder();
+  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'/', name); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
@@ -76,8 +77,7 @@ class X11Desktop : public Desktop {
   WindowHandle foregroundWindow() override;
   bool bringToFront(WindowHandle window) override;
   bool pointerPosition(Point& out) override;
-  std::u16string titleOf(WindowHandle window) override;
-  void setTitleOf(WindowHandle window, const std::u16string& text) override;
+  std::u16string titleOf(WindowHandle window, const std::u16string* newTitle = nullptr) override;
   bool sameProcess(WindowHandle a, WindowHandle b) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
   WindowHandle getFocusOf(WindowHandle window) override;
@@ -95,8 +95,11 @@ class X11Desktop : public Desktop {
   std::optional<FocusedCaret> focusedCaret() override;
 
   // --- The program's windows: the list and the popup ---
-  WindowHandle mainWindow() override;
-  WindowHandle popupWindow() override;
+  WindowHandle mainWindow();
+  WindowHandle popupWindow();
+  WindowHandle ownWindow(OwnWindow which) override {
+    return which == OwnWindow::List ? mainWindow() : popupWindow();
+  }
   void showList(const ListView& view) override;
   ListState listState() override;
   Size showPopup(const PopupView& view) override;
