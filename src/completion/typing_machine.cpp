@@ -1,6 +1,7 @@
 #include "completion/typing_machine.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "completion/matching.h"
 #include "dictionary/data_files.h"
@@ -48,6 +49,8 @@ void TypingMachine::listReports(int selection, bool shown) {
   state_.list.shown = shown;
 }
 
+void TypingMachine::listReportsHidden() { state_.list.shown = false; }
+
 void TypingMachine::carriedOut(const TypingDecision& decision, const Outcome& outcome) {
   if (outcome.refused) {
     for (const auto& [at, state] : decision.stateIfRefused) {
@@ -67,11 +70,24 @@ TypingDecision TypingMachine::showList() {
 void TypingMachine::fillAndShowList() {
   const ListingKind kind = listingKind(state_);
   const TagDataList& dict = activeDictionary();
-  fillCandidates(state_, dict, kind, scratchRows_, letterCase());
-  auto listed = std::make_shared<const ListRows>(std::move(scratchRows_));
-  scratchRows_.clear();
+  std::unique_ptr<ListRows> fresh;
+  if (!rowsPool_->spare.empty()) {
+    fresh = std::move(rowsPool_->spare.back());
+    rowsPool_->spare.pop_back();
+  } else {
+    fresh = std::make_unique<ListRows>();
+  }
+  fillCandidates(state_, dict, kind, *fresh, letterCase());
+  // The rows go out with the decision and stay shared with the list until a later listing
+  // replaces them; then their vector comes back here. A vector of a thousand names allocated and
+  // freed at every key would cost more than filling it.
+  std::weak_ptr<RowsPool> pool = rowsPool_;
+  std::shared_ptr<const ListRows> listed(fresh.release(), [pool](const ListRows* rows) {
+    std::unique_ptr<ListRows> owned(const_cast<ListRows*>(rows));
+    if (const std::shared_ptr<RowsPool> p = pool.lock(); p && p->spare.size() < 2) p->spare.push_back(std::move(owned));
+  });
   state_.list.rows = listed;
-  out_.effects.push_back(Effect{Effect::Kind::SetRows, {}, 0, {}, listed});
+  out_.push(Effect{Effect::Kind::SetRows, {}, 0, {}, listed});
   const std::vector<std::u16string>& rows = *listed;
 
   if (rows.empty()) {
@@ -80,7 +96,7 @@ void TypingMachine::fillAndShowList() {
       return;
     }
     // An unfiltered listing is empty only when the data or the state is broken.
-    out_.effects.push_back(Effect{Effect::Kind::EmptyListingError, {}, kind == ListingKind::AllNames ? 1 : 0, {}, {}});
+    out_.push(Effect{Effect::Kind::EmptyListingError, {}, kind == ListingKind::AllNames ? 1 : 0, {}, {}});
     state_.typedText.clear();
     state_.currentElement = -1;
     state_.savedElement = -1;
@@ -97,7 +113,7 @@ void TypingMachine::fillAndShowList() {
 
   ListPlacement placement = ListPlacement::AtCaret;
   if (!state_.placeListAtCaret) placement = isPrefixKind(kind) ? ListPlacement::FollowLine : ListPlacement::Stay;
-  out_.effects.push_back(
+  out_.push(
       Effect{Effect::Kind::ShowList, firstRowDescription(state_, dict, kind, rows.front()), 0, placement, {}});
   state_.list.shown = true;
 }
@@ -377,7 +393,7 @@ void TypingMachine::toMode(std::int16_t modeIndex) {
       state_.currentElement = -1;
     }
     // The hotkey's letter is down: the poll must not take it for typing.
-    out_.effects.push_back(Effect{Effect::Kind::SeenAsDown, {},
+    out_.push(Effect{Effect::Kind::SeenAsDown, {},
                                   modeIndex == ModeStyleSheet ? hotkeys_.cssHotkeyKey : hotkeys_.attributeHotkeyKey, {}, {}});
     state_.completionMode = modeIndex;
   } else if (modeIndex == ModeElement && state_.completionMode != ModeElement) {
@@ -649,7 +665,14 @@ Completion::Completion(TypingMachine& machine, EditWriter& writer, CandidateList
 
 Completion::~Completion() { list_.setOwner(nullptr); }
 
-void Completion::report() { machine_.listReports(list_.selection(), list_.isVisible()); }
+void Completion::report() {
+  // A hidden list takes no clicks and no moves: its selection is the one last reported.
+  if (list_.isVisible()) {
+    machine_.listReports(list_.selection(), true);
+  } else {
+    machine_.listReportsHidden();
+  }
+}
 
 bool Completion::hasContext() {
   report();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,7 @@ class TypingMachine : public ListOwner {
   // What the list reports before a step: the row the user left selected (moves and clicks are
   // the list's), and whether it is still shown.
   void listReports(int selection, bool shown);
+  void listReportsHidden();
   // What came of a decision: a refused paste's state, and whether the list is shown.
   void carriedOut(const TypingDecision& decision, const Outcome& outcome);
 
@@ -112,7 +114,11 @@ class TypingMachine : public ListOwner {
   TypingState state_;
   bool completionOff_ = false;
   TypingDecision out_;
-  std::vector<std::u16string> scratchRows_;
+  // Vectors of earlier listings, for the next ones.
+  struct RowsPool {
+    std::vector<std::unique_ptr<ListRows>> spare;
+  };
+  std::shared_ptr<RowsPool> rowsPool_ = std::make_shared<RowsPool>();
   const Dictionaries& dictionaries_;
   const Options& options_;
   const HotkeySettings& hotkeys_;

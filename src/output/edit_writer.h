@@ -66,9 +66,14 @@ struct Decision {
   std::vector<Effect> effects;
   std::vector<Effect> ifRefused;
 
-  void add(Effect::Kind kind) { effects.push_back(Effect{kind, {}, 0, ListPlacement::AtCaret, {}}); }
-  void paste(std::u16string text) { effects.push_back(Effect{Effect::Kind::Paste, std::move(text), 0, {}, {}}); }
-  void moveLeft(std::int32_t count) { effects.push_back(Effect{Effect::Kind::MoveLeft, {}, count, {}, {}}); }
+  void push(Effect e) {
+    // A step has a handful of effects: one allocation for them.
+    if (effects.capacity() == 0) effects.reserve(8);
+    effects.push_back(std::move(e));
+  }
+  void add(Effect::Kind kind) { push(Effect{kind, {}, 0, ListPlacement::AtCaret, {}}); }
+  void paste(std::u16string text) { push(Effect{Effect::Kind::Paste, std::move(text), 0, {}, {}}); }
+  void moveLeft(std::int32_t count) { push(Effect{Effect::Kind::MoveLeft, {}, count, {}, {}}); }
   bool hasPaste() const;
 };
 
