@@ -1,14 +1,12 @@
 #include "platform/x11/gtk_shell.h"
 
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-// Xlib's None would hide WindowHandle::None.
-#undef None
 
 #include <algorithm>
 #include <functional>
 
 #include "core/text.h"
+#include "platform/x11/xlib.h"
 
 namespace tlw::x11 {
 
@@ -99,8 +97,18 @@ int GtkShell::showMenu(const std::vector<MenuEntry>& entries, Point at) {
   GtkWidget* menu = buildMenu(entries, &run);
   g_signal_connect_swapped(menu, "deactivate", G_CALLBACK(quitSoon), &run);
   const GdkRectangle point{at.x, at.y, 1, 1};
-  gtk_menu_popup_at_rect(GTK_MENU(menu), gdk_get_default_root_window(), &point, GDK_GRAVITY_NORTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, nullptr);
+  // Opened from a bus call or a hotkey, not from a click of ours: the press GTK wants to see is
+  // made up, with the pointer as its device.
+  GdkWindow* root = gdk_get_default_root_window();
+  GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+  trigger->button.window = GDK_WINDOW(g_object_ref(root));
+  trigger->button.time = GDK_CURRENT_TIME;
+  trigger->button.button = 3;
+  trigger->button.x_root = trigger->button.x = at.x;
+  trigger->button.y_root = trigger->button.y = at.y;
+  gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(root))));
+  gtk_menu_popup_at_rect(GTK_MENU(menu), root, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
   if (!gtk_widget_get_visible(menu)) {
     log_("desktop: menu could not open");
   } else {

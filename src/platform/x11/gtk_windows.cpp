@@ -1,14 +1,12 @@
 #include "platform/x11/gtk_windows.h"
 
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-// Xlib's None would hide WindowHandle::None.
-#undef None
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/text.h"
+#include "platform/x11/xlib.h"
 
 namespace tlw::x11 {
 
@@ -72,6 +70,7 @@ GtkProgramWindows::GtkProgramWindows(Events events, Log log) : events_(std::move
   // The list: a list box inside a border the user can drag.
   list_.widget = gtk_window_new(GTK_WINDOW_POPUP);
   gtk_widget_set_name(list_.widget, "tlw-list");
+  gtk_window_set_title(GTK_WINDOW(list_.widget), "TagloomweaverList");  // the Windows class names, for the tests
   gtk_window_set_accept_focus(GTK_WINDOW(list_.widget), FALSE);
   gtk_widget_add_events(list_.widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
   g_signal_connect(list_.widget, "button-press-event", G_CALLBACK(onListPress), this);
@@ -103,6 +102,7 @@ GtkProgramWindows::GtkProgramWindows(Events events, Log log) : events_(std::move
   // The popup: the description as one label, a line of the text a line of the label.
   popupWin_.widget = gtk_window_new(GTK_WINDOW_POPUP);
   gtk_widget_set_name(popupWin_.widget, "tlw-popup");
+  gtk_window_set_title(GTK_WINDOW(popupWin_.widget), "TagloomweaverPopup");
   gtk_window_set_accept_focus(GTK_WINDOW(popupWin_.widget), FALSE);
   gtk_widget_add_events(popupWin_.widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
   g_signal_connect(popupWin_.widget, "button-release-event", G_CALLBACK(onPopupRelease), this);
@@ -184,6 +184,9 @@ void GtkProgramWindows::raise(WindowHandle window) {
 
 void GtkProgramWindows::setRows(const std::vector<std::u16string>& rows) {
   // Filled while detached: one layout for the whole list rather than one per row.
+  std::string logged = "desktop: list rows " + std::to_string(rows.size()) + ":";
+  for (std::size_t i = 0; i < rows.size(); ++i) logged += (i == 0 ? " " : "|") + utf16ToUtf8(rows[i]);
+  log_(logged);
   g_object_ref(store_);
   gtk_tree_view_set_model(GTK_TREE_VIEW(view_), nullptr);
   gtk_list_store_clear(store_);

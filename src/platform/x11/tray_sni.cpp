@@ -221,10 +221,12 @@ void SniItem::onNameAcquired() {
 void SniItem::onWatcher(bool present) {
   watcherPresent_ = present;
   if (present) {
+    if (watcherLost_) startedUs_ = static_cast<std::uint64_t>(g_get_monotonic_time());  // a watcher that came back
     registerWithWatcher();
     return;
   }
   registered_ = false;
+  watcherLost_ = true;
   log_("desktop: tray watcher absent");
   if (events_.watcherPresent) events_.watcherPresent(false);
 }
@@ -251,7 +253,7 @@ void SniItem::onRegisterReply(bool ok, const std::string& error) {
   }
   registered_ = true;
   const auto ms = (static_cast<std::uint64_t>(g_get_monotonic_time()) - startedUs_) / 1000;
-  log_("desktop: tray item registered as " + busName_ + " (" + std::to_string(ms) + " ms after start)");
+  log_("desktop: tray item registered as " + busName_ + " (" + std::to_string(ms) + " ms after the item or the watcher came)");
   if (events_.watcherPresent) events_.watcherPresent(true);
 }
 
@@ -269,6 +271,7 @@ void SniItem::emitItemSignal(const char* name) {
 std::optional<Point> SniItem::takeMenuPoint() {
   std::optional<Point> p = menuPoint_;
   menuPoint_.reset();
+  if (g_get_monotonic_time() - menuPointAt_ > kRequestBoundMs * 1000) return std::nullopt;
   return p;
 }
 
@@ -310,6 +313,7 @@ void SniItem::onMethod(const char* interface, const char* method, GVariant* para
       g_variant_get(parameters, "(ii)", &x, &y);
       log_("desktop: tray ContextMenu at " + std::to_string(x) + "," + std::to_string(y));
       menuPoint_ = Point{x, y};
+      menuPointAt_ = g_get_monotonic_time();
       if (events_.trayEvent) events_.trayEvent(TrayEvent::MenuRequest);
     }
     return;

@@ -44,7 +44,8 @@ class SniItem {
 
   // A host asked for the menu and the core is about to give it.
   bool menuWanted() const { return menuRequested_; }
-  // Where the host asked for a context menu (ContextMenu's point), once.
+  // Where the host asked for a context menu (ContextMenu's point), once, and only for the menu
+  // that request opens.
   std::optional<Point> takeMenuPoint();
   // Serves the core's menu to the host that asked; the chosen entry's id, 0 when none.
   int serveMenu(const std::vector<MenuEntry>& entries);
@@ -87,6 +88,7 @@ class SniItem {
   bool nameAcquired_ = false;
   bool watcherPresent_ = false;
   bool registered_ = false;
+  bool watcherLost_ = false;
   std::uint64_t startedUs_ = 0;
   std::string tip_;
   // The menu as last published; node 0 is the root.
@@ -99,6 +101,7 @@ class SniItem {
   GMainLoop* serving_ = nullptr;
   int chosen_ = 0;
   std::optional<Point> menuPoint_;
+  std::int64_t menuPointAt_ = 0;  // monotonic µs
 };
 
 }  // namespace tlw::x11
