@@ -25,6 +25,7 @@ void X11Desktop::openKeyConnection() {
     if (sink_) sink_->onKeyEvents();
   };
   hooks.hotkey = [this](int id, std::uint8_t vk) {
+    log("desktop: hotkey " + std::to_string(id) + " key " + std::to_string(vk));
     if (sink_) sink_->onHotkey(id, vk);
   };
   hooks.ownWindow = [this](unsigned long w) { return ownsWindow(handleOf(w)); };
