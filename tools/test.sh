@@ -52,8 +52,7 @@ step "windows build" bash tools/build-windows.sh
 linux_x11() {
   cmake -S "$ROOT" -B "$ROOT/build/x11" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTLW_X11=ON >/dev/null &&
     cmake --build "$ROOT/build/x11" --target tagloomweaver test_x11_unit &&
-    ctest --test-dir "$ROOT/build/x11" --output-on-failure -R '^x11_' &&
-    bash tests/x11/core_keys.sh
+    ctest --test-dir "$ROOT/build/x11" --output-on-failure -R '^x11_'
 }
 step "linux x11 build" linux_x11
 # The Linux program against mousepad under Xvfb (tests/x11/run-all.sh), on the build just made.

@@ -4,10 +4,11 @@
 # included, at 20 ms between keys and at xdotool's full speed; after a layout change (de) the
 # same text still comes through; a held hotkey (Ctrl+Shift+Z, on/off) reaches the program and
 # not the editor; the settings file is written under XDG_CONFIG_HOME at the end.
-#   TLW_X11_PROGRAM=<path>   the program (default build/x11/bin/tagloomweaver)
+#   TLW_X11_PROGRAM=<path>   the program (default: in X11_PROGRAM_DIR as run-all.sh sets it, or
+#                            build/x11/bin)
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-PROGRAM=${TLW_X11_PROGRAM:-$ROOT/build/x11/bin/tagloomweaver}
+PROGRAM=${TLW_X11_PROGRAM:-${X11_PROGRAM_DIR:-$ROOT/build/x11/bin}/tagloomweaver}
 [ -x "$PROGRAM" ] || { echo "core_keys: no program at $PROGRAM"; exit 1; }
 
 WORK=$(mktemp -d /tmp/tlw-core-keys.XXXXXX)
@@ -76,7 +77,7 @@ typed_in_order() {
 }
 
 TEXT='<div class="nav"><a href="#top">A&amp;B (1+2)*3 {x:y;} ~`!@$%^_|\?</a></div>'
-echo "=== x11 core_keys (display $DISPLAY)"
+echo "  display $DISPLAY"
 check "keys at 20 ms reach the program in typed order (${#TEXT} characters)" typed_in_order "$TEXT" 20
 check "keys at full speed reach the program in typed order" typed_in_order "$TEXT" 0
 setxkbmap -display "$DISPLAY" de
