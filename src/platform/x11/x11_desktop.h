@@ -21,6 +21,9 @@ typedef struct _GdkDisplay GdkDisplay;
 namespace tlw::x11 {
 
 class KeyCapture;
+class GtkProgramWindows;
+class GtkShell;
+class TrayHost;
 
 class X11Desktop : public Desktop {
  public:
@@ -98,7 +101,7 @@ class X11Desktop : public Desktop {
   // --- Screen ---
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return dpi_; }
-  void useDpi(std::uint32_t dpi) override { dpi_ = dpi; }
+  void useDpi(std::uint32_t dpi) override;
   bool getWorkArea(Rect& out) override;
   MonitorInfo monitorAt(Point p) override;
   double twipsPerPixelX() override { return 1440.0 / dpi_; }
@@ -190,6 +193,10 @@ class X11Desktop : public Desktop {
   std::function<bool()> passwordFocus_;
   // The key connection: the user's keys, XTest, grabs, the foreign windows' properties.
   std::unique_ptr<KeyCapture> keys_;
+  // The program's windows, what the user is shown, the tray (gtk_*.cpp, tray_*.cpp).
+  std::unique_ptr<GtkProgramWindows> windows_;
+  std::unique_ptr<GtkShell> shell_;
+  std::unique_ptr<TrayHost> tray_;
 };
 
 }  // namespace tlw::x11
