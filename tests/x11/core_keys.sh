@@ -2,8 +2,8 @@
 # The Linux program's key capture under Xvfb against mousepad, on a display of its own: keys
 # typed into mousepad reach the program in order (the SPELL lines of its log), shifted marks
 # included, at 20 ms between keys and at xdotool's full speed; after a layout change (de) the
-# same text still comes through; a held hotkey (Ctrl+Shift+Z, on/off) reaches the program and
-# not the editor; the settings file is written under XDG_CONFIG_HOME at the end.
+# same text still comes through; a held hotkey (Ctrl+Shift+Z, on/off) reaches the program as
+# its hotkey, not as a typed key; the settings file is written under XDG_CONFIG_HOME at the end.
 #   TLW_X11_PROGRAM=<path>   the program (default: in X11_PROGRAM_DIR as run-all.sh sets it, or
 #                            build/x11/bin)
 set -uo pipefail
@@ -16,7 +16,7 @@ pids=()
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$WORK"
+  [ -n "${KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
 
@@ -76,19 +76,21 @@ typed_in_order() {
     { sed 's/^/    /' "$WORK/diff" | head -n 20; return 1; }
 }
 
-TEXT='<div class="nav"><a href="#top">A&amp;B (1+2)*3 {x:y;} ~`!@$%^_|\?</a></div>'
 echo "  display $DISPLAY"
-check "keys at 20 ms reach the program in typed order (${#TEXT} characters)" typed_in_order "$TEXT" 20
-check "keys at full speed reach the program in typed order" typed_in_order "$TEXT" 0
-setxkbmap -display "$DISPLAY" de
-check "after a switch to the German layout the same text comes through" typed_in_order 'yz<>"/@{}' 10
-setxkbmap -display "$DISPLAY" us
-
+# Completion goes off first: what is typed then only counts, and nothing of the program's (a
+# list's keys, a paste) comes between the keys and the log.
 before=$(spells | wc -l)
 xdotool key --clearmodifiers ctrl+shift+z
 check "Ctrl+Shift+Z reaches the program as its on/off hotkey" \
   wait_until 5 grep -q ' desktop: hotkey 9 key 90$' "$LOG"
 check "the hotkey press is no typed key" test "$(spells | wc -l)" -eq "$before"
+
+TEXT='<div class="nav"><a href="#top">A&amp;B (1+2)*3 {x:y;} ~`!@$%^_|\?</a></div>'
+check "keys at 20 ms reach the program in typed order (${#TEXT} characters)" typed_in_order "$TEXT" 20
+check "keys at full speed reach the program in typed order" typed_in_order "$TEXT" 0
+setxkbmap -display "$DISPLAY" de
+check "after a switch to the German layout the same text comes through" typed_in_order 'yz<>"/@{}' 10
+setxkbmap -display "$DISPLAY" us
 
 kill -TERM "$PROGRAM_PID"
 check "a TERM signal ends the program the way a session end does" wait_until 10 grep -q ' ENDED$' "$LOG"
