@@ -44,8 +44,11 @@ type_text "abc"
 expect_text "what is typed still reaches mousepad" "abc"
 # Rows: 0 div, 1 span, 2 段落 p ... ; a click selects the row under the pointer and takes no focus.
 row_y=$((220 + 4 + 2 + 10))
-xdotool mousemove 330 $((row_y + 24)) click 1
-send select -2
+# The third row, whatever the theme's row height: a quarter of the list box down.
+xdotool mousemove 330 $((220 + 150 / 4)) click 1
+send selection
+expect '^selection [0-9-]+$'
+x11_check "a click selects the row under the pointer (${MATCH#selection })" test "${MATCH#selection }" -gt 0
 x11_check "a click on a row leaves the focus in mousepad" wait_until 2 editor_focused
 xdotool mousemove 330 $((row_y + 24)) click --repeat 2 --delay 60 1
 x11_check "a double-click on a row reaches the program" expect '^double-click$' 5

@@ -92,6 +92,18 @@ x11_check "dismissed, it gives 0" wait_until 5 log_count_at_least 2 'desktop: me
 # No watcher: an XEmbed icon stands in; a new watcher gets the item again.
 kill "$WATCHER_PID"
 x11_check "without a watcher the icon becomes an XEmbed icon" x11_wait_log 'desktop: tray icon added \(XEmbed\)' 5
+# An XEmbed tray that comes afterwards docks it; its right button opens the core's menu.
+"$X11_TOOLS_DIR/xembed_tray" >"$X11_WORK/xembed.out" 2>&1 &
+X11_PIDS+=("$!")
+XEMBED_PID=$!
+x11_check "an XEmbed tray docks the icon" wait_for '^docked ' "$X11_WORK/xembed.out" 10
+x11_check "and the program sees it docked" x11_wait_log 'desktop: tray icon docked \(XEmbed\)' 5
+read -r _ _ ix iy iw ih < <(grep '^docked ' "$X11_WORK/xembed.out" | head -n1)
+opened=$(log_count 'desktop: menu open$')
+xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 3
+x11_check "a right click on the docked icon opens the core's menu" wait_until 5 log_count_at_least $((opened + 1)) 'desktop: menu open$'
+xdotool key Escape
+x11_check "dismissed, it gives 0 again" wait_until 5 log_count_at_least 3 'desktop: menu closed, chose 0$'
 start_watcher
 x11_check "a watcher that comes later gets the item" expect "^registered org\.kde\.StatusNotifierItem-$PROG_PID-1 " 10
 x11_check "and the XEmbed icon goes" x11_wait_log 'XEmbed icon removed' 5

@@ -33,7 +33,7 @@ GdkPixbuf* drawnIcon(int size) {
 
 }  // namespace
 
-TrayHost::TrayHost(std::function<void(TrayEvent)> trayEvent, Log log)
+TrayHost::TrayHost(std::function<void(TrayClick)> trayEvent, Log log)
     : trayEvent_(std::move(trayEvent)), log_(std::move(log)) {
   GError* error = nullptr;
   bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -79,12 +79,12 @@ void TrayHost::useXembed(bool on) {
     gtk_status_icon_set_tooltip_text(icon_, utf16ToUtf8(tip_).c_str());
     g_signal_connect(icon_, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) {
                        auto* me = static_cast<TrayHost*>(self);
-                       if (me->trayEvent_) me->trayEvent_(TrayEvent::Pointer);
+                       if (me->trayEvent_) me->trayEvent_(TrayClick::Pointer);
                      }),
                      this);
     g_signal_connect(icon_, "popup-menu", G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) {
                        auto* me = static_cast<TrayHost*>(self);
-                       if (me->trayEvent_) me->trayEvent_(TrayEvent::MenuRequest);
+                       if (me->trayEvent_) me->trayEvent_(TrayClick::Menu);
                      }),
                      this);
     g_signal_connect(icon_, "notify::embedded", G_CALLBACK(+[](GObject* icon, GParamSpec*, gpointer self) {

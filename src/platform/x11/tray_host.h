@@ -10,18 +10,17 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/x11/tray_sni.h"
 
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GtkStatusIcon GtkStatusIcon;
 
 namespace tlw::x11 {
 
-class SniItem;
-
 class TrayHost {
  public:
   using Log = std::function<void(const std::string&)>;
-  TrayHost(std::function<void(TrayEvent)> trayEvent, Log log);
+  TrayHost(std::function<void(TrayClick)> trayEvent, Log log);
   ~TrayHost();
   TrayHost(const TrayHost&) = delete;
   TrayHost& operator=(const TrayHost&) = delete;
@@ -43,7 +42,7 @@ class TrayHost {
  private:
   void useXembed(bool on);
 
-  std::function<void(TrayEvent)> trayEvent_;
+  std::function<void(TrayClick)> trayEvent_;
   Log log_;
   GDBusConnection* bus_ = nullptr;
   std::unique_ptr<SniItem> item_;

@@ -308,13 +308,13 @@ void SniItem::onMethod(const char* interface, const char* method, GVariant* para
     gint32 x = 0, y = 0;
     if (m == "Activate" || m == "SecondaryActivate") {
       log_("desktop: tray " + m);
-      if (events_.trayEvent) events_.trayEvent(TrayEvent::Pointer);
+      if (events_.trayEvent) events_.trayEvent(TrayClick::Pointer);
     } else if (m == "ContextMenu") {
       g_variant_get(parameters, "(ii)", &x, &y);
       log_("desktop: tray ContextMenu at " + std::to_string(x) + "," + std::to_string(y));
       menuPoint_ = Point{x, y};
       menuPointAt_ = g_get_monotonic_time();
-      if (events_.trayEvent) events_.trayEvent(TrayEvent::MenuRequest);
+      if (events_.trayEvent) events_.trayEvent(TrayClick::Menu);
     }
     return;
   }
@@ -421,7 +421,7 @@ void SniItem::requestMenu() {
   g_idle_add(
       [](gpointer p) -> gboolean {
         auto* self = static_cast<SniItem*>(p);
-        if (self->menuRequested_ && self->events_.trayEvent) self->events_.trayEvent(TrayEvent::MenuRequest);
+        if (self->menuRequested_ && self->events_.trayEvent) self->events_.trayEvent(TrayClick::Menu);
         return G_SOURCE_REMOVE;
       },
       this);

@@ -1,7 +1,7 @@
 // The notification-area icon as a StatusNotifierItem on the session bus, with its menu as a
 // com.canonical.dbusmenu object.
 //
-// The core builds its menu only when the user opens it (TrayEvent::MenuRequest, then showMenu),
+// The core builds its menu only when the user opens it (TrayClick::Menu, then showMenu),
 // so the menu is served the same way: a host's AboutToShow of the root (or a click on a row the
 // host still shows from an earlier opening) asks the core for its menu; the core's showMenu then
 // lands in serveMenu, which publishes the rows, answers the host and waits, the GTK loop
@@ -23,10 +23,13 @@ typedef struct _GMainLoop GMainLoop;
 
 namespace tlw::x11 {
 
+// What the user did on the icon: the pointer at it (a left click), or a request for the menu.
+enum class TrayClick : std::uint8_t { Pointer, Menu };
+
 class SniItem {
  public:
   struct Events {
-    std::function<void(TrayEvent)> trayEvent;
+    std::function<void(TrayClick)> trayEvent;
     // The watcher came (true: the item is registered) or went (false).
     std::function<void(bool)> watcherPresent;
   };

@@ -61,8 +61,8 @@ X11Desktop::X11Desktop(const std::string& logPath) {
       },
       logLine);
   tray_ = std::make_unique<TrayHost>(
-      [this](TrayEvent event) {
-        if (sink_) sink_->onTrayEvent(event);
+      [this](TrayClick click) {
+        if (sink_) sink_->onTrayEvent(click == TrayClick::Menu ? TrayEvent::MenuRequest : TrayEvent::Pointer);
       },
       logLine);
   openKeyConnection();

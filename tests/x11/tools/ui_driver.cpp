@@ -5,6 +5,7 @@
 // Commands on stdin, one per line; answers and events on stdout, one per line:
 //   list X Y W H            -> list-shown XID        (rows set, placed, shown)
 //   select N                -> selection N           (then read back)
+//   selection               -> selection N           (as the list has it now)
 //   hide-list               -> list-hidden
 //   rect list|popup         -> rect L T R B
 //   popup X Y TEXT          -> popup-shown XID W H   (W H: the label's size for TEXT; \n breaks lines)
@@ -107,6 +108,8 @@ void command(const std::string& line) {
     args >> row;
     windows->setSelection(row);
     say("selection " + std::to_string(windows->selection()));
+  } else if (verb == "selection") {
+    say("selection " + std::to_string(windows->selection()));
   } else if (verb == "hide-list") {
     windows->show(windows->list(), false);
     say("list-hidden");
@@ -194,9 +197,9 @@ int main(int argc, char** argv) {
       },
       log);
   tray = std::make_unique<x11::TrayHost>(
-      [](TrayEvent e) {
-        say(std::string("tray-event ") + (e == TrayEvent::Pointer ? "Pointer" : "MenuRequest"));
-        if (e != TrayEvent::MenuRequest) return;
+      [](x11::TrayClick e) {
+        say(std::string("tray-event ") + (e == x11::TrayClick::Pointer ? "Pointer" : "MenuRequest"));
+        if (e != x11::TrayClick::Menu) return;
         // As the core does: the menu built now, shown where the tray serves it.
         const int id = tray->menuWanted() ? tray->serveMenu(testMenu())
                                           : shell->showMenu(testMenu(), tray->takeMenuPoint().value_or(Point{100, 100}));
