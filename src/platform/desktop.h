@@ -186,31 +186,31 @@ enum class OwnWindow : std::uint8_t { List, Popup };
 // The candidate list window as the core shows it. A call says what changes; what it leaves out
 // stays as it is. The desktop applies the parts in this order: rows, selection, place, list box,
 // visibility. A hidden window keeps its place for its showing, so that it appears there at once.
-struct ListView {
+struct ListWindowView {
   const std::vector<std::u16string>* rows = nullptr;  // the rows anew; no row is selected then
   std::optional<int> selection;                        // the selected row
   std::optional<Rect> place;                           // outer rectangle, screen pixels
   std::optional<Rect> box;                             // the list box inside the window, pixels
   std::optional<bool> visible;                         // shown (never activated) or hidden
-  ListView& withRows(const std::vector<std::u16string>& r) { return rows = &r, *this; }
-  ListView& withSelection(int row) { return selection = row, *this; }
-  ListView& withPlace(const Rect& r) { return place = r, *this; }
-  ListView& withBox(const Rect& r) { return box = r, *this; }
-  ListView& withVisible(bool v) { return visible = v, *this; }
+  ListWindowView& withRows(const std::vector<std::u16string>& r) { return rows = &r, *this; }
+  ListWindowView& withSelection(int row) { return selection = row, *this; }
+  ListWindowView& withPlace(const Rect& r) { return place = r, *this; }
+  ListWindowView& withBox(const Rect& r) { return box = r, *this; }
+  ListWindowView& withVisible(bool v) { return visible = v, *this; }
 };
 // What the user may have changed in the list window.
-struct ListState {
+struct ListWindowState {
   int selection = -1;         // the selected row; -1 for none
   std::optional<Rect> place;  // outer rectangle, screen pixels; nullopt when it cannot be read
 };
 // The description popup likewise: its text, its place, its visibility.
-struct PopupView {
+struct PopupWindowView {
   const std::u16string* text = nullptr;
   std::optional<Rect> place;
   std::optional<bool> visible;
-  PopupView& withText(const std::u16string& t) { return text = &t, *this; }
-  PopupView& withPlace(const Rect& r) { return place = r, *this; }
-  PopupView& withVisible(bool v) { return visible = v, *this; }
+  PopupWindowView& withText(const std::u16string& t) { return text = &t, *this; }
+  PopupWindowView& withPlace(const Rect& r) { return place = r, *this; }
+  PopupWindowView& withVisible(bool v) { return visible = v, *this; }
 };
 
 // The caret of the focused text, as the desktop found it.
@@ -388,10 +388,10 @@ class WindowPort {
   // The program's two windows: the candidate list, which is the main window (the tray icon's),
   // and the description popup; each owns the menus it opens.
   virtual WindowHandle ownWindow(OwnWindow which) = 0;
-  virtual void showList(const ListView& view) = 0;
-  virtual ListState listState() = 0;
+  virtual void showList(const ListWindowView& view) = 0;
+  virtual ListWindowState listState() = 0;
   // With a text: the label's size in pixels for it.
-  virtual Size showPopup(const PopupView& view) = 0;
+  virtual Size showPopup(const PopupWindowView& view) = 0;
 
   // Integrity level (the RID of the process's mandatory label: 0x2000 medium, 0x3000 high) of
   // the process that owns the window, or of this program for WindowHandle::None; nullopt when it

@@ -24,7 +24,7 @@ void DescriptionPopup::setText(std::u16string& str) {
 }
 
 void DescriptionPopup::measure() {
-  const Size label = windows_.showPopup(PopupView{}.withText(caption_));
+  const Size label = windows_.showPopup(PopupWindowView{}.withText(caption_));
   bounds_.width = pixelsToTwips(label.width, twipsPerPixelX(windows_)) + kLabelPadding;
   bounds_.height = pixelsToTwips(label.height, twipsPerPixelY(windows_)) + kLabelPadding;
 }
@@ -36,7 +36,7 @@ void DescriptionPopup::form2_visible(bool flag) {
   }
   place();
   pushGeometry();
-  windows_.showPopup(PopupView{}.withVisible(true));
+  windows_.showPopup(PopupWindowView{}.withVisible(true));
   visible_ = true;
 }
 
@@ -47,7 +47,7 @@ void DescriptionPopup::place() {
 }
 
 void DescriptionPopup::hide() {
-  windows_.showPopup(PopupView{}.withVisible(false));
+  windows_.showPopup(PopupWindowView{}.withVisible(false));
   visible_ = false;
 }
 
@@ -60,7 +60,7 @@ TwipsRect DescriptionPopup::listBounds() const {
 }
 
 void DescriptionPopup::pushGeometry() {
-  windows_.showPopup(PopupView{}.withPlace(toPixels(bounds_, windows_)));
+  windows_.showPopup(PopupWindowView{}.withPlace(toPixels(bounds_, windows_)));
 }
 
 }  // namespace tlw

@@ -761,20 +761,20 @@ class SimDesktop : public Desktop {
   WindowHandle ownWindow(OwnWindow which) override {
     return which == OwnWindow::List ? kMainWindow : kPopupWindow;
   }
-  void showList(const ListView& view) override {
+  void showList(const ListWindowView& view) override {
     if (view.rows != nullptr) setListRows(*view.rows);
     if (view.selection) setListSelection(*view.selection);
     if (view.place) moveProgramWindow(mainWindow(), *view.place);
     if (view.box) resizeListBox(*view.box);
     if (view.visible) showProgramWindow(mainWindow(), *view.visible);
   }
-  ListState listState() override {
-    ListState state{getListSelection(), std::nullopt};
+  ListWindowState listState() override {
+    ListWindowState state{getListSelection(), std::nullopt};
     Rect r;
     if (getProgramWindowRect(mainWindow(), r)) state.place = r;
     return state;
   }
-  Size showPopup(const PopupView& view) override {
+  Size showPopup(const PopupWindowView& view) override {
     Size size;
     if (view.text != nullptr) size = setPopupLabel(*view.text);
     if (view.place) moveProgramWindow(popupWindow(), *view.place);

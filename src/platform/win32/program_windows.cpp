@@ -383,7 +383,7 @@ void Win32Desktop::paintPopup(HWND h) {
 
 // ---------------------------------------------------------------- program windows
 
-void Win32Desktop::showList(const ListView& view) {
+void Win32Desktop::showList(const ListWindowView& view) {
   if (view.rows != nullptr) setListRows(*view.rows);
   if (view.selection) setListSelection(*view.selection);
   if (view.place) moveProgramWindow(handleOf(main_.get()), *view.place);
@@ -391,15 +391,15 @@ void Win32Desktop::showList(const ListView& view) {
   if (view.visible) showProgramWindow(handleOf(main_.get()), *view.visible);
 }
 
-ListState Win32Desktop::listState() {
-  ListState state;
+ListWindowState Win32Desktop::listState() {
+  ListWindowState state;
   state.selection = getListSelection();
   Rect r;
   if (getProgramWindowRect(handleOf(main_.get()), r)) state.place = r;
   return state;
 }
 
-Size Win32Desktop::showPopup(const PopupView& view) {
+Size Win32Desktop::showPopup(const PopupWindowView& view) {
   Size size;
   if (view.text != nullptr) size = setPopupLabel(*view.text);
   if (view.place) moveProgramWindow(handleOf(popup_.get()), *view.place);

@@ -151,9 +151,9 @@ class Win32Desktop : public Desktop {
   WindowHandle ownWindow(OwnWindow which) override {
     return which == OwnWindow::List ? mainWindow() : popupWindow();
   }
-  void showList(const ListView& view) override;
-  ListState listState() override;
-  Size showPopup(const PopupView& view) override;
+  void showList(const ListWindowView& view) override;
+  ListWindowState listState() override;
+  Size showPopup(const PopupWindowView& view) override;
   // The parts of those calls, each as Windows does it.
   bool getProgramWindowRect(WindowHandle window, Rect& out);  // outer, screen pixels
   void moveProgramWindow(WindowHandle window, const Rect& pixels);

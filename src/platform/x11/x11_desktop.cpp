@@ -3,6 +3,7 @@
 #include "platform/start_entry.h"
 
 #include <fcntl.h>
+#include <glib-unix.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <limits.h>
@@ -11,11 +12,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
 #include "core/text.h"
+#include "platform/x11/gtk_shell.h"
+#include "platform/x11/gtk_windows.h"
+#include "platform/x11/tray_host.h"
 #include "platform/x11/x11_files.h"
+#include "platform/x11/x11_keys.h"
 #include "platform/x11/xlib.h"
 #include "settings/settings_file.h"
 
@@ -31,10 +37,62 @@ X11Desktop::X11Desktop(const std::string& logPath) {
   if (!logPath.empty()) logFile_ = std::fopen(logPath.c_str(), "ab");
   gdkDisplay_ = gdk_display_get_default();
   if (gdkDisplay_ && GDK_IS_X11_DISPLAY(gdkDisplay_)) display_ = gdk_x11_display_get_xdisplay(gdkDisplay_);
-  if (!display_) log("desktop: no X11 display");
+  if (!display_) {
+    log("desktop: no X11 display");
+    return;
+  }
+  // Their events go to whatever sink is set when they come.
+  auto logLine = [this](const std::string& line) { log(line); };
+  GtkProgramWindows::Events events;
+  events.listDoubleClick = [this] {
+    if (sink_) sink_->onUserAction(UserAction::ListChosen);
+  };
+  events.listResized = [this] {
+    if (sink_) sink_->onUserAction(UserAction::ListResized);
+  };
+  events.popupClicked = [this] {
+    if (sink_) sink_->onUserAction(UserAction::PopupClicked);
+  };
+  windows_ = std::make_unique<GtkProgramWindows>(std::move(events), logLine);
+  shell_ = std::make_unique<GtkShell>(
+      [this](int button) {
+        if (sink_)
+          sink_->onUserAction(button == 1 ? UserAction::DialogChange : UserAction::DialogCancel);
+        else
+          shell_->closeHotkeyDialog();
+      },
+      logLine);
+  tray_ = std::make_unique<TrayHost>(
+      [this](TrayClick click) {
+        if (sink_)
+          sink_->onUserAction(click == TrayClick::Menu ? UserAction::TrayMenuRequest : UserAction::TrayPointer);
+      },
+      logLine);
+  openKeyConnection();
+  // The session's end or a kill asks the program to close, as Windows' session end does: the
+  // settings are written on the way out.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signalSources_.push_back(g_unix_signal_add(
+        signal,
+        [](gpointer self) -> gboolean {
+          auto* desktop = static_cast<X11Desktop*>(self);
+          desktop->log("desktop: asked to end by a signal");
+          if (desktop->sink_) {
+            desktop->sink_->onUserAction(UserAction::CloseRequested);
+          } else {
+            desktop->quit(0);
+          }
+          return G_SOURCE_CONTINUE;
+        },
+        this));
+  }
 }
 
 X11Desktop::~X11Desktop() {
+  for (unsigned source : signalSources_) g_source_remove(source);
+  tray_.reset();
+  shell_.reset();
+  windows_.reset();
   for (auto& [id, timer] : timers_) {
     if (timer.source != 0) g_source_remove(timer.source);
   }
@@ -229,50 +287,8 @@ void X11Desktop::waitForSentMessages(std::uint32_t maxMs) {
   g_usleep(static_cast<gulong>(maxMs) * 1000);
 }
 
-// ---------------------------------------------------------------- keyboard
-// Not done yet: key capture (XInput2 raw events + XKB), XTest keys and key state follow in
-// x11_keys.cpp. Until then there is no key hook and the keyboard reads as idle.
+// The keyboard, hotkeys and foreign windows: x11_desktop_input.cpp.
 
-KeyState X11Desktop::keyState(int) { return {}; }
-bool X11Desktop::startKeyHook() { return false; }
-void X11Desktop::stopKeyHook() {}
-bool X11Desktop::nextKeyEvent(KeyEvent&) { return false; }
-void X11Desktop::sendKeys(const std::vector<KeyInput>&) {}
-void X11Desktop::keysHandled() {}
-bool X11Desktop::watchKeyboardInput() { return false; }
-std::uint64_t X11Desktop::keyHookLastEvent() { return 0; }
-
-// ---------------------------------------------------------------- hotkeys
-// Not done yet: XGrabKey on the root while a hold lives.
-
-std::unique_ptr<HotkeyHold> X11Desktop::holdHotkeys(const std::vector<HotkeySpec>&) {
-  return std::make_unique<HotkeyHold>();
-}
-
-// ---------------------------------------------------------------- foreign windows
-// Not done yet: _NET_ACTIVE_WINDOW, WM_CLASS, _NET_WM_PID and the focus in X terms.
-
-WindowHandle X11Desktop::foregroundWindow() { return WindowHandle::None; }
-bool X11Desktop::bringToFront(WindowHandle) { return false; }
-bool X11Desktop::pointerPosition(Point& out) {
-  if (!display_) return false;
-  Window root = 0, child = 0;
-  int rx = 0, ry = 0, wx = 0, wy = 0;
-  unsigned mask = 0;
-  if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
-  out = Point{rx, ry};
-  return true;
-}
-std::u16string X11Desktop::titleOf(WindowHandle, const std::u16string*) { return {}; }
-bool X11Desktop::sameProcess(WindowHandle, WindowHandle) { return false; }
-// X11 has no input method question of this kind; the input-mode key still counts.
-std::optional<InputMethodState> X11Desktop::queryInputMethod(WindowHandle) { return std::nullopt; }
-WindowHandle X11Desktop::getFocusOf(WindowHandle) { return WindowHandle::None; }
-FrontApplication X11Desktop::applicationOf(WindowHandle) { return {}; }
-bool X11Desktop::ownsWindow(WindowHandle window) {
-  if (window == WindowHandle::None || !gdkDisplay_) return false;
-  return gdk_x11_window_lookup_for_display(gdkDisplay_, static_cast<Window>(window)) != nullptr;
-}
 // No integrity levels on X11: every client may send keys to every other.
 std::optional<std::uint32_t> X11Desktop::integrityLevel(WindowHandle) { return std::nullopt; }
 
@@ -307,32 +323,89 @@ MonitorInfo X11Desktop::monitorAt(Point p) {
 std::optional<FocusedCaret> X11Desktop::focusedCaret() { return std::nullopt; }
 
 // ---------------------------------------------------------------- the program's windows
-// Not done yet: the list and the popup as GTK windows that never take the focus (gtk_*.cpp).
-// These answers keep no window: nothing shows.
+// GTK popup windows (gtk_windows.cpp): placed exactly, never focused.
 
-WindowHandle X11Desktop::mainWindow() { return WindowHandle::None; }
-WindowHandle X11Desktop::popupWindow() { return WindowHandle::None; }
-void X11Desktop::showList(const ListView&) {}
-ListState X11Desktop::listState() { return {}; }
-Size X11Desktop::showPopup(const PopupView&) { return {}; }
+WindowHandle X11Desktop::mainWindow() { return windows_ ? windows_->list() : WindowHandle::None; }
+WindowHandle X11Desktop::popupWindow() { return windows_ ? windows_->popup() : WindowHandle::None; }
+void X11Desktop::showList(const ListWindowView& view) {
+  if (!windows_) return;
+  const WindowHandle list = windows_->list();
+  if (view.rows != nullptr) windows_->setRows(*view.rows);
+  if (view.selection) windows_->setSelection(*view.selection);
+  if (view.place) windows_->move(list, *view.place);
+  if (view.box) windows_->resizeListBox(*view.box);
+  if (view.visible) windows_->show(list, *view.visible);
+}
+ListWindowState X11Desktop::listState() {
+  ListWindowState state;
+  if (!windows_) return state;
+  state.selection = windows_->selection();
+  Rect r;
+  if (windows_->rect(windows_->list(), r)) state.place = r;
+  return state;
+}
+Size X11Desktop::showPopup(const PopupWindowView& view) {
+  Size size;
+  if (!windows_) return size;
+  const WindowHandle popup = windows_->popup();
+  if (view.text != nullptr) size = windows_->setPopupLabel(*view.text);
+  if (view.place) windows_->move(popup, *view.place);
+  if (view.visible) windows_->show(popup, *view.visible);
+  return size;
+}
+void X11Desktop::useDpi(std::uint32_t dpi) {
+  dpi_ = dpi;
+  if (windows_) windows_->useDpi(dpi);
+}
 
 // ---------------------------------------------------------------- shell
-// Not done yet: message boxes, menus and the hotkey dialog in GTK (gtk_*.cpp), the tray as a
-// StatusNotifierItem or an XEmbed icon (tray_*.cpp), the balloon as a desktop notification.
+// GTK menus, message boxes and the hotkey dialog (gtk_shell.cpp); the tray as a
+// StatusNotifierItem or an XEmbed icon, balloons as desktop notifications (tray_*.cpp).
 
-MessageBoxResult X11Desktop::askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon,
+MessageBoxResult X11Desktop::askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                                      MessageBoxButtons buttons) {
-  log("desktop: message box (not shown yet) " + utf8(title) + ": " + utf8(text));
-  return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::No : MessageBoxResult::Ok;
+  if (!shell_) return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::No : MessageBoxResult::Ok;
+  return shell_->askUser(text, title, icon, buttons);
 }
-bool X11Desktop::setTrayIcon(const std::optional<std::u16string>& tip) { return !tip; }
-int X11Desktop::showMenu(WindowHandle, const std::vector<MenuEntry>&, Point) { return 0; }
-void X11Desktop::showHotkeyDialog(const HotkeyDialogView&) {}
-void X11Desktop::setHotkeyDialogLabel(const std::u16string&) {}
-std::optional<HotkeyDialogInput> X11Desktop::readHotkeyDialog() { return std::nullopt; }
-void X11Desktop::closeHotkeyDialog() {}
+bool X11Desktop::setTrayIcon(const std::optional<std::u16string>& tip) {
+  if (!tray_) return !tip;
+  if (!tip) {
+    trayWanted_ = false;
+    tray_->remove();
+    return true;
+  }
+  if (trayWanted_) {
+    tray_->setTip(*tip);
+    return true;
+  }
+  trayWanted_ = true;
+  return tray_->add(*tip);
+}
+int X11Desktop::showMenu(WindowHandle, const std::vector<MenuEntry>& entries, Point at) {
+  if (!shell_) return 0;
+  // A tray host that asked for the menu shows it itself, from the rows served to it.
+  if (tray_ && tray_->menuWanted()) return tray_->serveMenu(entries);
+  if (tray_) at = tray_->takeMenuPoint().value_or(at);
+  return shell_->showMenu(entries, at);
+}
+void X11Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
+  if (shell_) shell_->showHotkeyDialog(view);
+}
+void X11Desktop::setHotkeyDialogLabel(const std::u16string& text) {
+  if (shell_) shell_->setHotkeyDialogLabel(text);
+}
+std::optional<HotkeyDialogInput> X11Desktop::readHotkeyDialog() {
+  if (!shell_ || !shell_->isHotkeyDialogOpen()) return std::nullopt;
+  return shell_->readHotkeyDialog();
+}
+void X11Desktop::closeHotkeyDialog() {
+  if (shell_) shell_->closeHotkeyDialog();
+}
 void X11Desktop::showTrayBalloon(const std::u16string& title, const std::u16string& text) {
-  log("desktop: balloon (not shown yet) " + utf8(title) + ": " + utf8(text));
+  if (tray_)
+    tray_->balloon(title, text);
+  else
+    log("desktop: balloon not shown: " + utf8(title) + ": " + utf8(text));
 }
 
 // ---------------------------------------------------------------- start with the session, language

@@ -21,6 +21,11 @@ typedef struct _GdkDisplay GdkDisplay;
 
 namespace tlw::x11 {
 
+class KeyCapture;
+class GtkProgramWindows;
+class GtkShell;
+class TrayHost;
+
 class X11Desktop : public Desktop {
  public:
   // logPath empty: log() writes nothing. The GTK display must be open (gtk_init succeeded).
@@ -33,6 +38,9 @@ class X11Desktop : public Desktop {
   bool ready() const { return display_ != nullptr; }
   int exitCode() const { return exitCode_; }
   Display* display() const { return display_; }
+  // Whether the focused control hides what is typed, for the application in front (AT-SPI's
+  // protected state); false while nothing answers.
+  void setPasswordFocusSource(std::function<bool()> source) { passwordFocus_ = std::move(source); }
 
   // --- Program ---
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
@@ -78,6 +86,9 @@ class X11Desktop : public Desktop {
   bool bringToFront(WindowHandle window) override;
   bool pointerPosition(Point& out) override;
   std::u16string titleOf(WindowHandle window, const std::u16string* newTitle = nullptr) override;
+  void setTitleOf(WindowHandle window, const std::u16string& text);
+  bool windowExists(WindowHandle window);
+  std::u16string windowClassOf(WindowHandle window);
   bool sameProcess(WindowHandle a, WindowHandle b) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
   WindowHandle getFocusOf(WindowHandle window) override;
@@ -86,8 +97,9 @@ class X11Desktop : public Desktop {
   std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
 
   // --- Screen ---
+  std::uint32_t monitorDpi(Point p);
   Dpi currentDpi() override { return Dpi{static_cast<double>(dpi_), static_cast<double>(dpi_)}; }
-  void useDpi(std::uint32_t dpi) override { dpi_ = dpi; }
+  void useDpi(std::uint32_t dpi) override;
   std::optional<Rect> primaryWorkArea() override;
   MonitorInfo monitorAt(Point p) override;
 
@@ -100,9 +112,9 @@ class X11Desktop : public Desktop {
   WindowHandle ownWindow(OwnWindow which) override {
     return which == OwnWindow::List ? mainWindow() : popupWindow();
   }
-  void showList(const ListView& view) override;
-  ListState listState() override;
-  Size showPopup(const PopupView& view) override;
+  void showList(const ListWindowView& view) override;
+  ListWindowState listState() override;
+  Size showPopup(const PopupWindowView& view) override;
 
   // --- Shell: message boxes, tray, menus, the hotkey dialog ---
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
@@ -151,6 +163,11 @@ class X11Desktop : public Desktop {
   };
   // The settings file's path beside the program becomes its place under the XDG config folder.
   std::u16string storedPath(const std::u16string& path);
+  void openKeyConnection();
+  // The application's own window above w (the one with WM_STATE, below a window manager's frame).
+  unsigned long topLevelOf(unsigned long w);
+  // _NET_WM_PID of the window (or its top-level) where it runs on this machine; 0 otherwise.
+  long processOf(WindowHandle window);
 
   DesktopEvents* sink_ = nullptr;
   ClipboardOwner* clipOwner_ = nullptr;
@@ -160,11 +177,21 @@ class X11Desktop : public Desktop {
   Display* display_ = nullptr;  // GDK's own connection: the program's windows, grabs, properties
   int instanceLock_ = -1;
   std::map<int, Timer> timers_;
+  std::vector<unsigned> signalSources_;
   int nextTimerId_ = 1;
   int loopDepth_ = 0;
   bool quitting_ = false;
   int exitCode_ = 0;
   std::uint32_t dpi_ = 96;
+  std::function<bool()> passwordFocus_;
+  // The key connection: the user's keys, XTest, grabs, the foreign windows' properties.
+  std::unique_ptr<KeyCapture> keys_;
+  // The program's windows, what the user is shown, the tray (gtk_*.cpp, tray_*.cpp).
+  std::unique_ptr<GtkProgramWindows> windows_;
+  std::unique_ptr<GtkShell> shell_;
+  std::unique_ptr<TrayHost> tray_;
+  bool trayWanted_ = false;
+  bool keyCaptureOn_ = false;  // the program shows its icon (setTrayIcon)
 };
 
 }  // namespace tlw::x11
