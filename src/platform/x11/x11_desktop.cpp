@@ -255,7 +255,6 @@ bool X11Desktop::pointerPosition(Point& out) {
 std::u16string X11Desktop::titleOf(WindowHandle) { return {}; }
 void X11Desktop::setTitleOf(WindowHandle, const std::u16string&) {}
 bool X11Desktop::windowExists(WindowHandle) { return false; }
-bool X11Desktop::sameProcess(WindowHandle, WindowHandle) { return false; }
 // X11 has no input method question of this kind; the input-mode key still counts.
 std::optional<InputMethodState> X11Desktop::queryInputMethod(WindowHandle) { return std::nullopt; }
 WindowHandle X11Desktop::getFocusOf(WindowHandle) { return WindowHandle::None; }
@@ -392,22 +391,17 @@ Language X11Desktop::userLanguage() { return localeLanguage(processEnvironment()
 // ---------------------------------------------------------------- clipboard
 // Not done yet: CLIPBOARD ownership, the saved clipboard and the paste's read (x11_clipboard*.cpp).
 
-bool X11Desktop::openClipboard() { return false; }
-bool X11Desktop::closeClipboard() { return false; }
-bool X11Desktop::emptyClipboard() { return false; }
-std::vector<std::uint32_t> X11Desktop::enumClipboardFormats() { return {}; }
-std::optional<std::string> X11Desktop::getClipboardData(std::uint32_t) { return std::nullopt; }
-bool X11Desktop::clipboardFormatKeepable(std::uint32_t) { return true; }
-bool X11Desktop::setClipboardData(std::uint32_t, const std::string&) { return false; }
-std::uint32_t X11Desktop::registerClipboardFormat(const std::u16string&) { return 0; }
-std::uint32_t X11Desktop::getClipboardSequenceNumber() { return 0; }
+std::optional<SavedClipboard> X11Desktop::saveClipboard() { return std::nullopt; }
+bool X11Desktop::restoreClipboard(const SavedClipboard&) { return false; }
+std::optional<std::u16string> X11Desktop::readClipboardText() { return std::nullopt; }
+bool X11Desktop::setClipboardText(const std::u16string&) { return false; }
+std::uint32_t X11Desktop::clipboardChangeCount() { return 0; }
 bool X11Desktop::waitForClipboardChange(std::uint32_t, std::uint32_t maxMs) {
   letMessagesRunFor(maxMs);
   return false;
 }
-void X11Desktop::announceClipboardFormat(std::uint32_t) {}
-bool X11Desktop::setClipboardText(std::uint32_t, const std::u16string&) { return false; }
-bool X11Desktop::clipboardOwnedByProgram() { return false; }
-WindowHandle X11Desktop::clipboardOpenerWindow() { return WindowHandle::None; }
+std::unique_ptr<PasteOffer> X11Desktop::offerPaste(const std::u16string&, WindowHandle, PasteOffer::Listener) {
+  return nullptr;
+}
 
 }  // namespace tlw::x11
