@@ -56,7 +56,7 @@ std::optional<SavedClipboard> ClipboardInserter::saveClipboard() {
   if (phase_ != Phase::Idle) waitForPrevious();
   // The application may still read the completion: it stays, and what the user had is known.
   if (phase_ == Phase::Offered && runActive_) return clipRestoreData;
-  // Reading while a paste is offered would answer our own render request.
+  // Reading while a paste is offered would read our own offer.
   settle();
   return clipboard_.saveClipboard();
 }
