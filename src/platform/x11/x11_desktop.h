@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,11 @@ typedef struct _GdkDisplay GdkDisplay;
 
 namespace tlw::x11 {
 
+class KeyCapture;
+class GtkProgramWindows;
+class GtkShell;
+class TrayHost;
+
 class X11Desktop : public Desktop {
  public:
   // logPath empty: log() writes nothing. The GTK display must be open (gtk_init succeeded).
@@ -31,6 +37,9 @@ class X11Desktop : public Desktop {
   bool ready() const { return display_ != nullptr; }
   int exitCode() const { return exitCode_; }
   Display* display() const { return display_; }
+  // Whether the focused control hides what is typed, for the application in front (AT-SPI's
+  // protected state); false while nothing answers.
+  void setPasswordFocusSource(std::function<bool()> source) { passwordFocus_ = std::move(source); }
 
   // --- Program ---
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
@@ -91,7 +100,7 @@ class X11Desktop : public Desktop {
   // --- Screen ---
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return dpi_; }
-  void useDpi(std::uint32_t dpi) override { dpi_ = dpi; }
+  void useDpi(std::uint32_t dpi) override;
   bool getWorkArea(Rect& out) override;
   MonitorInfo monitorAt(Point p) override;
   double twipsPerPixelX() override { return 1440.0 / dpi_; }
@@ -136,6 +145,9 @@ class X11Desktop : public Desktop {
   Language userLanguage() override;
 
   // --- Clipboard (CLIPBOARD ownership) ---
+  // Both windows belong to one process (_NET_WM_PID on one machine): whether a reader of the
+  // offered paste is the window it is for.
+  bool sameProcess(WindowHandle a, WindowHandle b);
   std::optional<SavedClipboard> saveClipboard() override;
   bool restoreClipboard(const SavedClipboard& saved) override;
   std::optional<std::u16string> readClipboardText() override;
@@ -153,6 +165,11 @@ class X11Desktop : public Desktop {
   };
   // The settings file's path beside the program becomes its place under the XDG config folder.
   std::u16string storedPath(const std::u16string& path);
+  void openKeyConnection();
+  // The application's own window above w (the one with WM_STATE, below a window manager's frame).
+  unsigned long topLevelOf(unsigned long w);
+  // _NET_WM_PID of the window (or its top-level) where it runs on this machine; 0 otherwise.
+  long processOf(WindowHandle window);
 
   DesktopEvents* sink_ = nullptr;
   std::FILE* logFile_ = nullptr;
@@ -161,11 +178,19 @@ class X11Desktop : public Desktop {
   Display* display_ = nullptr;  // GDK's own connection: the program's windows, grabs, properties
   int instanceLock_ = -1;
   std::map<int, Timer> timers_;
+  std::vector<unsigned> signalSources_;
   int nextTimerId_ = 1;
   int loopDepth_ = 0;
   bool quitting_ = false;
   int exitCode_ = 0;
   std::uint32_t dpi_ = 96;
+  std::function<bool()> passwordFocus_;
+  // The key connection: the user's keys, XTest, grabs, the foreign windows' properties.
+  std::unique_ptr<KeyCapture> keys_;
+  // The program's windows, what the user is shown, the tray (gtk_*.cpp, tray_*.cpp).
+  std::unique_ptr<GtkProgramWindows> windows_;
+  std::unique_ptr<GtkShell> shell_;
+  std::unique_ptr<TrayHost> tray_;
 };
 
 }  // namespace tlw::x11
