@@ -149,5 +149,11 @@ echo "list 300 220 200 150" >&9
 wait_for '^list-shown ' "$X11_WORK/scaled.out" 10
 scaled=$(( $(sed -n 's/^list-shown //p' "$X11_WORK/scaled.out") ))
 x11_check "with GDK_SCALE=2 the list is at 300,220, 200x150 on the screen" wait_until 5 test "$(window_rect "$scaled")" = "300,220,500,370"
+echo "menu 400 300" >&9
+menu_at() { x11_windows_of "$SCALED_PID" | grep -q " 400,300 "; }
+SCALED_PID=${X11_PIDS[-1]}
+x11_check "and a menu opens at 400,300" wait_until 5 menu_at
+xdotool key Escape
+x11_check "which Esc dismisses" wait_for '^menu-chose 0$' "$X11_WORK/scaled.out" 5
 
 x11_end
