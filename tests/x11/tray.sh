@@ -118,6 +118,17 @@ start_watcher
 x11_check "a watcher that comes later gets the item" expect "^registered org\.kde\.StatusNotifierItem-$PROG_PID-1 " 10
 x11_check "and the XEmbed icon goes" x11_wait_log 'XEmbed icon removed' 5
 
+# Hotkeys > Style sheet opens the core's hotkey dialog; Esc in it is the cancel button.
+layout
+send click-label Style sheet
+x11_check "the menu opens the hotkey dialog" x11_wait_log 'desktop: hotkey dialog open' 5
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --pid "$PROG_PID" --name . 2>/dev/null | while read -r w; do
+  [ "$(xdotool getwindowname "$w")" != TagloomweaverList ] && [ "$(xdotool getwindowname "$w")" != TagloomweaverPopup ] && echo "$w"
+done | head -n1)
+[ -n "$dialog" ] && timeout 5 xdotool windowfocus --sync "$dialog" >/dev/null 2>&1
+xdotool key Escape
+x11_check "Esc cancels it and the core closes it" x11_wait_log 'desktop: hotkey dialog closed' 5
+
 # Exit from the tray menu ends the program, and its item leaves the bus.
 layout
 send click-label Exit
