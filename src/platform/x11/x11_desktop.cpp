@@ -257,12 +257,13 @@ void X11Desktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
 void X11Desktop::letMessagesRunFor(std::uint32_t ms) {
   const std::uint64_t end = tickCount() + ms;
   while (tickCount() < end) {
-    // Blocks until something is ready; a timeout source bounds the wait.
-    const guint wake = g_timeout_add(static_cast<guint>(end - tickCount()) + 1, [](gpointer) -> gboolean {
-      return G_SOURCE_REMOVE;
-    }, nullptr);
+    // Blocks until something is ready; a timeout source of our own bounds the wait.
+    GSource* wake = g_timeout_source_new(static_cast<guint>(end - tickCount()));
+    g_source_set_callback(wake, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(wake, nullptr);
     g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(wake);
+    g_source_destroy(wake);
+    g_source_unref(wake);
   }
 }
 
