@@ -21,7 +21,6 @@
 #include "platform/x11/x11_files.h"
 #include "platform/x11/x11_keys.h"
 #include "platform/x11/xlib.h"
-#include "settings/settings_file.h"
 
 namespace tlw::x11 {
 
@@ -151,7 +150,7 @@ std::u16string X11Desktop::programFolder() {
 }
 
 std::optional<std::string> X11Desktop::fileContent(const std::u16string& path) {
-  return readWholeFile(utf8(storedPath(path)));
+  return readWholeFile(utf8(path));
 }
 
 std::u16string X11Desktop::ansiToUnicode(const std::string& bytes) {
@@ -166,28 +165,24 @@ std::u16string X11Desktop::ansiToUnicode(const std::string& bytes) {
   return out;
 }
 
-std::u16string X11Desktop::storedPath(const std::u16string& path) {
-  // The settings file is the user's, under the XDG config folder; the data files stay beside the
-  // program, which may be installed where the user cannot write.
-  std::u16string beside = programFolder();
-  beside.push_back(u'/');
-  beside += kIniFileName;
-  if (path != beside) return path;
-  const std::string folder = settingsFolder(processEnvironment());
-  if (folder.empty()) return path;
-  return utf8ToUtf16(folder + "/") + kIniFileName;
+std::u16string X11Desktop::settingsFolder() {
+  // The settings are the user's, under the XDG config folder: the program itself may be installed
+  // where the user cannot write, and one installation serves every user. The data files stay
+  // beside the program.
+  const std::string folder = x11::settingsFolder(processEnvironment());
+  return folder.empty() ? programFolder() : utf8ToUtf16(folder);
 }
 
 std::optional<std::string> X11Desktop::readSetting(const std::u16string& path, const std::string& section,
                                                    const std::string& key) {
-  const std::optional<std::string> bytes = readWholeFile(utf8(storedPath(path)));
+  const std::optional<std::string> bytes = readWholeFile(utf8(path));
   if (!bytes) return std::nullopt;
   return readProfileValue(*bytes, section, key);
 }
 
 bool X11Desktop::writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
                               const std::string& value) {
-  const std::string file = utf8(storedPath(path));
+  const std::string file = utf8(path);
   return writeWholeFile(file, withProfileValue(readWholeFile(file).value_or(std::string()), section, key, value));
 }
 
