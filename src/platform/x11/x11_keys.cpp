@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <cstring>
+
 #include "core/key_codes.h"
 #include "platform/x11/x11_keymap.h"
 #include "platform/x11/xlib.h"
@@ -175,6 +177,7 @@ KeyCapture::KeyCapture(const std::string& displayName, Hooks hooks) : hooks_(std
 }
 
 KeyCapture::~KeyCapture() {
+  stopRepeat();
   if (source_) {
     g_source_destroy(source_);
     g_source_unref(source_);
@@ -250,7 +253,7 @@ void KeyCapture::handle(XEvent& event) {
     const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
     const int type = event.xcookie.evtype;
     if (running_ && (type == XI_RawKeyPress || type == XI_RawKeyRelease)) {
-      onRawKey(static_cast<unsigned>(raw->detail), raw->sourceid, type == XI_RawKeyRelease);
+      onRawKey(static_cast<unsigned>(raw->detail), raw->sourceid, type == XI_RawKeyRelease, raw->time);
     } else if (running_ && type == XI_RawButtonPress) {
       onRawButton(static_cast<unsigned>(raw->detail), raw->sourceid);
     }
@@ -299,6 +302,21 @@ void KeyCapture::handle(XEvent& event) {
 void KeyCapture::onKeymapChanged() {
   keymap_->reload();
   numLockMask_ = keymap_->numLockMask();
+  unsigned delay = 0, interval = 0;
+  if (XkbGetAutoRepeatRate(display_, XkbUseCoreKbd, &delay, &interval) && interval > 0) {
+    repeatDelay_ = delay;
+    repeatInterval_ = interval;
+  }
+  // Which keys repeat: the core protocol's keyboard control has the per-key bits.
+  XKeyboardState keyboard{};
+  XGetKeyboardControl(display_, &keyboard);
+  repeatOn_ = keyboard.global_auto_repeat == AutoRepeatModeOn;
+  std::memcpy(perKeyRepeat_, keyboard.auto_repeats, sizeof perKeyRepeat_);
+  int repeating = 0;
+  for (unsigned char bits : perKeyRepeat_)
+    for (int b = 0; b < 8; ++b) repeating += (bits >> b) & 1;
+  hooks_.log("keys: repeat " + std::string(repeatOn_ ? "on" : "off") + " after " + std::to_string(repeatDelay_) +
+             " ms every " + std::to_string(repeatInterval_) + " ms, " + std::to_string(repeating) + " keys repeat");
   for (auto& list : keycodesOfVk_) list.clear();
   for (int kc = keymap_->minKeycode(); kc <= keymap_->maxKeycode(); ++kc) {
     const auto code = static_cast<unsigned>(kc);
@@ -347,7 +365,7 @@ bool KeyCapture::focusIsForeign(bool& changed) {
   return lastFocusForeign_;
 }
 
-void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up) {
+void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up, unsigned long time) {
   const std::uint64_t now = hooks_.now();
   lastEvent_ = now;
   while (!expected_.empty() && now - expected_.front().at > kEchoLimitMs) expected_.pop_front();
@@ -357,6 +375,69 @@ void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up) {
     expected_.pop_front();
     return;
   }
+  if (up) {
+    if (repeat_.keycode == keycode) {
+      catchUpRepeats(time);
+      stopRepeat();
+    }
+  } else if (repeats(keycode)) {
+    // A newly pressed key takes the repeat over, as the server's does.
+    stopRepeat();
+    startRepeat(keycode, time);
+  }
+  userKeyDown(keycode, up);
+}
+
+bool KeyCapture::repeats(unsigned keycode) const {
+  return repeatOn_ && keycode < 256 && (perKeyRepeat_[keycode / 8] & (1u << (keycode % 8))) != 0 &&
+         !keepsDeadKey(vkOfKey(*keymap_, keycode, 0, 0));
+}
+
+void KeyCapture::startRepeat(unsigned keycode, unsigned long time) {
+  repeat_ = Repeat{keycode, time, 0, 0};
+  // A little after the server's moment, so that a release just before it is seen first.
+  repeat_.source = g_timeout_add(repeatDelay_ + 5, onRepeatTimer, this);
+}
+
+void KeyCapture::stopRepeat() {
+  if (repeat_.source != 0) g_source_remove(repeat_.source);
+  repeat_ = Repeat{};
+}
+
+int KeyCapture::onRepeatTimer(void* data) {
+  auto* self = static_cast<KeyCapture*>(data);
+  const unsigned keycode = self->repeat_.keycode;
+  // A release already on its way ends the repeat first.
+  while (XPending(self->display_) > 0) {
+    XEvent event;
+    XNextEvent(self->display_, &event);
+    self->handle(event);
+  }
+  if (self->repeat_.keycode != keycode || keycode == 0) return G_SOURCE_REMOVE;
+  ++self->repeat_.emitted;
+  self->userKeyDown(keycode, false);
+  if (self->wakePending_) self->wake();
+  if (self->repeat_.keycode != keycode) return G_SOURCE_REMOVE;
+  if (self->repeat_.emitted == 1) {
+    self->repeat_.source = g_timeout_add(self->repeatInterval_, onRepeatTimer, self);
+    return G_SOURCE_REMOVE;
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void KeyCapture::catchUpRepeats(unsigned long time) {
+  // The repeats the server made before the release, from its own times.
+  // Server times are 32 bits and wrap.
+  const std::uint32_t held = static_cast<std::uint32_t>(time - repeat_.pressed);
+  if (held > 3600u * 1000u) return;
+  const unsigned made = held < repeatDelay_ ? 0u : static_cast<unsigned>((held - repeatDelay_) / repeatInterval_ + 1);
+  while (repeat_.emitted < made) {
+    ++repeat_.emitted;
+    userKeyDown(repeat_.keycode, false);
+  }
+}
+
+void KeyCapture::userKeyDown(unsigned keycode, bool up) {
   KeyEvent e = keyEventOf(*keymap_, keycode, up, mods_, group_, dead_);
   // What the user holds, for putting it back after the program's own keys.
   auto side = [&](bool (&sides)[2], std::uint8_t left, std::uint8_t right) {
