@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -277,6 +278,16 @@ std::optional<std::uint32_t> X11Desktop::integrityLevel(WindowHandle) { return s
 
 std::uint32_t X11Desktop::monitorDpi(Point) { return 96; }
 
+namespace {
+
+// GDK speaks in its own pixels, a scale factor (GDK_SCALE) above the X server's; the core's are
+// the server's.
+Rect devicePixels(const GdkRectangle& r, int scale) {
+  return Rect{r.x * scale, r.y * scale, (r.x + r.width) * scale, (r.y + r.height) * scale};
+}
+
+}  // namespace
+
 bool X11Desktop::getWorkArea(Rect& out) {
   if (!gdkDisplay_) return false;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(gdkDisplay_);
@@ -284,20 +295,28 @@ bool X11Desktop::getWorkArea(Rect& out) {
   if (!monitor) return false;
   GdkRectangle r;
   gdk_monitor_get_workarea(monitor, &r);
-  out = Rect{r.x, r.y, r.x + r.width, r.y + r.height};
+  out = devicePixels(r, gdk_monitor_get_scale_factor(monitor));
+  if (!(out == loggedWorkArea_)) {
+    loggedWorkArea_ = out;
+    log("desktop: work area " + std::to_string(out.left) + "," + std::to_string(out.top) + " " +
+        std::to_string(out.width()) + "x" + std::to_string(out.height()));
+  }
   return true;
 }
 
 MonitorInfo X11Desktop::monitorAt(Point p) {
   MonitorInfo info;
   if (!gdkDisplay_) return info;
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdkDisplay_, p.x, p.y);
+  GdkMonitor* first = gdk_display_get_monitor(gdkDisplay_, 0);
+  const int scale = first ? std::max(1, gdk_monitor_get_scale_factor(first)) : 1;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdkDisplay_, p.x / scale, p.y / scale);
   if (!monitor) return info;
   GdkRectangle g, w;
   gdk_monitor_get_geometry(monitor, &g);
   gdk_monitor_get_workarea(monitor, &w);
-  info.bounds = Rect{g.x, g.y, g.x + g.width, g.y + g.height};
-  info.work = Rect{w.x, w.y, w.x + w.width, w.y + w.height};
+  const int k = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  info.bounds = devicePixels(g, k);
+  info.work = devicePixels(w, k);
   return info;
 }
 

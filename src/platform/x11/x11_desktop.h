@@ -183,6 +183,7 @@ class X11Desktop : public Desktop {
   bool quitting_ = false;
   int exitCode_ = 0;
   std::uint32_t dpi_ = 96;
+  Rect loggedWorkArea_;
   std::function<bool()> passwordFocus_;
   // The key connection: the user's keys, XTest, grabs, the foreign windows' properties.
   std::unique_ptr<KeyCapture> keys_;
