@@ -217,6 +217,7 @@ void KeyCapture::stop() {
   XSelectInput(display_, root_, NoEventMask);
   XFlush(display_);
   running_ = false;
+  stopRepeat();
   queue_.clear();
 }
 
