@@ -288,6 +288,18 @@ void KeyCapture::handle(XEvent& event) {
       if (hooks_.hotkey) hooks_.hotkey(it->second.id, it->second.vk);
       break;
     }
+    case FocusOut:
+      // Our own hotkey's grab says the same; its press came just before as a raw event.
+      if (event.xfocus.window == watchedFocus_ && event.xfocus.mode == NotifyGrab) {
+        if (ownGrabKey_ == 0) grabbedAway_ = true;
+      }
+      break;
+    case FocusIn:
+      if (event.xfocus.window == watchedFocus_ && event.xfocus.mode == NotifyUngrab) {
+        grabbedAway_ = false;
+        ownGrabKey_ = 0;
+      }
+      break;
     case PropertyNotify:
       if (running_ && event.xproperty.window == root_ && event.xproperty.atom == activeWindowAtom_) {
         KeyEvent e;
@@ -340,6 +352,14 @@ bool KeyCapture::focusIsForeign(bool& changed) {
   changed = focusKnown_ && focus != lastFocus_;
   if (focusKnown_ && focus == lastFocus_) return lastFocusForeign_;
   focusKnown_ = true;
+  // The focus window tells us when a client grabs the keyboard away from it (FocusOut with
+  // NotifyGrab): its keys then go to that client, not to the text.
+  if (watchedFocus_ != 0) tryRequests([&] { XSelectInput(display_, watchedFocus_, NoEventMask); });
+  watchedFocus_ = 0;
+  grabbedAway_ = false;
+  if (focus != XNone && focus != PointerRoot && focus != root_ &&
+      tryRequests([&] { XSelectInput(display_, focus, FocusChangeMask); }))
+    watchedFocus_ = focus;
   lastFocus_ = focus;
   if (focus == XNone) {
     lastFocusForeign_ = false;  // the keys go nowhere
@@ -375,6 +395,10 @@ void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up, unsigned long
       expected_.front().up == up) {
     expected_.pop_front();
     return;
+  }
+  if (!up) {
+    const auto grab = grabs_.find({keycode, mods_ & relevantMods()});
+    if (grab != grabs_.end() && grab->second.active) ownGrabKey_ = keycode;
   }
   if (up) {
     if (repeat_.keycode == keycode) {
@@ -460,8 +484,9 @@ void KeyCapture::userKeyDown(unsigned keycode, bool up) {
     w.kind = KeyEvent::Kind::WindowChanged;
     if (queue_.empty() || queue_.back().kind != KeyEvent::Kind::WindowChanged) push(w);
   }
-  // Keys into the program's own windows, or into no window, are no typing.
-  if (!foreign || e.vk == 0) return;
+  // Keys into the program's own windows, into no window, or into another client's grab (an open
+  // menu of its own) are no typing.
+  if (!foreign || grabbedAway_ || e.vk == 0) return;
   if (!up) {
     const auto grab = grabs_.find({keycode, mods_ & relevantMods()});
     e.hotkey = grab != grabs_.end() && grab->second.active;

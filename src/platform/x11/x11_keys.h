@@ -125,6 +125,9 @@ class KeyCapture {
   unsigned long lastFocus_ = 0;
   bool lastFocusForeign_ = true;
   bool focusKnown_ = false;
+  unsigned long watchedFocus_ = 0;  // the focus window whose focus events we follow
+  bool grabbedAway_ = false;        // another client has grabbed the keyboard from it
+  unsigned ownGrabKey_ = 0;         // the key of our own hotkey grab that is active
   ModifierState userMods_;  // Shift, Ctrl, Alt as the user's own keys left them
   bool userShift_[2] = {}, userCtrl_[2] = {}, userAlt_[2] = {};
   bool pressedSince_[256] = {};
