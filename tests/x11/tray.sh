@@ -79,6 +79,16 @@ send click-label Close tags
 expect '^clicked ' 5
 layout
 x11_check "and on again after a second click" test -n "$(row_of 'Close tags' | grep 'toggle=checkmark state=1')"
+send click-label Close tags
+expect '^clicked ' 5
+# A panel that keeps the rows it read and sends a click with no menu open (no AboutToShow): the
+# core builds its menu anew and takes the row by its id.
+chosen=$(log_count 'desktop: menu closed, chose [1-9]')
+send click-label Close tags
+expect '^clicked ' 5
+x11_check "a click on a kept row, no menu open, reaches the core" wait_until 5 log_count_at_least $((chosen + 1)) 'desktop: menu closed, chose [1-9]'
+layout
+x11_check "and it ran: Close tags is on again" test -n "$(row_of 'Close tags' | grep 'toggle=checkmark state=1')"
 send close
 x11_check "closing the menu unasked gives 0" wait_until 5 test "$(log_count 'desktop: menu closed, chose 0$')" -ge 1
 
