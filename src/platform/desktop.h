@@ -429,6 +429,10 @@ class FilePort {
   virtual ~FilePort() = default;
   // The path of a file in the program's folder; name may name a subfolder first, with "/".
   virtual std::u16string programFile(const std::u16string& name) = 0;
+  // The path of a file in the settings folder: the program folder where the program keeps its
+  // settings beside itself (Windows), the user's own configuration folder where the system has
+  // one per user.
+  virtual std::u16string settingsFile(const std::u16string& name) = 0;
   // Whole file content, or nullopt when it is missing or cannot be read.
   virtual std::optional<std::string> fileContent(const std::u16string& path) = 0;
   // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).

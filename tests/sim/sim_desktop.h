@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/key_codes.h"
+#include "core/text.h"
 #include "platform/desktop.h"
 #include "platform/paths.h"
 #include "platform/win32/caret_search.h"
@@ -643,6 +644,10 @@ class SimDesktop : public Desktop {
   std::u16string programFolder();
   std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'/', name); }
   char16_t pathSeparator() const { return u'/'; }
+  // The program folder, unless a desktop keeps the settings elsewhere (setSettingsFolder).
+  std::u16string settingsFolder() { return settingsFolder_.empty() ? programFolder() : utf8ToUtf16(settingsFolder_); }
+  std::u16string settingsFile(const std::u16string& name) override { return programFileIn(settingsFolder(), u'/', name); }
+  void setSettingsFolder(std::string folder) { settingsFolder_ = std::move(folder); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
@@ -915,6 +920,7 @@ class SimDesktop : public Desktop {
                         std::intptr_t lParam);
 
   std::string folder_;
+  std::string settingsFolder_;
   std::optional<std::u16string> programPath_;
   std::map<std::u16string, std::u16string> runEntries_;
   bool runKeyFails_ = false;

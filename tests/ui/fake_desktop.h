@@ -81,6 +81,7 @@ class FakeDesktop : public Desktop {
   // --- Desktop ---
   void setEventSink(DesktopEvents*) override {}
   std::u16string programFile(const std::u16string& name) override { return u"./" + name; }
+  std::u16string settingsFile(const std::u16string& name) override { return programFile(name); }
   std::optional<std::string> fileContent(const std::u16string&) override { return std::nullopt; }
   std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }
   bool acquireSingleInstance() override { return true; }

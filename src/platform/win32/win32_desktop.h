@@ -57,6 +57,7 @@ class Win32Desktop : public Desktop {
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder();
   std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'\\', name); }
+  std::u16string settingsFile(const std::u16string& name) override { return programFile(name); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;

@@ -49,7 +49,9 @@ class X11Desktop : public Desktop {
 
   // --- Files and the settings file ---
   std::u16string programFolder();
+  std::u16string settingsFolder();
   std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'/', name); }
+  std::u16string settingsFile(const std::u16string& name) override { return programFileIn(settingsFolder(), u'/', name); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
@@ -96,7 +98,6 @@ class X11Desktop : public Desktop {
   std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
 
   // --- Screen ---
-  std::uint32_t monitorDpi(Point p);
   Dpi currentDpi() override { return Dpi{static_cast<double>(dpi_), static_cast<double>(dpi_)}; }
   void useDpi(std::uint32_t dpi) override;
   std::optional<Rect> primaryWorkArea() override;
@@ -156,8 +157,6 @@ class X11Desktop : public Desktop {
     unsigned source = 0;  // GLib source id while running
     std::uint32_t interval = 0;
   };
-  // The settings file's path beside the program becomes its place under the XDG config folder.
-  std::u16string storedPath(const std::u16string& path);
   void openKeyConnection();
   // The application's own window above w (the one with WM_STATE, below a window manager's frame).
   unsigned long topLevelOf(unsigned long w);
@@ -177,6 +176,7 @@ class X11Desktop : public Desktop {
   bool quitting_ = false;
   int exitCode_ = 0;
   std::uint32_t dpi_ = 96;
+  Rect loggedWorkArea_;
   std::function<bool()> passwordFocus_;
   // The key connection: the user's keys, XTest, grabs, the foreign windows' properties.
   std::unique_ptr<KeyCapture> keys_;
