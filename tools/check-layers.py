@@ -2,7 +2,8 @@
 """Prints the include graph of the folders of src/ and fails when it breaks the layering:
 a circle between folders, core/ including anything of the project, dictionary/ including
 settings/ or ui/, a folder including one of a higher layer, or a state record included from
-more than three folders."""
+more than three folders; or a system header of a desktop (Windows, X11, GTK, GLib, AT-SPI,
+D-Bus) included outside that desktop's folder."""
 import os
 import re
 import sys
@@ -23,7 +24,14 @@ LAYERS = [
     ["core"],
 ]
 # Folders that only the platform build compiles; they sit on top of everything.
-OUTSIDE = {"platform/win32"}
+OUTSIDE = {"platform/win32", "platform/x11"}
+# System headers that only one desktop's folder may include.
+DESKTOP_HEADERS = {
+    "platform/win32": re.compile(r"^(windows|windowsx|shellapi|oleacc|oleauto|ole2|objbase|imm|commctrl|shlobj|"
+                                 r"uiautomation|winuser)\.h$", re.IGNORECASE),
+    "platform/x11": re.compile(r"^(X11/|gtk/|gdk/|gdk-pixbuf/|glib|gio/|gobject/|atspi/|at-spi|dbus/|xkbcommon/)"),
+}
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
 # Headers that are records of state: who may see them is limited.
 STATE_RECORDS = ["completion/typing_state.h"]
 MAX_STATE_FOLDERS = 3
@@ -41,6 +49,7 @@ def folder_of(path):
 def main():
     edges = defaultdict(set)
     includers = defaultdict(set)
+    header_errors = []
     for dirpath, _, files in os.walk(ROOT):
         for name in files:
             if not name.endswith((".h", ".cpp")):
@@ -50,6 +59,11 @@ def main():
             src = folder_of(rel)
             with open(full, encoding="utf-8") as f:
                 for line in f:
+                    sm = SYSTEM_INCLUDE.match(line)
+                    if sm:
+                        for owner, pattern in DESKTOP_HEADERS.items():
+                            if pattern.match(sm.group(1)) and src != owner:
+                                header_errors.append(f"{rel} includes <{sm.group(1)}>, which only {owner}/ may include")
                     m = INCLUDE.match(line)
                     if not m or "/" not in m.group(1):
                         continue
@@ -62,7 +76,7 @@ def main():
                         edges[src].add(dst)
 
     rank = {f: i for i, row in enumerate(LAYERS) for f in row}
-    errors = []
+    errors = list(header_errors)
     folders = sorted(set(edges) | {d for ds in edges.values() for d in ds}, key=lambda f: (rank.get(f, -1), f))
     print("src/ folder graph (folder -> folders it includes):")
     for f in folders:

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (only those missing).
-# Usage: tools/setup.sh [build] [windows] [wine] [node] [fuzz] [release]   (no argument: everything)
+# Usage: tools/setup.sh [build] [windows] [wine] [x11] [node] [fuzz] [release]   (no argument: everything)
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -eq 0 ] && groups=(build windows wine node fuzz release)
+[ ${#groups[@]} -eq 0 ] && groups=(build windows wine x11 node fuzz release)
 
 pkgs=()
 for g in "${groups[@]}"; do
@@ -12,6 +12,10 @@ for g in "${groups[@]}"; do
     build) pkgs+=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev) ;;
     windows) pkgs+=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64) ;;
     wine) pkgs+=(wine wine64 xvfb xdotool x11-apps x11-utils imagemagick fonts-wine fonts-ipafont-gothic locales zip unzip xkb-data) ;;
+    # The Linux program (GTK 3, Xlib with XInput2, XTest and XKB, AT-SPI) and its tests under Xvfb
+    # against a GTK 3 editor, with a session bus, the accessibility bus and an optional window manager.
+    x11) pkgs+=(pkg-config libgtk-3-dev libx11-dev libxi-dev libxtst-dev libatspi2.0-dev libxkbcommon-dev
+                xvfb xdotool xclip mousepad openbox dbus at-spi2-core python3-gi gir1.2-atspi-2.0) ;;
     node) command -v npm >/dev/null 2>&1 || pkgs+=(nodejs npm) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
     # The zip, and the manifest check (Debian's own Python: /usr/bin/python3).

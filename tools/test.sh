@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: native unit and simulated-desktop tests (ASan+UBSan), the fuzzers
 # for a bounded time, the data generator's check, the Windows build, the release (rebuilt byte for
-# byte, its manifests checked) and the end-to-end tests under Wine.
+# byte, its manifests checked), the end-to-end tests under Wine and the Linux X11 program.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -47,6 +47,13 @@ release() {
 }
 
 step "windows build" bash tools/build-windows.sh
+# The Linux program (src/platform/x11), in a build folder of its own.
+linux_x11() {
+  cmake -S "$ROOT" -B "$ROOT/build/x11" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTLW_X11=ON >/dev/null &&
+    cmake --build "$ROOT/build/x11" --target tagloomweaver test_x11_unit &&
+    ctest --test-dir "$ROOT/build/x11" --output-on-failure -R '^x11_'
+}
+step "linux x11 build" linux_x11
 step "release" release
 step "end-to-end under wine" bash tests/e2e/run-all.sh
 

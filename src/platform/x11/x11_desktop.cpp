@@ -1,0 +1,413 @@
+#include "platform/x11/x11_desktop.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "core/text.h"
+#include "platform/x11/x11_files.h"
+#include "platform/x11/xlib.h"
+#include "settings/settings_file.h"
+
+namespace tlw::x11 {
+
+namespace {
+
+std::string utf8(const std::u16string& s) { return utf16ToUtf8(s); }
+
+}  // namespace
+
+X11Desktop::X11Desktop(const std::string& logPath) {
+  if (!logPath.empty()) logFile_ = std::fopen(logPath.c_str(), "ab");
+  gdkDisplay_ = gdk_display_get_default();
+  if (gdkDisplay_ && GDK_IS_X11_DISPLAY(gdkDisplay_)) display_ = gdk_x11_display_get_xdisplay(gdkDisplay_);
+  if (!display_) log("desktop: no X11 display");
+}
+
+X11Desktop::~X11Desktop() {
+  for (auto& [id, timer] : timers_) {
+    if (timer.source != 0) g_source_remove(timer.source);
+  }
+  if (instanceLock_ >= 0) ::close(instanceLock_);
+  if (logFile_) std::fclose(logFile_);
+}
+
+// ---------------------------------------------------------------- program
+
+bool X11Desktop::acquireSingleInstance() {
+  // One copy per X display: it follows that display's keys. The lock is the user's own (in the
+  // runtime folder), and it goes with the process, however the process ends.
+  std::string folder;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+    folder = runtime;
+  } else {
+    folder = "/tmp";
+  }
+  std::string display = display_ ? DisplayString(display_) : "none";
+  for (char& c : display)
+    if (c == '/' || c == ':') c = '_';
+  const std::string path = folder + "/tagloomweaver-" + std::to_string(::getuid()) + "-" + display + ".lock";
+  instanceLock_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (instanceLock_ < 0) {
+    log("desktop: instance lock " + path + " could not be opened");
+    return true;  // a lock we cannot make must not keep the program from running
+  }
+  if (::flock(instanceLock_, LOCK_EX | LOCK_NB) != 0) {
+    ::close(instanceLock_);
+    instanceLock_ = -1;
+    return false;
+  }
+  return true;
+}
+
+void X11Desktop::log(const std::string& utf8Line) {
+  if (!logFile_) return;
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  localtime_r(&t, &local);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d ", local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(ms));
+  std::lock_guard<std::mutex> lock(logMutex_);
+  std::fputs(stamp, logFile_);
+  std::fputs(utf8Line.c_str(), logFile_);
+  std::fputc('\n', logFile_);
+  std::fflush(logFile_);
+}
+
+// ---------------------------------------------------------------- files and the settings file
+
+std::u16string X11Desktop::programFolder() {
+  std::u16string path = programPath();
+  const std::size_t slash = path.rfind(u'/');
+  return slash == std::u16string::npos ? u"." : path.substr(0, slash);
+}
+
+std::optional<std::string> X11Desktop::fileContent(const std::u16string& path) {
+  return readWholeFile(utf8(storedPath(path)));
+}
+
+std::u16string X11Desktop::ansiToUnicode(const std::string& bytes) {
+  // Files from a Japanese Windows are in its code page 932; anything that is UTF-8 already stays.
+  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return utf8ToUtf16(bytes);
+  gsize written = 0;
+  gchar* converted = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", "CP932", nullptr,
+                               &written, nullptr);
+  if (!converted) return utf8ToUtf16(bytes);
+  std::u16string out = utf8ToUtf16(std::string(converted, written));
+  g_free(converted);
+  return out;
+}
+
+std::u16string X11Desktop::storedPath(const std::u16string& path) {
+  // The settings file is the user's, under the XDG config folder; the data files stay beside the
+  // program, which may be installed where the user cannot write.
+  std::u16string beside = programFolder();
+  beside.push_back(u'/');
+  beside += kIniFileName;
+  if (path != beside) return path;
+  const std::string folder = settingsFolder(processEnvironment());
+  if (folder.empty()) return path;
+  return utf8ToUtf16(folder + "/") + kIniFileName;
+}
+
+std::optional<std::string> X11Desktop::readSetting(const std::u16string& path, const std::string& section,
+                                                   const std::string& key) {
+  const std::optional<std::string> bytes = readWholeFile(utf8(storedPath(path)));
+  if (!bytes) return std::nullopt;
+  return readProfileValue(*bytes, section, key);
+}
+
+bool X11Desktop::writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                              const std::string& value) {
+  const std::string file = utf8(storedPath(path));
+  return writeWholeFile(file, withProfileValue(readWholeFile(file).value_or(std::string()), section, key, value));
+}
+
+// ---------------------------------------------------------------- main loop and timers
+
+std::uint64_t X11Desktop::tickCount() { return static_cast<std::uint64_t>(g_get_monotonic_time() / 1000); }
+
+void X11Desktop::letMessagesRun() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+int X11Desktop::runMessageLoop() {
+  if (quitting_) return exitCode_;
+  ++loopDepth_;
+  gtk_main();
+  --loopDepth_;
+  return exitCode_;
+}
+
+void X11Desktop::quit(int exitCode) {
+  exitCode_ = exitCode;
+  quitting_ = true;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+int X11Desktop::createTimer(TimerCallback* callback) {
+  const int id = nextTimerId_++;
+  timers_[id] = Timer{callback, 0, 0};
+  return id;
+}
+
+namespace {
+
+struct TimerTicket {
+  X11Desktop* desktop;
+  int id;
+};
+
+}  // namespace
+
+void X11Desktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
+  auto it = timers_.find(timerId);
+  if (it == timers_.end()) return;
+  Timer& timer = it->second;
+  // As SetTimer does, running a running timer again starts its interval anew.
+  if (timer.source != 0) {
+    g_source_remove(timer.source);
+    timer.source = 0;
+  }
+  if (!enabled) return;
+  timer.interval = intervalMs;
+  auto* ticket = new TimerTicket{this, timerId};
+  timer.source = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, intervalMs == 0 ? 1 : intervalMs,
+      [](gpointer data) -> gboolean {
+        auto* t = static_cast<TimerTicket*>(data);
+        auto found = t->desktop->timers_.find(t->id);
+        if (found == t->desktop->timers_.end() || found->second.callback == nullptr) return G_SOURCE_REMOVE;
+        // The callback may stop or restart this very timer; either removes this source first.
+        found->second.callback->onTimer(t->id);
+        return G_SOURCE_CONTINUE;
+      },
+      ticket, [](gpointer data) { delete static_cast<TimerTicket*>(data); });
+}
+
+void X11Desktop::letMessagesRunFor(std::uint32_t ms) {
+  const std::uint64_t end = tickCount() + ms;
+  while (tickCount() < end) {
+    // Blocks until something is ready; a timeout source bounds the wait.
+    const guint wake = g_timeout_add(static_cast<guint>(end - tickCount()) + 1, [](gpointer) -> gboolean {
+      return G_SOURCE_REMOVE;
+    }, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(wake);
+  }
+}
+
+void X11Desktop::waitForSentMessages(std::uint32_t maxMs) {
+  // Not done yet: on X11 the "sent messages" are the clipboard's selection requests, which the
+  // clipboard owner (x11_clipboard*.cpp) will answer here; until then this only waits.
+  g_usleep(static_cast<gulong>(maxMs) * 1000);
+}
+
+// ---------------------------------------------------------------- keyboard
+// Not done yet: key capture (XInput2 raw events + XKB), XTest keys and key state follow in
+// x11_keys.cpp. Until then there is no key hook and the keyboard reads as idle.
+
+KeyState X11Desktop::keyState(int) { return {}; }
+std::uint32_t X11Desktop::scanCodeOf(std::uint32_t) { return 0; }
+bool X11Desktop::startKeyHook() { return false; }
+void X11Desktop::stopKeyHook() {}
+bool X11Desktop::nextKeyEvent(KeyEvent&) { return false; }
+void X11Desktop::sendKeys(const std::vector<KeyInput>&) {}
+void X11Desktop::keysHandled() {}
+bool X11Desktop::watchKeyboardInput() { return false; }
+std::uint64_t X11Desktop::keyHookLastEvent() { return 0; }
+bool X11Desktop::reinstallKeyHook() { return false; }
+
+// ---------------------------------------------------------------- hotkeys
+// Not done yet: XGrabKey on the root while a hold lives.
+
+std::unique_ptr<HotkeyHold> X11Desktop::holdHotkeys(const std::vector<HotkeySpec>&) {
+  return std::make_unique<HotkeyHold>();
+}
+
+// ---------------------------------------------------------------- foreign windows
+// Not done yet: _NET_ACTIVE_WINDOW, WM_CLASS, _NET_WM_PID and the focus in X terms.
+
+WindowHandle X11Desktop::foregroundWindow() { return WindowHandle::None; }
+bool X11Desktop::bringToFront(WindowHandle) { return false; }
+std::u16string X11Desktop::windowClassOf(WindowHandle) { return {}; }
+bool X11Desktop::pointerPosition(Point& out) {
+  if (!display_) return false;
+  Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+  out = Point{rx, ry};
+  return true;
+}
+std::u16string X11Desktop::titleOf(WindowHandle) { return {}; }
+void X11Desktop::setTitleOf(WindowHandle, const std::u16string&) {}
+bool X11Desktop::windowExists(WindowHandle) { return false; }
+bool X11Desktop::sameProcess(WindowHandle, WindowHandle) { return false; }
+// X11 has no input method question of this kind; the input-mode key still counts.
+std::optional<InputMethodState> X11Desktop::queryInputMethod(WindowHandle) { return std::nullopt; }
+WindowHandle X11Desktop::getFocusOf(WindowHandle) { return WindowHandle::None; }
+FrontApplication X11Desktop::frontApplication() { return {}; }
+FrontApplication X11Desktop::applicationOf(WindowHandle) { return {}; }
+bool X11Desktop::ownsWindow(WindowHandle window) {
+  if (window == WindowHandle::None || !gdkDisplay_) return false;
+  return gdk_x11_window_lookup_for_display(gdkDisplay_, static_cast<Window>(window)) != nullptr;
+}
+// No integrity levels on X11: every client may send keys to every other.
+std::optional<std::uint32_t> X11Desktop::integrityLevel(WindowHandle) { return std::nullopt; }
+
+// ---------------------------------------------------------------- screen
+
+std::uint32_t X11Desktop::monitorDpi(Point) { return 96; }
+
+bool X11Desktop::getWorkArea(Rect& out) {
+  if (!gdkDisplay_) return false;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(gdkDisplay_);
+  if (!monitor) monitor = gdk_display_get_monitor(gdkDisplay_, 0);
+  if (!monitor) return false;
+  GdkRectangle r;
+  gdk_monitor_get_workarea(monitor, &r);
+  out = Rect{r.x, r.y, r.x + r.width, r.y + r.height};
+  return true;
+}
+
+MonitorInfo X11Desktop::monitorAt(Point p) {
+  MonitorInfo info;
+  if (!gdkDisplay_) return info;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdkDisplay_, p.x, p.y);
+  if (!monitor) return info;
+  GdkRectangle g, w;
+  gdk_monitor_get_geometry(monitor, &g);
+  gdk_monitor_get_workarea(monitor, &w);
+  info.bounds = Rect{g.x, g.y, g.x + g.width, g.y + g.height};
+  info.work = Rect{w.x, w.y, w.x + w.width, w.y + w.height};
+  return info;
+}
+
+// ---------------------------------------------------------------- caret (AT-SPI)
+// Not done yet: the focused text's caret from AT-SPI (atspi_*.cpp); the pointer meanwhile.
+
+std::optional<FocusedCaret> X11Desktop::focusedCaret() { return std::nullopt; }
+
+// ---------------------------------------------------------------- the program's windows
+// Not done yet: the list and the popup as GTK windows that never take the focus (gtk_*.cpp).
+// These answers keep no window: nothing shows.
+
+WindowHandle X11Desktop::mainWindow() { return WindowHandle::None; }
+WindowHandle X11Desktop::popupWindow() { return WindowHandle::None; }
+bool X11Desktop::getProgramWindowRect(WindowHandle, Rect&) { return false; }
+void X11Desktop::moveProgramWindow(WindowHandle, const Rect&) {}
+void X11Desktop::showProgramWindow(WindowHandle, bool) {}
+bool X11Desktop::isProgramWindowVisible(WindowHandle) { return false; }
+void X11Desktop::setTopmost(WindowHandle) {}
+void X11Desktop::setListRows(const std::vector<std::u16string>&) {}
+void X11Desktop::setListSelection(int) {}
+int X11Desktop::getListSelection() { return -1; }
+void X11Desktop::resizeListBox(const Rect&) {}
+Size X11Desktop::setPopupLabel(const std::u16string&) { return {}; }
+
+// ---------------------------------------------------------------- shell
+// Not done yet: message boxes, menus and the hotkey dialog in GTK (gtk_*.cpp), the tray as a
+// StatusNotifierItem or an XEmbed icon (tray_*.cpp), the balloon as a desktop notification.
+
+MessageBoxResult X11Desktop::askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon,
+                                     MessageBoxButtons buttons) {
+  log("desktop: message box (not shown yet) " + utf8(title) + ": " + utf8(text));
+  return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::No : MessageBoxResult::Ok;
+}
+bool X11Desktop::addTrayIcon(WindowHandle, const std::u16string&) { return false; }
+void X11Desktop::setTrayTip(const std::u16string&) {}
+void X11Desktop::deleteTrayIcon() {}
+int X11Desktop::showMenu(WindowHandle, const std::vector<MenuEntry>&, Point) { return 0; }
+void X11Desktop::showHotkeyDialog(const HotkeyDialogView&) {}
+void X11Desktop::setHotkeyDialogLabel(const std::u16string&) {}
+HotkeyDialogInput X11Desktop::readHotkeyDialog() { return {}; }
+void X11Desktop::closeHotkeyDialog() {}
+bool X11Desktop::isHotkeyDialogOpen() { return false; }
+void X11Desktop::showTrayBalloon(const std::u16string& title, const std::u16string& text) {
+  log("desktop: balloon (not shown yet) " + utf8(title) + ": " + utf8(text));
+}
+
+// ---------------------------------------------------------------- start with the session, language
+
+std::u16string X11Desktop::programPath() {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return utf8ToUtf16(std::string(buffer, static_cast<std::size_t>(n)));
+}
+
+namespace {
+
+// The entry's file: the name in lower case, as desktop entries are usually named.
+std::string autostartFile(const std::u16string& name) {
+  const std::string folder = autostartFolder(processEnvironment());
+  if (folder.empty()) return {};
+  std::string file = utf16ToUtf8(name);
+  for (char& c : file)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folder + "/" + file + ".desktop";
+}
+
+}  // namespace
+
+std::optional<std::u16string> X11Desktop::readRunEntry(const std::u16string& name) {
+  const std::string file = autostartFile(name);
+  if (file.empty()) return std::nullopt;
+  const std::optional<std::string> bytes = readWholeFile(file);
+  if (!bytes) return std::nullopt;
+  const std::optional<std::string> command = autostartCommand(*bytes);
+  if (!command) return std::nullopt;
+  return utf8ToUtf16(*command);
+}
+
+bool X11Desktop::writeRunEntry(const std::u16string& name, const std::u16string& command) {
+  const std::string file = autostartFile(name);
+  const bool ok = !file.empty() && writeWholeFile(file, autostartEntry(utf8(command)));
+  log(ok ? "desktop: autostart entry written" : "desktop: autostart entry not written");
+  return ok;
+}
+
+bool X11Desktop::deleteRunEntry(const std::u16string& name) {
+  const std::string file = autostartFile(name);
+  const bool ok = !file.empty() && (::unlink(file.c_str()) == 0 || errno == ENOENT);
+  log(ok ? "desktop: autostart entry removed" : "desktop: autostart entry not removed");
+  return ok;
+}
+
+Language X11Desktop::userLanguage() { return localeLanguage(processEnvironment()); }
+
+// ---------------------------------------------------------------- clipboard
+// Not done yet: CLIPBOARD ownership, the saved clipboard and the paste's read (x11_clipboard*.cpp).
+
+bool X11Desktop::openClipboard() { return false; }
+bool X11Desktop::closeClipboard() { return false; }
+bool X11Desktop::emptyClipboard() { return false; }
+std::vector<std::uint32_t> X11Desktop::enumClipboardFormats() { return {}; }
+std::optional<std::string> X11Desktop::getClipboardData(std::uint32_t) { return std::nullopt; }
+bool X11Desktop::clipboardFormatKeepable(std::uint32_t) { return true; }
+bool X11Desktop::setClipboardData(std::uint32_t, const std::string&) { return false; }
+std::uint32_t X11Desktop::registerClipboardFormat(const std::u16string&) { return 0; }
+std::uint32_t X11Desktop::getClipboardSequenceNumber() { return 0; }
+bool X11Desktop::waitForClipboardChange(std::uint32_t, std::uint32_t maxMs) {
+  letMessagesRunFor(maxMs);
+  return false;
+}
+void X11Desktop::announceClipboardFormat(std::uint32_t) {}
+bool X11Desktop::setClipboardText(std::uint32_t, const std::u16string&) { return false; }
+bool X11Desktop::clipboardOwnedByProgram() { return false; }
+WindowHandle X11Desktop::clipboardOpenerWindow() { return WindowHandle::None; }
+
+}  // namespace tlw::x11

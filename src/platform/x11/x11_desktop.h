@@ -1,0 +1,180 @@
+// The Linux X11 desktop: each operation of tlw::Desktop answered through GTK 3, GLib, Xlib,
+// XInput2, XKB and XTest. One thread: the GTK main loop runs the program; the key capture has an
+// X connection of its own, watched from the same loop.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+
+typedef struct _XDisplay Display;
+typedef struct _GdkDisplay GdkDisplay;
+
+namespace tlw::x11 {
+
+class X11Desktop : public Desktop {
+ public:
+  // logPath empty: log() writes nothing. The GTK display must be open (gtk_init succeeded).
+  explicit X11Desktop(const std::string& logPath);
+  ~X11Desktop() override;
+  X11Desktop(const X11Desktop&) = delete;
+  X11Desktop& operator=(const X11Desktop&) = delete;
+
+  // False when the X connections could not be opened.
+  bool ready() const { return display_ != nullptr; }
+  int exitCode() const { return exitCode_; }
+  Display* display() const { return display_; }
+
+  // --- Program ---
+  void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
+  bool acquireSingleInstance() override;
+  void log(const std::string& utf8Line) override;
+
+  // --- Files and the settings file ---
+  std::u16string programFolder() override;
+  char16_t pathSeparator() override { return u'/'; }
+  std::optional<std::string> fileContent(const std::u16string& path) override;
+  std::u16string ansiToUnicode(const std::string& bytes) override;
+  std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
+                                         const std::string& key) override;
+  bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
+                    const std::string& value) override;
+
+  // --- Main loop and timers (GLib) ---
+  std::uint64_t tickCount() override;
+  void letMessagesRun() override;
+  int runMessageLoop() override;
+  void quit(int exitCode) override;
+  int createTimer(TimerCallback* callback) override;
+  void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+  void letMessagesRunFor(std::uint32_t ms) override;
+  void waitForSentMessages(std::uint32_t maxMs) override;
+
+  // --- Keyboard: capture (XInput2 raw events), synthetic keys (XTest), key state ---
+  KeyState keyState(int vk) override;
+  std::uint32_t scanCodeOf(std::uint32_t vk) override;
+  bool startKeyHook() override;
+  void stopKeyHook() override;
+  bool nextKeyEvent(KeyEvent& out) override;
+  void sendKeys(const std::vector<KeyInput>& keys) override;
+  void keysHandled() override;
+  bool watchKeyboardInput() override;
+  std::uint64_t keyHookLastEvent() override;
+  bool reinstallKeyHook() override;
+  bool takeRefusedKeys() override { return false; }
+
+  // --- Hotkeys: passive key grabs on the root window ---
+  std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
+
+  // --- Foreign windows, focus, the application in front ---
+  WindowHandle foregroundWindow() override;
+  bool bringToFront(WindowHandle window) override;
+  std::u16string windowClassOf(WindowHandle window) override;
+  bool pointerPosition(Point& out) override;
+  std::u16string titleOf(WindowHandle window) override;
+  void setTitleOf(WindowHandle window, const std::u16string& text) override;
+  bool windowExists(WindowHandle window) override;
+  bool sameProcess(WindowHandle a, WindowHandle b) override;
+  std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
+  WindowHandle getFocusOf(WindowHandle window) override;
+  FrontApplication frontApplication() override;
+  FrontApplication applicationOf(WindowHandle window) override;
+  bool ownsWindow(WindowHandle window) override;
+  std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
+
+  // --- Screen ---
+  std::uint32_t monitorDpi(Point p) override;
+  std::uint32_t currentDpi() override { return dpi_; }
+  void useDpi(std::uint32_t dpi) override { dpi_ = dpi; }
+  bool getWorkArea(Rect& out) override;
+  MonitorInfo monitorAt(Point p) override;
+  double twipsPerPixelX() override { return 1440.0 / dpi_; }
+  double twipsPerPixelY() override { return 1440.0 / dpi_; }
+
+  // --- The caret of the focused text (AT-SPI) ---
+  std::optional<FocusedCaret> focusedCaret() override;
+
+  // --- The program's windows: the list and the popup ---
+  WindowHandle mainWindow() override;
+  WindowHandle popupWindow() override;
+  bool getProgramWindowRect(WindowHandle window, Rect& out) override;
+  void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
+  void showProgramWindow(WindowHandle window, bool visible) override;
+  bool isProgramWindowVisible(WindowHandle window) override;
+  void setTopmost(WindowHandle window) override;
+  void setListRows(const std::vector<std::u16string>& rows) override;
+  void setListSelection(int row) override;
+  int getListSelection() override;
+  void resizeListBox(const Rect& pixelsInClient) override;
+  Size setPopupLabel(const std::u16string& text) override;
+
+  // --- Shell: message boxes, tray, menus, the hotkey dialog ---
+  MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
+                           MessageBoxButtons buttons) override;
+  bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
+  void setTrayTip(const std::u16string& tip) override;
+  void deleteTrayIcon() override;
+  int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
+  void showHotkeyDialog(const HotkeyDialogView& view) override;
+  void setHotkeyDialogLabel(const std::u16string& text) override;
+  HotkeyDialogInput readHotkeyDialog() override;
+  void closeHotkeyDialog() override;
+  bool isHotkeyDialogOpen() override;
+  void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+
+  // --- Start with the system (an XDG autostart entry), the user's language ---
+  std::u16string programPath() override;
+  std::optional<std::u16string> readRunEntry(const std::u16string& name) override;
+  bool writeRunEntry(const std::u16string& name, const std::u16string& command) override;
+  bool deleteRunEntry(const std::u16string& name) override;
+  Language userLanguage() override;
+
+  // --- Clipboard (CLIPBOARD ownership) ---
+  bool openClipboard() override;
+  bool closeClipboard() override;
+  bool emptyClipboard() override;
+  std::vector<std::uint32_t> enumClipboardFormats() override;
+  std::optional<std::string> getClipboardData(std::uint32_t format) override;
+  bool clipboardFormatKeepable(std::uint32_t format) override;
+  bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
+  std::uint32_t registerClipboardFormat(const std::u16string& name) override;
+  std::uint32_t getClipboardSequenceNumber() override;
+  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
+  void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }
+  void announceClipboardFormat(std::uint32_t format) override;
+  bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
+  bool clipboardOwnedByProgram() override;
+  WindowHandle clipboardOpenerWindow() override;
+
+ private:
+  struct Timer {
+    TimerCallback* callback = nullptr;
+    unsigned source = 0;  // GLib source id while running
+    std::uint32_t interval = 0;
+  };
+  // The settings file's path beside the program becomes its place under the XDG config folder.
+  std::u16string storedPath(const std::u16string& path);
+
+  DesktopEvents* sink_ = nullptr;
+  ClipboardOwner* clipOwner_ = nullptr;
+  std::FILE* logFile_ = nullptr;
+  std::mutex logMutex_;
+  GdkDisplay* gdkDisplay_ = nullptr;
+  Display* display_ = nullptr;  // GDK's own connection: the program's windows, grabs, properties
+  int instanceLock_ = -1;
+  std::map<int, Timer> timers_;
+  int nextTimerId_ = 1;
+  int loopDepth_ = 0;
+  bool quitting_ = false;
+  int exitCode_ = 0;
+  std::uint32_t dpi_ = 96;
+};
+
+}  // namespace tlw::x11
