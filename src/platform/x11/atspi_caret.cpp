@@ -1,7 +1,7 @@
 #include "platform/x11/atspi_caret.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "platform/x11/xlib.h"
+
 #include <atspi/atspi.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
@@ -11,8 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
-
-#undef None
 
 namespace tlw::x11 {
 
@@ -58,11 +56,12 @@ AtspiAccessible* focusedByCollection(AtspiAccessible* root) {
   if (collection == nullptr) return nullptr;
   AtspiStateSet* states = atspi_state_set_new(nullptr);
   atspi_state_set_add(states, ATSPI_STATE_FOCUSED);
-  AtspiMatchRule* rule = atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
-                                              nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
-                                              FALSE);
+  AtspiMatchRule* rule =
+      atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
+                           ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
   GError* error = nullptr;
-  GArray* found = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
+  GArray* found =
+      atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
   AtspiAccessible* result = nullptr;
   if (found != nullptr) {
     if (found->len > 0) result = static_cast<AtspiAccessible*>(g_object_ref(g_array_index(found, AtspiAccessible*, 0)));
@@ -345,13 +344,16 @@ std::optional<TextCaret> AtspiCaret::caret() {
   auto app = apps_.find(bus);
   if (app == apps_.end()) {
     const pid_t pid = static_cast<pid_t>(atspi_accessible_get_process_id(focused_, nullptr));
-    gchar* toolkit = atspi_accessible_get_toolkit_name(focused_, nullptr);
+    // The toolkit is a property of the application object only.
+    AtspiAccessible* application = atspi_accessible_get_application(focused_, nullptr);
+    gchar* toolkit = application != nullptr ? atspi_accessible_get_toolkit_name(application, nullptr) : nullptr;
+    if (application != nullptr) g_object_unref(application);
     app = apps_.emplace(bus, std::make_pair(pid, std::string(toolkit != nullptr ? toolkit : ""))).first;
     g_free(toolkit);
   }
   c.pid = app->second.first;
   // GTK answers in its logical pixels; other toolkits are taken at their word.
-  c.scale = app->second.second == "GTK" ? scaleOf(c.pid) : 1;
+  c.scale = g_ascii_strcasecmp(app->second.second.c_str(), "gtk") == 0 ? scaleOf(c.pid) : 1;
   // At a line's end the width is 0: only x, y and the height are used.
   if (r == nullptr || r->height <= 0 || (r->x == 0 && r->y == 0)) {
     if (r != nullptr) g_free(r);

@@ -89,7 +89,7 @@ class AtspiCaret {
   CaretMiss lastMiss_ = CaretMiss::None;
   // Applications (bus names) that did not answer in time, until they answer a ping.
   std::map<std::string, bool> busy_;
-  std::vector<void*> pings_;  // DBusPendingCall of the pings still out
+  std::vector<void*> pings_;                                   // DBusPendingCall of the pings still out
   std::map<std::string, std::pair<pid_t, std::string>> apps_;  // bus name: pid, toolkit
 };
 

@@ -1,8 +1,8 @@
 #include "platform/x11/x11_clipboard.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+#include "platform/x11/xlib.h"
+
 #include <glib.h>
 #include <poll.h>
 
@@ -10,8 +10,6 @@
 #include <cstring>
 
 #include "core/text.h"
-
-#undef None
 
 namespace tlw::x11 {
 
@@ -70,7 +68,7 @@ struct X11Clipboard::Transfer {
   unsigned long type = 0;
   int format = 8;
   std::string data;
-  std::size_t sent = 0;  // bytes
+  std::size_t sent = 0;   // bytes
   bool finished = false;  // the zero-length chunk is out
   bool text = false;      // carries the paste's text to the paste's reader
 };
@@ -101,8 +99,8 @@ struct X11Clipboard::Offer : PasteOffer {
 };
 
 bool X11Clipboard::skippedTarget(const std::string& name) {
-  return name == "TARGETS" || name == "TIMESTAMP" || name == "MULTIPLE" || name == "SAVE_TARGETS" ||
-         name == "DELETE" || name.rfind("INSERT_", 0) == 0;
+  return name == "TARGETS" || name == "TIMESTAMP" || name == "MULTIPLE" || name == "SAVE_TARGETS" || name == "DELETE" ||
+         name.rfind("INSERT_", 0) == 0;
 }
 
 X11Clipboard::X11Clipboard() {
@@ -293,13 +291,13 @@ void X11Clipboard::onRequest(XEvent& event) {
   const bool ours = req.selection == clipboard_ && req.owner == window_ && serving_ != Serving::Nothing;
   if (ours) {
     const unsigned long target = req.target;
-    const bool fromTarget = target_ == WindowHandle::None ||
-                            sameClient(req.requestor, static_cast<unsigned long>(target_));
+    const bool fromTarget =
+        target_ == WindowHandle::None || sameClient(req.requestor, static_cast<unsigned long>(target_));
     if (target == atom("TARGETS")) {
       std::vector<long> list{static_cast<long>(atom("TARGETS")), static_cast<long>(atom("TIMESTAMP"))};
       if (serving_ == Serving::Text) {
-        for (const char* name : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT",
-                                 "x-kde-passwordManagerHint"})
+        for (const char* name :
+             {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT", "x-kde-passwordManagerHint"})
           list.push_back(static_cast<long>(atom(name)));
       } else if (saved_) {
         for (const SavedTarget& t : saved_->targets) list.push_back(static_cast<long>(t.target));
@@ -313,14 +311,13 @@ void X11Clipboard::onRequest(XEvent& event) {
              false);
       reply.property = property;
     } else if (serving_ == Serving::Text) {
-      const bool utf8 = target == atom("UTF8_STRING") || target == atom("text/plain;charset=utf-8") ||
-                        target == atom("TEXT");
+      const bool utf8 =
+          target == atom("UTF8_STRING") || target == atom("text/plain;charset=utf-8") || target == atom("TEXT");
       if (utf8 || target == XA_STRING) {
         // The paste's reader is followed until it deletes what it got; anyone else just gets it.
         const bool paste = offer_ != nullptr && fromTarget;
         const std::string bytes = utf8 ? text_ : latin1Of(utf8ToUtf16(text_));
-        answer(req.requestor, property, utf8 && target != atom("TEXT") ? target : atom("UTF8_STRING"), 8, bytes,
-               paste);
+        answer(req.requestor, property, utf8 && target != atom("TEXT") ? target : atom("UTF8_STRING"), 8, bytes, paste);
         reply.property = property;
         lastReadAt_ = nowMs();
         if (offer_ != nullptr) offer_->consumption.read(fromTarget);

@@ -1,15 +1,11 @@
 #include "platform/x11/x11_paste_keys.h"
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "platform/x11/xlib.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
-
-#undef None
 
 namespace tlw::x11 {
 
@@ -17,10 +13,33 @@ namespace {
 // Their WM_CLASS class names, lower case. xterm is not among them: it pastes PRIMARY with
 // Shift+Insert and has no CLIPBOARD paste key by default.
 constexpr std::string_view kTerminals[] = {
-    "gnome-terminal", "gnome-terminal-server", "xfce4-terminal", "konsole", "kitty", "alacritty",
-    "terminator", "tilix", "lxterminal", "mate-terminal", "qterminal", "terminology", "sakura",
-    "guake", "tilda", "yakuake", "wezterm", "org.wezfurlong.wezterm", "foot", "st-256color",
-    "urxvt", "rxvt", "kgx", "org.gnome.console", "org.gnome.ptyxis", "cool-retro-term", "deepin-terminal",
+    "gnome-terminal",
+    "gnome-terminal-server",
+    "xfce4-terminal",
+    "konsole",
+    "kitty",
+    "alacritty",
+    "terminator",
+    "tilix",
+    "lxterminal",
+    "mate-terminal",
+    "qterminal",
+    "terminology",
+    "sakura",
+    "guake",
+    "tilda",
+    "yakuake",
+    "wezterm",
+    "org.wezfurlong.wezterm",
+    "foot",
+    "st-256color",
+    "urxvt",
+    "rxvt",
+    "kgx",
+    "org.gnome.console",
+    "org.gnome.ptyxis",
+    "cool-retro-term",
+    "deepin-terminal",
 };
 }  // namespace
 

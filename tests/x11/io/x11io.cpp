@@ -25,23 +25,20 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "platform/x11/atspi_caret.h"
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_paste_keys.h"
-#include "core/text.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <glib.h>
-#undef None
+
+#include "platform/x11/xlib.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 // Lets the main loop run for about ms milliseconds (events, requests, timers).
 void pump(int ms) {
