@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: native unit and simulated-desktop tests (ASan+UBSan), the fuzzers
 # for a bounded time, the data generator's check, the Windows build, the release (rebuilt byte for
-# byte, its manifests checked), the end-to-end tests under Wine and the Linux X11 program.
+# byte, its manifests checked), the end-to-end tests under Wine, the Linux X11 program and its
+# end-to-end tests under Xvfb.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -54,6 +55,8 @@ linux_x11() {
     ctest --test-dir "$ROOT/build/x11" --output-on-failure -R '^x11_'
 }
 step "linux x11 build" linux_x11
+# The Linux program against mousepad under Xvfb (tests/x11/run-all.sh), on the build just made.
+step "end-to-end under x11" env X11_NO_BUILD=1 bash tests/x11/run-all.sh
 step "release" release
 step "end-to-end under wine" bash tests/e2e/run-all.sh
 

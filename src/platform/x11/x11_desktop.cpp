@@ -13,6 +13,9 @@
 #include <ctime>
 
 #include "core/text.h"
+#include "platform/x11/gtk_shell.h"
+#include "platform/x11/gtk_windows.h"
+#include "platform/x11/tray_host.h"
 #include "platform/x11/x11_files.h"
 #include "platform/x11/xlib.h"
 #include "settings/settings_file.h"
@@ -29,10 +32,42 @@ X11Desktop::X11Desktop(const std::string& logPath) {
   if (!logPath.empty()) logFile_ = std::fopen(logPath.c_str(), "ab");
   gdkDisplay_ = gdk_display_get_default();
   if (gdkDisplay_ && GDK_IS_X11_DISPLAY(gdkDisplay_)) display_ = gdk_x11_display_get_xdisplay(gdkDisplay_);
-  if (!display_) log("desktop: no X11 display");
+  if (!display_) {
+    log("desktop: no X11 display");
+    return;
+  }
+  // Their events go to whatever sink is set when they come.
+  auto logLine = [this](const std::string& line) { log(line); };
+  GtkProgramWindows::Events events;
+  events.listDoubleClick = [this] {
+    if (sink_) sink_->onListDoubleClick();
+  };
+  events.listResized = [this] {
+    if (sink_) sink_->onListResized();
+  };
+  events.popupClicked = [this] {
+    if (sink_) sink_->onPopupClicked();
+  };
+  windows_ = std::make_unique<GtkProgramWindows>(std::move(events), logLine);
+  shell_ = std::make_unique<GtkShell>(
+      [this](int button) {
+        if (sink_)
+          sink_->onDialogCommand(button);
+        else
+          shell_->closeHotkeyDialog();
+      },
+      logLine);
+  tray_ = std::make_unique<TrayHost>(
+      [this](TrayClick click) {
+        if (sink_) sink_->onTrayEvent(click == TrayClick::Menu ? TrayEvent::MenuRequest : TrayEvent::Pointer);
+      },
+      logLine);
 }
 
 X11Desktop::~X11Desktop() {
+  tray_.reset();
+  shell_.reset();
+  windows_.reset();
   for (auto& [id, timer] : timers_) {
     if (timer.source != 0) g_source_remove(timer.source);
   }
@@ -302,42 +337,78 @@ MonitorInfo X11Desktop::monitorAt(Point p) {
 std::optional<FocusedCaret> X11Desktop::focusedCaret() { return std::nullopt; }
 
 // ---------------------------------------------------------------- the program's windows
-// Not done yet: the list and the popup as GTK windows that never take the focus (gtk_*.cpp).
-// These answers keep no window: nothing shows.
+// GTK popup windows (gtk_windows.cpp): placed exactly, never focused.
 
-WindowHandle X11Desktop::mainWindow() { return WindowHandle::None; }
-WindowHandle X11Desktop::popupWindow() { return WindowHandle::None; }
-bool X11Desktop::getProgramWindowRect(WindowHandle, Rect&) { return false; }
-void X11Desktop::moveProgramWindow(WindowHandle, const Rect&) {}
-void X11Desktop::showProgramWindow(WindowHandle, bool) {}
-bool X11Desktop::isProgramWindowVisible(WindowHandle) { return false; }
-void X11Desktop::setTopmost(WindowHandle) {}
-void X11Desktop::setListRows(const std::vector<std::u16string>&) {}
-void X11Desktop::setListSelection(int) {}
-int X11Desktop::getListSelection() { return -1; }
-void X11Desktop::resizeListBox(const Rect&) {}
-Size X11Desktop::setPopupLabel(const std::u16string&) { return {}; }
+WindowHandle X11Desktop::mainWindow() { return windows_ ? windows_->list() : WindowHandle::None; }
+WindowHandle X11Desktop::popupWindow() { return windows_ ? windows_->popup() : WindowHandle::None; }
+bool X11Desktop::getProgramWindowRect(WindowHandle window, Rect& out) {
+  return windows_ && windows_->rect(window, out);
+}
+void X11Desktop::moveProgramWindow(WindowHandle window, const Rect& pixels) {
+  if (windows_) windows_->move(window, pixels);
+}
+void X11Desktop::showProgramWindow(WindowHandle window, bool visible) {
+  if (windows_) windows_->show(window, visible);
+}
+bool X11Desktop::isProgramWindowVisible(WindowHandle window) { return windows_ && windows_->isVisible(window); }
+void X11Desktop::setTopmost(WindowHandle window) {
+  if (windows_) windows_->raise(window);
+}
+void X11Desktop::setListRows(const std::vector<std::u16string>& rows) {
+  if (windows_) windows_->setRows(rows);
+}
+void X11Desktop::setListSelection(int row) {
+  if (windows_) windows_->setSelection(row);
+}
+int X11Desktop::getListSelection() { return windows_ ? windows_->selection() : -1; }
+void X11Desktop::resizeListBox(const Rect& pixelsInClient) {
+  if (windows_) windows_->resizeListBox(pixelsInClient);
+}
+Size X11Desktop::setPopupLabel(const std::u16string& text) { return windows_ ? windows_->setPopupLabel(text) : Size{}; }
+void X11Desktop::useDpi(std::uint32_t dpi) {
+  dpi_ = dpi;
+  if (windows_) windows_->useDpi(dpi);
+}
 
 // ---------------------------------------------------------------- shell
-// Not done yet: message boxes, menus and the hotkey dialog in GTK (gtk_*.cpp), the tray as a
-// StatusNotifierItem or an XEmbed icon (tray_*.cpp), the balloon as a desktop notification.
+// GTK menus, message boxes and the hotkey dialog (gtk_shell.cpp); the tray as a
+// StatusNotifierItem or an XEmbed icon, balloons as desktop notifications (tray_*.cpp).
 
-MessageBoxResult X11Desktop::askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon,
+MessageBoxResult X11Desktop::askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                                      MessageBoxButtons buttons) {
-  log("desktop: message box (not shown yet) " + utf8(title) + ": " + utf8(text));
-  return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::No : MessageBoxResult::Ok;
+  if (!shell_) return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::No : MessageBoxResult::Ok;
+  return shell_->askUser(text, title, icon, buttons);
 }
-bool X11Desktop::addTrayIcon(WindowHandle, const std::u16string&) { return false; }
-void X11Desktop::setTrayTip(const std::u16string&) {}
-void X11Desktop::deleteTrayIcon() {}
-int X11Desktop::showMenu(WindowHandle, const std::vector<MenuEntry>&, Point) { return 0; }
-void X11Desktop::showHotkeyDialog(const HotkeyDialogView&) {}
-void X11Desktop::setHotkeyDialogLabel(const std::u16string&) {}
-HotkeyDialogInput X11Desktop::readHotkeyDialog() { return {}; }
-void X11Desktop::closeHotkeyDialog() {}
-bool X11Desktop::isHotkeyDialogOpen() { return false; }
+bool X11Desktop::addTrayIcon(WindowHandle, const std::u16string& tip) { return tray_ && tray_->add(tip); }
+void X11Desktop::setTrayTip(const std::u16string& tip) {
+  if (tray_) tray_->setTip(tip);
+}
+void X11Desktop::deleteTrayIcon() {
+  if (tray_) tray_->remove();
+}
+int X11Desktop::showMenu(WindowHandle, const std::vector<MenuEntry>& entries, Point at) {
+  if (!shell_) return 0;
+  // A tray host that asked for the menu shows it itself, from the rows served to it.
+  if (tray_ && tray_->menuWanted()) return tray_->serveMenu(entries);
+  if (tray_) at = tray_->takeMenuPoint().value_or(at);
+  return shell_->showMenu(entries, at);
+}
+void X11Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
+  if (shell_) shell_->showHotkeyDialog(view);
+}
+void X11Desktop::setHotkeyDialogLabel(const std::u16string& text) {
+  if (shell_) shell_->setHotkeyDialogLabel(text);
+}
+HotkeyDialogInput X11Desktop::readHotkeyDialog() { return shell_ ? shell_->readHotkeyDialog() : HotkeyDialogInput{}; }
+void X11Desktop::closeHotkeyDialog() {
+  if (shell_) shell_->closeHotkeyDialog();
+}
+bool X11Desktop::isHotkeyDialogOpen() { return shell_ && shell_->isHotkeyDialogOpen(); }
 void X11Desktop::showTrayBalloon(const std::u16string& title, const std::u16string& text) {
-  log("desktop: balloon (not shown yet) " + utf8(title) + ": " + utf8(text));
+  if (tray_)
+    tray_->balloon(title, text);
+  else
+    log("desktop: balloon not shown: " + utf8(title) + ": " + utf8(text));
 }
 
 // ---------------------------------------------------------------- start with the session, language

@@ -19,6 +19,10 @@ typedef struct _GdkDisplay GdkDisplay;
 
 namespace tlw::x11 {
 
+class GtkProgramWindows;
+class GtkShell;
+class TrayHost;
+
 class X11Desktop : public Desktop {
  public:
   // logPath empty: log() writes nothing. The GTK display must be open (gtk_init succeeded).
@@ -92,7 +96,7 @@ class X11Desktop : public Desktop {
   // --- Screen ---
   std::uint32_t monitorDpi(Point p) override;
   std::uint32_t currentDpi() override { return dpi_; }
-  void useDpi(std::uint32_t dpi) override { dpi_ = dpi; }
+  void useDpi(std::uint32_t dpi) override;
   bool getWorkArea(Rect& out) override;
   MonitorInfo monitorAt(Point p) override;
   double twipsPerPixelX() override { return 1440.0 / dpi_; }
@@ -175,6 +179,10 @@ class X11Desktop : public Desktop {
   bool quitting_ = false;
   int exitCode_ = 0;
   std::uint32_t dpi_ = 96;
+  // The program's windows, what the user is shown, the tray (gtk_*.cpp, tray_*.cpp).
+  std::unique_ptr<GtkProgramWindows> windows_;
+  std::unique_ptr<GtkShell> shell_;
+  std::unique_ptr<TrayHost> tray_;
 };
 
 }  // namespace tlw::x11

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Runs every Linux end-to-end test (tests/x11/*.sh except this file and lib.sh), several side by
+# side: each has its own Xvfb display, buses and work folder, so only the builds are shared, and
+# the program and the test programs are built once before any script starts.
+#
+# The report is in name order whatever finishes first, each script's output whole under its
+# "=== x11 NAME" line. It ends with "x11: N passed, M failed" and exits non-zero when any failed.
+#
+#   X11_JOBS=N      scripts at a time (default: half the cores, at least 2)
+#   X11_ALONE="..." the scripts that run by themselves after the others (default below; "" none)
+#   X11_NO_BUILD=1  use the program already in build/x11/bin
+#   tests/x11/run-all.sh [NAME...]   only these scripts (names without .sh)
+set -uo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=${X11_BUILD_DIR:-$ROOT/build/x11}
+TOOLS_BUILD=$ROOT/build/x11-tools
+
+if [ "${X11_NO_BUILD:-0}" != 1 ]; then
+  { cmake -S "$ROOT" -B "$BUILD" -G Ninja -DTLW_X11=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+    cmake --build "$BUILD" -j8; } >"${TMPDIR:-/tmp}/tlw-x11-build.log" 2>&1 ||
+    { tail -n 30 "${TMPDIR:-/tmp}/tlw-x11-build.log"; echo "x11: the Linux build failed"; echo "x11: 0 passed, 1 failed"; exit 1; }
+fi
+mkdir -p "$TOOLS_BUILD"
+{ cmake -S "$HERE/tools" -B "$TOOLS_BUILD" -G Ninja && cmake --build "$TOOLS_BUILD"; } >"$TOOLS_BUILD/build.log" 2>&1 ||
+  { tail -n 30 "$TOOLS_BUILD/build.log"; echo "x11: the test programs did not build"; echo "x11: 0 passed, 1 failed"; exit 1; }
+export X11_TOOLS_BUILT=1 X11_PROGRAM_DIR=$BUILD/bin
+
+tests=()
+if [ $# -gt 0 ]; then
+  for n in "$@"; do
+    [ -f "$HERE/${n%.sh}.sh" ] || { echo "x11: no test script $HERE/${n%.sh}.sh" >&2; exit 2; }
+    tests+=("$HERE/${n%.sh}.sh")
+  done
+else
+  for t in "$HERE"/*.sh; do
+    case "$(basename "$t")" in
+      lib.sh | run-all.sh) ;;
+      *) tests+=("$t") ;;
+    esac
+  done
+fi
+
+if [ -n "${X11_JOBS:-}" ]; then
+  jobs=$X11_JOBS
+  [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "x11: X11_JOBS must be a positive number, not '$jobs'" >&2; exit 2; }
+else
+  cores=$(nproc 2>/dev/null || echo 1)
+  jobs=$((cores / 2))
+  [ "$jobs" -lt 2 ] && jobs=2
+fi
+[ "$jobs" -gt ${#tests[@]} ] && jobs=${#tests[@]}
+
+# The fast typist's keys 20 ms apart run by themselves, not beside scripts that start editors.
+alone=${X11_ALONE-fast_typing}
+
+out=$(mktemp -d "${TMPDIR:-/tmp}/tlw-x11-run.XXXXXX")
+declare -A pid_name=() t_start=() rc_of=() secs_of=()
+running=0
+stop() {
+  local p
+  for p in "${!pid_name[@]}"; do kill -TERM "$p" 2>/dev/null; done
+  wait
+  rm -rf "$out"
+  exit 130
+}
+trap stop INT TERM
+
+passed=0
+failed=0
+failed_names=()
+next_report=0
+report_ready() {
+  while [ "$next_report" -lt ${#tests[@]} ]; do
+    local n
+    n=$(basename "${tests[$next_report]}" .sh)
+    [ -n "${rc_of[$n]:-}" ] || return 0
+    echo "=== x11 $n"
+    cat "$out/$n.out"
+    if [ "${rc_of[$n]}" -eq 0 ]; then
+      passed=$((passed + 1))
+      echo "=== x11 $n: ok (${secs_of[$n]} s)"
+    else
+      failed=$((failed + 1))
+      failed_names+=("$n")
+      echo "=== x11 $n: FAILED (${secs_of[$n]} s)"
+    fi
+    next_report=$((next_report + 1))
+  done
+}
+
+reap() {
+  local pid rc n
+  wait -n -p pid
+  rc=$?
+  n=${pid_name[$pid]}
+  unset "pid_name[$pid]"
+  rc_of[$n]=$rc
+  secs_of[$n]=$((SECONDS - t_start[$n]))
+  running=$((running - 1))
+}
+
+start_when_free() {  # NAME SCRIPT LIMIT
+  while [ "$running" -ge "$3" ]; do
+    reap
+    report_ready
+  done
+  t_start[$1]=$SECONDS
+  bash "$2" >"$out/$1.out" 2>&1 </dev/null &
+  pid_name[$!]=$1
+  running=$((running + 1))
+}
+
+alone_list=" $alone "
+parallel=()
+by_itself=()
+for t in "${tests[@]}"; do
+  n=$(basename "$t" .sh)
+  if [ "$jobs" -gt 1 ] && [[ "$alone_list" == *" $n "* ]]; then by_itself+=("$t"); else parallel+=("$t"); fi
+done
+[ "$jobs" -gt 1 ] && echo "x11: ${#parallel[@]} scripts, $jobs at a time (X11_JOBS overrides); then ${#by_itself[@]} alone: ${alone:-none}"
+t_all=$SECONDS
+for t in "${parallel[@]}"; do start_when_free "$(basename "$t" .sh)" "$t" "$jobs"; done
+for t in "${by_itself[@]}"; do start_when_free "$(basename "$t" .sh)" "$t" 1; done
+while [ "$running" -gt 0 ]; do
+  reap
+  report_ready
+done
+report_ready
+
+rm -rf "$out"
+echo "x11: all scripts in $((SECONDS - t_all)) s"
+echo "x11: $passed passed, $failed failed"
+[ "$failed" -eq 0 ] || { echo "x11 failed: ${failed_names[*]}"; exit 1; }

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The tray of the Linux program, through our own StatusNotifierWatcher (tools/sni_watcher) as a
+# panel would use it: the item registers, its properties and menu are read over the bus, a
+# click on a menu row runs the core's command (the next opening shows its effect), a context
+# menu request opens the menu as a GTK menu, the item falls back to an XEmbed icon while no
+# watcher is there and registers again when one comes, and "Exit" ends the program.
+set -u
+. "$(dirname "$0")/lib.sh"
+x11_begin tray
+
+# The watcher: commands into a pipe, its answers into a file (see tools/sni_watcher.c).
+W_OUT="$X11_WORK/watcher.out"
+W_N=0
+start_watcher() {
+  W_N=$((W_N + 1))
+  : >"$W_OUT"
+  W_SEEN=0
+  rm -f "$X11_WORK/watcher.in"
+  mkfifo "$X11_WORK/watcher.in"
+  "$X11_TOOLS_DIR/sni_watcher" <"$X11_WORK/watcher.in" >"$W_OUT" 2>"$X11_WORK/watcher-$W_N.err" &
+  WATCHER_PID=$!
+  X11_PIDS+=("$WATCHER_PID")
+  exec 7>"$X11_WORK/watcher.in"
+  wait_for '^ready$' "$W_OUT" 10
+}
+send() { echo "$*" >&7; }
+# expect PATTERN [timeout]: a line of the watcher's after those already taken; sets MATCH.
+expect() {
+  local deadline=$(( $(date +%s%N) + ${2:-10} * 1000000000 )) line
+  while :; do
+    line=$(tail -n +"$((W_SEEN + 1))" "$W_OUT" | grep -nE -- "$1" | head -n1)
+    if [ -n "$line" ]; then
+      W_SEEN=$((W_SEEN + ${line%%:*}))
+      MATCH=${line#*:}
+      return 0
+    fi
+    [ "$(date +%s%N)" -ge "$deadline" ] && { MATCH=; return 1; }
+    sleep 0.05
+  done
+}
+# layout: opens the menu as a panel does; LAYOUT holds its rows.
+layout() {
+  local from=$W_SEEN
+  send layout
+  expect '^layout-end ' 10 || return 1
+  LAYOUT=$(tail -n +"$((from + 1))" "$W_OUT" | head -n "$((W_SEEN - from))" | grep '^row ')
+}
+row_of() { grep -E " label=$1\$" <<<"$LAYOUT" | head -n1; }
+
+start_watcher || die "the watcher did not start: $(cat "$X11_WORK/watcher-1.err")"
+folder=$(x11_program_folder tray)
+x11_start_program "$folder"
+x11_wait_log 'READY$' 20 || die "the program did not start"
+
+x11_check "the item registers with the watcher" expect "^registered org\.kde\.StatusNotifierItem-$PROG_PID-1 /StatusNotifierItem [0-9]+$" 10
+x11_log "registration seen by the watcher ${MATCH##* } ms after it was ready ($(grep -o 'registered as .*' "$PROG_LOG" | head -n1))"
+send props
+expect '^props-end$' 10
+props=$(grep '^prop ' "$W_OUT")
+props_ok() {
+  grep -q "^prop Id 'tagloomweaver'" <<<"$props" && grep -q "^prop Status 'Active'" <<<"$props" &&
+    grep -q "^prop Menu '/MenuBar'" <<<"$props" && grep -qE '^prop ToolTip .+\|' <<<"$props" &&
+    grep -qE '^prop IconPixmap \[22x22:1936' <<<"$props"
+}
+x11_check "its properties: id, status, menu, a tip and icons" props_ok
+
+# The menu is the core's, built when the panel opens it.
+layout
+x11_check "the menu's rows are the core's, marks and sub-menus included" \
+  test -n "$(row_of 'Close tags' | grep 'toggle=checkmark state=1')" -a -n "$(row_of 'Ctrl \+ V' | grep 'toggle=radio state=1')" \
+  -a -n "$(row_of 'Paste method' | grep 'submenu=1')" -a -n "$(row_of 'Exit')"
+x11_check "the program served it as its menu" x11_wait_log 'desktop: menu open \(tray host\)' 5
+send click-label Close tags
+expect '^clicked ' 5
+x11_check "a click on a row comes back to the core as the row's id" x11_wait_log 'desktop: menu closed, chose [1-9][0-9]*$' 5
+layout
+x11_check "the core ran the command: Close tags is off at the next opening" test -n "$(row_of 'Close tags' | grep 'state=0')"
+send click-label Close tags
+expect '^clicked ' 5
+layout
+x11_check "and on again after a second click" test -n "$(row_of 'Close tags' | grep 'toggle=checkmark state=1')"
+send close
+x11_check "closing the menu unasked gives 0" wait_until 5 test "$(log_count 'desktop: menu closed, chose 0$')" -ge 1
+
+# A panel that draws its own menu asks with ContextMenu: the core's menu opens as a GTK menu.
+opened=$(log_count 'desktop: menu open$')
+send context-menu 600 400
+x11_check "ContextMenu opens the core's menu as a GTK menu" wait_until 5 log_count_at_least $((opened + 1)) 'desktop: menu open$'
+xdotool key Escape
+x11_check "dismissed, it gives 0" wait_until 5 log_count_at_least 2 'desktop: menu closed, chose 0$'
+
+# No watcher: an XEmbed icon stands in; a new watcher gets the item again.
+kill "$WATCHER_PID"
+x11_check "without a watcher the icon becomes an XEmbed icon" x11_wait_log 'desktop: tray icon added \(XEmbed\)' 5
+# An XEmbed tray that comes afterwards docks it; its right button opens the core's menu.
+"$X11_TOOLS_DIR/xembed_tray" >"$X11_WORK/xembed.out" 2>&1 &
+X11_PIDS+=("$!")
+XEMBED_PID=$!
+x11_check "an XEmbed tray docks the icon" wait_for '^docked ' "$X11_WORK/xembed.out" 10
+x11_check "and the program sees it docked" x11_wait_log 'desktop: tray icon docked \(XEmbed\)' 5
+read -r _ _ ix iy iw ih < <(grep '^docked ' "$X11_WORK/xembed.out" | head -n1)
+opened=$(log_count 'desktop: menu open$')
+xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 3
+x11_check "a right click on the docked icon opens the core's menu" wait_until 5 log_count_at_least $((opened + 1)) 'desktop: menu open$'
+xdotool key Escape
+x11_check "dismissed, it gives 0 again" wait_until 5 log_count_at_least 3 'desktop: menu closed, chose 0$'
+start_watcher
+x11_check "a watcher that comes later gets the item" expect "^registered org\.kde\.StatusNotifierItem-$PROG_PID-1 " 10
+x11_check "and the XEmbed icon goes" x11_wait_log 'XEmbed icon removed' 5
+
+# Exit from the tray menu ends the program, and its item leaves the bus.
+layout
+send click-label Exit
+x11_check "Exit in the tray menu ends the program" wait_until 10 prog_gone
+x11_check "the item leaves the watcher" expect "^unregistered org\.kde\.StatusNotifierItem-$PROG_PID-1$" 5
+
+x11_end
