@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The X11 desktop's caret and clipboard classes alone, against mousepad under Xvfb with a session
-# bus and an accessibility bus of the test's own (tests/x11/lib.sh), driven through x11io (one
-# command per line, see x11io.cpp):
+# bus and an accessibility bus of the test's own (lib.sh), driven through x11io (one command per
+# line, see io/x11io.cpp):
 # - the caret from AT-SPI against the pixels mousepad draws as its caret, at three places, in a
 #   window scaled by GDK_SCALE=2 too; a password field followed by its focus event;
 # - no accessibility bus: nothing answers, at once, and no bus is started;
@@ -10,12 +10,12 @@
 #   reads; someone else taking the clipboard meanwhile.
 # Needs the Linux build: cmake -S . -B build/x11 -G Ninja -DTLW_X11=ON && cmake --build build/x11
 set -u
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-X11IO_DIR=${X11IO_DIR:-$X11_ROOT/build/x11/tests-x11}
+X11IO_DIR=${X11IO_DIR:-$X11_PROGRAM_DIR/../tests-x11}
 [ -x "$X11IO_DIR/x11io" ] || die "no $X11IO_DIR/x11io (build with -DTLW_X11=ON)"
 
-x11_begin io
+x11_begin caret_clipboard
 # A caret that blinks fast, so that its pixels are found by what changes on the screen.
 mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
 printf '[Settings]\ngtk-cursor-blink=true\ngtk-cursor-blink-time=300\ngtk-cursor-blink-timeout=60\n' \
@@ -155,7 +155,6 @@ fi
 
 # ---------------------------------------------------------------- the clipboard
 
-clip() { xclip -selection clipboard "$@"; }
 # clip_digest: every target the clipboard's owner offers (but those describing the selection)
 # with a digest of its content, one per line, sorted.
 clip_digest() {
@@ -192,9 +191,7 @@ paste() {
 # An owner with two targets, one of 300 KB: saved through INCR, served back through INCR.
 printf '<b>user</b>' >"$X11_WORK/small"
 head -c 307200 /dev/urandom | base64 -w 76 | head -c 307200 >"$X11_WORK/large"
-"$X11_TOOLS_DIR/clipowner" text/html="$X11_WORK/small" UTF8_STRING="$X11_WORK/large" >"$X11_WORK/clipowner.log" 2>&1 &
-X11_PIDS+=("$!")
-wait_for READY "$X11_WORK/clipowner.log" 10
+set_clipboard text/html="$X11_WORK/small" UTF8_STRING="$X11_WORK/large"
 before=$(clip_digest)
 paste "two targets, 300 KB" "<p>x</p>"
 after=$(clip_digest)
@@ -225,9 +222,7 @@ xdotool keyup shift
   x11_fail "Shift held: still held after ($held_before, $held_after)"
 
 # Nobody reads: the offer stays Offered (the core's unread bound ends it), the user's comes back.
-printf 'kept' | clip -quiet -t UTF8_STRING >/dev/null 2>&1 &
-X11_PIDS+=("$!")
-wait_until 5 test "$(clip -o 2>/dev/null)" = kept
+set_clip_text kept
 ask focus-root
 ask save
 ask offer "lost"
@@ -236,20 +231,19 @@ ask wait-state Done 1500
 unread=$DRV_OUT
 ask putback
 echo "    $unread; $DRV_OUT"
-[[ $unread == "timeout state=Offered"* ]] && wait_until 5 test "$(clip -o 2>/dev/null)" = kept &&
+[[ $unread == "timeout state=Offered"* ]] && wait_until 5 clip_is kept &&
   x11_pass "nobody reads: the user's clipboard back" || x11_fail "nobody reads: the user's clipboard back"
 focus_editor
 
 # Someone else copies while the offer waits: theirs stays.
 ask save
 ask offer "mine"
-printf 'theirs' | clip -quiet -t UTF8_STRING >/dev/null 2>&1 &
-X11_PIDS+=("$!")
+set_clip_text theirs
 ask wait-state Taken 5000
 taken=$DRV_OUT
 ask putback
 echo "    $taken; $DRV_OUT"
-[[ $taken == "state Taken"* ]] && [[ $DRV_OUT == "putback ok=1"* ]] && wait_until 5 test "$(clip -o 2>/dev/null)" = theirs &&
+[[ $taken == "state Taken"* ]] && [[ $DRV_OUT == "putback ok=1"* ]] && wait_until 5 clip_is theirs &&
   x11_pass "taken meanwhile: their copy stays" || x11_fail "taken meanwhile: their copy stays"
 
 # A 300 KB paste goes in INCR chunks; the last, empty one's deletion is the consumption.
