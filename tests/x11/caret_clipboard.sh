@@ -95,6 +95,21 @@ ask wait-offset 10 5000
 [[ $DRV_OUT == ok* && $(num password) == 0 && $(num pid) == "$MOUSEPAD_PID" ]] &&
   x11_pass "back in mousepad: its caret again" || { echo "    $DRV_OUT"; x11_fail "back in mousepad: its caret again"; }
 
+# A window of an application without the accessibility bridge: no caret (the desktop then uses
+# the pointer), not mousepad's, whose text lost the focus.
+NO_AT_BRIDGE=1 "$X11IO_DIR/passwordentry" >"$X11_WORK/nobridge.log" 2>&1 &
+NB_PID=$!
+X11_PIDS+=("$NB_PID")
+wait_for READY "$X11_WORK/nobridge.log" 20
+NB_WIN=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$NB_PID" --name passwordentry | head -n1)
+timeout 10 xdotool windowfocus --sync "$NB_WIN"
+wait_until 5 test "$(focused_window)" = "$NB_WIN"
+caret_gone() { ask caret; [[ $DRV_OUT == "caret none"* ]]; }
+wait_until 5 caret_gone && x11_pass "no caret in a window without the bridge" ||
+  { echo "    $DRV_OUT"; x11_fail "no caret in a window without the bridge"; }
+kill "$NB_PID" 2>/dev/null
+focus_editor
+
 # GDK_SCALE=2: AT-SPI answers in logical pixels; the X pixels are twice as many.
 : >"$X11_WORK/scaled.txt"
 GDK_SCALE=2 mousepad --disable-server "$X11_WORK/scaled.txt" >"$X11_WORK/scaled.log" 2>&1 &
@@ -123,7 +138,7 @@ mkdir -p "$NOBUS_RUN" && chmod 700 "$NOBUS_RUN"
 nobus=$(printf 'caret\nquit\n' | env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS XDG_RUNTIME_DIR="$NOBUS_RUN" \
   "$X11IO_DIR/x11io" 2>>"$X11_WORK/x11io.err")
 echo "    $(tr '\n' ' ' <<<"$nobus")"
-if grep -q 'ready bus=0' <<<"$nobus" && grep -q 'why="no accessibility bus"' <<<"$nobus" &&
+if grep -q 'ready bus=0 session=0' <<<"$nobus" && grep -q 'why="no accessibility bus"' <<<"$nobus" &&
   [ ! -e "$HOME/.dbus/session-bus" ]; then
   x11_pass "no session bus: no caret, no bus launched"
 else
@@ -146,7 +161,7 @@ wait_until 10 test -s "$X11_WORK/bus2-address"
 nobus=$(printf 'caret\nquit\n' | env -u AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$X11_WORK/bus2-address")" \
   "$X11IO_DIR/x11io" 2>>"$X11_WORK/x11io.err")
 echo "    $(tr '\n' ' ' <<<"$nobus")"
-if grep -q 'ready bus=0' <<<"$nobus" && grep -q 'why="no accessibility bus"' <<<"$nobus" &&
+if grep -q 'ready bus=0 session=1' <<<"$nobus" && grep -q 'why="no accessibility bus"' <<<"$nobus" &&
   [ ! -e "$X11_WORK/activated" ]; then
   x11_pass "no accessibility bus: no caret, none activated"
 else

@@ -127,11 +127,16 @@ const char* caretMissName(CaretMiss miss) {
 
 bool sessionBusKnown() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && std::strcmp(address, "disabled:") == 0) return false;
   if (address != nullptr && *address != '\0') return true;
   std::string user;
   if (!userBusSocket(user)) return false;
   setenv("DBUS_SESSION_BUS_ADDRESS", user.c_str(), 1);
   return true;
+}
+
+void keepDBusFromLaunching() {
+  if (!sessionBusKnown()) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 AtspiCaret::AtspiCaret(Display* display) : display_(display) {}

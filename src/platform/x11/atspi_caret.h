@@ -96,5 +96,9 @@ class AtspiCaret {
 // Whether a session bus can be reached without D-Bus launching one: its address is set, or the
 // user bus socket exists (then its address is set for this process).
 bool sessionBusKnown();
+// Before anything in the process connects (GTK's accessibility bridge at gtk_init, the tray):
+// without a known session bus, D-Bus would launch a private one for this process (X11
+// autolaunch), on which nobody else is. The address is set to one that fails at once instead.
+void keepDBusFromLaunching();
 
 }  // namespace tlw::x11

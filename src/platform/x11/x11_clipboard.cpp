@@ -524,7 +524,7 @@ bool X11Clipboard::restoreClipboard(const SavedClipboard& saved) {
   return own(Serving::Saved);
 }
 
-std::optional<std::u16string> X11Clipboard::clipboardText() {
+std::optional<std::u16string> X11Clipboard::readClipboardText() {
   if (display_ == nullptr) return std::nullopt;
   const Window owner = XGetSelectionOwner(display_, clipboard_);
   if (owner == kNone) return std::u16string();

@@ -53,7 +53,7 @@ class X11Clipboard {
   // --- ClipboardPort ---
   std::optional<SavedClipboard> saveClipboard();
   bool restoreClipboard(const SavedClipboard& saved);
-  std::optional<std::u16string> clipboardText();
+  std::optional<std::u16string> readClipboardText();
   bool setClipboardText(const std::u16string& text);
   std::uint32_t clipboardChangeCount();
   // Offers text for the paste into target (an X window of the application in front).

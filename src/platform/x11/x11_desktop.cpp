@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "core/text.h"
+#include "platform/x11/atspi_caret.h"
 #include "platform/x11/gtk_shell.h"
 #include "platform/x11/gtk_windows.h"
 #include "platform/x11/tray_host.h"
@@ -49,6 +50,9 @@ X11Desktop::X11Desktop(const std::string& logPath) {
     if (sink_) sink_->onPopupClicked();
   };
   windows_ = std::make_unique<GtkProgramWindows>(std::move(events), logLine);
+  // Connected now: the focus events are followed from the start.
+  caret_ = std::make_unique<AtspiCaret>(display_);
+  log(std::string("desktop: accessibility bus ") + (caret_->available() ? "connected" : "not there"));
   shell_ = std::make_unique<GtkShell>(
       [this](int button) {
         if (sink_)
@@ -65,6 +69,7 @@ X11Desktop::X11Desktop(const std::string& logPath) {
 }
 
 X11Desktop::~X11Desktop() {
+  caret_.reset();
   tray_.reset();
   shell_.reset();
   windows_.reset();
@@ -334,7 +339,24 @@ MonitorInfo X11Desktop::monitorAt(Point p) {
 // ---------------------------------------------------------------- caret (AT-SPI)
 // Not done yet: the focused text's caret from AT-SPI (atspi_*.cpp); the pointer meanwhile.
 
-std::optional<FocusedCaret> X11Desktop::focusedCaret() { return std::nullopt; }
+std::optional<FocusedCaret> X11Desktop::focusedCaret() {
+  const WindowHandle front = foregroundWindow();
+  const std::u16string windowClass = front != WindowHandle::None ? windowClassOf(front) : std::u16string();
+  if (caret_) {
+    if (const std::optional<TextCaret> c = caret_->caret()) {
+      caretMiss_ = -1;
+      return FocusedCaret{c->at, windowClass, c->height, c->password};
+    }
+    const int miss = static_cast<int>(caret_->lastMiss());
+    if (miss != caretMiss_) log(std::string("desktop: caret at the pointer: ") + caretMissName(caret_->lastMiss()));
+    caretMiss_ = miss;
+  }
+  // Where no application answers (no accessibility bus, a toolkit without it), the list goes to
+  // the pointer rather than stay where it last was: on X11 that can be anywhere.
+  Point pointer;
+  if (!pointerPosition(pointer)) return std::nullopt;
+  return FocusedCaret{pointer, windowClass, 0, false};
+}
 
 // ---------------------------------------------------------------- the program's windows
 // GTK popup windows (gtk_windows.cpp): placed exactly, never focused.

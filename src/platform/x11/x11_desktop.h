@@ -19,6 +19,7 @@ typedef struct _GdkDisplay GdkDisplay;
 
 namespace tlw::x11 {
 
+class AtspiCaret;
 class GtkProgramWindows;
 class GtkShell;
 class TrayHost;
@@ -183,6 +184,9 @@ class X11Desktop : public Desktop {
   std::unique_ptr<GtkProgramWindows> windows_;
   std::unique_ptr<GtkShell> shell_;
   std::unique_ptr<TrayHost> tray_;
+  // The caret of the focused text (atspi_caret.cpp); why the last lookup fell back to the pointer.
+  std::unique_ptr<AtspiCaret> caret_;
+  int caretMiss_ = -1;
 };
 
 }  // namespace tlw::x11

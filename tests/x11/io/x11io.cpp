@@ -30,6 +30,7 @@
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_paste_keys.h"
 
+#include <gio/gio.h>
 #include <glib.h>
 
 #include "platform/x11/xlib.h"
@@ -155,6 +156,14 @@ int main() {
     return 2;
   }
   XSetErrorHandler(ignoreXErrors);
+  // As the program does before GTK starts; then the session bus below is reached or fails, and
+  // nothing is launched for this process.
+  tlw::x11::keepDBusFromLaunching();
+  GError* error = nullptr;
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  const bool sessionBus = session != nullptr;
+  if (session != nullptr) g_object_unref(session);
+  if (error != nullptr) g_error_free(error);
   tlw::x11::AtspiCaret caret(display);
   tlw::x11::X11Clipboard clip;
   std::optional<tlw::SavedClipboard> saved;
@@ -164,7 +173,8 @@ int main() {
 
   const auto start = Clock::now();
   const bool bus = caret.available();
-  std::cout << "ready bus=" << (bus ? 1 : 0) << " ms=" << msSince(start) << std::endl;
+  std::cout << "ready bus=" << (bus ? 1 : 0) << " session=" << (sessionBus ? 1 : 0) << " ms=" << msSince(start)
+            << std::endl;
 
   // One command at a time arrives on stdin (the script waits for each answer); the main loop runs
   // while none is waiting.
