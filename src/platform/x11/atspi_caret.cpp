@@ -407,12 +407,13 @@ std::optional<int> AtspiCaret::xsettingsWindowScale(Display* display) {
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  // The owner may go away between the two calls: that is only an error, ignored by the handler.
-  if (XGetWindowProperty(display, owner, prop, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count, &after,
-                         &data) != Success ||
-      data == nullptr) {
-    return std::nullopt;
-  }
+  // The owner may go away between the two calls: GDK is told to expect that error.
+  GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
+  if (gdk != nullptr) gdk_x11_display_error_trap_push(gdk);
+  const int status = XGetWindowProperty(display, owner, prop, 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                                        &count, &after, &data);
+  if (gdk != nullptr) gdk_x11_display_error_trap_pop_ignored(gdk);
+  if (status != Success || data == nullptr) return std::nullopt;
   const std::vector<unsigned char> bytes(data, data + (format == 8 ? count : 0));
   XFree(data);
   if (bytes.size() < 12) return std::nullopt;

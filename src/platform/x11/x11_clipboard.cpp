@@ -59,6 +59,39 @@ gboolean xDispatch(GSource* s, GSourceFunc, gpointer) {
 }
 GSourceFuncs kXSourceFuncs = {xPrepare, xCheck, xDispatch, nullptr, nullptr, nullptr};
 
+// Xlib's error handler is one for the process. A requestor's window may be gone by the time we
+// write to it: such errors of this connection are dropped, every other goes to the handler before
+// (GDK's, or the key capture's), which may end the program for an error it did not trap.
+Display* gClipDisplay = nullptr;
+XErrorHandler gBeforeClip = nullptr;
+
+int onClipError(Display* display, XErrorEvent* error) {
+  if (display == gClipDisplay) return 0;
+  return gBeforeClip != nullptr ? gBeforeClip(display, error) : 0;
+}
+
+// For as long as the connection is used: the errors its requests bring come in by the end.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display) : display_(display) {
+    if (display_ == nullptr) return;
+    gClipDisplay = display_;
+    before_ = XSetErrorHandler(onClipError);
+    if (before_ != onClipError) gBeforeClip = before_;
+  }
+  ~ErrorTrap() {
+    if (display_ == nullptr) return;
+    XSync(display_, False);
+    XSetErrorHandler(before_);
+  }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+ private:
+  Display* display_;
+  XErrorHandler before_ = nullptr;
+};
+
 }  // namespace
 
 std::size_t SavedTarget::items() const { return data.size() / unitSize(format); }
@@ -138,6 +171,12 @@ X11Clipboard::~X11Clipboard() {
   if (offer_ != nullptr) offer_->clip_ = nullptr;
   if (display_ == nullptr) return;
   if (source_ != 0) g_source_remove(source_);
+  {
+    ErrorTrap trap(display_);
+    for (const auto& [window, count] : watched_)
+      if (window != window_) XSelectInput(display_, window, NoEventMask);
+  }
+  if (gClipDisplay == display_) gClipDisplay = nullptr;
   XCloseDisplay(display_);
 }
 
@@ -158,6 +197,7 @@ std::string X11Clipboard::atomName(unsigned long a) {
 
 void X11Clipboard::dispatch() {
   if (display_ == nullptr) return;
+  ErrorTrap trap(display_);
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
@@ -182,6 +222,7 @@ bool X11Clipboard::waitFor(const std::function<bool(XEvent&)>& pred, std::uint64
 
 void X11Clipboard::serveFor(std::uint32_t maxMs) {
   if (display_ == nullptr) return;
+  ErrorTrap trap(display_);
   handledSomething_ = false;
   const std::uint64_t deadline = nowMs() + maxMs;
   waitFor(
@@ -475,6 +516,7 @@ X11Clipboard::Received X11Clipboard::receive(unsigned long target, SavedTarget& 
 
 std::optional<SavedClipboard> X11Clipboard::saveClipboard() {
   if (display_ == nullptr) return std::nullopt;
+  ErrorTrap trap(display_);
   const Window owner = XGetSelectionOwner(display_, clipboard_);
   if (owner == kNone) return SavedClipboard();
   if (owner == window_) {
@@ -512,6 +554,7 @@ std::optional<SavedClipboard> X11Clipboard::saveClipboard() {
 
 bool X11Clipboard::restoreClipboard(const SavedClipboard& saved) {
   if (display_ == nullptr) return false;
+  ErrorTrap trap(display_);
   const auto* content = dynamic_cast<const X11SavedContent*>(saved.content());
   if (content == nullptr || content->targets.empty()) {
     // The user had nothing on the clipboard: nothing is served.
@@ -526,6 +569,7 @@ bool X11Clipboard::restoreClipboard(const SavedClipboard& saved) {
 
 std::optional<std::u16string> X11Clipboard::readClipboardText() {
   if (display_ == nullptr) return std::nullopt;
+  ErrorTrap trap(display_);
   const Window owner = XGetSelectionOwner(display_, clipboard_);
   if (owner == kNone) return std::u16string();
   if (owner == window_) {
@@ -552,6 +596,7 @@ std::optional<std::u16string> X11Clipboard::readClipboardText() {
 
 bool X11Clipboard::setClipboardText(const std::u16string& text) {
   if (display_ == nullptr) return false;
+  ErrorTrap trap(display_);
   text_ = utf16ToUtf8(text);
   saved_.reset();
   target_ = WindowHandle::None;
@@ -561,13 +606,14 @@ bool X11Clipboard::setClipboardText(const std::u16string& text) {
 }
 
 std::uint32_t X11Clipboard::clipboardChangeCount() {
-  dispatch();
+  if (display_ != nullptr) dispatch();
   return changes_;
 }
 
 std::unique_ptr<PasteOffer> X11Clipboard::offerPaste(const std::u16string& text, WindowHandle target,
                                                      PasteOffer::Listener listener) {
   if (display_ == nullptr) return nullptr;
+  ErrorTrap trap(display_);
   // An earlier offer learns nothing more.
   if (offer_ != nullptr) offer_->clip_ = nullptr;
   offer_ = nullptr;
@@ -585,6 +631,7 @@ std::unique_ptr<PasteOffer> X11Clipboard::offerPaste(const std::u16string& text,
 }
 
 bool X11Clipboard::handOver() {
+  ErrorTrap trap(display_);
   const Atom manager = atom("CLIPBOARD_MANAGER");
   if (XGetSelectionOwner(display_, manager) == kNone) return false;
   // The manager converts every target of ours and answers once it has them all.

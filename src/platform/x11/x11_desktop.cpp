@@ -1,6 +1,7 @@
 #include "platform/x11/x11_desktop.h"
 
 #include <fcntl.h>
+#include <glib-unix.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <limits.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
@@ -18,6 +20,7 @@
 #include "platform/x11/gtk_windows.h"
 #include "platform/x11/tray_host.h"
 #include "platform/x11/x11_files.h"
+#include "platform/x11/x11_keys.h"
 #include "platform/x11/xlib.h"
 #include "settings/settings_file.h"
 
@@ -53,6 +56,7 @@ X11Desktop::X11Desktop(const std::string& logPath) {
   // Connected now: the focus events are followed from the start.
   caret_ = std::make_unique<AtspiCaret>(display_);
   log(std::string("desktop: accessibility bus ") + (caret_->available() ? "connected" : "not there"));
+  setPasswordFocusSource([this] { return caret_ && caret_->passwordFocus(); });
   shell_ = std::make_unique<GtkShell>(
       [this](int button) {
         if (sink_)
@@ -66,10 +70,29 @@ X11Desktop::X11Desktop(const std::string& logPath) {
         if (sink_) sink_->onTrayEvent(click == TrayClick::Menu ? TrayEvent::MenuRequest : TrayEvent::Pointer);
       },
       logLine);
+  openKeyConnection();
+  // The session's end or a kill asks the program to close, as Windows' session end does: the
+  // settings are written on the way out.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signalSources_.push_back(g_unix_signal_add(
+        signal,
+        [](gpointer self) -> gboolean {
+          auto* desktop = static_cast<X11Desktop*>(self);
+          desktop->log("desktop: asked to end by a signal");
+          if (desktop->sink_) {
+            desktop->sink_->onCloseRequested();
+          } else {
+            desktop->quit(0);
+          }
+          return G_SOURCE_CONTINUE;
+        },
+        this));
+  }
 }
 
 X11Desktop::~X11Desktop() {
   caret_.reset();
+  for (unsigned source : signalSources_) g_source_remove(source);
   tray_.reset();
   shell_.reset();
   windows_.reset();
@@ -255,56 +278,8 @@ void X11Desktop::waitForSentMessages(std::uint32_t maxMs) {
   g_usleep(static_cast<gulong>(maxMs) * 1000);
 }
 
-// ---------------------------------------------------------------- keyboard
-// Not done yet: key capture (XInput2 raw events + XKB), XTest keys and key state follow in
-// x11_keys.cpp. Until then there is no key hook and the keyboard reads as idle.
+// The keyboard, hotkeys and foreign windows: x11_desktop_input.cpp.
 
-KeyState X11Desktop::keyState(int) { return {}; }
-std::uint32_t X11Desktop::scanCodeOf(std::uint32_t) { return 0; }
-bool X11Desktop::startKeyHook() { return false; }
-void X11Desktop::stopKeyHook() {}
-bool X11Desktop::nextKeyEvent(KeyEvent&) { return false; }
-void X11Desktop::sendKeys(const std::vector<KeyInput>&) {}
-void X11Desktop::keysHandled() {}
-bool X11Desktop::watchKeyboardInput() { return false; }
-std::uint64_t X11Desktop::keyHookLastEvent() { return 0; }
-bool X11Desktop::reinstallKeyHook() { return false; }
-
-// ---------------------------------------------------------------- hotkeys
-// Not done yet: XGrabKey on the root while a hold lives.
-
-std::unique_ptr<HotkeyHold> X11Desktop::holdHotkeys(const std::vector<HotkeySpec>&) {
-  return std::make_unique<HotkeyHold>();
-}
-
-// ---------------------------------------------------------------- foreign windows
-// Not done yet: _NET_ACTIVE_WINDOW, WM_CLASS, _NET_WM_PID and the focus in X terms.
-
-WindowHandle X11Desktop::foregroundWindow() { return WindowHandle::None; }
-bool X11Desktop::bringToFront(WindowHandle) { return false; }
-std::u16string X11Desktop::windowClassOf(WindowHandle) { return {}; }
-bool X11Desktop::pointerPosition(Point& out) {
-  if (!display_) return false;
-  Window root = 0, child = 0;
-  int rx = 0, ry = 0, wx = 0, wy = 0;
-  unsigned mask = 0;
-  if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
-  out = Point{rx, ry};
-  return true;
-}
-std::u16string X11Desktop::titleOf(WindowHandle) { return {}; }
-void X11Desktop::setTitleOf(WindowHandle, const std::u16string&) {}
-bool X11Desktop::windowExists(WindowHandle) { return false; }
-bool X11Desktop::sameProcess(WindowHandle, WindowHandle) { return false; }
-// X11 has no input method question of this kind; the input-mode key still counts.
-std::optional<InputMethodState> X11Desktop::queryInputMethod(WindowHandle) { return std::nullopt; }
-WindowHandle X11Desktop::getFocusOf(WindowHandle) { return WindowHandle::None; }
-FrontApplication X11Desktop::frontApplication() { return {}; }
-FrontApplication X11Desktop::applicationOf(WindowHandle) { return {}; }
-bool X11Desktop::ownsWindow(WindowHandle window) {
-  if (window == WindowHandle::None || !gdkDisplay_) return false;
-  return gdk_x11_window_lookup_for_display(gdkDisplay_, static_cast<Window>(window)) != nullptr;
-}
 // No integrity levels on X11: every client may send keys to every other.
 std::optional<std::uint32_t> X11Desktop::integrityLevel(WindowHandle) { return std::nullopt; }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@ typedef struct _GdkDisplay GdkDisplay;
 namespace tlw::x11 {
 
 class AtspiCaret;
+class KeyCapture;
 class GtkProgramWindows;
 class GtkShell;
 class TrayHost;
@@ -36,6 +38,9 @@ class X11Desktop : public Desktop {
   bool ready() const { return display_ != nullptr; }
   int exitCode() const { return exitCode_; }
   Display* display() const { return display_; }
+  // Whether the focused control hides what is typed, for the application in front (AT-SPI's
+  // protected state); false while nothing answers.
+  void setPasswordFocusSource(std::function<bool()> source) { passwordFocus_ = std::move(source); }
 
   // --- Program ---
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
@@ -166,6 +171,11 @@ class X11Desktop : public Desktop {
   };
   // The settings file's path beside the program becomes its place under the XDG config folder.
   std::u16string storedPath(const std::u16string& path);
+  void openKeyConnection();
+  // The application's own window above w (the one with WM_STATE, below a window manager's frame).
+  unsigned long topLevelOf(unsigned long w);
+  // _NET_WM_PID of the window (or its top-level) where it runs on this machine; 0 otherwise.
+  long processOf(WindowHandle window);
 
   DesktopEvents* sink_ = nullptr;
   ClipboardOwner* clipOwner_ = nullptr;
@@ -175,11 +185,15 @@ class X11Desktop : public Desktop {
   Display* display_ = nullptr;  // GDK's own connection: the program's windows, grabs, properties
   int instanceLock_ = -1;
   std::map<int, Timer> timers_;
+  std::vector<unsigned> signalSources_;
   int nextTimerId_ = 1;
   int loopDepth_ = 0;
   bool quitting_ = false;
   int exitCode_ = 0;
   std::uint32_t dpi_ = 96;
+  std::function<bool()> passwordFocus_;
+  // The key connection: the user's keys, XTest, grabs, the foreign windows' properties.
+  std::unique_ptr<KeyCapture> keys_;
   // The program's windows, what the user is shown, the tray (gtk_*.cpp, tray_*.cpp).
   std::unique_ptr<GtkProgramWindows> windows_;
   std::unique_ptr<GtkShell> shell_;

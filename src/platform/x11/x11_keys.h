@@ -1,0 +1,126 @@
+// The keyboard of an X display on a connection of its own: the user's keys from XInput2 raw
+// events (every key of every client, in order, even under another client's grab), decoded with
+// the XKB state; the program's keys through XTest; hotkeys as passive grabs on the root window;
+// the foreign windows' properties. Watched from the GLib main loop, no thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/key_gate.h"
+#include "platform/key_layout.h"
+
+typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
+typedef struct _GSource GSource;
+
+namespace tlw::x11 {
+
+class XkbKeymap;
+
+class KeyCapture {
+ public:
+  struct Hooks {
+    std::function<void()> queued;                     // key events wait in the queue
+    std::function<void(int id, std::uint8_t vk)> hotkey;  // a held hotkey was pressed
+    std::function<bool(unsigned long window)> ownWindow;  // a window of the program's own
+    std::function<void(const std::string&)> log;
+    std::function<std::uint64_t()> now;               // tickCount
+  };
+
+  // Opens its connection to the display named (the program's own display).
+  KeyCapture(const std::string& displayName, Hooks hooks);
+  ~KeyCapture();
+  KeyCapture(const KeyCapture&) = delete;
+  KeyCapture& operator=(const KeyCapture&) = delete;
+
+  // False when the connection, XInput 2.2 or XKB is not there.
+  bool ready() const { return ready_; }
+  Display* display() const { return display_; }
+
+  // Raw key and button events selected on the root: the user's keys are queued from now on.
+  bool start();
+  void stop();
+  bool running() const { return running_; }
+  bool pop(KeyEvent& out);
+  std::uint64_t lastEvent() const { return lastEvent_; }
+
+  // XTest key events; keys that type a character without a key of their own are typed on a
+  // spare keycode mapped for the moment. The user's Shift, Ctrl and Alt go back to what the user
+  // holds afterwards.
+  void send(const std::vector<KeyInput>& keys);
+  KeyState state(int vk);
+  unsigned keycodeOf(std::uint8_t vk);
+
+  std::unique_ptr<HotkeyHold> hold(const std::vector<HotkeySpec>& keys);
+
+  // Handles every event that has come (the loop's source calls it).
+  void readEvents();
+
+  // --- Errors: a request that may fail on a window that went away ---
+  // Runs requests, waits for their answers and says whether any failed.
+  bool tryRequests(const std::function<void()>& requests);
+
+ private:
+  class GrabHold;
+  friend class GrabHold;
+  struct Grab {
+    int id = 0;
+    std::uint8_t vk = 0;
+    bool active = false;
+  };
+  struct Expected {
+    unsigned keycode;
+    bool up;
+    std::uint64_t at;
+  };
+  std::vector<unsigned> lockVariants() const;
+  void handle(XEvent& event);
+  void onRawKey(unsigned keycode, int sourceId, bool up);
+  void onRawButton(unsigned button, int sourceId);
+  void onKeymapChanged();
+  void wake();
+  void push(const KeyEvent& e);
+  // The input focus is in another client's window (not the program's, not nowhere).
+  bool focusIsForeign(bool& changed);
+  unsigned relevantMods() const;
+  void sendOne(unsigned keycode, bool down);
+  bool typeCharacter(char32_t c);
+
+  Hooks hooks_;
+  Display* display_ = nullptr;
+  bool ready_ = false;
+  bool running_ = false;
+  int xiOpcode_ = 0;
+  int xkbEventBase_ = 0;
+  int xtestKeyboard_ = -1;  // the slave device of XTest events
+  unsigned long root_ = 0;
+  unsigned long activeWindowAtom_ = 0;
+  GSource* source_ = nullptr;
+  std::unique_ptr<XkbKeymap> keymap_;
+  unsigned mods_ = 0;  // the XKB state's effective modifiers and group
+  int group_ = 0;
+  unsigned numLockMask_ = 0;
+  DeadKeyState dead_;
+  std::deque<KeyEvent> queue_;
+  std::deque<Expected> expected_;  // the program's own XTest keys not seen back yet
+  bool wakePending_ = false;
+  std::uint64_t lastEvent_ = 0;
+  unsigned long lastFocus_ = 0;
+  bool lastFocusForeign_ = true;
+  bool focusKnown_ = false;
+  ModifierState userMods_;  // Shift, Ctrl, Alt as the user's own keys left them
+  bool userShift_[2] = {}, userCtrl_[2] = {}, userAlt_[2] = {};
+  bool pressedSince_[256] = {};
+  std::vector<unsigned> keycodesOfVk_[256];
+  std::map<std::pair<unsigned, unsigned>, Grab> grabs_;  // (keycode, modifiers) -> hotkey
+};
+
+}  // namespace tlw::x11
