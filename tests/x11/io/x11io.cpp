@@ -28,11 +28,11 @@
 #include "core/text.h"
 #include "platform/x11/atspi_caret.h"
 #include "platform/x11/x11_clipboard.h"
-#include "platform/x11/x11_paste_keys.h"
 
 #include <gio/gio.h>
 #include <glib.h>
 
+#include <X11/keysym.h>
 #include "platform/x11/xlib.h"
 
 namespace {
@@ -109,6 +109,40 @@ std::optional<Box> blinkingBox(Display* d, tlw::Point near, int timeoutMs) {
 }
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// The paste chord through XTest, with every modifier the keyboard holds released first and
+// pressed again after (the program's own keys come from the core's sequence instead); returns
+// the keycodes released.
+std::vector<unsigned> sendPasteChord(Display* display, bool withShift) {
+  char keys[32] = {};
+  XQueryKeymap(display, keys);
+  std::vector<unsigned> held;
+  if (XModifierKeymap* map = XGetModifierMapping(display)) {
+    // Every key bound to a modifier (Shift, Lock aside, Control, Mod1..Mod5) that is down now.
+    for (int mod = 0; mod < 8; ++mod) {
+      if (mod == LockMapIndex) continue;
+      for (int k = 0; k < map->max_keypermod; ++k) {
+        const unsigned code = map->modifiermap[mod * map->max_keypermod + k];
+        if (code == 0 || (keys[code / 8] & (1 << (code % 8))) == 0) continue;
+        if (std::find(held.begin(), held.end(), code) == held.end()) held.push_back(code);
+      }
+    }
+    XFreeModifiermap(map);
+  }
+  for (unsigned code : held) XTestFakeKeyEvent(display, code, False, 0);
+  const unsigned ctrl = XKeysymToKeycode(display, XK_Control_L);
+  const unsigned shift = XKeysymToKeycode(display, XK_Shift_L);
+  const unsigned v = XKeysymToKeycode(display, XK_v);
+  XTestFakeKeyEvent(display, ctrl, True, 0);
+  if (withShift) XTestFakeKeyEvent(display, shift, True, 0);
+  XTestFakeKeyEvent(display, v, True, 0);
+  XTestFakeKeyEvent(display, v, False, 0);
+  if (withShift) XTestFakeKeyEvent(display, shift, False, 0);
+  XTestFakeKeyEvent(display, ctrl, False, 0);
+  for (unsigned code : held) XTestFakeKeyEvent(display, code, True, 0);
+  XFlush(display);
+  return held;
+}
 
 const char* stateName(tlw::PasteState s) {
   switch (s) {
@@ -270,7 +304,7 @@ int main() {
       std::string shift;
       words >> shift;
       keysAt = Clock::now();
-      const auto released = tlw::x11::sendPasteChord(display, shift == "shift");
+      const auto released = sendPasteChord(display, shift == "shift");
       std::cout << "keys released=" << released.size() << std::endl;
     } else if (command == "wait-state") {
       std::string want;
