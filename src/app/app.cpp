@@ -39,7 +39,9 @@ App::App(Desktop& d)
       popup(d, locator),
       list(d, popup, locator),
       hotkeys(d, settings, list, poller, keys),
-      typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
+      machine(dictionaries, options, hotkeys.settings()),
+      writer(d, clipboard, poller, list, popup, options),
+      typing(machine, writer, list),
       context(d, typing, list),
       wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
       settingsFile(d),
@@ -343,7 +345,7 @@ void App::handleSpell(const std::u16string& pushed) {
     typing.checkSpell(pushed);
   } else if (inputMethod.composing() && list.isVisible()) {
     // Enter and Tab go to the composition now, not to the list; the open tag stays open.
-    list.hide();
+    typing.hideList();
   }
   inputMethod.spellDone();
 }

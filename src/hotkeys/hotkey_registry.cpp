@@ -172,8 +172,10 @@ void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   if ((static_cast<std::uint32_t>(modifiers) & mod::Alt) == 0 || !keyDown(keyboard_, vk::Menu) ||
       keyDown(keyboard_, vk::Control))
     return;
-  poller_.addPreSpell(vk::Control);
-  KeySequence(keyboard_).plain(vk::Control, true).plain(vk::Control, false).send();
+  OwnKeys own(keyboard_, poller_);
+  KeySequence keys = own.sequence();
+  keys.plain(vk::Control, true).plain(vk::Control, false);
+  own.send(keys, {vk::Control});
 }
 
 bool HotkeyRegistry::giveBack(int id) {
@@ -236,10 +238,10 @@ void HotkeyRegistry::dispatch(int id) {
     list_.listMoveRollDown();
   } else if (id == hotkey::ListEnter) {
     // The poller still sees Enter go down; it must not come back as typing.
-    poller_.addPreSpell(vk::Return);
+    OwnKeys(keyboard_, poller_).declare(vk::Return);
     if (actions_.decide) actions_.decide();
   } else if (id == hotkey::ListTab) {
-    poller_.addPreSpell(vk::Tab);
+    OwnKeys(keyboard_, poller_).declare(vk::Tab);
     if (actions_.decide) actions_.decide();
   } else if (id == hotkey::StyleSheet) {
     maskAltRelease(settings_.hotkeys().cssHotkeyModifiers);

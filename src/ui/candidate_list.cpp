@@ -29,32 +29,29 @@ std::uint8_t CandidateList::navigationKey(int id) {
   return 0;
 }
 
-namespace {
-const std::u16string kErrorLast = u"               m(_ _)m";
-}  // namespace
-
-CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellPort& shell, DescriptionPopup& popup,
+CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, DescriptionPopup& popup,
                              CaretLocator& locator)
-    : windows_(windows), hotkeyPort_(hotkeyPort), shell_(shell), popup_(popup), locator_(locator) {
+    : windows_(windows), hotkeyPort_(hotkeyPort), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
   layoutDpi_ = windows_.currentDpi();
   settingsTwipsPerPixelX_ = windows_.twipsPerPixelX();
   settingsTwipsPerPixelY_ = windows_.twipsPerPixelY();
 }
 
-void CandidateList::setRows(std::vector<std::u16string>& rows) {
-  rows_.swap(rows);
+void CandidateList::setRows(std::shared_ptr<const std::vector<std::u16string>> rows) {
+  if (!rows) rows = std::make_shared<const std::vector<std::u16string>>();
   // The list box already holds these rows (the same listing again): filling it anew would only
   // cost time before the list can show.
-  if (rows_ == rows && rowsInBox_) return;
-  windows_.setListRows(rows_);
+  const bool same = rowsInBox_ && rows_ && (rows_ == rows || *rows_ == *rows);
+  rows_ = std::move(rows);
+  if (same) return;
+  windows_.setListRows(*rows_);
   rowsInBox_ = true;
 }
 
 void CandidateList::selectFirstRow() { windows_.setListSelection(0); }
 
-void CandidateList::show(std::u16string description, ListPlacement placement) {
-  const WindowHandle foreign = windows_.foregroundWindow();
+bool CandidateList::show(std::u16string description, ListPlacement placement) {
   // The keys first: asking for the caret may wait for the editor to echo the typed key, and
   // that wait is where holding them costs nothing. They are held before the list can be seen.
   // When they may not be held, the showing below is refused too.
@@ -66,7 +63,7 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
       hide();
       keysHeld_ = false;
       keysHold_.reset();
-      return;
+      return false;
     }
     // Following the caret, the list moves only onto another line.
     if (placement == ListPlacement::AtCaret || bounds_.top != locator_.listPosY)
@@ -83,23 +80,16 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
   form_visible(true);
   if (!visible_) {
     popup_.form2_visible(false);
-    return;
+    return false;
   }
   popup_.setText(description);
   popup_.form2_visible(true);
-  windows_.bringToFront(foreign);
+  return true;
 }
 
 void CandidateList::hide() {
   form_visible(false);
   popup_.form2_visible(false);
-}
-
-void CandidateList::showEmptyListingError(bool names) {
-  const Language l = locator_.language();
-  const std::u16string second = text(names ? Text::ListErrorNames : Text::ListErrorRows, l);
-  shell_.askUser(text(Text::ListErrorFirst, l) + (u"\r\n" + second) + u"\r\n" + kErrorLast, text(Text::ListErrorTitle, l), MessageBoxIcon::Warning,
-                    MessageBoxButtons::Ok);
 }
 
 bool CandidateList::holdNavigationKeys() {
@@ -135,13 +125,13 @@ void CandidateList::form_visible(bool flag) {
 
 int CandidateList::selectedIndex() const {
   const int row = windows_.getListSelection();
-  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return -1;
+  if (row < 0 || static_cast<std::size_t>(row) >= rows().size()) return -1;
   return row;
 }
 
 std::u16string CandidateList::selectedRowText() const {
   const int row = selectedIndex();
-  return row < 0 ? std::u16string() : rows_[static_cast<std::size_t>(row)];
+  return row < 0 ? std::u16string() : rows()[static_cast<std::size_t>(row)];
 }
 
 std::int32_t CandidateList::pageSize() const {
@@ -152,34 +142,34 @@ std::int32_t CandidateList::pageSize() const {
 void CandidateList::selectAndDescribe(int row) {
   windows_.setListSelection(row);
   if (owner_ == nullptr) return;
-  std::u16string description = owner_->rowDescription(rows_[static_cast<std::size_t>(row)]);
+  std::u16string description = owner_->rowDescription(rows()[static_cast<std::size_t>(row)]);
   popup_.setText(description);
 }
 
 void CandidateList::listMoveUp() {
-  if (!visible_ || rows_.empty()) return;
-  const int n = static_cast<int>(rows_.size());
+  if (!visible_ || rows().empty()) return;
+  const int n = static_cast<int>(rows().size());
   const int i = selectedIndex() < 0 ? 0 : selectedIndex();
   selectAndDescribe(i == 0 ? n - 1 : i - 1);
 }
 
 void CandidateList::listMoveDown() {
-  if (!visible_ || rows_.empty()) return;
-  const int n = static_cast<int>(rows_.size());
+  if (!visible_ || rows().empty()) return;
+  const int n = static_cast<int>(rows().size());
   const int i = selectedIndex() < 0 ? 0 : selectedIndex();
   selectAndDescribe(i == n - 1 ? 0 : i + 1);
 }
 
 void CandidateList::listMoveRollup() {
-  if (!visible_ || rows_.empty()) return;
+  if (!visible_ || rows().empty()) return;
   const int i = selectedIndex() < 0 ? 0 : selectedIndex();
   const int p = pageSize();
   selectAndDescribe(i - p < 0 ? 0 : i - p);
 }
 
 void CandidateList::listMoveRollDown() {
-  if (!visible_ || rows_.empty()) return;
-  const int n = static_cast<int>(rows_.size());
+  if (!visible_ || rows().empty()) return;
+  const int n = static_cast<int>(rows().size());
   const int i = selectedIndex() < 0 ? 0 : selectedIndex();
   const int p = pageSize();
   selectAndDescribe(i + p > n - 1 ? n - 1 : i + p);

@@ -1,6 +1,7 @@
 // The candidate list window: a view. It shows the rows it is given, keeps the selection, places
-// itself at the caret, and holds the navigation hotkeys while shown. What the rows are and what
-// choosing one means is decided by its owner.
+// itself at the caret, holds the navigation hotkeys while shown, and reports the row chosen.
+// What the rows are, what choosing one means, which box an empty listing brings up and where the
+// foreground goes are decided by its owner.
 #pragma once
 
 #include <array>
@@ -35,24 +36,21 @@ enum class ListPlacement : std::uint8_t {
 
 class CandidateList {
  public:
-  CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellPort& shell, DescriptionPopup& popup,
-                CaretLocator& locator);
+  CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, DescriptionPopup& popup, CaretLocator& locator);
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
   CandidateList(D& desktop, DescriptionPopup& popup, CaretLocator& locator)
-      : CandidateList(static_cast<WindowPort&>(desktop), static_cast<HotkeyPort&>(desktop),
-                      static_cast<ShellPort&>(desktop), popup, locator) {}
+      : CandidateList(static_cast<WindowPort&>(desktop), static_cast<HotkeyPort&>(desktop), popup, locator) {}
   void setOwner(ListOwner* owner) { owner_ = owner; }
 
-  // Takes the rows (swapped with rows, which is left with the old ones) into the list box.
-  void setRows(std::vector<std::u16string>& rows);
+  // Takes the rows into the list box.
+  void setRows(std::shared_ptr<const std::vector<std::u16string>> rows);
   void selectFirstRow();
-  // Shows the list (and the popup with description), keeping the foreground window in front.
-  void show(std::u16string description, ListPlacement placement);
+  // Shows the list (and the popup with description); false when the showing was refused (the
+  // keys may not be held, or the caret is in a password field).
+  bool show(std::u16string description, ListPlacement placement);
   // Hides the list and the popup.
   void hide();
-  // The box for an unfiltered listing that came out empty (broken data or state).
-  void showEmptyListingError(bool names);
 
   void form_visible(bool flag);
   // Asked before the list takes Enter and Tab as hotkeys; false keeps the list hidden (the
@@ -67,7 +65,9 @@ class CandidateList {
   void listMoveRollDown();
 
   std::u16string selectedRowText() const;
-  const std::vector<std::u16string>& rows() const { return rows_; }
+  // The selected row (-1: none), as the user left it.
+  int selection() const { return selectedIndex(); }
+  const std::vector<std::u16string>& rows() const { return rows_ ? *rows_ : noRows_; }
 
   // The user resized the window; keeps the list box filling it, then tells the new size (pixels,
   // as the settings keep it) to the listener.
@@ -103,11 +103,11 @@ class CandidateList {
 
   WindowPort& windows_;
   HotkeyPort& hotkeyPort_;
-  ShellPort& shell_;
   DescriptionPopup& popup_;
   CaretLocator& locator_;
   ListOwner* owner_ = nullptr;
-  std::vector<std::u16string> rows_;
+  std::shared_ptr<const std::vector<std::u16string>> rows_;
+  static inline const std::vector<std::u16string> noRows_{};
   TwipsRect bounds_{0, 0, kDesignWidth, kDesignHeight};
   std::int32_t listBoxHeight_ = kDesignHeight;
   bool visible_ = false;

@@ -20,7 +20,7 @@ constexpr std::uint32_t kHandBackSettleMs = 50;
 WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
                      TimerPort& timers, const Options& options, const ModifierFlags& flags,
                      const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys,
-                     CandidateList& list, DescriptionPopup& popup, TypingMachine& typing, LogLine log)
+                     CandidateList& list, DescriptionPopup& popup, Completion& typing, LogLine log)
     : keyboard_(keyboard),
       clipboardPort_(clipboardPort),
       windows_(windows),
@@ -213,9 +213,10 @@ void WrapPaste::mnuExchangeClick(std::int16_t Index) {
     typing_.setPreClosePasteData(prepared.preCloseText);
     exchangeWindow = WindowHandle::None;
     typing_.setMode(ModeElement);
-    poller_.addPreSpell(vk::OemComma);
-    poller_.addPreSpell(vk::E);
-    KeySequence(keyboard_).plain(vk::Shift, true).plain(vk::OemComma, true).plain(vk::OemComma, false).plain(vk::Shift, false).send();
+    OwnKeys own(keyboard_, poller_);
+    KeySequence keys = own.sequence();
+    keys.plain(vk::Shift, true).plain(vk::OemComma, true).plain(vk::OemComma, false).plain(vk::Shift, false);
+    own.send(keys, {vk::OemComma, vk::E});
     typing_.checkSpell(u"<");
     return;
   }

@@ -26,12 +26,12 @@ class WrapPaste : public TimerCallback {
   WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
             TimerPort& timers, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
             KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys, CandidateList& list,
-            DescriptionPopup& popup, TypingMachine& typing, LogLine log = {});
+            DescriptionPopup& popup, Completion& typing, LogLine log = {});
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
   WrapPaste(D& desktop, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
             KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys, CandidateList& list,
-            DescriptionPopup& popup, TypingMachine& typing)
+            DescriptionPopup& popup, Completion& typing)
       : WrapPaste(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop),
                   static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), static_cast<TimerPort&>(desktop),
                   options, flags, insertData, poller, clipboard, keys, list, popup, typing,
@@ -96,7 +96,7 @@ class WrapPaste : public TimerCallback {
   SyntheticKeys& keys_;
   CandidateList& list_;
   DescriptionPopup& popup_;
-  TypingMachine& typing_;
+  Completion& typing_;
   LogLine log_;
   bool busy_ = false;  // a wrap paste is under way (its waits let hotkeys run)
   bool toldNoCopy_ = false;

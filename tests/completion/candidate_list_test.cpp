@@ -9,6 +9,7 @@
 #include "ui/fake_desktop.h"
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
+#include "output/synthetic_keys.h"
 #include "sim/sim_desktop.h"
 
 namespace tlw {
@@ -49,7 +50,9 @@ struct ListFixture : ::testing::Test {
   CaretLocator locator{desktop, options};
   DescriptionPopup popup{desktop, locator};
   CandidateList list{desktop, popup, locator};
-  TypingMachine typing{dictionaries, options, hotkeySettings, list, popup, poller, clipboard, keys};
+  TypingMachine machine{dictionaries, options, hotkeySettings};
+  EditWriter writer{desktop, clipboard, poller, list, popup, options};
+  Completion typing{machine, writer, list};
   TypingState& state = typing.stateForTests();
 
   ListFixture() {
