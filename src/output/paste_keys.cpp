@@ -26,7 +26,7 @@ void sendPasteKeys(KeyboardPort& keyboard, TimerPort& timers, KeyPoller& poller,
       }
       break;
     case PasteMethod::CtrlShiftV:
-      poller.addPreSpell(vk::V);
+      own.declare(vk::V);
       keys.plain(vk::Control, true).plain(vk::Shift, true).plain(vk::V, true).plain(vk::V, false);
       keys.plain(vk::Shift, false).plain(vk::Control, false);
       break;
