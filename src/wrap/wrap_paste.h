@@ -102,8 +102,8 @@ class WrapPaste : public TimerCallback {
   bool toldNoCopy_ = false;
   bool toldNotWhole_ = false;
   struct LateCopy {
-    ClipboardSnapshot clipboard;  // the user's, from before the copy keystroke
-    std::uint32_t sequence = 0;   // the clipboard's when the wait gave up
+    SavedClipboard clipboard;  // the user's, from before the copy keystroke
+    std::uint32_t sequence = 0;   // the clipboard's change count when the wait gave up
     std::uint64_t until = 0;
     // The hook's last key event at the first check, once the keys held during the wait have
     // gone on; a key event after it means the user went on.
@@ -114,7 +114,7 @@ class WrapPaste : public TimerCallback {
   void watchForLateCopy();
   void stopLateWatch();
 
-  ClipboardSnapshot exchangeSavedClip;
+  SavedClipboard exchangeSavedClip;
   std::u16string exchangeText;
   WindowHandle exchangeWindow = WindowHandle::None;
 };

@@ -15,11 +15,13 @@ namespace {
 // Colours of the Windows look: the list's face and highlight, the popup's pale yellow.
 constexpr char kCss[] =
     "#tlw-list { background-color: #f0f0f0; }"
-    "#tlw-list treeview.view { background-color: #ffffff; color: #000000; }"
+    "#tlw-list treeview.view { background-color: #ffffff; color: #000000; padding: 0 2px; }"
     "#tlw-list treeview.view:selected, #tlw-list treeview.view:selected:backdrop"
     " { background-color: #0078d7; color: #ffffff; }"
     "#tlw-popup { background-color: #fafae7; }"
-    "#tlw-popup label { color: #000000; }";
+    "#tlw-popup label { color: #000000; }"
+    // The size of the Windows message font; compact rows, as a list box has them.
+    "#tlw-list treeview, #tlw-popup label { font-size: 9pt; }";
 
 enum Edge { Left = 1, Right = 2, Top = 4, Bottom = 8 };
 
@@ -90,6 +92,7 @@ GtkProgramWindows::GtkProgramWindows(Events events, Log log) : events_(std::move
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view_), FALSE);
   gtk_widget_set_can_focus(view_, FALSE);
   GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+  g_object_set(cell, "ypad", 0, nullptr);
   GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("", cell, "text", 0, nullptr);
   gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
   gtk_tree_view_append_column(GTK_TREE_VIEW(view_), column);

@@ -460,22 +460,17 @@ Language X11Desktop::userLanguage() { return localeLanguage(processEnvironment()
 // ---------------------------------------------------------------- clipboard
 // Not done yet: CLIPBOARD ownership, the saved clipboard and the paste's read (x11_clipboard*.cpp).
 
-bool X11Desktop::openClipboard() { return false; }
-bool X11Desktop::closeClipboard() { return false; }
-bool X11Desktop::emptyClipboard() { return false; }
-std::vector<std::uint32_t> X11Desktop::enumClipboardFormats() { return {}; }
-std::optional<std::string> X11Desktop::getClipboardData(std::uint32_t) { return std::nullopt; }
-bool X11Desktop::clipboardFormatKeepable(std::uint32_t) { return true; }
-bool X11Desktop::setClipboardData(std::uint32_t, const std::string&) { return false; }
-std::uint32_t X11Desktop::registerClipboardFormat(const std::u16string&) { return 0; }
-std::uint32_t X11Desktop::getClipboardSequenceNumber() { return 0; }
+std::optional<SavedClipboard> X11Desktop::saveClipboard() { return std::nullopt; }
+bool X11Desktop::restoreClipboard(const SavedClipboard&) { return false; }
+std::optional<std::u16string> X11Desktop::readClipboardText() { return std::nullopt; }
+bool X11Desktop::setClipboardText(const std::u16string&) { return false; }
+std::uint32_t X11Desktop::clipboardChangeCount() { return 0; }
 bool X11Desktop::waitForClipboardChange(std::uint32_t, std::uint32_t maxMs) {
   letMessagesRunFor(maxMs);
   return false;
 }
-void X11Desktop::announceClipboardFormat(std::uint32_t) {}
-bool X11Desktop::setClipboardText(std::uint32_t, const std::u16string&) { return false; }
-bool X11Desktop::clipboardOwnedByProgram() { return false; }
-WindowHandle X11Desktop::clipboardOpenerWindow() { return WindowHandle::None; }
+std::unique_ptr<PasteOffer> X11Desktop::offerPaste(const std::u16string&, WindowHandle, PasteOffer::Listener) {
+  return nullptr;
+}
 
 }  // namespace tlw::x11

@@ -91,7 +91,6 @@ class X11Desktop : public Desktop {
   std::u16string titleOf(WindowHandle window) override;
   void setTitleOf(WindowHandle window, const std::u16string& text) override;
   bool windowExists(WindowHandle window) override;
-  bool sameProcess(WindowHandle a, WindowHandle b) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
   WindowHandle getFocusOf(WindowHandle window) override;
   FrontApplication frontApplication() override;
@@ -147,21 +146,17 @@ class X11Desktop : public Desktop {
   Language userLanguage() override;
 
   // --- Clipboard (CLIPBOARD ownership) ---
-  bool openClipboard() override;
-  bool closeClipboard() override;
-  bool emptyClipboard() override;
-  std::vector<std::uint32_t> enumClipboardFormats() override;
-  std::optional<std::string> getClipboardData(std::uint32_t format) override;
-  bool clipboardFormatKeepable(std::uint32_t format) override;
-  bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
-  std::uint32_t registerClipboardFormat(const std::u16string& name) override;
-  std::uint32_t getClipboardSequenceNumber() override;
+  // Both windows belong to one process (_NET_WM_PID on one machine): whether a reader of the
+  // offered paste is the window it is for.
+  bool sameProcess(WindowHandle a, WindowHandle b);
+  std::optional<SavedClipboard> saveClipboard() override;
+  bool restoreClipboard(const SavedClipboard& saved) override;
+  std::optional<std::u16string> readClipboardText() override;
+  bool setClipboardText(const std::u16string& text) override;
+  std::uint32_t clipboardChangeCount() override;
   bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
-  void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }
-  void announceClipboardFormat(std::uint32_t format) override;
-  bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
-  bool clipboardOwnedByProgram() override;
-  WindowHandle clipboardOpenerWindow() override;
+  std::unique_ptr<PasteOffer> offerPaste(const std::u16string& text, WindowHandle target,
+                                         PasteOffer::Listener listener) override;
 
  private:
   struct Timer {
@@ -178,7 +173,6 @@ class X11Desktop : public Desktop {
   long processOf(WindowHandle window);
 
   DesktopEvents* sink_ = nullptr;
-  ClipboardOwner* clipOwner_ = nullptr;
   std::FILE* logFile_ = nullptr;
   std::mutex logMutex_;
   GdkDisplay* gdkDisplay_ = nullptr;
