@@ -236,6 +236,19 @@ xdotool keyup shift
 [ "$held_before" = 1 ] && [ "$held_after" = 1 ] && x11_pass "Shift held: still held after" ||
   x11_fail "Shift held: still held after ($held_before, $held_after)"
 
+# The caret moves back into the pasted text right after the paste keys, as the close step does:
+# they wait for the text, which the editor inserts only when its request is answered.
+xdotool key ctrl+End
+before=$(editor_text; echo .)
+ask offer "<b></b>"
+ask keys
+ask left 4
+x11_log "keys after the paste: $DRV_OUT"
+xdotool type x
+expect_text "keys after a paste land after its text" "${before%.}<b>x</b>"
+ask wait-state Done 1000
+ask putback
+
 # Nobody reads: the offer stays Offered (the core's unread bound ends it), the user's comes back.
 set_clip_text kept
 ask focus-root

@@ -622,12 +622,36 @@ std::unique_ptr<PasteOffer> X11Clipboard::offerPaste(const std::u16string& text,
   textProps_.clear();
   auto offer = std::make_unique<Offer>(*this, std::move(listener));
   offer_ = offer.get();
+  pasteKeysDue_ = true;
+  pasteInFlight_ = false;
   if (!own(Serving::Text)) {
     offer_ = nullptr;
     return nullptr;
   }
   XFlush(display_);
   return offer;
+}
+
+void X11Clipboard::beforeKeys() {
+  if (display_ == nullptr) return;
+  if (pasteKeysDue_) {
+    pasteKeysDue_ = false;
+    pasteInFlight_ = offer_ != nullptr;
+    return;
+  }
+  if (!pasteInFlight_) return;
+  pasteInFlight_ = false;
+  ErrorTrap trap(display_);
+  const std::uint64_t deadline = nowMs() + kKeysAfterPasteBoundMs;
+  auto pending = [this] {
+    return offer_ != nullptr &&
+           (offer_->consumption.state() == PasteState::Offered || offer_->consumption.state() == PasteState::Read);
+  };
+  while (pending()) {
+    const std::uint64_t t = nowMs();
+    if (t >= deadline) break;
+    serveFor(static_cast<std::uint32_t>(deadline - t));
+  }
 }
 
 bool X11Clipboard::handOver() {

@@ -65,9 +65,15 @@ class X11Clipboard {
   void serveFor(std::uint32_t maxMs);
   // Handles every event already queued (the GLib source does this by itself).
   void dispatch();
+  // Right before synthetic keys go out. An X11 paste is asynchronous: the editor asks for the
+  // text and inserts it when it comes, so keys sent after the paste keystroke (the caret moves
+  // back into the text) would overtake it. The first keys after an offer are its paste keystroke;
+  // keys after those wait until the paste's reader is done, at most kKeysAfterPasteBoundMs.
+  void beforeKeys();
 
   // How long one answer of another clipboard owner may take (each target, each INCR chunk).
   static constexpr std::uint32_t kAnswerBoundMs = 1000;
+  static constexpr std::uint32_t kKeysAfterPasteBoundMs = 2000;
   // Targets a saved clipboard never keeps: they describe the selection, not its content.
   static bool skippedTarget(const std::string& name);
 
@@ -117,6 +123,8 @@ class X11Clipboard {
   std::size_t maxProperty_ = 0;
   unsigned long resourceMask_ = 0;
   bool handledSomething_ = false;
+  bool pasteKeysDue_ = false;   // an offer waits for its paste keystroke
+  bool pasteInFlight_ = false;  // the paste keystroke went out; its reader may not be done yet
   std::map<std::pair<unsigned long, unsigned long>, std::unique_ptr<Transfer>> transfers_;
   // Text properties written for the paste's reader, until it deletes them.
   std::set<std::pair<unsigned long, unsigned long>> textProps_;

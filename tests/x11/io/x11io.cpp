@@ -10,6 +10,8 @@
 //   save                       saves the user's clipboard: "saved n=.. whole=.. ms=.. names=a,b"
 //   offer TEXT                 offers TEXT (\n for a line break) for a paste into the focused window
 //   keys [shift]               sends the paste chord (Ctrl+V, Ctrl+Shift+V)
+//   left N                     N presses of Left, after the paste's text has come (as the
+//                              desktop sends every key after a paste)
 //   wait-state STATE MS        until the offer is Read, Done or Taken: times since the keys
 //   putback                    puts the saved clipboard back through the offer
 //   held                       how many modifier keys are down
@@ -304,8 +306,22 @@ int main() {
       std::string shift;
       words >> shift;
       keysAt = Clock::now();
+      clip.beforeKeys();
       const auto released = sendPasteChord(display, shift == "shift");
       std::cout << "keys released=" << released.size() << std::endl;
+    } else if (command == "left") {
+      int n = 0;
+      words >> n;
+      const auto t0 = Clock::now();
+      clip.beforeKeys();
+      const double waited = msSince(t0);
+      const unsigned left = XKeysymToKeycode(display, XK_Left);
+      for (int i = 0; i < n; ++i) {
+        XTestFakeKeyEvent(display, left, True, 0);
+        XTestFakeKeyEvent(display, left, False, 0);
+      }
+      XSync(display, False);
+      std::cout << "left waited_ms=" << waited << std::endl;
     } else if (command == "wait-state") {
       std::string want;
       int timeout = 0;
