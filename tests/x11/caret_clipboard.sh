@@ -254,6 +254,11 @@ set_clip_text kept
 ask focus-root
 ask save
 ask offer "lost"
+# Another client reading it (a clipboard manager would) gets the text, but that is not the paste.
+foreign=$(clip_text)
+ask wait-state Read 300
+[ "$foreign" = lost ] && [[ $DRV_OUT == "timeout state=Offered"* ]] && x11_pass "another client's read is not the paste" ||
+  { echo "    $foreign; $DRV_OUT"; x11_fail "another client's read is not the paste"; }
 ask keys
 ask wait-state Done 1500
 unread=$DRV_OUT
