@@ -37,6 +37,11 @@
 #include <X11/keysym.h>
 #include "platform/x11/xlib.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// GLib and AT-SPI keep their caches until the process ends; the leak report would be theirs.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
