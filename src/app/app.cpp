@@ -58,9 +58,12 @@ App::App(Desktop& d)
   });
   // The list's size is a setting: the user's resize is kept there at once.
   list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
-  list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
+  // The list's keys are held by the hotkeys' side while it is shown, and not while the focused
+  // window's input method composes.
+  writer.setListKeys(&hotkeys);
+  hotkeys.setListKeysGate([this] { return inputMethod.mayHoldListKeys(); });
   // The list and its hotkeys go before the message, so Enter reaches the box, not the list.
-  clipboard.setBeforeFailureMessage([this] { list.hide(); });
+  clipboard.setBeforeFailureMessage([this] { writer.hideList(); });
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
                       [this] { typing.checkSpell(spell::Decide); },
                       [this](std::int16_t mode) { typing.showModeList(mode); },
@@ -94,6 +97,8 @@ App::App(Desktop& d)
   tray.setTipFor([this](WindowHandle window) { return trayTipFor(window); });
   contextTimer_ = desktop.createTimer(this);
   list.setVisibilityListener([this](bool shown) {
+    // Whatever hid the list, its keys are the user's again.
+    if (!shown) hotkeys.releaseListKeys();
     if (!ending_) desktop.runTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
   });
   hotkeys.setAfterHotkey([this] { afterEvent(); });

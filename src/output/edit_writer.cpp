@@ -58,14 +58,20 @@ bool EditWriter::run(const Effect& e) {
       // The list never takes the foreground, but a showing may still move it: it goes back to
       // the window that was in front.
       const WindowHandle foreign = windows_.foregroundWindow();
-      if (list_.show(e.text, e.placement)) windows_.bringToFront(foreign);
+      const bool held = listKeys_ == nullptr || listKeys_->holdListKeys();
+      if (list_.show(e.text, e.placement, held)) {
+        windows_.bringToFront(foreign);
+      } else if (listKeys_ != nullptr) {
+        listKeys_->releaseListKeys();
+      }
       break;
     }
     case K::HideList:
-      list_.hide();
+      hideList();
       break;
     case K::HideListWindow:
       list_.form_visible(false);
+      if (listKeys_ != nullptr) listKeys_->releaseListKeys();
       break;
     case K::HidePopup:
       popup_.form2_visible(false);
@@ -79,6 +85,11 @@ bool EditWriter::run(const Effect& e) {
     }
   }
   return true;
+}
+
+void EditWriter::hideList() {
+  list_.hide();
+  if (listKeys_ != nullptr) listKeys_->releaseListKeys();
 }
 
 }  // namespace tlw

@@ -84,6 +84,18 @@ struct Outcome {
   bool listShown = false;  // the list is shown now (a showing may be refused: the hold of its keys, a password field)
 };
 
+// The list's keys (Up, Down, Page Up, Page Down, Enter, Tab) held as hotkeys while it is shown.
+// The hotkeys' side keeps the hold; the writer takes it before a showing (before the caret is
+// asked for, so that no key can slip past a list about to be seen) and lets it go when the list
+// goes.
+class ListKeys {
+ public:
+  virtual ~ListKeys() = default;
+  // False when the keys may not be held now (an input method composes): no list then.
+  virtual bool holdListKeys() = 0;
+  virtual void releaseListKeys() = 0;
+};
+
 class EditWriter {
  public:
   EditWriter(ClipboardInserter& clipboard, KeyboardPort& keyboard, KeyPoller& poller, CandidateList& list,
@@ -95,6 +107,10 @@ class EditWriter {
                    static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), options) {}
 
   Outcome carryOut(const Decision& decision);
+  void setListKeys(ListKeys* keys) { listKeys_ = keys; }
+  // The list and its popup hidden, its keys let go: for what hides the list in the middle of
+  // something else (a message box, shut-down).
+  void hideList();
 
  private:
   // False when a paste was refused.
@@ -107,6 +123,7 @@ class EditWriter {
   WindowPort& windows_;
   ShellPort& shell_;
   const Options& options_;
+  ListKeys* listKeys_ = nullptr;
 };
 
 }  // namespace tlw

@@ -12,26 +12,10 @@ constexpr std::int32_t kListBoxInset = 70;  // twips the list box is narrower th
 constexpr std::int32_t kPageBorder = 60;    // twips of the list box that hold no row
 constexpr std::int32_t kRowHeight = 180;    // twips counted per row of a page
 
-const HotkeySpec kNavigationKeys[] = {
-    {hotkey::ListUp, "HOTKEY_UP", 0, vk::Up},
-    {hotkey::ListDown, "HOTKEY_DOWN", 0, vk::Down},
-    {hotkey::ListPageUp, "HOTKEY_ROLLUP", 0, vk::Prior},
-    {hotkey::ListPageDown, "HOTKEY_ROLLDOWN", 0, vk::Next},
-    {hotkey::ListEnter, "HOTKEY_RETURN", 0, vk::Return},
-    {hotkey::ListTab, "HOTKEY_TAB", 0, vk::Tab},
-};
-
 }  // namespace
 
-std::uint8_t CandidateList::navigationKey(int id) {
-  for (const HotkeySpec& key : kNavigationKeys)
-    if (key.id == id) return static_cast<std::uint8_t>(key.vk);
-  return 0;
-}
-
-CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, DescriptionPopup& popup,
-                             CaretLocator& locator)
-    : windows_(windows), hotkeyPort_(hotkeyPort), popup_(popup), locator_(locator) {
+CandidateList::CandidateList(WindowPort& windows, DescriptionPopup& popup, CaretLocator& locator)
+    : windows_(windows), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
   layoutDpi_ = windows_.currentDpi();
   settingsTwipsPerPixelX_ = windows_.twipsPerPixelX();
@@ -51,18 +35,15 @@ void CandidateList::setRows(std::shared_ptr<const std::vector<std::u16string>> r
 
 void CandidateList::selectFirstRow() { windows_.setListSelection(0); }
 
-bool CandidateList::show(std::u16string description, ListPlacement placement) {
-  // The keys first: asking for the caret may wait for the editor to echo the typed key, and
-  // that wait is where holding them costs nothing. They are held before the list can be seen.
-  // When they may not be held, the showing below is refused too.
-  holdNavigationKeys();
+bool CandidateList::show(std::u16string description, ListPlacement placement, bool keysHeld) {
+  // The keys are held before this (asking for the caret may wait for the editor to echo the
+  // typed key, and that wait is where holding them costs nothing), so before the list can be
+  // seen. When they may not be held, the showing below is refused.
   if (placement != ListPlacement::Stay) {
     locator_.setCaretPosition(bounds_.width, bounds_.height);
     // A password field that only its caret source knows of: no list there.
     if (locator_.inPasswordField()) {
       hide();
-      keysHeld_ = false;
-      keysHold_.reset();
       return false;
     }
     // Following the caret, the list moves only onto another line.
@@ -77,7 +58,7 @@ bool CandidateList::show(std::u16string description, ListPlacement placement) {
 
   // The list first, the description after it: the box is placed against the list anyway, and
   // measuring its text need not hold the list back. Nothing in between lets a message run.
-  form_visible(true);
+  if (keysHeld) form_visible(true);
   if (!visible_) {
     popup_.form2_visible(false);
     return false;
@@ -92,19 +73,10 @@ void CandidateList::hide() {
   popup_.form2_visible(false);
 }
 
-bool CandidateList::holdNavigationKeys() {
-  if (keysHeld_) return true;
-  if (mayHoldKeys_ && !mayHoldKeys_()) return false;
-  keysHold_ = hotkeyPort_.holdHotkeys({std::begin(kNavigationKeys), std::end(kNavigationKeys)});
-  keysHeld_ = true;
-  return true;
-}
-
 void CandidateList::form_visible(bool flag) {
   const WindowHandle main = windows_.mainWindow();
   if (flag) {
     if (visible_) return;
-    if (!holdNavigationKeys()) return;
     if (!geometryPushed_) pushGeometry();
     windows_.showProgramWindow(main, true);
     visible_ = true;
@@ -112,14 +84,12 @@ void CandidateList::form_visible(bool flag) {
     return;
   }
   if (!visible_) {
-    // Hidden as far as the list knows; make sure the window agrees. No hotkeys are held.
+    // Hidden as far as the list knows; make sure the window agrees.
     if (windows_.isProgramWindowVisible(main)) windows_.showProgramWindow(main, false);
     return;
   }
   windows_.showProgramWindow(main, false);
   visible_ = false;
-  keysHeld_ = false;
-  keysHold_.reset();
   if (visibilityListener_) visibilityListener_(false);
 }
 

@@ -193,6 +193,10 @@ struct PartsOn : DesktopEvents {
   void wire() {
     locator.measureWorkArea();
     desktop.setEventSink(this);
+    writer.setListKeys(&hotkeys);
+    list.setVisibilityListener([this](bool shown) {
+      if (!shown) hotkeys.releaseListKeys();
+    });
     list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [this] { typing.checkSpell(u"decide"); },
                         [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; },

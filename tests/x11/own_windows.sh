@@ -138,4 +138,22 @@ wait_for '^ready$' "$X11_WORK/notify.out" 10
 send 'balloon 題名|本文'
 x11_check "with a service the balloon is a notification" wait_for '^notify [0-9]+ 題名\|本文$' "$X11_WORK/notify.out" 5
 
+
+# --- under a GTK scale factor the core's places are still the screen's pixels
+mkfifo "$X11_WORK/scaled.in"
+GDK_SCALE=2 "$X11_TOOLS_DIR/ui_driver" <"$X11_WORK/scaled.in" >"$X11_WORK/scaled.out" 2>&1 &
+X11_PIDS+=("$!")
+exec 9>"$X11_WORK/scaled.in"
+wait_for '^ready$' "$X11_WORK/scaled.out" 20
+echo "list 300 220 200 150" >&9
+wait_for '^list-shown ' "$X11_WORK/scaled.out" 10
+scaled=$(( $(sed -n 's/^list-shown //p' "$X11_WORK/scaled.out") ))
+x11_check "with GDK_SCALE=2 the list is at 300,220, 200x150 on the screen" wait_until 5 test "$(window_rect "$scaled")" = "300,220,500,370"
+echo "menu 400 300" >&9
+menu_at() { x11_windows_of "$SCALED_PID" | grep -q " 400,300 "; }
+SCALED_PID=${X11_PIDS[-1]}
+x11_check "and a menu opens at 400,300" wait_until 5 menu_at
+xdotool key Escape
+x11_check "which Esc dismisses" wait_for '^menu-chose 0$' "$X11_WORK/scaled.out" 5
+
 x11_end
