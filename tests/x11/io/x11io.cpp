@@ -96,8 +96,11 @@ std::optional<Box> blinkingBox(Display* d, tlw::Point near, int timeoutMs) {
   const int w = std::min(300, screenW - x);
   const int h = std::min(200, screenH - y);
   const Window root = DefaultRootWindow(d);
-  XImage* first = XGetImage(d, root, x, y, w, h, AllPlanes, ZPixmap);
-  if (first == nullptr) return std::nullopt;
+  // The caret blinks where it is: the same pixels change twice in a row. A change of anything
+  // else (the view redrawn after the caret moved) does not repeat.
+  XImage* last = XGetImage(d, root, x, y, w, h, AllPlanes, ZPixmap);
+  if (last == nullptr) return std::nullopt;
+  std::optional<Box> previous;
   std::optional<Box> result;
   const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!result && Clock::now() < until) {
@@ -107,11 +110,19 @@ std::optional<Box> blinkingBox(Display* d, tlw::Point near, int timeoutMs) {
     Box box;
     for (int j = 0; j < h; ++j)
       for (int i = 0; i < w; ++i)
-        if (XGetPixel(first, i, j) != XGetPixel(next, i, j)) box.add(x + i, y + j);
-    XDestroyImage(next);
-    if (!box.empty()) result = box;
+        if (XGetPixel(last, i, j) != XGetPixel(next, i, j)) box.add(x + i, y + j);
+    if (box.empty()) {
+      XDestroyImage(next);
+      continue;
+    }
+    XDestroyImage(last);
+    last = next;
+    if (previous && previous->x0 == box.x0 && previous->y0 == box.y0 && previous->x1 == box.x1 &&
+        previous->y1 == box.y1)
+      result = box;
+    previous = box;
   }
-  XDestroyImage(first);
+  XDestroyImage(last);
   return result;
 }
 
