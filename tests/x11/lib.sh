@@ -252,6 +252,9 @@ editor_text_is() {
 editor_caret() { atspitext caret mousepad; }
 editor_caret_offset() { editor_caret | sed -n 's/^offset=\([0-9-]*\) .*/\1/p'; }
 editor_caret_at() { [ "$(editor_caret_offset)" = "$1" ]; }
+# editor_selection: "sel=START,END", or "sel=none" when nothing is selected.
+editor_selection() { atspitext sel mousepad; }
+nothing_selected() { [ "$(editor_selection)" = sel=none ]; }
 # field NAME LINE: the value of NAME=... in a line of NAME=VALUE words.
 field() { sed -n "s/.*\<$1=\([^ ]*\).*/\1/p" <<<"$2" | head -n1; }
 
