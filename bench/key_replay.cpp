@@ -180,8 +180,9 @@ struct Closer : TimerCallback {
   void closeStep() {
     std::vector<KeyInput> paste;
     auto key = [&paste](std::uint8_t vk, bool down) { paste.push_back(KeyInput{vk, 0, down ? 0u : keyflag::KeyUp}); };
-    poller->addPreSpell('V');  // polling would read the program's own keys back
-    poller->addPreSpell(sim::vk::Left);
+    OwnKeys own(*desk, *poller);
+    own.declare('V');  // polling would read the program's own keys back
+    own.declare(sim::vk::Left);
     if (flags->shiftDown) key(sim::vk::Shift, false);
     key(sim::vk::Control, true);
     key('V', true);

@@ -39,7 +39,9 @@ App::App(Desktop& d)
       popup(d, locator),
       list(d, popup, locator),
       hotkeys(d, settings, list, poller, keys),
-      typing(dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys),
+      machine(dictionaries, options, hotkeys.settings()),
+      writer(d, clipboard, poller, list, popup, options),
+      typing(machine, writer, list),
       context(d, typing, list),
       wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
       settingsFile(d),
@@ -56,9 +58,12 @@ App::App(Desktop& d)
   });
   // The list's size is a setting: the user's resize is kept there at once.
   list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
-  list.setHoldKeysGate([this] { return inputMethod.mayHoldListKeys(); });
+  // The list's keys are held by the hotkeys' side while it is shown, and not while the focused
+  // window's input method composes.
+  writer.setListKeys(&hotkeys);
+  hotkeys.setListKeysGate([this] { return inputMethod.mayHoldListKeys(); });
   // The list and its hotkeys go before the message, so Enter reaches the box, not the list.
-  clipboard.setBeforeFailureMessage([this] { list.hide(); });
+  clipboard.setBeforeFailureMessage([this] { writer.hideList(); });
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
                       [this] { typing.checkSpell(spell::Decide); },
                       [this](std::int16_t mode) { typing.showModeList(mode); },
@@ -92,6 +97,8 @@ App::App(Desktop& d)
   tray.setTipFor([this](WindowHandle window) { return trayTipFor(window); });
   contextTimer_ = desktop.createTimer(this);
   list.setVisibilityListener([this](bool shown) {
+    // Whatever hid the list, its keys are the user's again.
+    if (!shown) hotkeys.releaseListKeys();
     if (!ending_) desktop.runTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
   });
   hotkeys.setAfterHotkey([this] { afterEvent(); });
@@ -343,7 +350,7 @@ void App::handleSpell(const std::u16string& pushed) {
     typing.checkSpell(pushed);
   } else if (inputMethod.composing() && list.isVisible()) {
     // Enter and Tab go to the composition now, not to the list; the open tag stays open.
-    list.hide();
+    typing.hideList();
   }
   inputMethod.spellDone();
 }

@@ -17,6 +17,7 @@
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
 #include "output/clipboard_inserter.h"
+#include "output/edit_writer.h"
 #include "output/elevated_windows.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
@@ -96,7 +97,10 @@ class App : public DesktopEvents, public TimerCallback {
   DescriptionPopup popup;
   CandidateList list;
   HotkeyRegistry hotkeys;
-  TypingMachine typing;
+  // The typing machine decides; the writer carries its decisions out; typing pairs the two.
+  TypingMachine machine;
+  EditWriter writer;
+  Completion typing;
   ContextWatch context;
   WrapPaste wrap;
   SettingsFile settingsFile;

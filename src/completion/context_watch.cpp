@@ -5,7 +5,7 @@
 
 namespace tlw {
 
-ContextWatch::ContextWatch(WindowPort& windows, TypingMachine& typing, const CandidateList& list)
+ContextWatch::ContextWatch(WindowPort& windows, Completion& typing, const CandidateList& list)
     : windows_(windows), typing_(typing), list_(list) {}
 
 bool ContextWatch::isOwnWindow(WindowHandle window) {

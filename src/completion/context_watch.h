@@ -21,7 +21,7 @@ namespace tlw {
 
 class ContextWatch {
  public:
-  ContextWatch(WindowPort& windows, TypingMachine& typing, const CandidateList& list);
+  ContextWatch(WindowPort& windows, Completion& typing, const CandidateList& list);
   // Told why, each time a completion ends here.
   void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
@@ -61,7 +61,7 @@ class ContextWatch {
   void logFront();
 
   WindowPort& windows_;
-  TypingMachine& typing_;
+  Completion& typing_;
   const CandidateList& list_;
   WindowHandle window_ = WindowHandle::None;
   WindowHandle focus_ = WindowHandle::None;

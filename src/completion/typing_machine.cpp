@@ -1,6 +1,7 @@
 #include "completion/typing_machine.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "completion/matching.h"
 #include "dictionary/data_files.h"
@@ -34,55 +35,95 @@ std::int16_t leftCount(std::size_t n) {
 
 }  // namespace
 
-TypingMachine::TypingMachine(const Dictionaries& dictionaries, const Options& options, const HotkeySettings& hotkeys,
-                             CandidateList& list, DescriptionPopup& popup, KeyPoller& poller,
-                             ClipboardInserter& clipboard, SyntheticKeys& keys)
-    : dictionaries_(dictionaries),
-      options_(options),
-      hotkeys_(hotkeys),
-      list_(list),
-      popup_(popup),
-      poller_(poller),
-      clipboard_(clipboard),
-      keys_(keys) {
-  list_.setOwner(this);
+TypingMachine::TypingMachine(const Dictionaries& dictionaries, const Options& options, const HotkeySettings& hotkeys)
+    : dictionaries_(dictionaries), options_(options), hotkeys_(hotkeys) {}
+
+TypingDecision TypingMachine::take() {
+  TypingDecision d = std::move(out_);
+  out_ = TypingDecision{};
+  return d;
 }
 
-TypingMachine::~TypingMachine() { list_.setOwner(nullptr); }
+void TypingMachine::listReports(int selection, bool shown) {
+  state_.list.selection = selection;
+  state_.list.shown = shown;
+}
 
-void TypingMachine::showList() {
+void TypingMachine::listReportsHidden() { state_.list.shown = false; }
+
+void TypingMachine::carriedOut(const TypingDecision& decision, const Outcome& outcome) {
+  if (outcome.refused) {
+    for (const auto& [at, state] : decision.stateIfRefused) {
+      if (at != outcome.refusedAt) continue;
+      state_ = state;
+      break;
+    }
+  }
+  state_.list.shown = outcome.listShown;
+}
+
+TypingDecision TypingMachine::showList() {
+  fillAndShowList();
+  return take();
+}
+
+void TypingMachine::fillAndShowList() {
   const ListingKind kind = listingKind(state_);
   const TagDataList& dict = activeDictionary();
-  fillCandidates(state_, dict, kind, scratchRows_, letterCase());
-  list_.setRows(scratchRows_);
-  const std::vector<std::u16string>& rows = list_.rows();
+  std::unique_ptr<ListRows> fresh;
+  if (!rowsPool_->spare.empty()) {
+    fresh = std::move(rowsPool_->spare.back());
+    rowsPool_->spare.pop_back();
+  } else {
+    fresh = std::make_unique<ListRows>();
+  }
+  fillCandidates(state_, dict, kind, *fresh, letterCase());
+  // The rows go out with the decision and stay shared with the list until a later listing
+  // replaces them; then their vector comes back here. A vector of a thousand names allocated and
+  // freed at every key would cost more than filling it.
+  std::weak_ptr<RowsPool> pool = rowsPool_;
+  std::shared_ptr<const ListRows> listed(fresh.release(), [pool](const ListRows* rows) {
+    std::unique_ptr<ListRows> owned(const_cast<ListRows*>(rows));
+    if (const std::shared_ptr<RowsPool> p = pool.lock(); p && p->spare.size() < 2) p->spare.push_back(std::move(owned));
+  });
+  state_.list.rows = listed;
+  out_.push(Effect{Effect::Kind::SetRows, {}, 0, {}, listed});
+  const std::vector<std::u16string>& rows = *listed;
 
   if (rows.empty()) {
     if (isPrefixKind(kind)) {
-      list_.hide();
+      hideListAndPopup();
       return;
     }
     // An unfiltered listing is empty only when the data or the state is broken.
-    list_.showEmptyListingError(kind == ListingKind::AllNames);
+    out_.push(Effect{Effect::Kind::EmptyListingError, {}, kind == ListingKind::AllNames ? 1 : 0, {}, {}});
     state_.typedText.clear();
     state_.currentElement = -1;
     state_.savedElement = -1;
     return;
   }
 
-  list_.selectFirstRow();
+  add(Effect::Kind::SelectFirstRow);
+  state_.list.selection = 0;
   if (const auto accepted = acceptanceRule(state_, dict, kind, rows, letterCase())) {
-    list_.hide();
+    hideListAndPopup();
     applyAcceptance(state_, dict, kind, *accepted);
     return;
   }
 
   ListPlacement placement = ListPlacement::AtCaret;
   if (!state_.placeListAtCaret) placement = isPrefixKind(kind) ? ListPlacement::FollowLine : ListPlacement::Stay;
-  list_.show(firstRowDescription(state_, dict, kind, rows.front()), placement);
+  out_.push(
+      Effect{Effect::Kind::ShowList, firstRowDescription(state_, dict, kind, rows.front()), 0, placement, {}});
+  state_.list.shown = true;
 }
 
-void TypingMachine::forcedShowList() {
+TypingDecision TypingMachine::forcedShowList() {
+  forcedList();
+  return take();
+}
+
+void TypingMachine::forcedList() {
   state_.forcedListPending = false;
   if (state_.currentElement != -1) {
     if (state_.completionMode == ModeAttribute) {
@@ -94,20 +135,29 @@ void TypingMachine::forcedShowList() {
     state_.typedText.clear();
   } else {
     // Nothing typed yet: open the tag in the editor so that what follows is an element name.
-    if (!clipboard_.clipInsert(u"<")) return;
+    // Refused, nothing follows.
+    const TypingState refused = state_;
+    std::u16string bracket = u"<";
+    paste(bracket, &refused);
     state_.inTag = true;
     state_.nameBegun = true;
   }
-  showList();
+  fillAndShowList();
 }
 
-void TypingMachine::showModeList(std::int16_t modeIndex) {
-  setMode(modeIndex);
-  forcedShowList();
+TypingDecision TypingMachine::showModeList(std::int16_t modeIndex) {
+  toMode(modeIndex);
+  forcedList();
+  return take();
 }
 
-void TypingMachine::abandonContext() {
-  list_.hide();
+TypingDecision TypingMachine::abandonContext() {
+  abandon();
+  return take();
+}
+
+void TypingMachine::abandon() {
+  hideListAndPopup();
   state_.typedText.clear();
   state_.currentElement = -1;
   state_.nameBegun = false;
@@ -115,12 +165,12 @@ void TypingMachine::abandonContext() {
 }
 
 bool TypingMachine::hasContext() const {
-  return list_.isVisible() || state_.inTag || state_.currentElement != -1 || state_.savedElement != -1 ||
+  return state_.list.shown || state_.inTag || state_.currentElement != -1 || state_.savedElement != -1 ||
          state_.completionMode != ModeElement || !state_.preClosePasteData.empty() || state_.forcedListPending ||
          (!state_.typedText.empty() && state_.typedText != spell::Esc);
 }
 
-void TypingMachine::leaveContext() {
+TypingDecision TypingMachine::leaveContext() {
   hideListAndPopup();
   state_.preClosePasteData.clear();
   state_.exactMatchText.clear();
@@ -134,11 +184,18 @@ void TypingMachine::leaveContext() {
   state_.placeListAtCaret = true;
   state_.nameBegun = false;
   state_.quote = 0;
+  return take();
 }
 
-void TypingMachine::setCompletionOff(bool off) {
-  if (off) abandonContext();
+TypingDecision TypingMachine::setCompletionOff(bool off) {
+  if (off) abandon();
   completionOff_ = off;
+  return take();
+}
+
+TypingDecision TypingMachine::hideList() {
+  hideListAndPopup();
+  return take();
 }
 
 const std::u16string& TypingMachine::rowDescription(const std::u16string& rowText) {
@@ -146,13 +203,13 @@ const std::u16string& TypingMachine::rowDescription(const std::u16string& rowTex
 }
 
 std::int16_t TypingMachine::selectedElement() const {
-  return correspondIndex(activeDictionary(), -1, list_.selectedRowText());
+  return correspondIndex(activeDictionary(), -1, state_.list.selectedRow());
 }
 
-void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
+TypingDecision TypingMachine::checkSpell(const std::u16string& pushedSpell) {
   // A copy: the caller may hand in a field that the steps below change.
   std::u16string s = pushedSpell;
-  if (!list_.isVisible()) {
+  if (!state_.list.shown) {
     // With no list to move, the arrows only tell that the caret left the typed text.
     if (s == spell::ArrowUp) s = spell::Up;
     else if (s == spell::ArrowDown) s = spell::Down;
@@ -187,14 +244,15 @@ void TypingMachine::checkSpell(const std::u16string& pushedSpell) {
   // Between quotes a ">" is part of the attribute's value.
   if (s == spell::Greater && state_.quote == 0) {
     closeStep();
-    return;
+    return take();
   }
 
-  if (!list_.isVisible()) {
+  if (!state_.list.shown) {
     listHiddenSpell(s);
   } else {
     listShownSpell(s);
   }
+  return take();
 }
 
 void TypingMachine::listHiddenSpell(const std::u16string& s) {
@@ -217,11 +275,11 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
       if (!completionOff_) {
         state_.inTag = true;
         state_.nameBegun = true;
-        showList();
+        fillAndShowList();
       }
     } else {
       state_.typedText += u'<';
-      showList();
+      fillAndShowList();
     }
   } else if (s == spell::Backspace) {
     if (!state_.typedText.empty()) {
@@ -231,7 +289,7 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
       const bool nothingToList = state_.completionMode == ModeElement && state_.typedText.empty() &&
                                  state_.currentElement != -1 &&
                                  dictionaries_[ModeElement].getAttributeLength(state_.currentElement) <= 0;
-      if ((state_.completionMode != ModeElement || state_.inTag) && !nothingToList) showList();
+      if ((state_.completionMode != ModeElement || state_.inTag) && !nothingToList) fillAndShowList();
     } else if (state_.completionMode != ModeElement) {
       // Backspacing out of style-sheet or attribute completion ends it the way Esc does, so a
       // property index never stays behind in element completion.
@@ -251,7 +309,7 @@ void TypingMachine::listHiddenSpell(const std::u16string& s) {
       if (state_.currentElement != -1) {
         if (dictionaries_[ModeElement].getAttributeLength(state_.currentElement) > 0) {
           state_.typedText.clear();
-          showList();
+          fillAndShowList();
         }
       } else if (state_.inTag) {
         state_.typedText.clear();
@@ -284,7 +342,7 @@ void TypingMachine::listShownSpell(const std::u16string& s) {
     }
     state_.typedText.pop_back();
     state_.exactMatchText.clear();
-    showList();
+    fillAndShowList();
     return;
   }
   if (s == spell::Slash && state_.typedText.empty() && state_.completionMode == ModeElement &&
@@ -311,10 +369,15 @@ void TypingMachine::listShownSpell(const std::u16string& s) {
     }
   }
   state_.typedText += s;
-  showList();
+  fillAndShowList();
 }
 
-void TypingMachine::setMode(std::int16_t modeIndex) {
+TypingDecision TypingMachine::setMode(std::int16_t modeIndex) {
+  toMode(modeIndex);
+  return take();
+}
+
+void TypingMachine::toMode(std::int16_t modeIndex) {
   if (modeIndex == ModeStyleSheet || modeIndex == ModeAttribute) {
     if (state_.completionMode == ModeElement) {
       endName();
@@ -329,7 +392,9 @@ void TypingMachine::setMode(std::int16_t modeIndex) {
       // or the end of attribute completion would open it as one. The parked element stays.
       state_.currentElement = -1;
     }
-    poller_.addPreSpell(modeIndex == ModeStyleSheet ? hotkeys_.cssHotkeyKey : hotkeys_.attributeHotkeyKey);
+    // The hotkey's letter is down: the poll must not take it for typing.
+    out_.push(Effect{Effect::Kind::SeenAsDown, {},
+                                  modeIndex == ModeStyleSheet ? hotkeys_.cssHotkeyKey : hotkeys_.attributeHotkeyKey, {}, {}});
     state_.completionMode = modeIndex;
   } else if (modeIndex == ModeElement && state_.completionMode != ModeElement) {
     returnToElementMode();
@@ -342,7 +407,10 @@ void TypingMachine::returnToElementMode() {
   state_.completionMode = ModeElement;
 }
 
-void TypingMachine::hideListAndPopup() { list_.hide(); }
+void TypingMachine::hideListAndPopup() {
+  add(Effect::Kind::HideList);
+  state_.list.shown = false;
+}
 
 void TypingMachine::followQuotes(const std::u16string& s) {
   const bool inStartTag = state_.currentElement != -1 || state_.inTag;
@@ -366,18 +434,16 @@ std::u16string TypingMachine::closeText(std::int16_t element) const {
   return dictionaries_[ModeElement].getData(element, 0, 2);
 }
 
-bool TypingMachine::paste(std::u16string& out) {
-  if (out.empty()) return true;
-  // Emptied before the paste: the paste lets messages run, and a nested step must not see it.
-  std::u16string text;
-  text.swap(out);
-  return clipboard_.clipInsert(text);
+void TypingMachine::paste(std::u16string& out, const TypingState* ifRefused) {
+  if (out.empty()) return;
+  if (ifRefused != nullptr) out_.stateIfRefused.emplace_back(out_.effects.size(), *ifRefused);
+  out_.paste(std::move(out));
+  out.clear();
 }
 
-bool TypingMachine::pasteAndMoveLeft(std::u16string& out, std::size_t lefts) {
-  if (!paste(out)) return false;
-  keys_.pushLeftKey(leftCount(lefts));
-  return true;
+void TypingMachine::pasteAndMoveLeft(std::u16string& out, std::size_t lefts, const TypingState* ifRefused) {
+  paste(out, ifRefused);
+  out_.moveLeft(leftCount(lefts));
 }
 
 void TypingMachine::closeStep() {
@@ -440,12 +506,15 @@ void TypingMachine::closeStep() {
   }
 
   state_.currentElement = -1;
+  // Refused, the close text takes no caret moves with it; the list goes all the same.
+  if (out_.hasPaste()) out_.ifRefused.push_back(Effect{Effect::Kind::HideList, {}, 0, {}, {}});
   hideListAndPopup();
   // A pre-close text with no close text behind it.
   paste(out);
 }
 
-bool TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption) {
+void TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption,
+                                     const TypingState* ifRefused) {
   std::u16string r;
   if (state_.completionMode == ModeElement) {
     if (!state_.preClosePasteData.empty()) {
@@ -458,12 +527,21 @@ bool TypingMachine::closingInsertion(std::u16string& out, std::int16_t k, bool h
     }
   }
   out += inTypedCase(r);
-  return pasteAndMoveLeft(out, r.size() + static_cast<std::size_t>(k));
+  if (ifRefused == nullptr) {
+    pasteAndMoveLeft(out, r.size() + static_cast<std::size_t>(k));
+    return;
+  }
+  // The state to take when refused is the caller's, with the pre-close text taken as it is here.
+  TypingState refused = *ifRefused;
+  refused.preClosePasteData = state_.preClosePasteData;
+  pasteAndMoveLeft(out, r.size() + static_cast<std::size_t>(k), &refused);
 }
 
 void TypingMachine::decideStep() {
-  std::u16string row = list_.selectedRowText();
-  list_.form_visible(false);
+  std::u16string row = state_.list.selectedRow();
+  // The list goes first; its popup stays until the step has settled what follows.
+  add(Effect::Kind::HideListWindow);
+  state_.list.shown = false;
 
   std::u16string rest;
   if (state_.typedText.size() < row.size()) rest = row.substr(state_.typedText.size());
@@ -475,24 +553,29 @@ void TypingMachine::decideStep() {
   if (state_.completionMode == ModeElement) state_.quote = 0;
 
   // After an ending that closes the tag: back to idle element typing.
-  auto finishClosed = [this] {
-    state_.inTag = false;
-    state_.savedElement = -1;
-    state_.currentElement = -1;
-    state_.exactMatchText.clear();
-    state_.typedText.clear();
-    state_.quote = 0;
-    endName();
-    popup_.form2_visible(false);
+  auto finishClosed = [this](TypingState& st) {
+    st.inTag = false;
+    st.savedElement = -1;
+    st.currentElement = -1;
+    st.exactMatchText.clear();
+    st.typedText.clear();
+    st.quote = 0;
+    st.nameBegun = false;
   };
+  const Effect hideList{Effect::Kind::HideList, {}, 0, {}, {}};
+  const Effect hidePopup{Effect::Kind::HidePopup, {}, 0, {}, {}};
 
   if (row == kCommentEntry) {
-    // Back over "-->": the caret lands inside the comment.
-    const bool pasted = pasteAndMoveLeft(out, 3);
-    if (pasted && !state_.preClosePasteData.empty()) {
-      std::u16string pre;
-      pre.swap(state_.preClosePasteData);
-      clipboard_.clipInsert(pre);
+    // Back over "-->": the caret lands inside the comment. The pre-close text follows only a
+    // paste that arrived; refused, it stays for the next close.
+    const std::size_t firstPaste = out_.effects.size();
+    const bool pastes = !out.empty();
+    pasteAndMoveLeft(out, 3);
+    const std::u16string pre = state_.preClosePasteData;
+    if (!state_.preClosePasteData.empty()) {
+      std::u16string text;
+      text.swap(state_.preClosePasteData);
+      paste(text);
     }
     state_.inTag = false;
     state_.typedText.clear();
@@ -500,40 +583,50 @@ void TypingMachine::decideStep() {
     state_.savedElement = -1;
     endName();
     hideListAndPopup();
+    if (pastes) {
+      TypingState refused = state_;
+      refused.preClosePasteData = pre;
+      out_.stateIfRefused.emplace_back(firstPaste, std::move(refused));
+    }
+    out_.ifRefused.push_back(hideList);
     return;
   }
 
-  bool pasted = true;
+  // Refused, the list is not shown again and the state stays as it is here.
+  TypingState refused = state_;
+  refused.list.shown = false;
   if (row == kStyleEntry || row == kStyleEntryUpper) {
-    pasted = pasteAndMoveLeft(out, 1);
-    if (pasted) {
-      // Only an element is parked; in the other modes the element parked earlier stays parked.
-      if (state_.completionMode == ModeElement) state_.savedElement = state_.currentElement;
-      state_.completionMode = ModeStyleSheet;
-      state_.placeListAtCaret = true;
-      state_.currentElement = -1;
-      state_.exactMatchText.clear();
-      state_.typedText.clear();
-      state_.quote = u'"';
-    }
+    pasteAndMoveLeft(out, 1, &refused);
+    // Only an element is parked; in the other modes the element parked earlier stays parked.
+    if (state_.completionMode == ModeElement) state_.savedElement = state_.currentElement;
+    state_.completionMode = ModeStyleSheet;
+    state_.placeListAtCaret = true;
+    state_.currentElement = -1;
+    state_.exactMatchText.clear();
+    state_.typedText.clear();
+    state_.quote = u'"';
   } else if (endsWith(rest, kQuotePair)) {
     // The caret goes between the quotes the program wrote: they count as typed ones.
-    pasted = pasteAndMoveLeft(out, 1);
-    if (pasted) state_.quote = u'"';
+    pasteAndMoveLeft(out, 1, &refused);
+    state_.quote = u'"';
   } else if (endsWith(rest, u")") && row.find(u'(') != std::u16string::npos) {
     // A function value such as rgb() or var(--): its arguments go between the parentheses.
-    pasted = pasteAndMoveLeft(out, 1);
+    pasteAndMoveLeft(out, 1, &refused);
   } else if (endsWith(rest, u":;")) {
-    pasted = pasteAndMoveLeft(out, 1);
+    pasteAndMoveLeft(out, 1, &refused);
   } else if (endsWith(rest, u": ;")) {
-    pasted = pasteAndMoveLeft(out, 1);
+    pasteAndMoveLeft(out, 1, &refused);
   } else if (endsWith(rest, u":\">")) {
     closingInsertion(out, 2, false);
-    finishClosed();
+    finishClosed(state_);
+    add(Effect::Kind::HidePopup);
+    out_.ifRefused.push_back(hidePopup);
     return;
   } else if (endsWith(rest, u"\"\">")) {
-    pasted = closingInsertion(out, 2, false);
-    if (pasted && (row == kClosedStyleEntry || row == kClosedStyleEntryUpper)) {
+    // Refused, the tag counts as closed all the same.
+    finishClosed(refused);
+    closingInsertion(out, 2, false, &refused);
+    if (row == kClosedStyleEntry || row == kClosedStyleEntryUpper) {
       state_.completionMode = ModeStyleSheet;
       state_.placeListAtCaret = true;
       state_.savedElement = -1;
@@ -541,22 +634,49 @@ void TypingMachine::decideStep() {
       state_.exactMatchText.clear();
       state_.typedText.clear();
       state_.quote = u'"';
+      out_.ifRefused.push_back(hidePopup);
+      fillAndShowList();
+      return;
     } else {
-      finishClosed();
+      finishClosed(state_);
+      add(Effect::Kind::HidePopup);
+      out_.ifRefused.push_back(hidePopup);
       return;
     }
   } else if (endsWith(rest, u">")) {
     closingInsertion(out, 0, true);
-    finishClosed();
+    finishClosed(state_);
+    add(Effect::Kind::HidePopup);
+    out_.ifRefused.push_back(hidePopup);
     return;
+  } else {
+    paste(out, &refused);
   }
 
   // The list opens again only for text that arrived.
-  if (pasted && paste(out)) {
-    showList();
+  out_.ifRefused.push_back(hideList);
+  fillAndShowList();
+}
+
+Completion::Completion(TypingMachine& machine, EditWriter& writer, CandidateList& list)
+    : machine_(machine), writer_(writer), list_(list) {
+  list_.setOwner(&machine_);
+}
+
+Completion::~Completion() { list_.setOwner(nullptr); }
+
+void Completion::report() {
+  // A hidden list takes no clicks and no moves: its selection is the one last reported.
+  if (list_.isVisible()) {
+    machine_.listReports(list_.selection(), true);
   } else {
-    hideListAndPopup();
+    machine_.listReportsHidden();
   }
+}
+
+bool Completion::hasContext() {
+  report();
+  return machine_.hasContext();
 }
 
 }  // namespace tlw

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dictionary/dictionaries.h"
+#include "output/edit_writer.h"
 
 namespace tlw {
 
@@ -31,6 +32,8 @@ struct TypingState {
   // With the CapsLock option: the last letter was typed as a capital, so what is written is in
   // capitals too.
   bool capitals = false;
+  // What the list shows: its rows, the row selected, whether it is shown.
+  ListView list;
 };
 
 }  // namespace tlw

@@ -1,5 +1,6 @@
 #include "hotkeys/hotkey_registry.h"
 
+#include <iterator>
 #include <utility>
 
 #include "core/key_codes.h"
@@ -151,6 +152,36 @@ void HotkeyRegistry::setExchangeHotkey() { holdUserHotkey(kExchange); }
 
 void HotkeyRegistry::deleteExchangeHotkey() { releaseUserHotkey(kExchange); }
 
+namespace {
+const HotkeySpec kNavigationKeys[] = {
+    {hotkey::ListUp, "HOTKEY_UP", 0, vk::Up},
+    {hotkey::ListDown, "HOTKEY_DOWN", 0, vk::Down},
+    {hotkey::ListPageUp, "HOTKEY_ROLLUP", 0, vk::Prior},
+    {hotkey::ListPageDown, "HOTKEY_ROLLDOWN", 0, vk::Next},
+    {hotkey::ListEnter, "HOTKEY_RETURN", 0, vk::Return},
+    {hotkey::ListTab, "HOTKEY_TAB", 0, vk::Tab},
+};
+}  // namespace
+
+std::uint8_t HotkeyRegistry::navigationKey(int id) {
+  for (const HotkeySpec& key : kNavigationKeys)
+    if (key.id == id) return static_cast<std::uint8_t>(key.vk);
+  return 0;
+}
+
+bool HotkeyRegistry::holdListKeys() {
+  if (listKeysHeld_) return true;
+  if (listKeysGate_ && !listKeysGate_()) return false;
+  listKeys_ = hotkeyPort_.holdHotkeys({std::begin(kNavigationKeys), std::end(kNavigationKeys)});
+  listKeysHeld_ = true;
+  return true;
+}
+
+void HotkeyRegistry::releaseListKeys() {
+  listKeysHeld_ = false;
+  listKeys_.reset();
+}
+
 void HotkeyRegistry::onHotkey(int id, std::uint8_t vk) {
   // Actions that let messages run bring further presses here; those are dropped.
   if (busy_) return;
@@ -172,12 +203,14 @@ void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   if ((static_cast<std::uint32_t>(modifiers) & mod::Alt) == 0 || !keyDown(keyboard_, vk::Menu) ||
       keyDown(keyboard_, vk::Control))
     return;
-  poller_.addPreSpell(vk::Control);
-  KeySequence(keyboard_).plain(vk::Control, true).plain(vk::Control, false).send();
+  OwnKeys own(keyboard_, poller_);
+  KeySequence keys = own.sequence();
+  keys.plain(vk::Control, true).plain(vk::Control, false);
+  own.send(keys, {vk::Control});
 }
 
 bool HotkeyRegistry::giveBack(int id) {
-  const std::uint8_t key = CandidateList::navigationKey(id);
+  const std::uint8_t key = navigationKey(id);
   if (key == 0) return false;
   // The key goes to the window in front as if it had never been a hotkey; the user's own
   // modifiers apply to it as they are. Enter and Tab are plain keys, the others extended. A key
@@ -236,10 +269,10 @@ void HotkeyRegistry::dispatch(int id) {
     list_.listMoveRollDown();
   } else if (id == hotkey::ListEnter) {
     // The poller still sees Enter go down; it must not come back as typing.
-    poller_.addPreSpell(vk::Return);
+    OwnKeys(keyboard_, poller_).declare(vk::Return);
     if (actions_.decide) actions_.decide();
   } else if (id == hotkey::ListTab) {
-    poller_.addPreSpell(vk::Tab);
+    OwnKeys(keyboard_, poller_).declare(vk::Tab);
     if (actions_.decide) actions_.decide();
   } else if (id == hotkey::StyleSheet) {
     maskAltRelease(settings_.hotkeys().cssHotkeyModifiers);

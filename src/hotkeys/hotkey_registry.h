@@ -1,4 +1,5 @@
-// The user hotkeys, the line-break hotkey, and the dispatch of every hotkey's press.
+// The user hotkeys, the line-break hotkey, the list's keys while it is shown, and the dispatch of
+// every hotkey's press.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "keyboard/key_poller.h"
+#include "output/edit_writer.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
 #include "settings/settings.h"
@@ -35,7 +37,7 @@ struct HotkeyActions {
   std::function<void()> lineBreak;
 };
 
-class HotkeyRegistry {
+class HotkeyRegistry : public ListKeys {
  public:
   HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, Settings& settings,
                  CandidateList& list, KeyPoller& poller, SyntheticKeys& keys);
@@ -77,6 +79,15 @@ class HotkeyRegistry {
   bool holds(int id) const;
   bool hotkeyDispatchBusy() const { return busy_; }
 
+  // ListKeys: the list's navigation keys, held while it is shown (one hold, ended when it hides).
+  bool holdListKeys() override;
+  void releaseListKeys() override;
+  // Asked before the list's keys are taken; false keeps the list hidden (the focused window's
+  // input method composes, and Enter and Tab belong to it).
+  void setListKeysGate(std::function<bool()> mayHold) { listKeysGate_ = std::move(mayHold); }
+  // The key of a navigation hotkey (hotkey::ListUp ... hotkey::ListTab); 0 for other ids.
+  static std::uint8_t navigationKey(int id);
+
  private:
   void addHotkey(std::unique_ptr<HotkeyHold>& hold, int id, const char* name, std::uint32_t modifiers,
                  std::uint32_t vk);
@@ -105,6 +116,9 @@ class HotkeyRegistry {
   std::function<void()> afterHotkey_;
   bool registered_ = false;
   std::unique_ptr<HotkeyHold> css_, attribute_, onOff_, br_, exchange_;
+  std::unique_ptr<HotkeyHold> listKeys_;
+  bool listKeysHeld_ = false;
+  std::function<bool()> listKeysGate_;
   bool busy_ = false;
   bool suspended_ = false;
   unsigned suspendedSet_ = 0;

@@ -46,10 +46,6 @@ class KeyPoller {
 
   // The spell of the first newly pressed watched key, or "".
   std::u16string getPushedSpell();
-  // Declares a key as already down, so that the next poll does not report it. The event path
-  // needs no declarations: the program's own keys never come from the hook, and a hotkey's press
-  // comes marked as such.
-  void addPreSpell(std::int16_t keyIndex);
 
   // For a hotkey message of key vk: hands every spell typed before the hotkey's press to handle,
   // oldest first, then takes the press itself. Polling has no order to keep; it polls once, so
@@ -75,6 +71,12 @@ class KeyPoller {
   static constexpr int kHotkeyWaitCalls = 20;
 
  private:
+  // Declares a key as already down, so that the next poll does not report it. The event path
+  // needs no declarations: the program's own keys never come from the hook, and a hotkey's press
+  // comes marked as such. Only OwnKeys declares.
+  friend class OwnKeys;
+  void addPreSpell(std::int16_t keyIndex);
+
   void readModifiers();
   void modifiersOf(const KeyEvent& e);
   // The fixed table's spell (with the CapsLock option), for keys no layout answered for and for

@@ -5,37 +5,11 @@
 #include "core/key_codes.h"
 #include "output/key_events.h"
 #include "output/paste_keys.h"
-#include "platform/guards.h"
 
 namespace tlw {
 
 namespace {
 const std::u16string kTitle = u"Tagloomweaver";
-
-std::string utf16leWithTerminator(const std::u16string& text) {
-  std::string bytes;
-  bytes.reserve(2 * (text.size() + 1));
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
-  }
-  bytes.append(2, '\0');
-  return bytes;
-}
-
-std::u16string fromUtf16le(const std::string& bytes) {
-  std::u16string text;
-  text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    auto c =
-        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    if (c == 0) break;
-    text.push_back(c);
-  }
-  return text;
-}
-
-const std::string kDwordZero(4, '\0');
 
 std::string ms(std::uint64_t v) { return std::to_string(v) + " ms"; }
 }  // namespace
@@ -53,36 +27,13 @@ ClipboardInserter::ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clip
       options_(options),
       log_(std::move(log)) {
   timer1_ = timers_.createTimer(this);
-  clipboard_.setClipboardOwner(this);
 }
 
-ClipboardInserter::~ClipboardInserter() { clipboard_.setClipboardOwner(nullptr); }
+ClipboardInserter::~ClipboardInserter() = default;
 
 void ClipboardInserter::cannotOpenMessage() {
   if (beforeFailureMessage_) beforeFailureMessage_();
   shell_.askUser(text(Text::ClipboardNotOpened, options_.language), kTitle, MessageBoxIcon::Warning, MessageBoxButtons::Ok);
-}
-
-void ClipboardInserter::registerMarks() {
-  if (marksRegistered_) return;
-  marksRegistered_ = true;
-  excludeFormat_ = clipboard_.registerClipboardFormat(u"ExcludeClipboardContentFromMonitorProcessing");
-  historyFormat_ = clipboard_.registerClipboardFormat(u"CanIncludeInClipboardHistory");
-  cloudFormat_ = clipboard_.registerClipboardFormat(u"CanUploadToCloudClipboard");
-}
-
-void ClipboardInserter::setMarks() {
-  registerMarks();
-  if (excludeFormat_ != 0) clipboard_.setClipboardData(excludeFormat_, kDwordZero);
-  if (historyFormat_ != 0) clipboard_.setClipboardData(historyFormat_, kDwordZero);
-  if (cloudFormat_ != 0) clipboard_.setClipboardData(cloudFormat_, kDwordZero);
-}
-
-void ClipboardInserter::emptyOwn() {
-  // Windows tells the owner of every EmptyClipboard, ours included; that one is not a taking-over.
-  ownEmpty_ = true;
-  clipboard_.emptyClipboard();
-  ownEmpty_ = false;
 }
 
 void ClipboardInserter::setWatch(bool on) {
@@ -91,100 +42,60 @@ void ClipboardInserter::setWatch(bool on) {
   timers_.runTimer(timer1_, kWatchIntervalMs, on);
 }
 
-void ClipboardInserter::endRun() {
+void ClipboardInserter::endRun(bool inListener) {
   phase_ = Phase::Idle;
   runActive_ = false;
   clipRestoreData = {};
-  offerText_.clear();
+  // Ending the offer leaves the clipboard as it is; one still reporting ends once it has returned.
+  if (inListener) retired_ = std::move(offer_);
+  offer_.reset();
   setWatch(false);
 }
 
-std::optional<ClipboardSnapshot> ClipboardInserter::readAll() {
-  ClipboardSession session(clipboard_);
-  if (!session.isOpen()) return std::nullopt;
-  ClipboardSnapshot snapshot;
-  for (std::uint32_t format : clipboard_.enumClipboardFormats()) {
-    if (!clipboard_.clipboardFormatKeepable(format)) {
-      snapshot.unkept.push_back(format);
-    } else if (auto bytes = clipboard_.getClipboardData(format)) {
-      snapshot.items.push_back({format, std::move(*bytes)});
-    }
-  }
-  return snapshot;
-}
-
-std::optional<ClipboardSnapshot> ClipboardInserter::saveClipboard() {
+std::optional<SavedClipboard> ClipboardInserter::saveClipboard() {
   if (phase_ != Phase::Idle) waitForPrevious();
   // The application may still read the completion: it stays, and what the user had is known.
   if (phase_ == Phase::Offered && runActive_) return clipRestoreData;
-  // Reading while a paste is offered would answer our own render request.
+  // Reading while a paste is offered would read our own offer.
   settle();
-  return readAll();
+  return clipboard_.saveClipboard();
 }
 
 bool ClipboardInserter::readClipboardText(std::u16string& out) {
   settle();
-  std::optional<std::string> bytes;
-  {
-    ClipboardSession session(clipboard_);
-    if (!session.isOpen()) return false;
-    bytes = clipboard_.getClipboardData(clipfmt::UnicodeText);
-  }
-  out = bytes ? fromUtf16le(*bytes) : std::u16string();
+  std::optional<std::u16string> text = clipboard_.readClipboardText();
+  if (!text) return false;
+  out = std::move(*text);
   return true;
-}
-
-ClipboardInserter::WriteResult ClipboardInserter::writeOnce(const std::u16string& text) {
-  {
-    ClipboardSession session(clipboard_);
-    if (session.isOpen()) {
-      emptyOwn();
-      clipboard_.setClipboardData(clipfmt::UnicodeText, utf16leWithTerminator(text));
-      setMarks();
-    }
-  }
-  ClipboardSession session(clipboard_);
-  if (!session.isOpen()) return WriteResult::CannotOpen;
-  std::optional<std::string> bytes = clipboard_.getClipboardData(clipfmt::UnicodeText);
-  return bytes && fromUtf16le(*bytes) == text ? WriteResult::Matched : WriteResult::Mismatch;
 }
 
 void ClipboardInserter::setClip(const std::u16string& clipContents) {
   settle();
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
-    if (writeOnce(clipContents) == WriteResult::Matched) return;
+    if (clipboard_.setClipboardText(clipContents)) return;
   }
 }
 
-bool ClipboardInserter::restoreSnapshot(const ClipboardSnapshot& snapshot) {
+bool ClipboardInserter::restoreSnapshot(const SavedClipboard& snapshot) {
   settle();
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
-    ClipboardSession session(clipboard_);
-    if (!session.isOpen()) continue;
-    emptyOwn();
-    bool ok = true;
-    for (const auto& item : snapshot.items) ok = clipboard_.setClipboardData(item.format, item.bytes) && ok;
-    if (ok) return true;
+    if (clipboard_.restoreClipboard(snapshot)) return true;
   }
   return false;
 }
 
 bool ClipboardInserter::restoreNow() {
-  ClipboardSession session(clipboard_);
-  if (!session.isOpen()) return false;
-  // Owned by someone else: they copied, and their copy wins (WM_DESTROYCLIPBOARD said so too).
-  if (clipboard_.clipboardOwnedByProgram()) {
-    emptyOwn();
-    for (const auto& item : clipRestoreData.items) clipboard_.setClipboardData(item.format, item.bytes);
-    ++restoreCount_;
-  }
+  if (!offer_) return true;
+  // Taken by someone else: they copied, and their copy wins.
+  if (!offer_->putBack(clipRestoreData)) return false;
+  if (offer_ && offer_->state() == PasteState::Restored) ++restoreCount_;
   return true;
 }
 
 bool ClipboardInserter::readerClosed() {
-  // The reader asked for the text with the clipboard open; once the program can open it, the
-  // reader has closed it: the paste has what it needs.
-  return ClipboardSession(clipboard_).isOpen();
+  if (!offer_) return true;
+  const PasteState state = offer_->state();
+  return state != PasteState::Offered && state != PasteState::Read;
 }
 
 bool ClipboardInserter::waitForPrevious() {
@@ -211,61 +122,50 @@ bool ClipboardInserter::waitForPrevious() {
   return runActive_;
 }
 
-ClipboardInserter::WriteResult ClipboardInserter::announceOnce() {
-  std::vector<std::uint32_t> formats;
-  bool owned = false;
-  {
-    ClipboardSession session(clipboard_);
-    if (!session.isOpen()) return WriteResult::CannotOpen;
-    emptyOwn();
-    clipboard_.announceClipboardFormat(clipfmt::UnicodeText);
-    setMarks();
-    formats = clipboard_.enumClipboardFormats();
-    owned = clipboard_.clipboardOwnedByProgram();
-  }
-  bool listed = std::find(formats.begin(), formats.end(), clipfmt::UnicodeText) != formats.end();
-  return owned && listed ? WriteResult::Matched : WriteResult::Mismatch;
-}
-
-bool ClipboardInserter::offer(const std::u16string& text, const ClipboardSnapshot* userClipboard, WindowHandle target) {
+bool ClipboardInserter::offer(const std::u16string& text, const SavedClipboard* userClipboard, WindowHandle target) {
   return offerText(text, userClipboard, target) == OfferResult::Offered;
 }
 
+void ClipboardInserter::logRead() {
+  log("clipboard: read " + ms(renderedAt_ - offeredAt_) + " after the paste keystroke");
+}
+
 ClipboardInserter::OfferResult ClipboardInserter::offerText(const std::u16string& text,
-                                                            const ClipboardSnapshot* userClipboard,
+                                                            const SavedClipboard* userClipboard,
                                                             WindowHandle target) {
+  retired_.reset();
   bool running = waitForPrevious();
   if (userClipboard != nullptr) {
     clipRestoreData = *userClipboard;
     runActive_ = true;
   } else if (!running) {
-    std::optional<ClipboardSnapshot> saved = readAll();
+    std::optional<SavedClipboard> saved = clipboard_.saveClipboard();
     if (!saved) return OfferResult::CannotOpen;
     if (!saved->whole()) {
       // Appended piece by piece: GCC 12 at -O2 takes "literal" + string for an overlapping copy.
-      std::string line = "clipboard: holds what cannot be kept (format";
-      for (std::uint32_t f : saved->unkept) line.append(" ").append(std::to_string(f));
-      line.append("); the text is typed instead");
+      std::string line = "clipboard: holds what cannot be kept (";
+      line.append(saved->unkept()).append("); the text is typed instead");
       log(line);
       return OfferResult::NotWhole;
     }
     clipRestoreData = std::move(*saved);
     runActive_ = true;
   }
-  offerText_ = text;
-  offerTarget_ = target;
-  bool announced = false;
-  for (int attempt = 0; attempt < kInsertAttempts; ++attempt) {
-    WriteResult result = announceOnce();
-    if (result == WriteResult::CannotOpen) break;
-    announced = true;
-    if (result == WriteResult::Matched) break;
-    if (attempt + 1 < kInsertAttempts) timers_.letMessagesRun();
-  }
-  if (!announced) {
+  // Reports of the new offer that come while it is being made wait for its answer; those of the
+  // offer before stop counting once the new one stands.
+  const std::uint64_t before = offerGen_;
+  const std::uint64_t gen = ++offerGen_;
+  offering_ = true;
+  readWhileOffering_ = false;
+  takenWhileOffering_ = false;
+  std::unique_ptr<PasteOffer> made =
+      clipboard_.offerPaste(text, target, [this, gen](PasteState state) { offerChanged(gen, state); });
+  offering_ = false;
+  if (!made) {
+    offerGen_ = before;
     if (running && userClipboard == nullptr) {
       // The clipboard still holds an earlier paste's text: the watch puts the user's back as soon
-      // as the clipboard can be opened.
+      // as the clipboard can be had.
       phase_ = Phase::Rendered;
       renderedAt_ = now();
       setWatch(true);
@@ -274,10 +174,51 @@ ClipboardInserter::OfferResult ClipboardInserter::offerText(const std::u16string
     }
     return OfferResult::CannotOpen;
   }
-  phase_ = Phase::Offered;
+  offer_ = std::move(made);
   offeredAt_ = now();
+  if (takenWhileOffering_) {
+    log("clipboard: another program took the clipboard before the paste was read; its copy stays");
+    endRun();
+    return OfferResult::Offered;
+  }
+  phase_ = Phase::Offered;
+  if (readWhileOffering_) {
+    phase_ = Phase::Rendered;
+    renderedAt_ = offeredAt_;
+    logRead();
+  }
   setWatch(true);
   return OfferResult::Offered;
+}
+
+void ClipboardInserter::offerChanged(std::uint64_t gen, PasteState state) {
+  if (gen != offerGen_) return;
+  switch (state) {
+    case PasteState::Read:
+      if (offering_) {
+        readWhileOffering_ = true;
+      } else if (phase_ == Phase::Offered) {
+        phase_ = Phase::Rendered;
+        renderedAt_ = now();
+        logRead();
+        setWatch(true);
+      }
+      return;
+    case PasteState::Taken:
+      if (offering_) {
+        takenWhileOffering_ = true;
+        return;
+      }
+      if (phase_ == Phase::Idle && !runActive_) return;
+      log(phase_ == Phase::Offered
+              ? "clipboard: another program took the clipboard before the paste was read; its copy stays"
+              : "clipboard: another program took the clipboard; its copy stays");
+      endRun(true);
+      return;
+    case PasteState::Offered:
+    case PasteState::Done:
+    case PasteState::Restored: return;
+  }
 }
 
 void ClipboardInserter::pasteSent() {
@@ -329,55 +270,11 @@ void ClipboardInserter::settle() {
   endRun();
 }
 
-void ClipboardInserter::onRenderFormat(std::uint32_t format) {
-  if (phase_ == Phase::Idle) {
-    log("clipboard: render request for format " + std::to_string(format) + " with nothing offered");
-    return;
-  }
-  // A program other than the paste's target reading first (a clipboard monitor that ignores the
-  // exclusion marks) must not end the wait: the text stays on the clipboard for the paste, and
-  // the user's clipboard comes back at the unread bound. Opened without a window: assume the target.
-  WindowHandle opener = clipboard_.clipboardOpenerWindow();
-  const bool foreign =
-      opener != WindowHandle::None && offerTarget_ != WindowHandle::None && !windows_.sameProcess(opener, offerTarget_);
-  if (!clipboard_.setClipboardText(format, offerText_)) {
-    log("clipboard: format " + std::to_string(format) + " was asked for and not rendered");
-    return;
-  }
-  if (foreign) {
-    log("clipboard: read by a program other than the paste's; the text stays until the bound");
-    return;
-  }
-  if (phase_ == Phase::Offered) {
-    phase_ = Phase::Rendered;
-    renderedAt_ = now();
-    log("clipboard: read " + ms(renderedAt_ - offeredAt_) + " after the paste keystroke");
-    setWatch(true);
-  }
-}
-
-void ClipboardInserter::onRenderAllFormats() {
-  if (phase_ != Phase::Offered) return;
-  // The program cannot answer a later request: the paste in flight gets its text for real.
-  if (ClipboardSession session(clipboard_); session.isOpen()) {
-    if (clipboard_.clipboardOwnedByProgram()) clipboard_.setClipboardText(clipfmt::UnicodeText, offerText_);
-    log("clipboard: the pending paste's text rendered at shut-down");
-  }
-  endRun();
-}
-
-void ClipboardInserter::onDestroyClipboard() {
-  if (ownEmpty_) return;
-  if (phase_ == Phase::Idle && !runActive_) return;
-  log(phase_ == Phase::Offered
-          ? "clipboard: another program took the clipboard before the paste was read; its copy stays"
-          : "clipboard: another program took the clipboard; its copy stays");
-  endRun();
-}
-
 void ClipboardInserter::shutDown() {
   if (phase_ == Phase::Offered) {
-    onRenderAllFormats();
+    // The program cannot answer a later request: the paste in flight gets its text for real.
+    if (offer_ && offer_->keepText()) log("clipboard: the pending paste's text rendered at shut-down");
+    endRun();
     return;
   }
   for (int attempt = 0; runActive_ && attempt < kSetClipAttempts; ++attempt) {

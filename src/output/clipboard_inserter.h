@@ -1,23 +1,23 @@
 // Writes text into the foreground application through the clipboard and a paste keystroke,
 // and puts the user's clipboard back afterwards.
 //
-// The text is offered by delayed rendering: the program owns the clipboard with CF_UNICODETEXT
-// announced and no data (marked so that clipboard history and the cloud clipboard skip it), and
-// renders it when the application reads it on the paste. Once the application has closed the
-// clipboard again, the user's whole clipboard (every format, pictures and bitmaps as duplicates,
-// saved before the first paste of a run) goes back at once. Until the read the completion stays
-// on the clipboard, so that a busy application pastes it and not the user's text; a paste that
-// nobody reads within kUnreadBoundMs is given up and the user's clipboard comes back then. A
-// clipboard holding a format that cannot be kept is not taken at all: the text is typed as
-// characters instead. A paste waits (at most kNextPasteWaitMs) for the one before it to be read,
-// so quick completions land in order and the user's clipboard comes back once, whole.
+// The text is offered for the paste (ClipboardPort::offerPaste: the desktop gives it only when
+// read, marked so that clipboard history and the cloud clipboard skip it). Once the application
+// is done with the clipboard after its read, the user's whole clipboard (every form the desktop
+// could keep, saved before the first paste of a run) goes back at once. Until the read the
+// completion stays on the clipboard, so that a busy application pastes it and not the user's
+// text; a paste that nobody reads within kUnreadBoundMs is given up and the user's clipboard
+// comes back then. A clipboard holding a form that cannot be kept is not taken at all: the text
+// is typed as characters instead. A paste waits (at most kNextPasteWaitMs) for the one before it
+// to be read, so quick completions land in order and the user's clipboard comes back once, whole.
 // Someone else taking the clipboard meanwhile wins: nothing is restored over their copy. A read by
-// a program other than the paste's target (a clipboard monitor) renders the text but does not
-// count as the paste: the user's clipboard then comes back at the unread bound.
+// a program other than the paste's target (a clipboard monitor) gets the text but does not count
+// as the paste: the user's clipboard then comes back at the unread bound.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,21 +29,7 @@
 
 namespace tlw {
 
-// Every format of the clipboard that could be copied, in the order the clipboard listed them.
-struct ClipboardSnapshot {
-  struct Item {
-    std::uint32_t format = 0;
-    std::string bytes;
-    friend bool operator==(const Item&, const Item&) = default;
-  };
-  std::vector<Item> items;
-  // Formats the clipboard held that could not be copied: putting this back would lose them.
-  std::vector<std::uint32_t> unkept;
-  bool whole() const { return unkept.empty(); }
-  friend bool operator==(const ClipboardSnapshot&, const ClipboardSnapshot&) = default;
-};
-
-class ClipboardInserter : public TimerCallback, public ClipboardOwner {
+class ClipboardInserter : public TimerCallback {
  public:
   using LogLine = std::function<void(const std::string&)>;
   ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
@@ -81,11 +67,6 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   // The watch of a pending paste: the unread bound, and the close of the clipboard after a read.
   void onTimer(int timerId) override;
 
-  // ClipboardOwner
-  void onRenderFormat(std::uint32_t format) override;
-  void onRenderAllFormats() override;
-  void onDestroyClipboard() override;
-
   // Shut-down: a paste not read yet gets its text for real (the program cannot answer later);
   // a paste already read gets the user's clipboard back if the clipboard can be opened.
   void shutDown();
@@ -95,20 +76,20 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   // Waits for a pending paste to be read and puts the user's clipboard back, so that the
   // clipboard holds what the user had; then nothing is pending.
   void settle();
-  // Every format of the user's clipboard; nullopt when it cannot be opened. Formats that cannot be
-  // kept are named in `unkept`. Settles first; a paste still unread after the wait stays offered
+  // The user's whole clipboard; nullopt when it cannot be had. One that holds a form that cannot
+  // be kept is not whole(). Settles first; a paste still unread after the wait stays offered
   // (the application may read it any moment), and the clipboard saved for it is the answer.
-  std::optional<ClipboardSnapshot> saveClipboard();
-  // The clipboard's CF_UNICODETEXT up to its terminator ("" when there is none); false when the
-  // clipboard cannot be opened. Settles first.
+  std::optional<SavedClipboard> saveClipboard();
+  // The clipboard's text ("" when there is none); false when the clipboard cannot be had. Settles
+  // first.
   bool readClipboardText(std::u16string& out);
-  // Puts a snapshot back on the clipboard as it was (an empty snapshot empties it); up to 11
-  // attempts, true on success.
-  bool restoreSnapshot(const ClipboardSnapshot& snapshot);
+  // Puts a saved clipboard back as it was (an empty one empties it); up to 11 attempts, true on
+  // success.
+  bool restoreSnapshot(const SavedClipboard& snapshot);
   // Offers text for the paste that the caller sends to target next, with userClipboard as what
   // comes back after it (nullptr: the clipboard as it is now, unless a run is pending, whose saved
-  // clipboard stays). Waits for a pending paste first. False when the clipboard could not be opened.
-  bool offer(const std::u16string& text, const ClipboardSnapshot* userClipboard, WindowHandle target);
+  // clipboard stays). Waits for a pending paste first. False when the clipboard could not be had.
+  bool offer(const std::u16string& text, const SavedClipboard* userClipboard, WindowHandle target);
   // The paste keystroke for the offer has been sent: the unread bound starts now.
   void pasteSent();
 
@@ -116,7 +97,7 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   enum class Phase { Idle, Offered, Rendered };
   Phase phase() const { return phase_; }
   bool pastePending() const { return phase_ != Phase::Idle; }
-  const ClipboardSnapshot& restoreData() const { return clipRestoreData; }
+  const SavedClipboard& restoreData() const { return clipRestoreData; }
   int timerId() const { return timer1_; }
   int restoreCount() const { return restoreCount_; }
 
@@ -127,36 +108,32 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   // How long the next completion (or wrap paste) waits for an unread paste before it goes ahead:
   // the wait answers only sent messages, so the program does nothing else meanwhile.
   static constexpr std::uint64_t kNextPasteWaitMs = 2000;
-  // After a read, how long the reader may keep the clipboard open before the restore gives up.
+  // After a read, how long the reader may keep the clipboard before the restore gives up.
   static constexpr std::uint64_t kCloseBoundMs = 5000;
   // The watch timer's interval: the close is noticed at the next timer tick after it.
   static constexpr std::uint32_t kWatchIntervalMs = 1;
-  static constexpr int kInsertAttempts = 3;
   static constexpr int kSetClipAttempts = 11;
 
  private:
-  enum class WriteResult { Matched, Mismatch, CannotOpen };
-  WriteResult writeOnce(const std::u16string& text);
-  WriteResult announceOnce();
-  // Waits for the paste before to be read and closed, or for kNextPasteWaitMs; true when a run is
-  // still going (its saved clipboard in clipRestoreData, not yet put back). A paste still unread
+  // Waits for the paste before to be read and done with, or for kNextPasteWaitMs; true when a run
+  // is still going (its saved clipboard in clipRestoreData, not yet put back). A paste still unread
   // stays Offered.
   bool waitForPrevious();
   enum class OfferResult { Offered, CannotOpen, NotWhole };
-  OfferResult offerText(const std::u16string& text, const ClipboardSnapshot* userClipboard, WindowHandle target);
+  OfferResult offerText(const std::u16string& text, const SavedClipboard* userClipboard, WindowHandle target);
+  // What the offer of generation gen says by itself: read by its window, taken by someone else.
+  void offerChanged(std::uint64_t gen, PasteState state);
   // Types str into target as characters (the clipboard is not touched).
   void typeText(WindowHandle target, const std::u16string& str);
-  // The reader has closed the clipboard again: the program can open it (and closes it at once).
+  // The reader is done with the clipboard: the user's may go back.
   bool readerClosed();
-  bool restoreNow();  // opens, puts the user's clipboard back; false when it cannot open
-  void endRun();
-  void emptyOwn();
+  bool restoreNow();  // puts the user's clipboard back; false when the clipboard cannot be had
+  // inListener: called from the offer's own report, which still runs; the offer ends later.
+  void endRun(bool inListener = false);
   void setWatch(bool on);
   void sendPasteKeys(WindowHandle target);
-  void registerMarks();
-  void setMarks();
   void cannotOpenMessage();
-  std::optional<ClipboardSnapshot> readAll();
+  void logRead();
   std::uint64_t now() { return timers_.tickCount(); }
   void log(const std::string& line) {
     if (log_) log_(line);
@@ -175,17 +152,16 @@ class ClipboardInserter : public TimerCallback, public ClipboardOwner {
   bool watching_ = false;
   Phase phase_ = Phase::Idle;
   bool runActive_ = false;  // clipRestoreData holds the user's clipboard, to be put back
-  ClipboardSnapshot clipRestoreData;
-  std::u16string offerText_;
-  WindowHandle offerTarget_ = WindowHandle::None;
+  SavedClipboard clipRestoreData;
+  std::unique_ptr<PasteOffer> offer_;    // the newest offer of the run
+  std::unique_ptr<PasteOffer> retired_;  // ended from inside its own report; dropped later
+  std::uint64_t offerGen_ = 0;           // which offer's reports count
+  bool offering_ = false;                // inside offerPaste: its reports wait for its answer
+  bool readWhileOffering_ = false;
+  bool takenWhileOffering_ = false;
   std::uint64_t offeredAt_ = 0;
   std::uint64_t renderedAt_ = 0;
-  bool ownEmpty_ = false;  // inside the program's own EmptyClipboard
   int restoreCount_ = 0;
-  bool marksRegistered_ = false;
-  std::uint32_t excludeFormat_ = 0;
-  std::uint32_t historyFormat_ = 0;
-  std::uint32_t cloudFormat_ = 0;
   std::function<bool(WindowHandle)> mayWriteInto_;
   std::function<std::optional<PasteMethod>()> pasteMethodFor_;
   std::function<void()> beforeFailureMessage_;

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
+#include "core/key_codes.h"
+#include "keyboard/key_poller.h"
 #include "platform/desktop.h"
 
 namespace tlw {
@@ -43,5 +46,38 @@ class KeySequence {
   KeyboardPort& keyboard_;
   std::vector<KeyInput> keys_;
 };
+
+// The program's own keys as the polling path must see them: every key the core sends that the
+// poll would read as newly pressed is declared first, here and nowhere else (the poller's
+// "already down" table has this one writer). On the event path the declarations change nothing:
+// the program's own keys never come from the hook.
+class OwnKeys {
+ public:
+  OwnKeys(KeyboardPort& keyboard, KeyPoller& poller) : keyboard_(keyboard), poller_(poller) {}
+
+  // A key the poll will find down that is not the user's typing.
+  void declare(std::int16_t vk) { poller_.addPreSpell(vk); }
+  // Declares seenAsDown, then sends keys in one call.
+  void send(KeySequence& keys, std::initializer_list<std::int16_t> seenAsDown = {}) {
+    for (std::int16_t vk : seenAsDown) declare(vk);
+    keys.send();
+  }
+  // count Left presses: the caret moves back.
+  void moveLeft(std::int32_t count);
+  KeySequence sequence() { return KeySequence(keyboard_); }
+  KeyboardPort& keyboard() { return keyboard_; }
+
+ private:
+  KeyboardPort& keyboard_;
+  KeyPoller& poller_;
+};
+
+inline void OwnKeys::moveLeft(std::int32_t count) {
+  if (count <= 0) return;
+  KeySequence keys(keyboard_);
+  // Left is an extended key: without the flag some programs take it as keypad 4.
+  for (std::int32_t i = 0; i < count; ++i) keys.extended(vk::Left, true).extended(vk::Left, false);
+  send(keys, {vk::Left});
+}
 
 }  // namespace tlw

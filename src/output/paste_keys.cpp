@@ -9,11 +9,12 @@ void sendPasteKeys(KeyboardPort& keyboard, TimerPort& timers, KeyPoller& poller,
                    PasteMethod method, PasteFlavour flavour) {
   const bool wrap = flavour == PasteFlavour::WrapPaste;
   // One call for the whole chord: a user key between its events would be changed by them.
-  KeySequence keys(keyboard);
+  OwnKeys own(keyboard, poller);
+  KeySequence keys = own.sequence();
   auto ctrlV = [&keys] { keys.plain(vk::Control, true).plain(vk::V, true).plain(vk::V, false).plain(vk::Control, false); };
   switch (method) {
     case PasteMethod::CtrlV:
-      poller.addPreSpell(vk::V);
+      own.declare(vk::V);
       // Ctrl+Shift+V is not a paste everywhere: let Shift go first (an insertion keeps a held Ctrl).
       if (flags.shiftDown && (wrap || !flags.ctrlDown)) {
         keys.plain(vk::Shift, false);
@@ -31,13 +32,13 @@ void sendPasteKeys(KeyboardPort& keyboard, TimerPort& timers, KeyPoller& poller,
     case PasteMethod::AltEP:
       if (flags.shiftDown) keys.plain(vk::Shift, false);
       if (!wrap) {
-        poller.addPreSpell(vk::E);
-        poller.addPreSpell(vk::P);
+        own.declare(vk::E);
+        own.declare(vk::P);
       }
       keys.plain(vk::Menu, true).plain(vk::Menu, false).plain(vk::E, true).plain(vk::E, false).plain(vk::P, true).plain(vk::P, false);
       break;
   }
-  keys.send();
+  own.send(keys);
   timers.letMessagesRun();
 }
 

@@ -5,6 +5,7 @@
 
 #include "keyboard/key_poller.h"
 #include "output/clipboard_inserter.h"
+#include "output/key_events.h"
 #include "platform/desktop.h"
 #include "settings/options.h"
 
@@ -18,8 +19,7 @@ class SyntheticKeys {
   void insertBR();
 
  private:
-  KeyboardPort& keyboard_;
-  KeyPoller& poller_;
+  OwnKeys own_;
   ClipboardInserter& clipboard_;
   const Options& options_;
 };

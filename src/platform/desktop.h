@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/texts.h"
+#include "platform/paste_offer.h"
 
 namespace tlw {
 
@@ -55,14 +56,6 @@ inline constexpr std::uint32_t KeyUp = 0x0002;
 // The event types KeyInput::unit as itself (KEYEVENTF_UNICODE), not a key of the layout.
 inline constexpr std::uint32_t Unicode = 0x0004;
 }  // namespace keyflag
-
-// Standard clipboard formats used by name in the core.
-namespace clipfmt {
-inline constexpr std::uint32_t Text = 1;          // CF_TEXT
-inline constexpr std::uint32_t UnicodeText = 13;  // CF_UNICODETEXT
-inline constexpr std::uint32_t OemText = 7;       // CF_OEMTEXT
-inline constexpr std::uint32_t Locale = 16;       // CF_LOCALE
-}  // namespace clipfmt
 
 enum class MessageBoxIcon { None, Warning };
 enum class MessageBoxButtons { Ok, YesNo };
@@ -164,22 +157,6 @@ struct HotkeyDialogInput {
   int comboSelection = -1;  // -1: the edited text matches no row
 };
 
-// --- Delayed clipboard rendering: the clipboard owner's messages ---
-// Delivered on the user-interface thread whenever it lets messages run (WM_RENDERFORMAT and
-// WM_DESTROYCLIPBOARD are sent by the reading or emptying program and wait for the answer).
-class ClipboardOwner {
- public:
-  virtual ~ClipboardOwner() = default;
-  // A reader asks for a format announced without data (WM_RENDERFORMAT): put it on the clipboard
-  // with setClipboardText / setClipboardData, without opening the clipboard.
-  virtual void onRenderFormat(std::uint32_t format) = 0;
-  // The program's window goes away while it still owns the clipboard (WM_RENDERALLFORMATS).
-  virtual void onRenderAllFormats() = 0;
-  // Someone emptied the clipboard while the program owned it (WM_DESTROYCLIPBOARD); also sent
-  // for the program's own EmptyClipboard.
-  virtual void onDestroyClipboard() = 0;
-};
-
 // The caret of the focused text, as the desktop found it.
 struct FocusedCaret {
   Point at;                    // top-left corner, screen pixels
@@ -273,43 +250,35 @@ class KeyboardPort {
   virtual bool takeRefusedKeys() = 0;
 };
 
+// The clipboard in the core's words. "Cannot be had": another program holds it just now, or the
+// desktop could not take it; the core tries again within its own bounds.
 class ClipboardPort {
  public:
   virtual ~ClipboardPort() = default;
-  virtual bool openClipboard() = 0;
-  virtual bool closeClipboard() = 0;
-  virtual bool emptyClipboard() = 0;
-  virtual std::vector<std::uint32_t> enumClipboardFormats() = 0;  // clipboard must be open
-  // The content of a format in a form that setClipboardData takes back: memory formats as their
-  // bytes, pictures, bitmaps and palettes as a copy of what they hold (a duplicate, never the
-  // holder's own handle). nullopt when absent, empty, or not keepable.
-  virtual std::optional<std::string> getClipboardData(std::uint32_t format) = 0;
-  // False for a format whose content cannot be copied and put back (drawn by its owner on
-  // demand, a handle of an unknown kind): taking the clipboard would lose it. Clipboard open.
-  virtual bool clipboardFormatKeepable(std::uint32_t format) = 0;
-  virtual bool setClipboardData(std::uint32_t format, const std::string& bytes) = 0;
-  virtual std::uint32_t registerClipboardFormat(const std::u16string& name) = 0;
-  virtual std::uint32_t getClipboardSequenceNumber() = 0;
-  // Lets messages run as they come (sleeping in between, no spinning) until the clipboard changed
-  // since sequence number `since`, or maxMs pass; true when it changed. Timers, hotkeys and input
-  // are handled meanwhile.
+  // The user's whole clipboard, every form it holds that can be kept; nullopt when it cannot be
+  // had. A form that cannot be kept (drawn by its owner on demand, of a kind the desktop cannot
+  // copy) makes it not whole(): taking the clipboard then would lose it.
+  virtual std::optional<SavedClipboard> saveClipboard() = 0;
+  // Puts a saved clipboard back as it was (an empty one empties the clipboard); false when the
+  // clipboard cannot be had or a form could not be put back.
+  virtual bool restoreClipboard(const SavedClipboard& saved) = 0;
+  // The clipboard's text ("" when it holds none); nullopt when it cannot be had.
+  virtual std::optional<std::u16string> readClipboardText() = 0;
+  // Makes text the clipboard's content as the program's own (clipboard history and the cloud
+  // clipboard leave it out); true when the clipboard holds exactly that text afterwards.
+  virtual bool setClipboardText(const std::u16string& text) = 0;
+  // A number that moves whenever the clipboard's content changes.
+  virtual std::uint32_t clipboardChangeCount() = 0;
+  // Lets messages run as they come (sleeping in between, no spinning) until the change count
+  // differs from since, or maxMs pass; true when it changed. Timers, hotkeys and input are
+  // handled meanwhile.
   virtual bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) = 0;
-
-  // --- Delayed rendering: the paste waits for the application's read ---
-  // Where the clipboard owner's messages go; nullptr: nowhere.
-  virtual void setClipboardOwner(ClipboardOwner* owner) = 0;
-  // SetClipboardData(format, NULL): the format is announced and rendered when someone asks.
-  // Clipboard must be open. Windows' return value says nothing here (NULL even on success).
-  virtual void announceClipboardFormat(std::uint32_t format) = 0;
-  // Text in a text format, converted as Windows converts: CF_UNICODETEXT as UTF-16, CF_TEXT in
-  // the ANSI code page, CF_OEMTEXT in the OEM code page, CF_LOCALE the user's locale id. Needs the
-  // clipboard open, or a render request in progress. False for other formats or on failure.
-  virtual bool setClipboardText(std::uint32_t format, const std::u16string& text) = 0;
-  // GetClipboardOwner() is the program's main window.
-  virtual bool clipboardOwnedByProgram() = 0;
-  // GetOpenClipboardWindow(): the window that has the clipboard open; None when nobody has, or
-  // it was opened without a window.
-  virtual WindowHandle clipboardOpenerWindow() = 0;
+  // Offers text for the paste keystroke that the core sends to target next: the clipboard shows
+  // the text, given only when read and marked as the program's own, and the offer follows who
+  // reads it (paste_offer.h). An earlier offer still on the clipboard is replaced. nullptr when
+  // the clipboard cannot be had.
+  virtual std::unique_ptr<PasteOffer> offerPaste(const std::u16string& text, WindowHandle target,
+                                                 PasteOffer::Listener listener) = 0;
 };
 
 // Foreign windows, focus, caret and screen; the program's own windows (the list and the popup).
@@ -323,8 +292,6 @@ class WindowPort {
   virtual std::u16string titleOf(WindowHandle window) = 0;
   virtual void setTitleOf(WindowHandle window, const std::u16string& text) = 0;
   virtual bool windowExists(WindowHandle window) = 0;
-  // Both windows belong to one process (for the reader of an offered paste).
-  virtual bool sameProcess(WindowHandle a, WindowHandle b) = 0;
 
   // --- Input method ---
   // Open status and conversion mode of the input method of the window that has the keyboard
@@ -449,6 +416,9 @@ class FilePort {
   virtual ~FilePort() = default;
   // Folder of the executable, as given by the system (no trailing separator guaranteed).
   virtual std::u16string programFolder() = 0;
+  // Folder of the settings file: the program folder where the program keeps its settings beside
+  // itself (Windows), the user's own configuration folder where the system has one per user.
+  virtual std::u16string settingsFolder() = 0;
   virtual char16_t pathSeparator() = 0;
   // Whole file content, or nullopt when it is missing or cannot be read.
   virtual std::optional<std::string> fileContent(const std::u16string& path) = 0;
@@ -478,7 +448,8 @@ class TimerPort {
   // window settling after it got the foreground).
   virtual void letMessagesRunFor(std::uint32_t ms) = 0;
   // Waits until a message is sent to the program or maxMs pass, and answers sent messages only
-  // (render requests, WM_DESTROYCLIPBOARD); posted messages, timers and input wait in the queue.
+  // (what the clipboard's readers and takers ask of a paste offer); posted messages, timers and
+  // input wait in the queue.
   virtual void waitForSentMessages(std::uint32_t maxMs) = 0;
 };
 

@@ -27,7 +27,7 @@ MenuEntry radio(int id, const char16_t* caption, bool checked) { return item(id,
 
 }  // namespace
 
-SettingsMenuController::SettingsMenuController(Settings& settings, AppRules& rules, const TypingMachine& typing)
+SettingsMenuController::SettingsMenuController(Settings& settings, AppRules& rules, const Completion& typing)
     : settings_(settings), rules_(rules), typing_(typing) {}
 
 void SettingsMenuController::setActions(SettingsMenuActions actions) { actions_ = std::move(actions); }

@@ -56,7 +56,7 @@ enum MenuId : int {
 
 class SettingsMenuController {
  public:
-  SettingsMenuController(Settings& settings, AppRules& rules, const TypingMachine& typing);
+  SettingsMenuController(Settings& settings, AppRules& rules, const Completion& typing);
   void setActions(SettingsMenuActions actions);
   // A failed insert.dat greys out the wrap-paste item for the run.
   void setWrapPasteAvailable(bool available) { wrapPasteAvailable_ = available; }
@@ -73,7 +73,7 @@ class SettingsMenuController {
 
   Settings& settings_;
   AppRules& rules_;
-  const TypingMachine& typing_;
+  const Completion& typing_;
   SettingsMenuActions actions_;
   bool wrapPasteAvailable_ = true;
   // As the menu showed them at its opening; its click refers to these.

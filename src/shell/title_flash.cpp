@@ -20,7 +20,7 @@ std::u16string keepTitle(std::u16string title, std::size_t limit) {
 
 }  // namespace
 
-TitleFlash::TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing, const Options& options)
+TitleFlash::TitleFlash(WindowPort& windows, TimerPort& timers, Completion& typing, const Options& options)
     : windows_(windows), timers_(timers), typing_(typing), options_(options) {}
 
 void TitleFlash::ensureTimer() {

@@ -18,10 +18,10 @@ class TitleFlash : public TimerCallback {
   static constexpr std::uint32_t kShowMs = 2000;
   static constexpr std::size_t kSavedTitleLimit = 255;  // characters kept of the foreign title
 
-  TitleFlash(WindowPort& windows, TimerPort& timers, TypingMachine& typing, const Options& options);
+  TitleFlash(WindowPort& windows, TimerPort& timers, Completion& typing, const Options& options);
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
-  TitleFlash(D& desktop, TypingMachine& typing, const Options& options)
+  TitleFlash(D& desktop, Completion& typing, const Options& options)
       : TitleFlash(static_cast<WindowPort&>(desktop), static_cast<TimerPort&>(desktop), typing, options) {}
   void mnuOffChange();
   // Flashes a text of its own (a rule switched for the application in front); the on/off status
@@ -49,7 +49,7 @@ class TitleFlash : public TimerCallback {
 
   WindowPort& windows_;
   TimerPort& timers_;
-  TypingMachine& typing_;
+  Completion& typing_;
   const Options& options_;
   std::u16string statusText_;
   std::u16string flashText_;  // what the next flash tick shows

@@ -2,7 +2,7 @@
 
 namespace tlw {
 
-TrayIcon::TrayIcon(WindowPort& windows, ShellPort& shell, TypingMachine& typing, SettingsMenuController& menu)
+TrayIcon::TrayIcon(WindowPort& windows, ShellPort& shell, Completion& typing, SettingsMenuController& menu)
     : windows_(windows), shell_(shell), typing_(typing), menu_(menu) {}
 
 void TrayIcon::addTrayIcon(WindowHandle window, const std::u16string& tip) {

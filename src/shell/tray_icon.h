@@ -14,10 +14,10 @@ namespace tlw {
 
 class TrayIcon {
  public:
-  TrayIcon(WindowPort& windows, ShellPort& shell, TypingMachine& typing, SettingsMenuController& menu);
+  TrayIcon(WindowPort& windows, ShellPort& shell, Completion& typing, SettingsMenuController& menu);
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
-  TrayIcon(D& desktop, TypingMachine& typing, SettingsMenuController& menu)
+  TrayIcon(D& desktop, Completion& typing, SettingsMenuController& menu)
       : TrayIcon(static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), typing, menu) {}
   void addTrayIcon(WindowHandle window, const std::u16string& tip);
   void deleteTrayIcon();
@@ -37,7 +37,7 @@ class TrayIcon {
 
   WindowPort& windows_;
   ShellPort& shell_;
-  TypingMachine& typing_;
+  Completion& typing_;
   SettingsMenuController& menu_;
   WindowHandle window_ = WindowHandle::None;
   std::u16string tip_;

@@ -12,61 +12,39 @@ constexpr std::int32_t kListBoxInset = 70;  // twips the list box is narrower th
 constexpr std::int32_t kPageBorder = 60;    // twips of the list box that hold no row
 constexpr std::int32_t kRowHeight = 180;    // twips counted per row of a page
 
-const HotkeySpec kNavigationKeys[] = {
-    {hotkey::ListUp, "HOTKEY_UP", 0, vk::Up},
-    {hotkey::ListDown, "HOTKEY_DOWN", 0, vk::Down},
-    {hotkey::ListPageUp, "HOTKEY_ROLLUP", 0, vk::Prior},
-    {hotkey::ListPageDown, "HOTKEY_ROLLDOWN", 0, vk::Next},
-    {hotkey::ListEnter, "HOTKEY_RETURN", 0, vk::Return},
-    {hotkey::ListTab, "HOTKEY_TAB", 0, vk::Tab},
-};
-
 }  // namespace
 
-std::uint8_t CandidateList::navigationKey(int id) {
-  for (const HotkeySpec& key : kNavigationKeys)
-    if (key.id == id) return static_cast<std::uint8_t>(key.vk);
-  return 0;
-}
-
-namespace {
-const std::u16string kErrorLast = u"               m(_ _)m";
-}  // namespace
-
-CandidateList::CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellPort& shell, DescriptionPopup& popup,
-                             CaretLocator& locator)
-    : windows_(windows), hotkeyPort_(hotkeyPort), shell_(shell), popup_(popup), locator_(locator) {
+CandidateList::CandidateList(WindowPort& windows, DescriptionPopup& popup, CaretLocator& locator)
+    : windows_(windows), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
   layoutDpi_ = windows_.currentDpi();
   settingsTwipsPerPixelX_ = windows_.twipsPerPixelX();
   settingsTwipsPerPixelY_ = windows_.twipsPerPixelY();
 }
 
-void CandidateList::setRows(std::vector<std::u16string>& rows) {
-  rows_.swap(rows);
+void CandidateList::setRows(std::shared_ptr<const std::vector<std::u16string>> rows) {
+  if (!rows) rows = std::make_shared<const std::vector<std::u16string>>();
   // The list box already holds these rows (the same listing again): filling it anew would only
   // cost time before the list can show.
-  if (rows_ == rows && rowsInBox_) return;
-  windows_.setListRows(rows_);
+  const bool same = rowsInBox_ && rows_ && (rows_ == rows || *rows_ == *rows);
+  rows_ = std::move(rows);
+  if (same) return;
+  windows_.setListRows(*rows_);
   rowsInBox_ = true;
 }
 
 void CandidateList::selectFirstRow() { windows_.setListSelection(0); }
 
-void CandidateList::show(std::u16string description, ListPlacement placement) {
-  const WindowHandle foreign = windows_.foregroundWindow();
-  // The keys first: asking for the caret may wait for the editor to echo the typed key, and
-  // that wait is where holding them costs nothing. They are held before the list can be seen.
-  // When they may not be held, the showing below is refused too.
-  holdNavigationKeys();
+bool CandidateList::show(std::u16string description, ListPlacement placement, bool keysHeld) {
+  // The keys are held before this (asking for the caret may wait for the editor to echo the
+  // typed key, and that wait is where holding them costs nothing), so before the list can be
+  // seen. When they may not be held, the showing below is refused.
   if (placement != ListPlacement::Stay) {
     locator_.setCaretPosition(bounds_.width, bounds_.height);
     // A password field that only its caret source knows of: no list there.
     if (locator_.inPasswordField()) {
       hide();
-      keysHeld_ = false;
-      keysHold_.reset();
-      return;
+      return false;
     }
     // Following the caret, the list moves only onto another line.
     if (placement == ListPlacement::AtCaret || bounds_.top != locator_.listPosY)
@@ -80,14 +58,14 @@ void CandidateList::show(std::u16string description, ListPlacement placement) {
 
   // The list first, the description after it: the box is placed against the list anyway, and
   // measuring its text need not hold the list back. Nothing in between lets a message run.
-  form_visible(true);
+  if (keysHeld) form_visible(true);
   if (!visible_) {
     popup_.form2_visible(false);
-    return;
+    return false;
   }
   popup_.setText(description);
   popup_.form2_visible(true);
-  windows_.bringToFront(foreign);
+  return true;
 }
 
 void CandidateList::hide() {
@@ -95,26 +73,10 @@ void CandidateList::hide() {
   popup_.form2_visible(false);
 }
 
-void CandidateList::showEmptyListingError(bool names) {
-  const Language l = locator_.language();
-  const std::u16string second = text(names ? Text::ListErrorNames : Text::ListErrorRows, l);
-  shell_.askUser(text(Text::ListErrorFirst, l) + (u"\r\n" + second) + u"\r\n" + kErrorLast, text(Text::ListErrorTitle, l), MessageBoxIcon::Warning,
-                    MessageBoxButtons::Ok);
-}
-
-bool CandidateList::holdNavigationKeys() {
-  if (keysHeld_) return true;
-  if (mayHoldKeys_ && !mayHoldKeys_()) return false;
-  keysHold_ = hotkeyPort_.holdHotkeys({std::begin(kNavigationKeys), std::end(kNavigationKeys)});
-  keysHeld_ = true;
-  return true;
-}
-
 void CandidateList::form_visible(bool flag) {
   const WindowHandle main = windows_.mainWindow();
   if (flag) {
     if (visible_) return;
-    if (!holdNavigationKeys()) return;
     if (!geometryPushed_) pushGeometry();
     windows_.showProgramWindow(main, true);
     visible_ = true;
@@ -122,26 +84,24 @@ void CandidateList::form_visible(bool flag) {
     return;
   }
   if (!visible_) {
-    // Hidden as far as the list knows; make sure the window agrees. No hotkeys are held.
+    // Hidden as far as the list knows; make sure the window agrees.
     if (windows_.isProgramWindowVisible(main)) windows_.showProgramWindow(main, false);
     return;
   }
   windows_.showProgramWindow(main, false);
   visible_ = false;
-  keysHeld_ = false;
-  keysHold_.reset();
   if (visibilityListener_) visibilityListener_(false);
 }
 
 int CandidateList::selectedIndex() const {
   const int row = windows_.getListSelection();
-  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return -1;
+  if (row < 0 || static_cast<std::size_t>(row) >= rows().size()) return -1;
   return row;
 }
 
 std::u16string CandidateList::selectedRowText() const {
   const int row = selectedIndex();
-  return row < 0 ? std::u16string() : rows_[static_cast<std::size_t>(row)];
+  return row < 0 ? std::u16string() : rows()[static_cast<std::size_t>(row)];
 }
 
 std::int32_t CandidateList::pageSize() const {
@@ -152,34 +112,34 @@ std::int32_t CandidateList::pageSize() const {
 void CandidateList::selectAndDescribe(int row) {
   windows_.setListSelection(row);
   if (owner_ == nullptr) return;
-  std::u16string description = owner_->rowDescription(rows_[static_cast<std::size_t>(row)]);
+  std::u16string description = owner_->rowDescription(rows()[static_cast<std::size_t>(row)]);
   popup_.setText(description);
 }
 
 void CandidateList::listMoveUp() {
-  if (!visible_ || rows_.empty()) return;
-  const int n = static_cast<int>(rows_.size());
+  if (!visible_ || rows().empty()) return;
+  const int n = static_cast<int>(rows().size());
   const int i = selectedIndex() < 0 ? 0 : selectedIndex();
   selectAndDescribe(i == 0 ? n - 1 : i - 1);
 }
 
 void CandidateList::listMoveDown() {
-  if (!visible_ || rows_.empty()) return;
-  const int n = static_cast<int>(rows_.size());
+  if (!visible_ || rows().empty()) return;
+  const int n = static_cast<int>(rows().size());
   const int i = selectedIndex() < 0 ? 0 : selectedIndex();
   selectAndDescribe(i == n - 1 ? 0 : i + 1);
 }
 
 void CandidateList::listMoveRollup() {
-  if (!visible_ || rows_.empty()) return;
+  if (!visible_ || rows().empty()) return;
   const int i = selectedIndex() < 0 ? 0 : selectedIndex();
   const int p = pageSize();
   selectAndDescribe(i - p < 0 ? 0 : i - p);
 }
 
 void CandidateList::listMoveRollDown() {
-  if (!visible_ || rows_.empty()) return;
-  const int n = static_cast<int>(rows_.size());
+  if (!visible_ || rows().empty()) return;
+  const int n = static_cast<int>(rows().size());
   const int i = selectedIndex() < 0 ? 0 : selectedIndex();
   const int p = pageSize();
   selectAndDescribe(i + p > n - 1 ? n - 1 : i + p);

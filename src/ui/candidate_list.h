@@ -1,6 +1,7 @@
 // The candidate list window: a view. It shows the rows it is given, keeps the selection, places
-// itself at the caret, and holds the navigation hotkeys while shown. What the rows are and what
-// choosing one means is decided by its owner.
+// itself at the caret, and reports the row chosen. What the rows are, what choosing one means,
+// which box an empty listing brings up, where the foreground goes and which keys are held while
+// it is shown are decided elsewhere.
 #pragma once
 
 #include <array>
@@ -35,29 +36,23 @@ enum class ListPlacement : std::uint8_t {
 
 class CandidateList {
  public:
-  CandidateList(WindowPort& windows, HotkeyPort& hotkeyPort, ShellPort& shell, DescriptionPopup& popup,
-                CaretLocator& locator);
+  CandidateList(WindowPort& windows, DescriptionPopup& popup, CaretLocator& locator);
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
   CandidateList(D& desktop, DescriptionPopup& popup, CaretLocator& locator)
-      : CandidateList(static_cast<WindowPort&>(desktop), static_cast<HotkeyPort&>(desktop),
-                      static_cast<ShellPort&>(desktop), popup, locator) {}
+      : CandidateList(static_cast<WindowPort&>(desktop), popup, locator) {}
   void setOwner(ListOwner* owner) { owner_ = owner; }
 
-  // Takes the rows (swapped with rows, which is left with the old ones) into the list box.
-  void setRows(std::vector<std::u16string>& rows);
+  // Takes the rows into the list box.
+  void setRows(std::shared_ptr<const std::vector<std::u16string>> rows);
   void selectFirstRow();
-  // Shows the list (and the popup with description), keeping the foreground window in front.
-  void show(std::u16string description, ListPlacement placement);
+  // Shows the list (and the popup with description); false when the showing was refused: its
+  // keys are not held (keysHeld false), or the caret is in a password field.
+  bool show(std::u16string description, ListPlacement placement, bool keysHeld = true);
   // Hides the list and the popup.
   void hide();
-  // The box for an unfiltered listing that came out empty (broken data or state).
-  void showEmptyListingError(bool names);
 
   void form_visible(bool flag);
-  // Asked before the list takes Enter and Tab as hotkeys; false keeps the list hidden (the
-  // focused window's input method composes, and those keys belong to it).
-  void setHoldKeysGate(std::function<bool()> mayHoldKeys) { mayHoldKeys_ = std::move(mayHoldKeys); }
   void forcedShowList();
   bool isVisible() const { return visible_; }
 
@@ -67,7 +62,9 @@ class CandidateList {
   void listMoveRollDown();
 
   std::u16string selectedRowText() const;
-  const std::vector<std::u16string>& rows() const { return rows_; }
+  // The selected row (-1: none), as the user left it.
+  int selection() const { return selectedIndex(); }
+  const std::vector<std::u16string>& rows() const { return rows_ ? *rows_ : noRows_; }
 
   // The user resized the window; keeps the list box filling it, then tells the new size (pixels,
   // as the settings keep it) to the listener.
@@ -82,9 +79,6 @@ class CandidateList {
   // Rows that Page Up / Page Down move by.
   std::int32_t pageSize() const;
 
-  // The key of a navigation hotkey (hotkey::ListUp ... hotkey::ListTab); 0 for other ids.
-  static std::uint8_t navigationKey(int id);
-
   // --- Leaving a completion ---
   // Told whenever the window is shown or hidden (the foreground watch runs only while shown).
   void setVisibilityListener(std::function<void(bool)> listener) { visibilityListener_ = std::move(listener); }
@@ -93,8 +87,6 @@ class CandidateList {
   static constexpr std::int32_t kDesignHeight = 2250;  // twips
 
  private:
-  // Registers the navigation hotkeys unless they are held already; false when the gate refuses.
-  bool holdNavigationKeys();
   void moveTo(std::int32_t left, std::int32_t top);
   void pushGeometry();
   void fitListBox();
@@ -102,18 +94,15 @@ class CandidateList {
   void selectAndDescribe(int row);
 
   WindowPort& windows_;
-  HotkeyPort& hotkeyPort_;
-  ShellPort& shell_;
   DescriptionPopup& popup_;
   CaretLocator& locator_;
   ListOwner* owner_ = nullptr;
-  std::vector<std::u16string> rows_;
+  std::shared_ptr<const std::vector<std::u16string>> rows_;
+  static inline const std::vector<std::u16string> noRows_{};
   TwipsRect bounds_{0, 0, kDesignWidth, kDesignHeight};
   std::int32_t listBoxHeight_ = kDesignHeight;
   bool visible_ = false;
   bool rowsInBox_ = false;  // the list box holds rows_
-  bool keysHeld_ = false;   // the navigation hotkeys are held
-  std::unique_ptr<HotkeyHold> keysHold_;
   bool geometryPushed_ = false;
   std::function<void(bool)> visibilityListener_;
   std::function<void(Size)> resizeListener_;
@@ -123,7 +112,6 @@ class CandidateList {
   // list has been on since.
   double settingsTwipsPerPixelX_ = 0;
   double settingsTwipsPerPixelY_ = 0;
-  std::function<bool()> mayHoldKeys_;
 };
 
 }  // namespace tlw

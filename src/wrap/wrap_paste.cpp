@@ -20,7 +20,7 @@ constexpr std::uint32_t kHandBackSettleMs = 50;
 WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
                      TimerPort& timers, const Options& options, const ModifierFlags& flags,
                      const InsertData& insertData, KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys,
-                     CandidateList& list, DescriptionPopup& popup, TypingMachine& typing, LogLine log)
+                     CandidateList& list, DescriptionPopup& popup, Completion& typing, LogLine log)
     : keyboard_(keyboard),
       clipboardPort_(clipboardPort),
       windows_(windows),
@@ -44,7 +44,7 @@ WrapPaste::~WrapPaste() { stopLateWatch(); }
 void WrapPaste::watchForLateCopy() {
   // Without the key hook nothing tells whether the user copied something meanwhile: no watch.
   if (keyboard_.keyHookLastEvent() == 0) return;
-  late_ = LateCopy{exchangeSavedClip, clipboardPort_.getClipboardSequenceNumber(),
+  late_ = LateCopy{exchangeSavedClip, clipboardPort_.clipboardChangeCount(),
                    timers_.tickCount() + kLateCopyWatchMs, std::nullopt};
   timers_.runTimer(lateTimer_, kLateCopyCheckMs, true);
 }
@@ -61,7 +61,7 @@ void WrapPaste::onTimer(int timerId) {
     timers_.runTimer(lateTimer_, kLateCopyCheckMs, false);
     return;
   }
-  if (clipboardPort_.getClipboardSequenceNumber() == late_->sequence) {
+  if (clipboardPort_.clipboardChangeCount() == late_->sequence) {
     if (!late_->keysAt) late_->keysAt = keyboard_.keyHookLastEvent();
     if (timers_.tickCount() >= late_->until) stopLateWatch();
     return;
@@ -108,7 +108,7 @@ std::vector<MenuEntry> WrapPaste::menuEntries() const {
 WrapPaste::Copy WrapPaste::copySelection() {
   // Taken right before the keystroke: a copy of an earlier wrap paste that came too late counts
   // for nothing here.
-  std::uint32_t before = clipboardPort_.getClipboardSequenceNumber();
+  std::uint32_t before = clipboardPort_.clipboardChangeCount();
   // One call for the whole chord, as every key sequence of the program.
   KeySequence keys(keyboard_);
   if (flags_.ctrlDown) {
@@ -147,7 +147,7 @@ void WrapPaste::startExchange() {
     ~Done() { flag = false; }
   } done{busy_};
   // A completion still waiting for its read is finished first: what is saved is the user's.
-  std::optional<ClipboardSnapshot> saved = clipboard_.saveClipboard();
+  std::optional<SavedClipboard> saved = clipboard_.saveClipboard();
   timers_.letMessagesRun();
   // Without a copy of the user's clipboard, copying the selection would lose it: do nothing.
   if (!saved) return;
@@ -213,9 +213,10 @@ void WrapPaste::mnuExchangeClick(std::int16_t Index) {
     typing_.setPreClosePasteData(prepared.preCloseText);
     exchangeWindow = WindowHandle::None;
     typing_.setMode(ModeElement);
-    poller_.addPreSpell(vk::OemComma);
-    poller_.addPreSpell(vk::E);
-    KeySequence(keyboard_).plain(vk::Shift, true).plain(vk::OemComma, true).plain(vk::OemComma, false).plain(vk::Shift, false).send();
+    OwnKeys own(keyboard_, poller_);
+    KeySequence keys = own.sequence();
+    keys.plain(vk::Shift, true).plain(vk::OemComma, true).plain(vk::OemComma, false).plain(vk::Shift, false);
+    own.send(keys, {vk::OemComma, vk::E});
     typing_.checkSpell(u"<");
     return;
   }

@@ -26,12 +26,12 @@ class WrapPaste : public TimerCallback {
   WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
             TimerPort& timers, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
             KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys, CandidateList& list,
-            DescriptionPopup& popup, TypingMachine& typing, LogLine log = {});
+            DescriptionPopup& popup, Completion& typing, LogLine log = {});
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
   WrapPaste(D& desktop, const Options& options, const ModifierFlags& flags, const InsertData& insertData,
             KeyPoller& poller, ClipboardInserter& clipboard, SyntheticKeys& keys, CandidateList& list,
-            DescriptionPopup& popup, TypingMachine& typing)
+            DescriptionPopup& popup, Completion& typing)
       : WrapPaste(static_cast<KeyboardPort&>(desktop), static_cast<ClipboardPort&>(desktop),
                   static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop), static_cast<TimerPort&>(desktop),
                   options, flags, insertData, poller, clipboard, keys, list, popup, typing,
@@ -96,14 +96,14 @@ class WrapPaste : public TimerCallback {
   SyntheticKeys& keys_;
   CandidateList& list_;
   DescriptionPopup& popup_;
-  TypingMachine& typing_;
+  Completion& typing_;
   LogLine log_;
   bool busy_ = false;  // a wrap paste is under way (its waits let hotkeys run)
   bool toldNoCopy_ = false;
   bool toldNotWhole_ = false;
   struct LateCopy {
-    ClipboardSnapshot clipboard;  // the user's, from before the copy keystroke
-    std::uint32_t sequence = 0;   // the clipboard's when the wait gave up
+    SavedClipboard clipboard;  // the user's, from before the copy keystroke
+    std::uint32_t sequence = 0;   // the clipboard's change count when the wait gave up
     std::uint64_t until = 0;
     // The hook's last key event at the first check, once the keys held during the wait have
     // gone on; a key event after it means the user went on.
@@ -114,7 +114,7 @@ class WrapPaste : public TimerCallback {
   void watchForLateCopy();
   void stopLateWatch();
 
-  ClipboardSnapshot exchangeSavedClip;
+  SavedClipboard exchangeSavedClip;
   std::u16string exchangeText;
   WindowHandle exchangeWindow = WindowHandle::None;
 };

@@ -8,7 +8,9 @@
 #include "ui/dictionary_fixture.h"
 #include "ui/fake_desktop.h"
 #include "keyboard/key_poller.h"
+#include "hotkeys/hotkey_registry.h"
 #include "keyboard/key_tables.h"
+#include "output/synthetic_keys.h"
 #include "sim/sim_desktop.h"
 
 namespace tlw {
@@ -49,10 +51,19 @@ struct ListFixture : ::testing::Test {
   CaretLocator locator{desktop, options};
   DescriptionPopup popup{desktop, locator};
   CandidateList list{desktop, popup, locator};
-  TypingMachine typing{dictionaries, options, hotkeySettings, list, popup, poller, clipboard, keys};
+  Settings settings;
+  // Holds the list's keys while it is shown, as in the program.
+  HotkeyRegistry hotkeys{desktop, settings, list, poller, keys};
+  TypingMachine machine{dictionaries, options, hotkeySettings};
+  EditWriter writer{desktop, clipboard, poller, list, popup, options};
+  Completion typing{machine, writer, list};
   TypingState& state = typing.stateForTests();
 
   ListFixture() {
+    writer.setListKeys(&hotkeys);
+    list.setVisibilityListener([this](bool shown) {
+      if (!shown) hotkeys.releaseListKeys();
+    });
     locator.measureWorkArea();
     dictionaries.tagLists[ModeElement] = elements();
   }

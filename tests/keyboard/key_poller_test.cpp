@@ -6,6 +6,7 @@
 
 #include "keyboard/fake_keyboard.h"
 #include "keyboard/spells.h"
+#include "output/key_events.h"
 
 namespace tlw {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(PollingTest, ModifierFlagsFollowTheHighBitEveryPoll) {
 }
 
 TEST_F(PollingTest, AnnouncedKeyYieldsNoSpellWhileHeldAndAgainAfterAnEmptyPoll) {
-  poller.addPreSpell(kV);
+  OwnKeys(kb, poller).declare(kV);
   kb.down(kV);
   EXPECT_EQ(poller.getPushedSpell(), u"");
   EXPECT_EQ(poller.getPushedSpell(), u"");  // still down: stays recorded
@@ -119,8 +120,8 @@ TEST_F(PollingTest, AnnouncedKeyYieldsNoSpellWhileHeldAndAgainAfterAnEmptyPoll) 
 }
 
 TEST_F(PollingTest, PollWithNothingPressedForgetsDeclarations) {
-  poller.addPreSpell(kEnter);
-  poller.addPreSpell(kV);
+  OwnKeys(kb, poller).declare(kEnter);
+  OwnKeys(kb, poller).declare(kV);
   EXPECT_EQ(poller.preSpellUsed(), 2);
   EXPECT_EQ(poller.getPushedSpell(), u"");
   EXPECT_EQ(poller.preSpellUsed(), 0);
@@ -131,14 +132,14 @@ TEST_F(PollingTest, PollWithNothingPressedForgetsDeclarations) {
 TEST_F(PollingTest, DeclarationsAddToTheKeysSeenAtTheLastPoll) {
   kb.down(kA);
   EXPECT_EQ(poller.getPushedSpell(), u"a");
-  poller.addPreSpell(kEnter);
+  OwnKeys(kb, poller).declare(kEnter);
   EXPECT_EQ(poller.preSpellUsed(), 2);
   kb.down(kEnter);
   EXPECT_EQ(poller.getPushedSpell(), u"");
 }
 
 TEST_F(PollingTest, FullDeclarationTableTakesNoMore) {
-  for (int i = 0; i < 400; ++i) poller.addPreSpell(static_cast<std::int16_t>(65 + i % 26));
+  for (int i = 0; i < 400; ++i) OwnKeys(kb, poller).declare(static_cast<std::int16_t>(65 + i % 26));
   EXPECT_EQ(poller.preSpellUsed(), 245);
   kb.down(kB);
   EXPECT_EQ(poller.getPushedSpell(), u"");  // b is among the declared keys
@@ -326,7 +327,7 @@ TEST_F(PollingTest, KeysWithCtrlOrAltAreShortcuts) {
 }
 
 TEST_F(EventsTest, ProgramsOwnKeysNeedNoAnnouncement) {
-  poller.addPreSpell(kV);  // the program's own V never reaches the hook
+  OwnKeys(kb, poller).declare(kV);  // the program's own V never reaches the hook
   tap(kV);                 // so a V that comes is the user's
   EXPECT_EQ(polls(2), (Spells{u"v", u""}));
 }

@@ -251,13 +251,15 @@ TEST_F(ClipboardTest, SavingWhileAPasteIsUnreadLeavesTheCompletionForTheEditor) 
   desk.editor().setText(u"");
   desk.editor().setInputDelay(3000);
   clip.clipInsert(u"<p>");
-  std::optional<ClipboardSnapshot> saved = clip.saveClipboard();
+  std::optional<SavedClipboard> saved = clip.saveClipboard();
   ASSERT_TRUE(saved.has_value());
   EXPECT_TRUE(offered());
   EXPECT_EQ(clip.restoreCount(), 0);
-  auto text = std::find_if(saved->items.begin(), saved->items.end(),
-                           [](const ClipboardSnapshot::Item& i) { return i.format == clipfmt::UnicodeText; });
-  ASSERT_NE(text, saved->items.end());
+  const SavedFormats* formats = savedFormats(*saved);
+  ASSERT_NE(formats, nullptr);
+  auto text = std::find_if(formats->items.begin(), formats->items.end(),
+                           [](const SavedFormats::Item& i) { return i.format == clipfmt::UnicodeText; });
+  ASSERT_NE(text, formats->items.end());
   EXPECT_EQ(sim::textFromUnicodeBytes(text->bytes), u"mine");
   ASSERT_TRUE(desk.advanceUntil([&] { return !clip.pastePending(); }, 1500));
   EXPECT_EQ(desk.editor().text(), u"<p>");
@@ -531,7 +533,7 @@ TEST_F(ClipboardTest, BuildingBlocksSettleAPendingPasteFirst) {
   EXPECT_FALSE(clip.offer(u"x", nullptr, desk.editor().handle()));
   EXPECT_FALSE(clip.restoreSnapshot(*snap));
   desk.holdClipboardOpen(false);
-  EXPECT_TRUE(clip.restoreSnapshot(ClipboardSnapshot{}));
+  EXPECT_TRUE(clip.restoreSnapshot(SavedClipboard{}));
   EXPECT_TRUE(desk.clipboardFormats().empty());
   EXPECT_TRUE(desk.faults().empty());
 }

@@ -1,7 +1,7 @@
 // The clipboard session and the thread attachment end on every way out of a scope. The fakes
 // implement only what each guard uses.
-#include "platform/guards.h"
 #include "platform/win32/caret_search.h"
+#include "platform/win32/clipboard_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -11,35 +11,22 @@
 namespace tlw {
 namespace {
 
-struct FakeClipboard : ClipboardPort {
+struct FakeClipboard {
   bool opens = true;
   int openCalls = 0;
   int closeCalls = 0;
-  bool openClipboard() override {
+  bool openClipboard() {
     ++openCalls;
     return opens;
   }
-  bool closeClipboard() override {
+  bool closeClipboard() {
     ++closeCalls;
     return true;
   }
-  bool emptyClipboard() override { return true; }
-  std::vector<std::uint32_t> enumClipboardFormats() override { return {}; }
-  std::optional<std::string> getClipboardData(std::uint32_t) override { return std::nullopt; }
-  bool setClipboardData(std::uint32_t, const std::string&) override { return true; }
-  std::uint32_t registerClipboardFormat(const std::u16string&) override { return 0; }
-  std::uint32_t getClipboardSequenceNumber() override { return 0; }
-  bool clipboardFormatKeepable(std::uint32_t) override { return true; }
-  bool waitForClipboardChange(std::uint32_t, std::uint32_t) override { return false; }
-  void setClipboardOwner(ClipboardOwner*) override {}
-  void announceClipboardFormat(std::uint32_t) override {}
-  bool setClipboardText(std::uint32_t, const std::u16string&) override { return false; }
-  bool clipboardOwnedByProgram() override { return false; }
-  WindowHandle clipboardOpenerWindow() override { return WindowHandle::None; }
 };
 
 bool readsWithEarlyReturn(FakeClipboard& c, bool leaveEarly) {
-  ClipboardSession session(c);
+  ClipboardSession<FakeClipboard> session(c);
   if (!session.isOpen()) return false;
   if (leaveEarly) return false;
   return true;
@@ -59,7 +46,7 @@ TEST(ClipboardSession, EveryWayOutClosesWhatWasOpened) {
 
   FakeClipboard c;
   {
-    ClipboardSession session(c);
+    ClipboardSession<FakeClipboard> session(c);
     session.close();
     EXPECT_FALSE(session.isOpen());
     EXPECT_EQ(c.closeCalls, 1);

@@ -25,6 +25,7 @@
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
 #include "output/clipboard_inserter.h"
+#include "output/edit_writer.h"
 #include "output/synthetic_keys.h"
 #include "settings/options.h"
 #include "settings/settings_file.h"
@@ -158,7 +159,9 @@ struct PartsOn : DesktopEvents {
   DescriptionPopup popup{desktop, locator};
   CandidateList list{desktop, popup, locator};
   HotkeyRegistry hotkeys{desktop, settings, list, poller, keys};
-  TypingMachine typing{dictionaries, options, hotkeys.settings(), list, popup, poller, clipboard, keys};
+  TypingMachine machine{dictionaries, options, hotkeys.settings()};
+  EditWriter writer{desktop, clipboard, poller, list, popup, options};
+  Completion typing{machine, writer, list};
   // The typing machine's state, which unit tests of its decisions set up and read.
   TypingState& state = typing.stateForTests();
   SettingsFile settingsFile{desktop};
@@ -190,6 +193,10 @@ struct PartsOn : DesktopEvents {
   void wire() {
     locator.measureWorkArea();
     desktop.setEventSink(this);
+    writer.setListKeys(&hotkeys);
+    list.setVisibilityListener([this](bool shown) {
+      if (!shown) hotkeys.releaseListKeys();
+    });
     list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [this] { typing.checkSpell(u"decide"); },
                         [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; },

@@ -33,9 +33,9 @@ void SimDesktop::announceClipboardFormat(std::uint32_t format) {
   clipboardChanged();
 }
 
-bool SimDesktop::setClipboardText(std::uint32_t format, const std::u16string& text) {
+bool SimDesktop::renderClipboardText(std::uint32_t format, const std::u16string& text) {
   if (!clipboardOpen_ && !rendering_) {
-    fault("setClipboardText while the clipboard is not open and nothing is being rendered");
+    fault("renderClipboardText while the clipboard is not open and nothing is being rendered");
     return false;
   }
   std::string bytes;
@@ -65,9 +65,9 @@ void SimDesktop::waitForSentMessages(std::uint32_t maxMs) {
 
 void SimDesktop::render(std::uint32_t format) {
   renderRequests_.push_back(format);
-  if (clipOwner_ == nullptr) return;
+  if (ownerWindowGone_) return;
   rendering_ = true;
-  clipOwner_->onRenderFormat(format);
+  winClipboard_.onRenderFormat(format);
   rendering_ = false;
 }
 
@@ -159,7 +159,7 @@ void SimDesktop::anotherProgramTakesClipboard() {
   // Its EmptyClipboard tells the owner (WM_DESTROYCLIPBOARD), then it owns the clipboard.
   if (programOwnsClipboard_) {
     programOwnsClipboard_ = false;
-    if (clipOwner_ != nullptr) clipOwner_->onDestroyClipboard();
+    if (!ownerWindowGone_) winClipboard_.onDestroyClipboard();
   }
 }
 

@@ -858,6 +858,8 @@ const SimDesktop::ClipEntry* SimDesktop::findClip(std::uint32_t format) const {
 }
 
 bool SimDesktop::openClipboard() {
+  // Only a running program opens the clipboard: a copy started after an exit has its window.
+  ownerWindowGone_ = false;
   if (clipboardHeld_ || editorHoldsClipboard_) return false;
   clipboardOpen_ = true;
   return true;
@@ -878,7 +880,7 @@ bool SimDesktop::emptyClipboard() {
     return false;
   }
   // As on Windows, the owner hears of every emptying, its own included.
-  if (programOwnsClipboard_ && clipOwner_ != nullptr) clipOwner_->onDestroyClipboard();
+  if (programOwnsClipboard_ && !ownerWindowGone_) winClipboard_.onDestroyClipboard();
   programOwnsClipboard_ = true;
   clip_.clear();
   clipboardChanged();
@@ -1280,7 +1282,7 @@ void SimDesktop::programExited() {
   clipboardOpen_ = false;
   // The owner window is gone: what it announced and never rendered goes with it.
   std::erase_if(clip_, [](const ClipEntry& e) { return e.delayed; });
-  clipOwner_ = nullptr;
+  ownerWindowGone_ = true;
   programOwnsClipboard_ = false;
   stopKeyHook();
   keyboardWatched_ = false;

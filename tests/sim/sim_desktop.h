@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "core/key_codes.h"
+#include "core/text.h"
 #include "platform/desktop.h"
 #include "platform/win32/caret_search.h"
+#include "platform/win32/clipboard_protocol.h"
 #include "platform/key_gate.h"
 #include "platform/key_layout.h"
 
@@ -60,7 +62,7 @@ inline constexpr std::uint32_t FullAlphanumeric = imemode::FullShape | imemode::
 inline constexpr std::uint32_t Alphanumeric = imemode::Roman;
 }  // namespace imeconv
 
-// Clipboard formats beyond the two in desktop.h.
+// Clipboard formats beyond those of clipboard_protocol.h.
 namespace cf {
 inline constexpr std::uint32_t Bitmap = 2, MetafilePict = 3, OemText = 7, Palette = 9, Locale = 16, EnhMetafile = 14,
                                 Dib = 8, OwnerDisplay = 0x80;
@@ -617,6 +619,9 @@ class SimDesktop : public Desktop {
   // ===== Desktop =====
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder() override;
+  // The program folder, unless a desktop keeps the settings elsewhere (setSettingsFolder).
+  std::u16string settingsFolder() override { return settingsFolder_.empty() ? programFolder() : utf8ToUtf16(settingsFolder_); }
+  void setSettingsFolder(std::string folder) { settingsFolder_ = std::move(folder); }
   char16_t pathSeparator() override { return u'/'; }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
@@ -688,23 +693,34 @@ class SimDesktop : public Desktop {
   std::uint32_t currentDpi() override { return dpi_ != 0 ? dpi_ : baseDpi(); }
   void useDpi(std::uint32_t dpi) override { dpi_ = dpi == baseDpi() ? 0 : dpi; }
 
-  bool openClipboard() override;
-  bool closeClipboard() override;
-  bool emptyClipboard() override;
-  std::vector<std::uint32_t> enumClipboardFormats() override;
-  std::optional<std::string> getClipboardData(std::uint32_t format) override;
-  bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
-  std::uint32_t registerClipboardFormat(const std::u16string& name) override;
-  std::uint32_t getClipboardSequenceNumber() override { return clipSequence_; }
-  bool clipboardFormatKeepable(std::uint32_t format) override;
+  // The clipboard role, answered as the Win32 desktop answers it (clipboard_protocol.h).
+  std::optional<SavedClipboard> saveClipboard() override { return winClipboard_.save(); }
+  bool restoreClipboard(const SavedClipboard& saved) override { return winClipboard_.restore(saved); }
+  std::optional<std::u16string> readClipboardText() override { return winClipboard_.text(); }
+  bool setClipboardText(const std::u16string& text) override { return winClipboard_.setText(text); }
+  std::uint32_t clipboardChangeCount() override { return clipSequence_; }
   bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
-  void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }
-  void announceClipboardFormat(std::uint32_t format) override;
-  bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
-  bool clipboardOwnedByProgram() override { return programOwnsClipboard_; }
+  std::unique_ptr<PasteOffer> offerPaste(const std::u16string& text, WindowHandle target,
+                                         PasteOffer::Listener listener) override {
+    return winClipboard_.offer(text, target, std::move(listener));
+  }
   void waitForSentMessages(std::uint32_t maxMs) override;
-  WindowHandle clipboardOpenerWindow() override { return clipOpener_; }
-  bool sameProcess(WindowHandle a, WindowHandle b) override;
+
+  // Windows' clipboard calls, as the protocol uses them; misuse is a fault.
+  bool openClipboard();
+  bool closeClipboard();
+  bool emptyClipboard();
+  std::vector<std::uint32_t> enumClipboardFormats();
+  std::optional<std::string> getClipboardData(std::uint32_t format);
+  bool setClipboardData(std::uint32_t format, const std::string& bytes);
+  std::uint32_t registerClipboardFormat(const std::u16string& name);
+  std::uint32_t getClipboardSequenceNumber() { return clipSequence_; }
+  bool clipboardFormatKeepable(std::uint32_t format);
+  void announceClipboardFormat(std::uint32_t format);
+  bool renderClipboardText(std::uint32_t format, const std::u16string& text);
+  bool clipboardOwnedByProgram() { return programOwnsClipboard_; }
+  WindowHandle clipboardOpenerWindow() { return clipOpener_; }
+  bool sameProcess(WindowHandle a, WindowHandle b);
 
   // Hotkeys as Windows holds them for the program: a global atom each, registered under it.
   std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
@@ -838,6 +854,7 @@ class SimDesktop : public Desktop {
                         std::intptr_t lParam);
 
   std::string folder_;
+  std::string settingsFolder_;
   std::optional<std::u16string> programPath_;
   std::map<std::u16string, std::u16string> runEntries_;
   bool runKeyFails_ = false;
@@ -941,7 +958,6 @@ class SimDesktop : public Desktop {
   bool clipboardHeld_ = false;
   std::uint32_t clipSequence_ = 1;
   std::map<std::u16string, std::uint32_t> clipFormatNames_;
-  ClipboardOwner* clipOwner_ = nullptr;
   bool programOwnsClipboard_ = false;
   bool rendering_ = false;
   bool renderSynthesizedDirectly_ = false;
@@ -951,6 +967,9 @@ class SimDesktop : public Desktop {
   std::vector<std::uint32_t> renderRequests_;
   std::vector<std::uint64_t> editorCloses_;
   std::uint32_t nextClipFormat_ = 0xC000;
+  // The program's side of the clipboard; it asks the calls above.
+  WindowsClipboard<SimDesktop> winClipboard_{*this};
+  bool ownerWindowGone_ = false;  // the program exited: nobody answers render requests
 
   // Screen.
   std::vector<MonitorInfo> monitors_;

@@ -80,6 +80,7 @@ class FakeDesktop : public Desktop {
   // --- Desktop ---
   void setEventSink(DesktopEvents*) override {}
   std::u16string programFolder() override { return u"."; }
+  std::u16string settingsFolder() override { return programFolder(); }
   char16_t pathSeparator() override { return u'/'; }
   std::optional<std::string> fileContent(const std::u16string&) override { return std::nullopt; }
   std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }
@@ -193,23 +194,16 @@ class FakeDesktop : public Desktop {
   std::uint32_t currentDpi() override { return 96; }
   void useDpi(std::uint32_t) override {}
 
-  bool openClipboard() override { return false; }
-  bool closeClipboard() override { return false; }
-  bool emptyClipboard() override { return false; }
-  std::vector<std::uint32_t> enumClipboardFormats() override { return {}; }
-  std::optional<std::string> getClipboardData(std::uint32_t) override { return std::nullopt; }
-  bool setClipboardData(std::uint32_t, const std::string&) override { return false; }
-  std::uint32_t registerClipboardFormat(const std::u16string&) override { return 0; }
-  std::uint32_t getClipboardSequenceNumber() override { return 0; }
-  bool clipboardFormatKeepable(std::uint32_t) override { return true; }
+  std::optional<SavedClipboard> saveClipboard() override { return std::nullopt; }
+  bool restoreClipboard(const SavedClipboard&) override { return false; }
+  std::optional<std::u16string> readClipboardText() override { return std::nullopt; }
+  bool setClipboardText(const std::u16string&) override { return false; }
+  std::uint32_t clipboardChangeCount() override { return 0; }
   bool waitForClipboardChange(std::uint32_t, std::uint32_t) override { return false; }
-  void setClipboardOwner(ClipboardOwner*) override {}
-  void announceClipboardFormat(std::uint32_t) override {}
-  bool setClipboardText(std::uint32_t, const std::u16string&) override { return false; }
-  bool clipboardOwnedByProgram() override { return false; }
+  std::unique_ptr<PasteOffer> offerPaste(const std::u16string&, WindowHandle, PasteOffer::Listener) override {
+    return nullptr;
+  }
   void waitForSentMessages(std::uint32_t) override {}
-  WindowHandle clipboardOpenerWindow() override { return WindowHandle::None; }
-  bool sameProcess(WindowHandle, WindowHandle) override { return false; }
 
   // A hold as the Windows desktop makes it: the atoms first, then each key registered under its own.
   class AtomHold : public HotkeyHold {

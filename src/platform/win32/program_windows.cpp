@@ -189,13 +189,13 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
     }
     // The main window owns the clipboard while a paste is offered by delayed rendering.
     case WM_RENDERFORMAT:
-      if (clipOwner_ != nullptr) clipOwner_->onRenderFormat(static_cast<std::uint32_t>(wParam));
+      clipboard_.onRenderFormat(static_cast<std::uint32_t>(wParam));
       return 0;
     case WM_RENDERALLFORMATS:
-      if (clipOwner_ != nullptr) clipOwner_->onRenderAllFormats();
+      clipboard_.onRenderAllFormats();
       return 0;
     case WM_DESTROYCLIPBOARD:
-      if (clipOwner_ != nullptr) clipOwner_->onDestroyClipboard();
+      clipboard_.onDestroyClipboard();
       return 0;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;  // clicking a row must leave the foreign window active

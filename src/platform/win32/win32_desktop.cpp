@@ -1121,7 +1121,7 @@ void Win32Desktop::announceClipboardFormat(std::uint32_t format) {
   SetClipboardData(format, nullptr);
 }
 
-bool Win32Desktop::setClipboardText(std::uint32_t format, const std::u16string& text) {
+bool Win32Desktop::renderClipboardText(std::uint32_t format, const std::u16string& text) {
   std::string bytes;
   if (format == CF_UNICODETEXT) {
     bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));

@@ -19,6 +19,7 @@
 #include "platform/desktop.h"
 #include "platform/win32/caret_search.h"
 #include "platform/win32/caret_probe.h"
+#include "platform/win32/clipboard_protocol.h"
 #include "platform/win32/key_hook.h"
 #include "platform/win32/win32_handles.h"
 
@@ -53,6 +54,7 @@ class Win32Desktop : public Desktop {
   // --- Program ---
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder() override;
+  std::u16string settingsFolder() override { return programFolder(); }
   char16_t pathSeparator() override { return u'\\'; }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
@@ -131,26 +133,40 @@ class Win32Desktop : public Desktop {
   std::uint32_t currentDpi() override { return static_cast<std::uint32_t>(dpiX_); }
   void useDpi(std::uint32_t dpi) override;
 
-  // --- Clipboard ---
-  bool openClipboard() override;
-  bool closeClipboard() override;
-  bool emptyClipboard() override;
-  std::vector<std::uint32_t> enumClipboardFormats() override;
-  std::optional<std::string> getClipboardData(std::uint32_t format) override;
-  bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
-  std::uint32_t registerClipboardFormat(const std::u16string& name) override;
-  std::uint32_t getClipboardSequenceNumber() override { return GetClipboardSequenceNumber(); }
-  bool clipboardFormatKeepable(std::uint32_t format) override;
+  // --- Clipboard: the role, answered by clipboard_protocol.h ---
+  std::optional<SavedClipboard> saveClipboard() override { return clipboard_.save(); }
+  bool restoreClipboard(const SavedClipboard& saved) override { return clipboard_.restore(saved); }
+  std::optional<std::u16string> readClipboardText() override { return clipboard_.text(); }
+  bool setClipboardText(const std::u16string& text) override { return clipboard_.setText(text); }
+  std::uint32_t clipboardChangeCount() override { return GetClipboardSequenceNumber(); }
   bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
-
-  // --- Delayed clipboard rendering ---
-  void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }
-  void announceClipboardFormat(std::uint32_t format) override;
-  bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
-  bool clipboardOwnedByProgram() override { return main_ && GetClipboardOwner() == main_.get(); }
+  std::unique_ptr<PasteOffer> offerPaste(const std::u16string& text, WindowHandle target,
+                                         PasteOffer::Listener listener) override {
+    return clipboard_.offer(text, target, std::move(listener));
+  }
   void waitForSentMessages(std::uint32_t maxMs) override;
-  WindowHandle clipboardOpenerWindow() override { return handleOf(GetOpenClipboardWindow()); }
-  bool sameProcess(WindowHandle a, WindowHandle b) override;
+
+  // --- Windows' clipboard calls, for clipboard_protocol.h ---
+  bool openClipboard();
+  bool closeClipboard();
+  bool emptyClipboard();
+  std::vector<std::uint32_t> enumClipboardFormats();
+  // Memory formats as their bytes, pictures, bitmaps and palettes as a copy of what they hold
+  // (never the holder's own handle); nullopt when absent, empty or not keepable.
+  std::optional<std::string> getClipboardData(std::uint32_t format);
+  // False for a format whose content cannot be copied and put back (drawn by its owner on
+  // demand, a handle of an unknown kind). Clipboard open.
+  bool clipboardFormatKeepable(std::uint32_t format);
+  bool setClipboardData(std::uint32_t format, const std::string& bytes);
+  std::uint32_t registerClipboardFormat(const std::u16string& name);
+  // SetClipboardData(format, NULL): announced, rendered when someone asks. Clipboard open.
+  void announceClipboardFormat(std::uint32_t format);
+  // CF_UNICODETEXT as UTF-16, CF_TEXT in the ANSI code page, CF_OEMTEXT in the OEM code page,
+  // CF_LOCALE the user's locale id; with the clipboard open or while a render request is answered.
+  bool renderClipboardText(std::uint32_t format, const std::u16string& text);
+  bool clipboardOwnedByProgram() { return main_ && GetClipboardOwner() == main_.get(); }
+  WindowHandle clipboardOpenerWindow() { return handleOf(GetOpenClipboardWindow()); }
+  bool sameProcess(WindowHandle a, WindowHandle b);
 
   // --- Hotkeys: a global atom each, registered under it for the main window ---
   std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
@@ -261,9 +277,10 @@ class Win32Desktop : public Desktop {
 
   HINSTANCE instance_;
   DesktopEvents* sink_ = nullptr;
-  ClipboardOwner* clipOwner_ = nullptr;
   // Declared first, closed last: everything below may still log while it is released.
   UniqueFile logFile_;
+  // Before the windows: the main window owns the clipboard and may be asked to render as it goes.
+  WindowsClipboard<Win32Desktop> clipboard_{*this};
   UniqueHandle instanceMutex_;
   // GDI objects and icons before the windows, so that they outlive the windows that use them.
   // The list's and the popup's fonts by DPI, each made once; font_ is the one of the current DPI.

@@ -96,10 +96,12 @@ int GtkShell::showMenu(const std::vector<MenuEntry>& entries, Point at) {
   run.loop = g_main_loop_new(nullptr, FALSE);
   GtkWidget* menu = buildMenu(entries, &run);
   g_signal_connect_swapped(menu, "deactivate", G_CALLBACK(quitSoon), &run);
-  const GdkRectangle point{at.x, at.y, 1, 1};
   // Opened from a bus call or a hotkey, not from a click of ours: the press GTK wants to see is
-  // made up, with the pointer as its device.
+  // made up, with the pointer as its device. GDK's places are in its own units (GDK_SCALE).
   GdkWindow* root = gdk_get_default_root_window();
+  const int k = std::max(1, gdk_window_get_scale_factor(root));
+  at = Point{at.x / k, at.y / k};
+  const GdkRectangle point{at.x, at.y, 1, 1};
   GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
   trigger->button.window = GDK_WINDOW(g_object_ref(root));
   trigger->button.time = GDK_CURRENT_TIME;

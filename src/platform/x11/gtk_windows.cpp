@@ -15,11 +15,13 @@ namespace {
 // Colours of the Windows look: the list's face and highlight, the popup's pale yellow.
 constexpr char kCss[] =
     "#tlw-list { background-color: #f0f0f0; }"
-    "#tlw-list treeview.view { background-color: #ffffff; color: #000000; }"
+    "#tlw-list treeview.view { background-color: #ffffff; color: #000000; padding: 0 2px; }"
     "#tlw-list treeview.view:selected, #tlw-list treeview.view:selected:backdrop"
     " { background-color: #0078d7; color: #ffffff; }"
     "#tlw-popup { background-color: #fafae7; }"
-    "#tlw-popup label { color: #000000; }";
+    "#tlw-popup label { color: #000000; }"
+    // The size of the Windows message font; compact rows, as a list box has them.
+    "#tlw-list treeview, #tlw-popup label { font-size: 9pt; }";
 
 enum Edge { Left = 1, Right = 2, Top = 4, Bottom = 8 };
 
@@ -90,6 +92,7 @@ GtkProgramWindows::GtkProgramWindows(Events events, Log log) : events_(std::move
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view_), FALSE);
   gtk_widget_set_can_focus(view_, FALSE);
   GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+  g_object_set(cell, "ypad", 0, nullptr);
   GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("", cell, "text", 0, nullptr);
   gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
   gtk_tree_view_append_column(GTK_TREE_VIEW(view_), column);
@@ -113,7 +116,7 @@ GtkProgramWindows::GtkProgramWindows(Events events, Log log) : events_(std::move
   gtk_widget_set_halign(label_, GTK_ALIGN_START);
   gtk_widget_set_valign(label_, GTK_ALIGN_START);
   gtk_container_add(GTK_CONTAINER(popupWin_.widget), label_);
-  gtk_container_set_border_width(GTK_CONTAINER(popupWin_.widget), static_cast<guint>(labelInset_));
+  gtk_container_set_border_width(GTK_CONTAINER(popupWin_.widget), static_cast<guint>(labelInset_ / scale()));
   gtk_widget_show(label_);
   popupId_ = xidOf(popupWin_.widget);
 }
@@ -144,8 +147,9 @@ bool GtkProgramWindows::rect(WindowHandle window, Rect& out) const {
 
 void GtkProgramWindows::apply(Window& w) {
   if (&w == &list_) fitListBox();  // a smaller list first lets go of the list box's size
-  gtk_window_move(GTK_WINDOW(w.widget), w.place.left, w.place.top);
-  gtk_window_resize(GTK_WINDOW(w.widget), std::max(1, w.place.width()), std::max(1, w.place.height()));
+  const int k = scale();
+  gtk_window_move(GTK_WINDOW(w.widget), w.place.left / k, w.place.top / k);
+  gtk_window_resize(GTK_WINDOW(w.widget), std::max(1, w.place.width() / k), std::max(1, w.place.height() / k));
 }
 
 void GtkProgramWindows::move(WindowHandle window, const Rect& pixels) {
@@ -235,8 +239,9 @@ void GtkProgramWindows::fitListBox() {
   const int left = std::clamp(listBox_.left, 0, clientW), top = std::clamp(listBox_.top, 0, clientH);
   const int width = std::max(1, std::min(listBox_.right, clientW) - left);
   const int height = std::max(1, std::min(listBox_.bottom, clientH) - top);
-  gtk_fixed_move(GTK_FIXED(fixed_), scroller_, frame_ + left, frame_ + top);
-  gtk_widget_set_size_request(scroller_, width, height);
+  const int k = scale();
+  gtk_fixed_move(GTK_FIXED(fixed_), scroller_, (frame_ + left) / k, (frame_ + top) / k);
+  gtk_widget_set_size_request(scroller_, std::max(1, width / k), std::max(1, height / k));
 }
 
 Size GtkProgramWindows::setPopupLabel(const std::u16string& text) {
@@ -249,15 +254,17 @@ Size GtkProgramWindows::setPopupLabel(const std::u16string& text) {
   gtk_label_set_text(GTK_LABEL(label_), utf8.c_str());
   GtkRequisition natural{};
   gtk_widget_get_preferred_size(label_, nullptr, &natural);
-  return Size{natural.width, natural.height};
+  return Size{natural.width * scale(), natural.height * scale()};
 }
 
 void GtkProgramWindows::useDpi(std::uint32_t dpi) {
   frame_ = std::max(3, static_cast<int>(std::lround(4.0 * dpi / 96)));
   labelInset_ = static_cast<int>(std::lround(50.0 * dpi / 1440));
-  gtk_container_set_border_width(GTK_CONTAINER(popupWin_.widget), static_cast<guint>(labelInset_));
+  gtk_container_set_border_width(GTK_CONTAINER(popupWin_.widget), static_cast<guint>(labelInset_ / scale()));
   fitListBox();
 }
+
+int GtkProgramWindows::scale() const { return std::max(1, gtk_widget_get_scale_factor(list_.widget)); }
 
 // ---------------------------------------------------------------- the user's resizing
 
@@ -277,10 +284,10 @@ bool GtkProgramWindows::onListButton(GdkEventButton* event) {
   GdkWindow* own = gtk_widget_get_window(list_.widget);
   if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
     if (event->window != own) return false;
-    dragEdges_ = edgeAt(static_cast<int>(event->x), static_cast<int>(event->y));
+    dragEdges_ = edgeAt(static_cast<int>(event->x * scale()), static_cast<int>(event->y * scale()));
     if (dragEdges_ == 0) return false;
-    dragX_ = event->x_root;
-    dragY_ = event->y_root;
+    dragX_ = event->x_root * scale();
+    dragY_ = event->y_root * scale();
     dragFrom_ = list_.place;
     // A pointer grab only: the keyboard focus stays where the user types.
     gdk_seat_grab(gdk_event_get_seat(reinterpret_cast<GdkEvent*>(event)), own, GDK_SEAT_CAPABILITY_POINTER, FALSE,
@@ -301,14 +308,14 @@ bool GtkProgramWindows::onListMotion(GdkEventMotion* event) {
   GdkWindow* own = gtk_widget_get_window(list_.widget);
   if (dragEdges_ == 0) {
     if (event->window != own) return false;
-    const char* name = cursorFor(edgeAt(static_cast<int>(event->x), static_cast<int>(event->y)));
+    const char* name = cursorFor(edgeAt(static_cast<int>(event->x * scale()), static_cast<int>(event->y * scale())));
     GdkCursor* cursor = name != nullptr ? gdk_cursor_new_from_name(gdk_window_get_display(own), name) : nullptr;
     gdk_window_set_cursor(own, cursor);
     if (cursor != nullptr) g_object_unref(cursor);
     return false;
   }
-  const int dx = static_cast<int>(std::lround(event->x_root - dragX_));
-  const int dy = static_cast<int>(std::lround(event->y_root - dragY_));
+  const int dx = static_cast<int>(std::lround(event->x_root * scale() - dragX_));
+  const int dy = static_cast<int>(std::lround(event->y_root * scale() - dragY_));
   const int minimum = 4 * frame_ + 16;
   Rect r = dragFrom_;
   if (dragEdges_ & Left) r.left = std::min(r.left + dx, r.right - minimum);

@@ -1,5 +1,5 @@
 // The program's own windows on X11: the candidate list and the description popup, GTK 3 popup
-// (override-redirect) windows. The window manager never sees them, so they appear exactly where
+// (override-redirect) windows. Places and sizes are in the screen's pixels, whatever GTK's scale. The window manager never sees them, so they appear exactly where
 // they are put and never take the focus from the application being typed in.
 #pragma once
 
@@ -60,6 +60,8 @@ class GtkProgramWindows {
   };
   Window* windowOf(WindowHandle handle);
   const Window* windowOf(WindowHandle handle) const;
+  // GTK's scale factor (GDK_SCALE): GTK places in its units, the core in the screen's pixels.
+  int scale() const;
   void apply(Window& w);
   void fitListBox();
   int edgeAt(int x, int y) const;  // which border the point of the list window is on

@@ -48,6 +48,7 @@ class X11Desktop : public Desktop {
 
   // --- Files and the settings file ---
   std::u16string programFolder() override;
+  std::u16string settingsFolder() override;
   char16_t pathSeparator() override { return u'/'; }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
@@ -90,7 +91,6 @@ class X11Desktop : public Desktop {
   std::u16string titleOf(WindowHandle window) override;
   void setTitleOf(WindowHandle window, const std::u16string& text) override;
   bool windowExists(WindowHandle window) override;
-  bool sameProcess(WindowHandle a, WindowHandle b) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
   WindowHandle getFocusOf(WindowHandle window) override;
   FrontApplication frontApplication() override;
@@ -146,21 +146,17 @@ class X11Desktop : public Desktop {
   Language userLanguage() override;
 
   // --- Clipboard (CLIPBOARD ownership) ---
-  bool openClipboard() override;
-  bool closeClipboard() override;
-  bool emptyClipboard() override;
-  std::vector<std::uint32_t> enumClipboardFormats() override;
-  std::optional<std::string> getClipboardData(std::uint32_t format) override;
-  bool clipboardFormatKeepable(std::uint32_t format) override;
-  bool setClipboardData(std::uint32_t format, const std::string& bytes) override;
-  std::uint32_t registerClipboardFormat(const std::u16string& name) override;
-  std::uint32_t getClipboardSequenceNumber() override;
+  // Both windows belong to one process (_NET_WM_PID on one machine): whether a reader of the
+  // offered paste is the window it is for.
+  bool sameProcess(WindowHandle a, WindowHandle b);
+  std::optional<SavedClipboard> saveClipboard() override;
+  bool restoreClipboard(const SavedClipboard& saved) override;
+  std::optional<std::u16string> readClipboardText() override;
+  bool setClipboardText(const std::u16string& text) override;
+  std::uint32_t clipboardChangeCount() override;
   bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
-  void setClipboardOwner(ClipboardOwner* owner) override { clipOwner_ = owner; }
-  void announceClipboardFormat(std::uint32_t format) override;
-  bool setClipboardText(std::uint32_t format, const std::u16string& text) override;
-  bool clipboardOwnedByProgram() override;
-  WindowHandle clipboardOpenerWindow() override;
+  std::unique_ptr<PasteOffer> offerPaste(const std::u16string& text, WindowHandle target,
+                                         PasteOffer::Listener listener) override;
 
  private:
   struct Timer {
@@ -168,8 +164,6 @@ class X11Desktop : public Desktop {
     unsigned source = 0;  // GLib source id while running
     std::uint32_t interval = 0;
   };
-  // The settings file's path beside the program becomes its place under the XDG config folder.
-  std::u16string storedPath(const std::u16string& path);
   void openKeyConnection();
   // The application's own window above w (the one with WM_STATE, below a window manager's frame).
   unsigned long topLevelOf(unsigned long w);
@@ -177,7 +171,6 @@ class X11Desktop : public Desktop {
   long processOf(WindowHandle window);
 
   DesktopEvents* sink_ = nullptr;
-  ClipboardOwner* clipOwner_ = nullptr;
   std::FILE* logFile_ = nullptr;
   std::mutex logMutex_;
   GdkDisplay* gdkDisplay_ = nullptr;
@@ -190,6 +183,7 @@ class X11Desktop : public Desktop {
   bool quitting_ = false;
   int exitCode_ = 0;
   std::uint32_t dpi_ = 96;
+  Rect loggedWorkArea_;
   std::function<bool()> passwordFocus_;
   // The key connection: the user's keys, XTest, grabs, the foreign windows' properties.
   std::unique_ptr<KeyCapture> keys_;
