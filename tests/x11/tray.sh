@@ -90,7 +90,7 @@ x11_check "a click on a kept row, no menu open, reaches the core" wait_until 5 l
 layout
 x11_check "and it ran: Close tags is on again" test -n "$(row_of 'Close tags' | grep 'toggle=checkmark state=1')"
 send close
-x11_check "closing the menu unasked gives 0" wait_until 5 test "$(log_count 'desktop: menu closed, chose 0$')" -ge 1
+x11_check "closing the menu unasked gives 0" wait_until 5 log_count_at_least 1 'desktop: menu closed, chose 0$'
 
 # A panel that draws its own menu asks with ContextMenu: the core's menu opens as a GTK menu.
 opened=$(log_count 'desktop: menu open$')
