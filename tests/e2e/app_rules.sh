@@ -72,17 +72,7 @@ find_icon() {
 # The main menu: fourteen rows and a separator; the application's row is the tenth (index 9),
 # "使わないアプリケーション" the eleventh.
 APP_ROW=9
-off_list_click() {  # INDEX in the sub-menu of ROWS rows
-  local p sub
-  p=$(menu_point "$MENU_RECT" 14 1 top $((APP_ROW + 1)))
-  xdotool mousemove $p click 1
-  wait_until 5 menus_open_at_least 2 || return 1
-  sub=$(menu_rects | grep -vx "$MENU_RECT" | head -n1)
-  SUB_RECT=$sub
-  p=$(menu_point "$sub" "$2" 0 top "$1")
-  xdotool mousemove $(echo "$sub" | cut -d, -f1) $(echo $p | cut -d' ' -f2) sleep 0.2
-  click_menu_item $p
-}
+off_list_click() { submenu_click $((APP_ROW + 1)) "$2" "$1"; }  # INDEX in the sub-menu of ROWS rows
 crop_to() {  # FULL OUT L,T,R,B MARGIN
   local l t r b m=$4
   IFS=, read -r l t r b <<<"$3"
