@@ -47,10 +47,7 @@ focus_window() {
   done
   return 1
 }
-clear_notepad() {
-  wincheck edit-clear Notepad >/dev/null
-  wait_until 10 notepad_text_is ""
-}
+clear_notepad() { edit_clear Notepad || e2e_fail "notepad is emptied"; }
 shift_enter() { xdotool keydown shift sleep 0.1 key Return sleep 0.1 keyup shift; sleep 0.3; }
 close_menus() {
   local i
@@ -107,8 +104,7 @@ notepad_keeps_its_keys() {
 }
 wordpad_completes() {  # LABEL
   focus_window "$WORDPAD_WIN" WORDPADTOP || die "WordPad does not come to the front"
-  wincheck edit-clear WORDPADTOP >/dev/null
-  wait_until 10 wordpad_text_is ""
+  edit_clear WORDPADTOP || e2e_fail "$1: WordPad is emptied"
   shift_enter
   expect_wordpad "$1: Shift+Enter writes <br> in WordPad" '<br>'
   type_keys '<'

@@ -249,6 +249,24 @@ e2e_start_notepad() {
   e2e_log "notepad is X window $NOTEPAD_WIN"
 }
 
+# edit_clear CLASS: empties the edit control (an Edit or RichEdit child) of the top-level window of
+# class CLASS and waits until it reads empty. Under load a WM_SETTEXT from wincheck was seen to
+# leave the text as it was: it is sent again then (emptying twice does no harm). Fails, with the
+# text that stayed in the output, when it never reads empty.
+edit_clear() {
+  local try
+  for try in 1 2 3; do
+    wincheck edit-clear "$1" >/dev/null
+    wait_until 5 edit_text_empty "$1" && return 0
+    e2e_log "edit-clear: the $1 text stays [$(wincheck edit-text "$1" | cut -c1-60)] (try $try)"
+  done
+  return 1
+}
+edit_text_empty() {
+  local t
+  t=$(wincheck edit-text "$1") && [ -z "$t" ]
+}
+
 # notepad_text_is HEX: notepad's Edit text equals these UTF-16 code units ("" for empty).
 notepad_text_is() { [ "$(wincheck text)" = "$1" ]; }
 

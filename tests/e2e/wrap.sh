@@ -266,7 +266,7 @@ se_in_front() { wincheck fg | grep -q "class='TlwSlowEdit'"; }
 se_text_is() { [ "$(wincheck edit-text TlwSlowEdit)" = "$(utf16_hex "$1")" ]; }
 se_put_text() {
   se_focus
-  wincheck edit-clear TlwSlowEdit >/dev/null && wait_until 5 se_text_is "" || return 1
+  edit_clear TlwSlowEdit || return 1
   wincheck set-clip "$1" || return 1
   xdotool keydown ctrl keydown v sleep 0.1 keyup v keyup ctrl
   wait_until 10 se_text_is "$1"
