@@ -151,9 +151,8 @@ click_item() {
   local l t r b n
   n=$((rows + 2))  # "タグを外す", "e.終了タグ直前に貼り付け", one item per insert.dat line
   IFS=, read -r l t r b <<<"$MENU_RECT"
-  xdotool mousemove $(( (l + r) / 2 )) $(( t + (b - t) * (2 * $1 + 1) / (2 * n) ))
-  sleep 0.2
-  xdotool click 1
+  # lib.sh's click: again only while the menu is open, and only onto the menu's own window.
+  click_menu_item $(( (l + r) / 2 )) $(( t + (b - t) * (2 * $1 + 1) / (2 * n) )) || return 1
   wait_until 10 chose $(($1 + 1))
 }
 
