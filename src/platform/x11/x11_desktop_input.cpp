@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "core/text.h"
+#include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_keys.h"
+#include "platform/x11/x11_paste_keys.h"
 #include "platform/x11/xlib.h"
 
 namespace tlw::x11 {
@@ -52,6 +54,8 @@ void X11Desktop::stopKeyHook() {
 }
 bool X11Desktop::nextKeyEvent(KeyEvent& out) { return keys_ && keys_->pop(out); }
 void X11Desktop::sendKeys(const std::vector<KeyInput>& keys) {
+  // Keys after a paste wait for its text to arrive (x11_clipboard.h).
+  if (clipboard_) clipboard_->beforeKeys();
   if (keys_) keys_->send(keys);
 }
 // X delivers the user's keys to the editor itself and cannot hold them back: nothing waits.
@@ -323,6 +327,7 @@ FrontApplication X11Desktop::applicationOf(WindowHandle window) {
   FrontApplication app;
   if (window == WindowHandle::None) return app;
   app.windowClass = windowClassOf(window);
+  app.terminal = isTerminalClass(utf16ToUtf8(app.windowClass));
   if (const long pid = processOf(window)) {
     char path[PATH_MAX] = {};
     const std::string link = "/proc/" + std::to_string(pid) + "/exe";
