@@ -380,9 +380,9 @@ menu_chose() {
 }
 
 # pointer_on_program: the X window under the pointer is a mapped window of the program (Wine
-# names its X windows' class after the exe). Wine calls a window visible before the X server has
-# mapped it; a click in between goes to notepad behind, which takes the foreground, and the menu
-# closes having chosen nothing.
+# names its X windows' class after the exe). The window lists call a menu visible as soon as Wine
+# shows it; the X server maps it after, and a click in between would go to notepad behind, which
+# takes the foreground: the menu closes having chosen nothing.
 pointer_on_program() {
   local X Y SCREEN WINDOW
   eval "$(xdotool getmouselocation --shell 2>/dev/null)"
