@@ -393,6 +393,17 @@ class HotkeyPort {
   virtual std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) = 0;
 };
 
+// The hotkey dialog while it is open; gone with the object.
+class HotkeyDialogWindow {
+ public:
+  virtual ~HotkeyDialogWindow() = default;
+  // Brings the dialog up with the view's caption and label, keeping what the user has set in it.
+  virtual void bringUp(const HotkeyDialogView& view) = 0;
+  virtual void setLabel(const std::u16string& text) = 0;
+  // What the user has set in it.
+  virtual HotkeyDialogInput input() = 0;
+};
+
 // What the user is shown and answers: message boxes, the tray icon, pop-up menus, the dialog.
 class ShellPort {
  public:
@@ -405,13 +416,9 @@ class ShellPort {
   virtual bool setTrayIcon(const std::optional<std::u16string>& tip) = 0;
   // Shows a pop-up menu at a screen point; returns the chosen entry's id, 0 when dismissed.
   virtual int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) = 0;
-  // The hotkey dialog (non-modal). Shows it with the view, or brings an open one up with the
-  // view's caption and label, keeping what the user has set in it.
-  virtual void showHotkeyDialog(const HotkeyDialogView& view) = 0;
-  virtual void setHotkeyDialogLabel(const std::u16string& text) = 0;
-  // What the user has set in it; nullopt when it is not open.
-  virtual std::optional<HotkeyDialogInput> readHotkeyDialog() = 0;
-  virtual void closeHotkeyDialog() = 0;
+  // Opens the hotkey dialog (non-modal) with the view; it closes with the object. One is open at
+  // a time: the core keeps the object and brings it up again rather than opening another.
+  virtual std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView& view) = 0;
 
   // --- Start with the system: the entry that starts this program when the user logs on ---
   // The entry is there and starts this very program.

@@ -53,13 +53,16 @@ void HotkeyDialog::show() {
   view.comboSelection = 0;
   view.changeLabel = text(Text::DialogChange, l);
   view.cancelLabel = text(Text::DialogCancel, l);
-  shell_.showHotkeyDialog(view);
+  if (window_)
+    window_->bringUp(view);
+  else
+    window_ = shell_.openHotkeyDialog(view);
 }
 
 void HotkeyDialog::open(std::int16_t mode) {
   // Loading starts without a mode. An open dialog is only brought up: the desktop keeps what the
   // user has set in it, and only its purpose changes.
-  if (!shell_.readHotkeyDialog()) {
+  if (!window_) {
     changeMode_ = -1;
     label_ = text(Text::DialogInitialLabel, language());
   }
@@ -78,7 +81,7 @@ void HotkeyDialog::setChangeMode(std::int16_t cMode) {
   }
   if (caption == Text::Count) return;
   label_ = text(caption, language());
-  shell_.setHotkeyDialogLabel(label_);
+  if (window_) window_->setLabel(label_);
 }
 
 void HotkeyDialog::onCommand(int button) {
@@ -89,7 +92,7 @@ void HotkeyDialog::onCommand(int button) {
 }
 
 void HotkeyDialog::change() {
-  const HotkeyDialogInput input = shell_.readHotkeyDialog().value_or(HotkeyDialogInput{});
+  const HotkeyDialogInput input = window_ ? window_->input() : HotkeyDialogInput{};
   std::int32_t mask = 0;
   if (input.checks[0]) mask += 4;  // Shift
   if (input.checks[1]) mask += 2;  // Ctrl
@@ -109,7 +112,7 @@ void HotkeyDialog::change() {
     return;
   // The box lets other messages run: the program may have closed the dialog meanwhile (its
   // shut-down from the tray menu), and then nothing is to be changed any more.
-  if (!shell_.readHotkeyDialog()) return;
+  if (!window_) return;
 
   const std::int16_t key = rows[static_cast<std::size_t>(input.comboSelection)].key;
   if (changeMode_ >= 1 && changeMode_ <= 3)
@@ -120,7 +123,7 @@ void HotkeyDialog::change() {
 }
 
 void HotkeyDialog::close() {
-  if (shell_.readHotkeyDialog()) shell_.closeHotkeyDialog();
+  window_.reset();
   changeMode_ = -1;
   label_ = text(Text::DialogInitialLabel, language());
 }

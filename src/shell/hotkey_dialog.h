@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class HotkeyDialog {
   Language language() const { return settings_.options().language; }
 
   ShellPort& shell_;
+  std::unique_ptr<HotkeyDialogWindow> window_;  // while the dialog is open
   Settings& settings_;
   std::int16_t changeMode_ = -1;
   std::u16string label_;

@@ -1276,6 +1276,25 @@ void SimDesktop::taskbarCreated() {
   if (trayWanted_) addTrayIcon(trayWindow_, trayTip_);
 }
 
+namespace {
+class SimHotkeyDialog final : public HotkeyDialogWindow {
+ public:
+  explicit SimHotkeyDialog(SimDesktop& desktop) : desktop_(desktop) {}
+  ~SimHotkeyDialog() override { desktop_.closeHotkeyDialog(); }
+  void bringUp(const HotkeyDialogView& view) override { desktop_.showHotkeyDialog(view); }
+  void setLabel(const std::u16string& text) override { desktop_.setHotkeyDialogLabel(text); }
+  HotkeyDialogInput input() override { return desktop_.readHotkeyDialog().value_or(HotkeyDialogInput{}); }
+
+ private:
+  SimDesktop& desktop_;
+};
+}  // namespace
+
+std::unique_ptr<HotkeyDialogWindow> SimDesktop::openHotkeyDialog(const HotkeyDialogView& view) {
+  showHotkeyDialog(view);
+  return std::make_unique<SimHotkeyDialog>(*this);
+}
+
 void SimDesktop::showHotkeyDialog(const HotkeyDialogView& view) {
   // A dialog already open keeps what the user set in it.
   if (!dialogOpen_) {

@@ -817,10 +817,12 @@ class SimDesktop : public Desktop {
   bool setTrayIcon(const std::optional<std::u16string>& tip) override;
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
-  void showHotkeyDialog(const HotkeyDialogView& view) override;
-  void setHotkeyDialogLabel(const std::u16string& text) override { dialogLabel_ = text; }
-  std::optional<HotkeyDialogInput> readHotkeyDialog() override;
-  void closeHotkeyDialog() override { dialogOpen_ = false; }
+  // The object handed out forwards to these.
+  std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView& view) override;
+  void showHotkeyDialog(const HotkeyDialogView& view);
+  void setHotkeyDialogLabel(const std::u16string& text) { dialogLabel_ = text; }
+  std::optional<HotkeyDialogInput> readHotkeyDialog();
+  void closeHotkeyDialog() { dialogOpen_ = false; }
   bool isHotkeyDialogOpen() const { return dialogOpen_; }
 
   // --- Start with Windows: the Run key (sim_run_key.cpp) ---

@@ -292,10 +292,7 @@ class FakeDesktop : public Desktop {
   bool setTrayIcon(const std::optional<std::u16string>&) override { return true; }
   int showMenu(WindowHandle, const std::vector<MenuEntry>&, Point) override { return 0; }
 
-  void showHotkeyDialog(const HotkeyDialogView&) override {}
-  void setHotkeyDialogLabel(const std::u16string&) override {}
-  std::optional<HotkeyDialogInput> readHotkeyDialog() override { return std::nullopt; }
-  void closeHotkeyDialog() override {}
+  std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView&) override { return nullptr; }
   bool startsWithSystem() override { return false; }
   bool setStartWithSystem(bool) override { return false; }
   std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }

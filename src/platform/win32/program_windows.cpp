@@ -680,6 +680,27 @@ int Win32Desktop::showMenu(WindowHandle owner, const std::vector<MenuEntry>& ent
 
 // ---------------------------------------------------------------- hotkey dialog
 
+namespace {
+// The open dialog as the core holds it; the desktop keeps its window and controls.
+class Win32HotkeyDialog final : public HotkeyDialogWindow {
+ public:
+  explicit Win32HotkeyDialog(Win32Desktop& desktop) : desktop_(desktop) {}
+  ~Win32HotkeyDialog() override { desktop_.closeHotkeyDialog(); }
+  void bringUp(const HotkeyDialogView& view) override { desktop_.showHotkeyDialog(view); }
+  void setLabel(const std::u16string& text) override { desktop_.setHotkeyDialogLabel(text); }
+  HotkeyDialogInput input() override { return desktop_.readHotkeyDialog().value_or(HotkeyDialogInput{}); }
+
+ private:
+  Win32Desktop& desktop_;
+};
+}  // namespace
+
+std::unique_ptr<HotkeyDialogWindow> Win32Desktop::openHotkeyDialog(const HotkeyDialogView& view) {
+  showHotkeyDialog(view);
+  if (!dialog_) return nullptr;
+  return std::make_unique<Win32HotkeyDialog>(*this);
+}
+
 void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
   std::string texts = wideToUtf8(toWide(view.caption)) + " | " + wideToUtf8(toWide(view.label));
   for (const std::u16string& t : view.checkLabels) texts += " | " + wideToUtf8(toWide(t));

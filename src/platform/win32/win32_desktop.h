@@ -184,11 +184,12 @@ class Win32Desktop : public Desktop {
   bool setTrayIcon(const std::optional<std::u16string>& tip) override;
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
-  // --- Hotkey dialog ---
-  void showHotkeyDialog(const HotkeyDialogView& view) override;
-  void setHotkeyDialogLabel(const std::u16string& text) override;
-  std::optional<HotkeyDialogInput> readHotkeyDialog() override;
-  void closeHotkeyDialog() override;
+  // --- Hotkey dialog: the object handed out forwards to these ---
+  std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView& view) override;
+  void showHotkeyDialog(const HotkeyDialogView& view);
+  void setHotkeyDialogLabel(const std::u16string& text);
+  std::optional<HotkeyDialogInput> readHotkeyDialog();
+  void closeHotkeyDialog();
 
   // --- Start with Windows: a value of the current user's Run key ---
   bool startsWithSystem() override;

@@ -435,18 +435,26 @@ int X11Desktop::showMenu(WindowHandle, const std::vector<MenuEntry>& entries, Po
   if (tray_) at = tray_->takeMenuPoint().value_or(at);
   return shell_->showMenu(entries, at);
 }
-void X11Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
-  if (shell_) shell_->showHotkeyDialog(view);
-}
-void X11Desktop::setHotkeyDialogLabel(const std::u16string& text) {
-  if (shell_) shell_->setHotkeyDialogLabel(text);
-}
-std::optional<HotkeyDialogInput> X11Desktop::readHotkeyDialog() {
-  if (!shell_ || !shell_->isHotkeyDialogOpen()) return std::nullopt;
-  return shell_->readHotkeyDialog();
-}
-void X11Desktop::closeHotkeyDialog() {
-  if (shell_) shell_->closeHotkeyDialog();
+namespace {
+// The open dialog as the core holds it; GtkShell keeps its widgets.
+class X11HotkeyDialog final : public HotkeyDialogWindow {
+ public:
+  explicit X11HotkeyDialog(GtkShell& shell) : shell_(shell) {}
+  ~X11HotkeyDialog() override { shell_.closeHotkeyDialog(); }
+  void bringUp(const HotkeyDialogView& view) override { shell_.showHotkeyDialog(view); }
+  void setLabel(const std::u16string& text) override { shell_.setHotkeyDialogLabel(text); }
+  HotkeyDialogInput input() override { return shell_.readHotkeyDialog(); }
+
+ private:
+  GtkShell& shell_;
+};
+}  // namespace
+
+std::unique_ptr<HotkeyDialogWindow> X11Desktop::openHotkeyDialog(const HotkeyDialogView& view) {
+  if (!shell_) return nullptr;
+  shell_->showHotkeyDialog(view);
+  if (!shell_->isHotkeyDialogOpen()) return nullptr;
+  return std::make_unique<X11HotkeyDialog>(*shell_);
 }
 void X11Desktop::showTrayBalloon(const std::u16string& title, const std::u16string& text) {
   if (tray_)

@@ -123,10 +123,7 @@ class X11Desktop : public Desktop {
                            MessageBoxButtons buttons) override;
   bool setTrayIcon(const std::optional<std::u16string>& tip) override;
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
-  void showHotkeyDialog(const HotkeyDialogView& view) override;
-  void setHotkeyDialogLabel(const std::u16string& text) override;
-  std::optional<HotkeyDialogInput> readHotkeyDialog() override;
-  void closeHotkeyDialog() override;
+  std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView& view) override;
   void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
 
   // --- Start with the system (an XDG autostart entry), the user's language ---
