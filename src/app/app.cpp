@@ -94,7 +94,7 @@ App::App(Desktop& d)
     return text(Text::OffHere, l, front.program.empty() ? front.windowClass : front.program);
   });
   tray.setTipFor([this](WindowHandle window) { return trayTipFor(window); });
-  contextTimer_ = std::make_unique<Timer>(desktop, [this] { onContextTimer(); });
+  contextTimer_ = desktop.makeTimer([this] { onContextTimer(); });
   list.setVisibilityListener([this](bool shown) {
     // Whatever hid the list, its keys are the user's again.
     if (!shown) hotkeys.releaseListKeys();
@@ -148,7 +148,7 @@ bool App::start() {
   hotkeysOn_ = true;
   // Key events from the hook keep every keystroke in typed order, and the hook wakes the program
   // for each one: nothing runs while nobody types. Polling every 1 ms is the fallback.
-  timer1_ = std::make_unique<Timer>(desktop, [this] { onInputTimer(); });
+  timer1_ = desktop.makeTimer([this] { onInputTimer(); });
   if (desktop.startKeyHook()) {
     poller.setCaptureMode(CaptureMode::KeyEvents);
     wakeActive_ = keyWake_;

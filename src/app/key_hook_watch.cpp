@@ -11,7 +11,7 @@ KeyHookWatch::KeyHookWatch(Desktop& desktop, std::function<void()> onLost)
 bool KeyHookWatch::start() {
   if (watching_) return true;
   if (!desktop_.watchKeyboardInput()) return false;
-  if (!timer_) timer_ = std::make_unique<Timer>(desktop_, [this] { onTimer(); });
+  if (!timer_) timer_ = desktop_.makeTimer([this] { onTimer(); });
   watching_ = true;
   lastInput_ = 0;
   return true;

@@ -26,7 +26,7 @@ ClipboardInserter::ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clip
       flags_(flags),
       options_(options),
       log_(std::move(log)) {
-  timer1_ = std::make_unique<Timer>(timers_, [this] { onTimer(); });
+  timer1_ = timers_.makeTimer([this] { onTimer(); });
 }
 
 ClipboardInserter::~ClipboardInserter() = default;

@@ -455,7 +455,24 @@ class FilePort {
                             const std::string& value) = 0;
 };
 
-class Timer;
+// A timer of the program: it calls its tick every interval while running, and is gone with
+// the object (TimerPort::makeTimer).
+class Timer {
+ public:
+  virtual ~Timer() = default;
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+  // Started (a running one starts its interval again) or stopped.
+  virtual void run(std::uint32_t intervalMs, bool enabled) = 0;
+  // The desktop's number for it, never 0 (what the simulated desktop's tests look it up by).
+  int id() const { return id_; }
+
+ protected:
+  explicit Timer(int id) : id_(id) {}
+
+ private:
+  int id_;
+};
 
 // Time, timers and the message loop.
 class TimerPort {
@@ -472,30 +489,8 @@ class TimerPort {
   // (what the clipboard's readers and takers ask of a paste offer); posted messages, timers and
   // input wait in the queue.
   virtual void waitForSentMessages(std::uint32_t maxMs) = 0;
-
- protected:
-  friend class Timer;
-  // The desktop's side of Timer: a timer id (never 0), stopped; started, stopped; gone.
-  virtual int createTimer(std::function<void()> onTick) = 0;
-  virtual void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) = 0;
-  virtual void endTimer(int timerId) = 0;
-};
-
-// A timer of the program: it calls its tick every interval while running, and is gone with
-// the object.
-class Timer {
- public:
-  Timer(TimerPort& port, std::function<void()> onTick) : port_(&port), id_(port.createTimer(std::move(onTick))) {}
-  ~Timer() { port_->endTimer(id_); }
-  Timer(const Timer&) = delete;
-  Timer& operator=(const Timer&) = delete;
-  // Started (a running one starts its interval again) or stopped.
-  void run(std::uint32_t intervalMs, bool enabled) { port_->runTimer(id_, intervalMs, enabled); }
-  int id() const { return id_; }
-
- private:
-  TimerPort* port_;
-  int id_;
+  // A timer, stopped, that calls onTick every interval while it runs.
+  virtual std::unique_ptr<Timer> makeTimer(std::function<void()> onTick) = 0;
 };
 
 // Every role, and what only the program as a whole does: for App and main.

@@ -24,7 +24,7 @@ TitleFlash::TitleFlash(WindowPort& windows, TimerPort& timers, Completion& typin
     : windows_(windows), timers_(timers), typing_(typing), options_(options) {}
 
 void TitleFlash::ensureTimer() {
-  if (!timer2_) timer2_ = std::make_unique<Timer>(timers_, [this] { onTimer(); });
+  if (!timer2_) timer2_ = timers_.makeTimer([this] { onTimer(); });
 }
 
 void TitleFlash::mnuOffChange() {

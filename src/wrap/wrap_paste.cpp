@@ -36,7 +36,7 @@ WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, Windo
       popup_(popup),
       typing_(typing),
       log_(std::move(log)) {
-  lateTimer_ = std::make_unique<Timer>(timers_, [this] { onTimer(); });
+  lateTimer_ = timers_.makeTimer([this] { onTimer(); });
 }
 
 WrapPaste::~WrapPaste() { stopLateWatch(); }

@@ -1,5 +1,7 @@
 #include "sim/sim_desktop.h"
 
+#include "platform/numbered_timer.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -152,6 +154,10 @@ int SimDesktop::runMessageLoop() {
 
 void SimDesktop::quit(int exitCode) {
   if (!quitCode_) quitCode_ = exitCode;
+}
+
+std::unique_ptr<tlw::Timer> SimDesktop::makeTimer(std::function<void()> onTick) {
+  return std::make_unique<NumberedTimer<SimDesktop>>(*this, std::move(onTick));
 }
 
 int SimDesktop::createTimer(std::function<void()> onTick) {

@@ -662,13 +662,15 @@ class SimDesktop : public Desktop {
   void quit(int exitCode) override;
   // The timers as the program's Timer objects drive them; public for the sim's own tests, which
   // may also give a callback object that hears its timer's id.
-  int createTimer(std::function<void()> onTick) override;
+  std::unique_ptr<tlw::Timer> makeTimer(std::function<void()> onTick) override;
+  // The timers by number, behind the Timer objects; the sim's own tests use them directly.
+  int createTimer(std::function<void()> onTick);
   int createTimer(TimerCallback* callback) {
     const int id = nextTimer_;
     return createTimer([callback, id] { callback->onTimer(id); });
   }
-  void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
-  void endTimer(int timerId) override;
+  void runTimer(int timerId, std::uint32_t intervalMs, bool enabled);
+  void endTimer(int timerId);
 
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override;

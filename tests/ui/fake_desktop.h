@@ -95,9 +95,7 @@ class FakeDesktop : public Desktop {
   void log(const std::string&) override {}
 
   void quit(int) override {}
-  int createTimer(std::function<void()>) override { return 1; }
-  void runTimer(int, std::uint32_t, bool) override {}
-  void endTimer(int) override {}
+  std::unique_ptr<Timer> makeTimer(std::function<void()>) override { return nullptr; }
 
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override {

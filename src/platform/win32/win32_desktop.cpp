@@ -1,5 +1,6 @@
 // Program, message loop, timers, message boxes, keyboard, foreign windows, screen, clipboard,
 // atoms and hotkeys. The program's own windows are in program_windows.cpp.
+#include "platform/numbered_timer.h"
 #include "platform/win32/win32_desktop.h"
 
 #include "platform/start_entry.h"
@@ -534,6 +535,10 @@ void Win32Desktop::quit(int exitCode) {
   exitCode_ = exitCode;
   quitting_ = true;  // no further events run, even those a pending letMessagesRun would dispatch
   PostQuitMessage(exitCode);
+}
+
+std::unique_ptr<Timer> Win32Desktop::makeTimer(std::function<void()> onTick) {
+  return std::make_unique<NumberedTimer<Win32Desktop>>(*this, std::move(onTick));
 }
 
 int Win32Desktop::createTimer(std::function<void()> onTick) {

@@ -71,9 +71,11 @@ class Win32Desktop : public Desktop {
   // --- Message loop and timers ---
   int runMessageLoop();
   void quit(int exitCode) override;
-  int createTimer(std::function<void()> onTick) override;
-  void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
-  void endTimer(int timerId) override;
+  std::unique_ptr<Timer> makeTimer(std::function<void()> onTick) override;
+  // The timers by number, behind the Timer objects.
+  int createTimer(std::function<void()> onTick);
+  void runTimer(int timerId, std::uint32_t intervalMs, bool enabled);
+  void endTimer(int timerId);
 
   // --- Message boxes ---
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,

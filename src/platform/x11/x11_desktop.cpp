@@ -1,3 +1,4 @@
+#include "platform/numbered_timer.h"
 #include "platform/x11/x11_desktop.h"
 
 #include "platform/start_entry.h"
@@ -221,6 +222,10 @@ void X11Desktop::quit(int exitCode) {
   exitCode_ = exitCode;
   quitting_ = true;
   if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+std::unique_ptr<tlw::Timer> X11Desktop::makeTimer(std::function<void()> onTick) {
+  return std::make_unique<NumberedTimer<X11Desktop>>(*this, std::move(onTick));
 }
 
 int X11Desktop::createTimer(std::function<void()> onTick) {

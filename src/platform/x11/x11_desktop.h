@@ -65,9 +65,11 @@ class X11Desktop : public Desktop {
   std::uint64_t tickCount() override;
   int runMessageLoop();
   void quit(int exitCode) override;
-  int createTimer(std::function<void()> onTick) override;
-  void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
-  void endTimer(int timerId) override;
+  std::unique_ptr<tlw::Timer> makeTimer(std::function<void()> onTick) override;
+  // The timers by number, behind the Timer objects.
+  int createTimer(std::function<void()> onTick);
+  void runTimer(int timerId, std::uint32_t intervalMs, bool enabled);
+  void endTimer(int timerId);
   void letMessagesRunFor(std::uint32_t ms) override;
   void waitForSentMessages(std::uint32_t maxMs) override;
 
