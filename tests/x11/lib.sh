@@ -273,7 +273,7 @@ expect_text() {
 clear_editor() {
   local try
   for try in 1 2 3; do
-    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool key ctrl+a BackSpace
     wait_until 5 editor_text_is "" && return 0
     focus_editor
   done

@@ -58,8 +58,11 @@ void X11Desktop::sendKeys(const std::vector<KeyInput>& keys) {
   if (clipboard_) clipboard_->beforeKeys();
   if (keys_) keys_->send(keys);
 }
-// X delivers the user's keys to the editor itself and cannot hold them back: nothing waits.
-void X11Desktop::keysHandled() {}
+// X delivers the user's keys to the editor itself and cannot hold them back: nothing waits, but
+// the modifiers the program's keys changed go back to the user's.
+void X11Desktop::keysHandled() {
+  if (keys_) keys_->handled();
+}
 // Raw events are not dropped the way a slow Windows hook is: there is nothing to watch for.
 bool X11Desktop::watchKeyboardInput() { return false; }
 std::uint64_t X11Desktop::keyHookLastEvent() { return keys_ ? keys_->lastEvent() : 0; }
