@@ -1,8 +1,8 @@
-// The desktop as the program sees it: every operation the core needs from Windows and from a
-// window toolkit, behind a few role interfaces. The Win32 implementation (src/platform/win32/)
-// forwards each call to the Windows function of the same purpose; the simulated desktop
-// (tests/sim/) stands in for Windows in tests. No Windows type appears here: handles are opaque
-// integers.
+// The desktop as the program sees it: what the core needs of a desktop, behind a few role
+// interfaces, said in the core's words. Each desktop answers in its own system's: Win32
+// (src/platform/win32/), X11 (src/platform/x11/), and the simulated Windows of the tests
+// (tests/sim/). No system's type, message, atom or format number appears here: handles are
+// opaque integers. tools/role-methods.py counts the roles' virtual methods.
 //
 // Adding an operation: declare it in its role as a pure virtual, implement it in both desktops.
 #pragma once
