@@ -416,6 +416,9 @@ class FilePort {
   virtual ~FilePort() = default;
   // Folder of the executable, as given by the system (no trailing separator guaranteed).
   virtual std::u16string programFolder() = 0;
+  // Folder of the settings file: the program folder where the program keeps its settings beside
+  // itself (Windows), the user's own configuration folder where the system has one per user.
+  virtual std::u16string settingsFolder() = 0;
   virtual char16_t pathSeparator() = 0;
   // Whole file content, or nullopt when it is missing or cannot be read.
   virtual std::optional<std::string> fileContent(const std::u16string& path) = 0;

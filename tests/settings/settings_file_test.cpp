@@ -263,6 +263,17 @@ TEST(SettingsFile, OtherSectionsAndKeysAreLeftAlone) {
   EXPECT_EQ(p.iniValue("PasteMode"), "1");
 }
 
+TEST(SettingsFile, LivesInTheDesktopsSettingsFolderNotBesideTheProgram) {
+  test::TempFolder program, settings;
+  sim::SimDesktop d(program.path());
+  d.setSettingsFolder(settings.path());
+  program.write("tagloomweaver.ini", "[Tagloomweaver]\r\nLanguage=ja\r\n");
+  settings.write("tagloomweaver.ini", "[Tagloomweaver]\r\nLanguage=en\r\n");
+  SettingsFile file(d);
+  EXPECT_EQ(file.iniPath(), utf8ToUtf16(settings.path() + "/tagloomweaver.ini"));
+  EXPECT_EQ(file.readLanguage(Language::Japanese), Language::English);
+}
+
 TEST(SettingsFile, PathGetsOneSeparator) {
   test::TempFolder f;
   sim::SimDesktop plain(f.path());

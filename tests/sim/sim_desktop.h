@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/key_codes.h"
+#include "core/text.h"
 #include "platform/desktop.h"
 #include "platform/win32/caret_search.h"
 #include "platform/win32/clipboard_protocol.h"
@@ -618,6 +619,9 @@ class SimDesktop : public Desktop {
   // ===== Desktop =====
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder() override;
+  // The program folder, unless a desktop keeps the settings elsewhere (setSettingsFolder).
+  std::u16string settingsFolder() override { return settingsFolder_.empty() ? programFolder() : utf8ToUtf16(settingsFolder_); }
+  void setSettingsFolder(std::string folder) { settingsFolder_ = std::move(folder); }
   char16_t pathSeparator() override { return u'/'; }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
@@ -850,6 +854,7 @@ class SimDesktop : public Desktop {
                         std::intptr_t lParam);
 
   std::string folder_;
+  std::string settingsFolder_;
   std::optional<std::u16string> programPath_;
   std::map<std::u16string, std::u16string> runEntries_;
   bool runKeyFails_ = false;

@@ -80,6 +80,7 @@ class FakeDesktop : public Desktop {
   // --- Desktop ---
   void setEventSink(DesktopEvents*) override {}
   std::u16string programFolder() override { return u"."; }
+  std::u16string settingsFolder() override { return programFolder(); }
   char16_t pathSeparator() override { return u'/'; }
   std::optional<std::string> fileContent(const std::u16string&) override { return std::nullopt; }
   std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }

@@ -92,10 +92,24 @@ setxkbmap -display "$DISPLAY" de
 check "after a switch to the German layout the same text comes through" typed_in_order 'yz<>"/@{}' 10
 setxkbmap -display "$DISPLAY" us
 
+check "the work area is the screen's, in the server's pixels" grep -q ' desktop: work area 0,0 1280x800$' "$LOG"
+
 kill -TERM "$PROGRAM_PID"
 check "a TERM signal ends the program the way a session end does" wait_until 10 grep -q ' ENDED$' "$LOG"
 check "the settings file is written under XDG_CONFIG_HOME" \
   grep -q '^OnOffHotKey_1=90' "$XDG_CONFIG_HOME/tagloomweaver/tagloomweaver.ini"
+
+# Under a GTK scale factor of 2 GDK speaks in half the pixels: the program still gives the
+# server's. (One copy per display: the first has ended.)
+wait "$PROGRAM_PID" 2>/dev/null
+LOG2=$WORK/scaled.log
+GDK_SCALE=2 "$PROGRAM" --log "$LOG2" >"$WORK/scaled.out" 2>&1 &
+SCALED_PID=$!
+pids+=($SCALED_PID)
+wait_until 20 grep -qs ' READY$' "$LOG2"
+check "under GDK_SCALE=2 the work area is still 1280x800 server pixels" grep -q ' desktop: work area 0,0 1280x800$' "$LOG2"
+kill -TERM "$SCALED_PID"
+wait_until 10 grep -qs ' ENDED$' "$LOG2"
 
 if [ "$failures" -ne 0 ]; then
   echo "core_keys: $failures failed; the program's log:"

@@ -116,7 +116,8 @@ x11_check "an OK box closed with Esc answers Ok" expect '^answer Ok$' 5
 send dialog
 expect '^dialog-shown ' && DIALOG_WIN=$(( ${MATCH#dialog-shown } ))
 timeout 5 xdotool windowactivate --sync "$DIALOG_WIN" >/dev/null 2>&1
-wait_until 5 test "$(focused_window)" = "$DIALOG_WIN"
+focused_is() { [ "$(focused_window)" = "$1" ]; }
+wait_until 5 focused_is "$DIALOG_WIN"
 # The first check box has the focus; Space checks it. Tab goes on to the combo box's entry (the
 # same row), typed over.
 xdotool key space
@@ -148,7 +149,8 @@ wait_for '^ready$' "$X11_WORK/scaled.out" 20
 echo "list 300 220 200 150" >&9
 wait_for '^list-shown ' "$X11_WORK/scaled.out" 10
 scaled=$(( $(sed -n 's/^list-shown //p' "$X11_WORK/scaled.out") ))
-x11_check "with GDK_SCALE=2 the list is at 300,220, 200x150 on the screen" wait_until 5 test "$(window_rect "$scaled")" = "300,220,500,370"
+rect_is() { [ "$(window_rect "$1")" = "$2" ]; }
+x11_check "with GDK_SCALE=2 the list is at 300,220, 200x150 on the screen" wait_until 5 rect_is "$scaled" 300,220,500,370
 echo "menu 400 300" >&9
 menu_at() { x11_windows_of "$SCALED_PID" | grep -q " 400,300 "; }
 SCALED_PID=${X11_PIDS[-1]}

@@ -51,8 +51,9 @@ else
 fi
 [ "$jobs" -gt ${#tests[@]} ] && jobs=${#tests[@]}
 
-# The fast typist's keys 20 ms apart run by themselves, not beside scripts that start editors.
-alone=${X11_ALONE-fast_typing}
+# The fast typist's keys 20 ms apart and a held key's repeats (timed by the server) run by
+# themselves, not beside scripts that start editors.
+alone=${X11_ALONE-fast_typing key_repeat}
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/tlw-x11-run.XXXXXX")
 declare -A pid_name=() t_start=() rc_of=() secs_of=()

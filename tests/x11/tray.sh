@@ -90,7 +90,7 @@ x11_check "a click on a kept row, no menu open, reaches the core" wait_until 5 l
 layout
 x11_check "and it ran: Close tags is on again" test -n "$(row_of 'Close tags' | grep 'toggle=checkmark state=1')"
 send close
-x11_check "closing the menu unasked gives 0" wait_until 5 test "$(log_count 'desktop: menu closed, chose 0$')" -ge 1
+x11_check "closing the menu unasked gives 0" wait_until 5 log_count_at_least 1 'desktop: menu closed, chose 0$'
 
 # A panel that draws its own menu asks with ContextMenu: the core's menu opens as a GTK menu.
 opened=$(log_count 'desktop: menu open$')
@@ -117,6 +117,17 @@ x11_check "dismissed, it gives 0 again" wait_until 5 log_count_at_least 3 'deskt
 start_watcher
 x11_check "a watcher that comes later gets the item" expect "^registered org\.kde\.StatusNotifierItem-$PROG_PID-1 " 10
 x11_check "and the XEmbed icon goes" x11_wait_log 'XEmbed icon removed' 5
+
+# Hotkeys > Style sheet opens the core's hotkey dialog; Esc in it is the cancel button.
+layout
+send click-label Style sheet
+x11_check "the menu opens the hotkey dialog" x11_wait_log 'desktop: hotkey dialog open' 5
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --pid "$PROG_PID" --name . 2>/dev/null | while read -r w; do
+  [ "$(xdotool getwindowname "$w")" != TagloomweaverList ] && [ "$(xdotool getwindowname "$w")" != TagloomweaverPopup ] && echo "$w"
+done | head -n1)
+[ -n "$dialog" ] && timeout 5 xdotool windowfocus --sync "$dialog" >/dev/null 2>&1
+xdotool key Escape
+x11_check "Esc cancels it and the core closes it" x11_wait_log 'desktop: hotkey dialog closed' 5
 
 # Exit from the tray menu ends the program, and its item leaves the bus.
 layout

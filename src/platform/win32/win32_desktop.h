@@ -54,6 +54,7 @@ class Win32Desktop : public Desktop {
   // --- Program ---
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder() override;
+  std::u16string settingsFolder() override { return programFolder(); }
   char16_t pathSeparator() override { return u'\\'; }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;

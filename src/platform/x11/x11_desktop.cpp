@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -21,7 +22,6 @@
 #include "platform/x11/x11_files.h"
 #include "platform/x11/x11_keys.h"
 #include "platform/x11/xlib.h"
-#include "settings/settings_file.h"
 
 namespace tlw::x11 {
 
@@ -151,7 +151,7 @@ std::u16string X11Desktop::programFolder() {
 }
 
 std::optional<std::string> X11Desktop::fileContent(const std::u16string& path) {
-  return readWholeFile(utf8(storedPath(path)));
+  return readWholeFile(utf8(path));
 }
 
 std::u16string X11Desktop::ansiToUnicode(const std::string& bytes) {
@@ -166,28 +166,24 @@ std::u16string X11Desktop::ansiToUnicode(const std::string& bytes) {
   return out;
 }
 
-std::u16string X11Desktop::storedPath(const std::u16string& path) {
-  // The settings file is the user's, under the XDG config folder; the data files stay beside the
-  // program, which may be installed where the user cannot write.
-  std::u16string beside = programFolder();
-  beside.push_back(u'/');
-  beside += kIniFileName;
-  if (path != beside) return path;
-  const std::string folder = settingsFolder(processEnvironment());
-  if (folder.empty()) return path;
-  return utf8ToUtf16(folder + "/") + kIniFileName;
+std::u16string X11Desktop::settingsFolder() {
+  // The settings are the user's, under the XDG config folder: the program itself may be installed
+  // where the user cannot write, and one installation serves every user. The data files stay
+  // beside the program.
+  const std::string folder = x11::settingsFolder(processEnvironment());
+  return folder.empty() ? programFolder() : utf8ToUtf16(folder);
 }
 
 std::optional<std::string> X11Desktop::readSetting(const std::u16string& path, const std::string& section,
                                                    const std::string& key) {
-  const std::optional<std::string> bytes = readWholeFile(utf8(storedPath(path)));
+  const std::optional<std::string> bytes = readWholeFile(utf8(path));
   if (!bytes) return std::nullopt;
   return readProfileValue(*bytes, section, key);
 }
 
 bool X11Desktop::writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
                               const std::string& value) {
-  const std::string file = utf8(storedPath(path));
+  const std::string file = utf8(path);
   return writeWholeFile(file, withProfileValue(readWholeFile(file).value_or(std::string()), section, key, value));
 }
 
@@ -257,12 +253,13 @@ void X11Desktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
 void X11Desktop::letMessagesRunFor(std::uint32_t ms) {
   const std::uint64_t end = tickCount() + ms;
   while (tickCount() < end) {
-    // Blocks until something is ready; a timeout source bounds the wait.
-    const guint wake = g_timeout_add(static_cast<guint>(end - tickCount()) + 1, [](gpointer) -> gboolean {
-      return G_SOURCE_REMOVE;
-    }, nullptr);
+    // Blocks until something is ready; a timeout source of our own bounds the wait.
+    GSource* wake = g_timeout_source_new(static_cast<guint>(end - tickCount()));
+    g_source_set_callback(wake, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(wake, nullptr);
     g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(wake);
+    g_source_destroy(wake);
+    g_source_unref(wake);
   }
 }
 
@@ -281,6 +278,16 @@ std::optional<std::uint32_t> X11Desktop::integrityLevel(WindowHandle) { return s
 
 std::uint32_t X11Desktop::monitorDpi(Point) { return 96; }
 
+namespace {
+
+// GDK speaks in its own pixels, a scale factor (GDK_SCALE) above the X server's; the core's are
+// the server's.
+Rect devicePixels(const GdkRectangle& r, int scale) {
+  return Rect{r.x * scale, r.y * scale, (r.x + r.width) * scale, (r.y + r.height) * scale};
+}
+
+}  // namespace
+
 bool X11Desktop::getWorkArea(Rect& out) {
   if (!gdkDisplay_) return false;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(gdkDisplay_);
@@ -288,20 +295,28 @@ bool X11Desktop::getWorkArea(Rect& out) {
   if (!monitor) return false;
   GdkRectangle r;
   gdk_monitor_get_workarea(monitor, &r);
-  out = Rect{r.x, r.y, r.x + r.width, r.y + r.height};
+  out = devicePixels(r, gdk_monitor_get_scale_factor(monitor));
+  if (!(out == loggedWorkArea_)) {
+    loggedWorkArea_ = out;
+    log("desktop: work area " + std::to_string(out.left) + "," + std::to_string(out.top) + " " +
+        std::to_string(out.width()) + "x" + std::to_string(out.height()));
+  }
   return true;
 }
 
 MonitorInfo X11Desktop::monitorAt(Point p) {
   MonitorInfo info;
   if (!gdkDisplay_) return info;
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdkDisplay_, p.x, p.y);
+  GdkMonitor* first = gdk_display_get_monitor(gdkDisplay_, 0);
+  const int scale = first ? std::max(1, gdk_monitor_get_scale_factor(first)) : 1;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdkDisplay_, p.x / scale, p.y / scale);
   if (!monitor) return info;
   GdkRectangle g, w;
   gdk_monitor_get_geometry(monitor, &g);
   gdk_monitor_get_workarea(monitor, &w);
-  info.bounds = Rect{g.x, g.y, g.x + g.width, g.y + g.height};
-  info.work = Rect{w.x, w.y, w.x + w.width, w.y + w.height};
+  const int k = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  info.bounds = devicePixels(g, k);
+  info.work = devicePixels(w, k);
   return info;
 }
 

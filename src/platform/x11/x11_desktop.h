@@ -48,6 +48,7 @@ class X11Desktop : public Desktop {
 
   // --- Files and the settings file ---
   std::u16string programFolder() override;
+  std::u16string settingsFolder() override;
   char16_t pathSeparator() override { return u'/'; }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
@@ -163,8 +164,6 @@ class X11Desktop : public Desktop {
     unsigned source = 0;  // GLib source id while running
     std::uint32_t interval = 0;
   };
-  // The settings file's path beside the program becomes its place under the XDG config folder.
-  std::u16string storedPath(const std::u16string& path);
   void openKeyConnection();
   // The application's own window above w (the one with WM_STATE, below a window manager's frame).
   unsigned long topLevelOf(unsigned long w);
@@ -184,6 +183,7 @@ class X11Desktop : public Desktop {
   bool quitting_ = false;
   int exitCode_ = 0;
   std::uint32_t dpi_ = 96;
+  Rect loggedWorkArea_;
   std::function<bool()> passwordFocus_;
   // The key connection: the user's keys, XTest, grabs, the foreign windows' properties.
   std::unique_ptr<KeyCapture> keys_;

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <cstring>
+
 #include "core/key_codes.h"
 #include "platform/x11/x11_keymap.h"
 #include "platform/x11/xlib.h"
@@ -175,6 +177,7 @@ KeyCapture::KeyCapture(const std::string& displayName, Hooks hooks) : hooks_(std
 }
 
 KeyCapture::~KeyCapture() {
+  stopRepeat();
   if (source_) {
     g_source_destroy(source_);
     g_source_unref(source_);
@@ -214,6 +217,7 @@ void KeyCapture::stop() {
   XSelectInput(display_, root_, NoEventMask);
   XFlush(display_);
   running_ = false;
+  stopRepeat();
   queue_.clear();
 }
 
@@ -250,7 +254,7 @@ void KeyCapture::handle(XEvent& event) {
     const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
     const int type = event.xcookie.evtype;
     if (running_ && (type == XI_RawKeyPress || type == XI_RawKeyRelease)) {
-      onRawKey(static_cast<unsigned>(raw->detail), raw->sourceid, type == XI_RawKeyRelease);
+      onRawKey(static_cast<unsigned>(raw->detail), raw->sourceid, type == XI_RawKeyRelease, raw->time);
     } else if (running_ && type == XI_RawButtonPress) {
       onRawButton(static_cast<unsigned>(raw->detail), raw->sourceid);
     }
@@ -284,6 +288,18 @@ void KeyCapture::handle(XEvent& event) {
       if (hooks_.hotkey) hooks_.hotkey(it->second.id, it->second.vk);
       break;
     }
+    case FocusOut:
+      // Our own hotkey's grab says the same; its press came just before as a raw event.
+      if (event.xfocus.window == watchedFocus_ && event.xfocus.mode == NotifyGrab) {
+        if (ownGrabKey_ == 0) grabbedAway_ = true;
+      }
+      break;
+    case FocusIn:
+      if (event.xfocus.window == watchedFocus_ && event.xfocus.mode == NotifyUngrab) {
+        grabbedAway_ = false;
+        ownGrabKey_ = 0;
+      }
+      break;
     case PropertyNotify:
       if (running_ && event.xproperty.window == root_ && event.xproperty.atom == activeWindowAtom_) {
         KeyEvent e;
@@ -299,6 +315,21 @@ void KeyCapture::handle(XEvent& event) {
 void KeyCapture::onKeymapChanged() {
   keymap_->reload();
   numLockMask_ = keymap_->numLockMask();
+  unsigned delay = 0, interval = 0;
+  if (XkbGetAutoRepeatRate(display_, XkbUseCoreKbd, &delay, &interval) && interval > 0) {
+    repeatDelay_ = delay;
+    repeatInterval_ = interval;
+  }
+  // Which keys repeat: the core protocol's keyboard control has the per-key bits.
+  XKeyboardState keyboard{};
+  XGetKeyboardControl(display_, &keyboard);
+  repeatOn_ = keyboard.global_auto_repeat == AutoRepeatModeOn;
+  std::memcpy(perKeyRepeat_, keyboard.auto_repeats, sizeof perKeyRepeat_);
+  int repeating = 0;
+  for (unsigned char bits : perKeyRepeat_)
+    for (int b = 0; b < 8; ++b) repeating += (bits >> b) & 1;
+  hooks_.log("keys: repeat " + std::string(repeatOn_ ? "on" : "off") + " after " + std::to_string(repeatDelay_) +
+             " ms every " + std::to_string(repeatInterval_) + " ms, " + std::to_string(repeating) + " keys repeat");
   for (auto& list : keycodesOfVk_) list.clear();
   for (int kc = keymap_->minKeycode(); kc <= keymap_->maxKeycode(); ++kc) {
     const auto code = static_cast<unsigned>(kc);
@@ -321,6 +352,14 @@ bool KeyCapture::focusIsForeign(bool& changed) {
   changed = focusKnown_ && focus != lastFocus_;
   if (focusKnown_ && focus == lastFocus_) return lastFocusForeign_;
   focusKnown_ = true;
+  // The focus window tells us when a client grabs the keyboard away from it (FocusOut with
+  // NotifyGrab): its keys then go to that client, not to the text.
+  if (watchedFocus_ != 0) tryRequests([&] { XSelectInput(display_, watchedFocus_, NoEventMask); });
+  watchedFocus_ = 0;
+  grabbedAway_ = false;
+  if (focus != XNone && focus != PointerRoot && focus != root_ &&
+      tryRequests([&] { XSelectInput(display_, focus, FocusChangeMask); }))
+    watchedFocus_ = focus;
   lastFocus_ = focus;
   if (focus == XNone) {
     lastFocusForeign_ = false;  // the keys go nowhere
@@ -347,7 +386,7 @@ bool KeyCapture::focusIsForeign(bool& changed) {
   return lastFocusForeign_;
 }
 
-void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up) {
+void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up, unsigned long time) {
   const std::uint64_t now = hooks_.now();
   lastEvent_ = now;
   while (!expected_.empty() && now - expected_.front().at > kEchoLimitMs) expected_.pop_front();
@@ -357,6 +396,73 @@ void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up) {
     expected_.pop_front();
     return;
   }
+  if (!up) {
+    const auto grab = grabs_.find({keycode, mods_ & relevantMods()});
+    if (grab != grabs_.end() && grab->second.active) ownGrabKey_ = keycode;
+  }
+  if (up) {
+    if (repeat_.keycode == keycode) {
+      catchUpRepeats(time);
+      stopRepeat();
+    }
+  } else if (repeats(keycode)) {
+    // A newly pressed key takes the repeat over, as the server's does.
+    stopRepeat();
+    startRepeat(keycode, time);
+  }
+  userKeyDown(keycode, up);
+}
+
+bool KeyCapture::repeats(unsigned keycode) const {
+  return repeatOn_ && keycode < 256 && (perKeyRepeat_[keycode / 8] & (1u << (keycode % 8))) != 0 &&
+         !keepsDeadKey(vkOfKey(*keymap_, keycode, 0, 0));
+}
+
+void KeyCapture::startRepeat(unsigned keycode, unsigned long time) {
+  repeat_ = Repeat{keycode, time, 0, 0};
+  // A little after the server's moment, so that a release just before it is seen first.
+  repeat_.source = g_timeout_add(repeatDelay_ + 5, onRepeatTimer, this);
+}
+
+void KeyCapture::stopRepeat() {
+  if (repeat_.source != 0) g_source_remove(repeat_.source);
+  repeat_ = Repeat{};
+}
+
+int KeyCapture::onRepeatTimer(void* data) {
+  auto* self = static_cast<KeyCapture*>(data);
+  const unsigned keycode = self->repeat_.keycode;
+  // A release already on its way ends the repeat first.
+  while (XPending(self->display_) > 0) {
+    XEvent event;
+    XNextEvent(self->display_, &event);
+    self->handle(event);
+  }
+  if (self->repeat_.keycode != keycode || keycode == 0) return G_SOURCE_REMOVE;
+  ++self->repeat_.emitted;
+  self->userKeyDown(keycode, false);
+  if (self->wakePending_) self->wake();
+  if (self->repeat_.keycode != keycode) return G_SOURCE_REMOVE;
+  if (self->repeat_.emitted == 1) {
+    self->repeat_.source = g_timeout_add(self->repeatInterval_, onRepeatTimer, self);
+    return G_SOURCE_REMOVE;
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void KeyCapture::catchUpRepeats(unsigned long time) {
+  // The repeats the server made before the release, from its own times.
+  // Server times are 32 bits and wrap.
+  const std::uint32_t held = static_cast<std::uint32_t>(time - repeat_.pressed);
+  if (held > 3600u * 1000u) return;
+  const unsigned made = held < repeatDelay_ ? 0u : static_cast<unsigned>((held - repeatDelay_) / repeatInterval_ + 1);
+  while (repeat_.emitted < made) {
+    ++repeat_.emitted;
+    userKeyDown(repeat_.keycode, false);
+  }
+}
+
+void KeyCapture::userKeyDown(unsigned keycode, bool up) {
   KeyEvent e = keyEventOf(*keymap_, keycode, up, mods_, group_, dead_);
   // What the user holds, for putting it back after the program's own keys.
   auto side = [&](bool (&sides)[2], std::uint8_t left, std::uint8_t right) {
@@ -378,8 +484,9 @@ void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up) {
     w.kind = KeyEvent::Kind::WindowChanged;
     if (queue_.empty() || queue_.back().kind != KeyEvent::Kind::WindowChanged) push(w);
   }
-  // Keys into the program's own windows, or into no window, are no typing.
-  if (!foreign || e.vk == 0) return;
+  // Keys into the program's own windows, into no window, or into another client's grab (an open
+  // menu of its own) are no typing.
+  if (!foreign || grabbedAway_ || e.vk == 0) return;
   if (!up) {
     const auto grab = grabs_.find({keycode, mods_ & relevantMods()});
     e.hotkey = grab != grabs_.end() && grab->second.active;

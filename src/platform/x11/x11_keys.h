@@ -83,7 +83,16 @@ class KeyCapture {
   };
   std::vector<unsigned> lockVariants() const;
   void handle(XEvent& event);
-  void onRawKey(unsigned keycode, int sourceId, bool up);
+  void onRawKey(unsigned keycode, int sourceId, bool up, unsigned long time);
+  // The user's key as the editor gets it: decoded, counted only where the focus is foreign.
+  void userKeyDown(unsigned keycode, bool up);
+  // The server repeats a held key without raw events: its repeats are counted here, on a timer
+  // while it is held and exactly from the server's times when it is released.
+  bool repeats(unsigned keycode) const;
+  void startRepeat(unsigned keycode, unsigned long time);
+  void stopRepeat();
+  void catchUpRepeats(unsigned long time);
+  static int onRepeatTimer(void* self);
   void onRawButton(unsigned button, int sourceId);
   void onKeymapChanged();
   void wake();
@@ -116,11 +125,24 @@ class KeyCapture {
   unsigned long lastFocus_ = 0;
   bool lastFocusForeign_ = true;
   bool focusKnown_ = false;
+  unsigned long watchedFocus_ = 0;  // the focus window whose focus events we follow
+  bool grabbedAway_ = false;        // another client has grabbed the keyboard from it
+  unsigned ownGrabKey_ = 0;         // the key of our own hotkey grab that is active
   ModifierState userMods_;  // Shift, Ctrl, Alt as the user's own keys left them
   bool userShift_[2] = {}, userCtrl_[2] = {}, userAlt_[2] = {};
   bool pressedSince_[256] = {};
   std::vector<unsigned> keycodesOfVk_[256];
   std::map<std::pair<unsigned, unsigned>, Grab> grabs_;  // (keycode, modifiers) -> hotkey
+  struct Repeat {
+    unsigned keycode = 0;  // 0: no key repeats
+    unsigned long pressed = 0;  // server time of the press
+    unsigned emitted = 0;
+    unsigned source = 0;
+  };
+  Repeat repeat_;
+  unsigned repeatDelay_ = 660, repeatInterval_ = 40;  // ms, as XKB says
+  bool repeatOn_ = true;
+  unsigned char perKeyRepeat_[32] = {};
 };
 
 }  // namespace tlw::x11
