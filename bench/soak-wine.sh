@@ -48,7 +48,8 @@ rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$PROC/status"; }
 e2e_log "exe process $PROC"
 
 # Each completion ends with the Left presses that put the caret between the tags (4 for "</p>").
-lefts() { grep -c 'desktop: key 0x25 up' "$EXE_LOG"; }
+# The log writes each SendInput call as one "desktop: keys 0x25down 0x25up ..." line.
+lefts() { grep '^.\{13\}desktop: keys ' "$EXE_LOG" | grep -o ' 0x25up' | wc -l; }
 lefts_at_least() { [ "$(lefts)" -ge "$1" ]; }
 
 expected_text() {  # K nested completions: <p> K times, then </p> K times

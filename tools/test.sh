@@ -51,7 +51,7 @@ step "windows build" bash tools/build-windows.sh
 # The Linux program (src/platform/x11), in a build folder of its own.
 linux_x11() {
   cmake -S "$ROOT" -B "$ROOT/build/x11" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTLW_X11=ON >/dev/null &&
-    cmake --build "$ROOT/build/x11" --target tagloomweaver test_x11_unit &&
+    cmake --build "$ROOT/build/x11" --target tagloomweaver test_x11_unit x11io passwordentry &&
     ctest --test-dir "$ROOT/build/x11" --output-on-failure -R '^x11_'
 }
 step "linux x11 build" linux_x11

@@ -25,6 +25,11 @@ void sendPasteKeys(KeyboardPort& keyboard, TimerPort& timers, KeyPoller& poller,
         keys.plain(vk::Shift, false);
       }
       break;
+    case PasteMethod::CtrlShiftV:
+      own.declare(vk::V);
+      keys.plain(vk::Control, true).plain(vk::Shift, true).plain(vk::V, true).plain(vk::V, false);
+      keys.plain(vk::Shift, false).plain(vk::Control, false);
+      break;
     case PasteMethod::ShiftInsert:
       if (flags.shiftDown) keys.plain(vk::Shift, false);
       keys.extended(vk::Shift, true).extended(vk::Insert, true).extended(vk::Shift, false).extended(vk::Insert, false);

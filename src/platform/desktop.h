@@ -101,6 +101,8 @@ struct FrontApplication {
   std::u16string program;      // file name of its executable ("notepad.exe"); empty when unknown
   std::u16string windowClass;  // class of its top-level window
   bool passwordFocus = false;  // the focused control hides what is typed
+  // A terminal emulator: it pastes with Ctrl+Shift+V (the desktop knows their window classes).
+  bool terminal = false;
 };
 
 // A key as the keyboard holds it.

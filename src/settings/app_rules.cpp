@@ -50,7 +50,7 @@ std::optional<AppRule> parseAppRuleValue(std::u16string_view value) {
   const std::u16string_view paste = u"paste:";
   if (value.size() == paste.size() + 1 && sameName(value.substr(0, paste.size()), paste)) {
     const char16_t n = value.back();
-    if (n >= u'0' && n <= u'2') return AppRule{false, static_cast<PasteMethod>(n - u'0')};
+    if (n >= u'0' && n <= u'3') return AppRule{false, static_cast<PasteMethod>(n - u'0')};
   }
   return std::nullopt;
 }
@@ -94,7 +94,10 @@ bool AppRules::offFor(const FrontApplication& app) const {
 
 std::optional<PasteMethod> AppRules::pasteFor(const FrontApplication& app) const {
   const AppRule* r = ruleFor(app);
-  return r != nullptr ? r->paste : std::nullopt;
+  if (r != nullptr && r->paste) return r->paste;
+  // Ctrl+V in a terminal is a key for the program running there, not a paste.
+  if (app.terminal) return PasteMethod::CtrlShiftV;
+  return std::nullopt;
 }
 
 void AppRules::set(const std::u16string& key, const AppRule& rule) {

@@ -3,6 +3,8 @@
 //   notepad.exe=off                 by the program's file name, any case
 //   chat.exe=paste:1                on, with its own paste method (the numbers of PasteMode)
 //   class:ConsoleWindowClass=off    by the class of the top-level window; wins over the name
+//   class:Alacritty=paste:3         Ctrl+Shift+V, as terminals paste (those the desktop knows as
+//                                   terminals have it without a rule; paste:0 gives them Ctrl+V)
 //
 // "off": the program does nothing there and its hotkeys are the application's keys.
 #pragma once
@@ -47,6 +49,7 @@ class AppRules {
   // No list, no paste, no hotkey of the program's there: its rule says off, or the focus is a
   // password field, whatever the rules say.
   bool offFor(const FrontApplication& app) const;
+  // The application's own paste method: its rule's, else Ctrl+Shift+V for a terminal.
   std::optional<PasteMethod> pasteFor(const FrontApplication& app) const;
 
   // The menu's switch for an application: off by its program name; back on, whichever rule made

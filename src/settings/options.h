@@ -10,7 +10,8 @@
 
 namespace tlw {
 
-enum class PasteMethod : std::uint8_t { CtrlV, ShiftInsert, AltEP };
+// CtrlShiftV is never the menu's: it is the terminals' paste, by an application's rule ("paste:3").
+enum class PasteMethod : std::uint8_t { CtrlV, ShiftInsert, AltEP, CtrlShiftV };
 enum class ListPosition : std::uint8_t { Caret, Cursor };
 // In the order of their stored numbers 0..3; None is anything else.
 enum class LineBreak : std::uint8_t { Lower, Upper, LowerCrlf, UpperCrlf, None };

@@ -47,10 +47,7 @@ focus_window() {
   done
   return 1
 }
-clear_notepad() {
-  wincheck edit-clear Notepad >/dev/null
-  wait_until 10 notepad_text_is ""
-}
+clear_notepad() { edit_clear Notepad || e2e_fail "notepad is emptied"; }
 shift_enter() { xdotool keydown shift sleep 0.1 key Return sleep 0.1 keyup shift; sleep 0.3; }
 close_menus() {
   local i
@@ -72,17 +69,7 @@ find_icon() {
 # The main menu: fourteen rows and a separator; the application's row is the tenth (index 9),
 # "使わないアプリケーション" the eleventh.
 APP_ROW=9
-off_list_click() {  # INDEX in the sub-menu of ROWS rows
-  local p sub
-  p=$(menu_point "$MENU_RECT" 14 1 top $((APP_ROW + 1)))
-  xdotool mousemove $p click 1
-  wait_until 5 menus_open_at_least 2 || return 1
-  sub=$(menu_rects | grep -vx "$MENU_RECT" | head -n1)
-  SUB_RECT=$sub
-  p=$(menu_point "$sub" "$2" 0 top "$1")
-  xdotool mousemove $(echo "$sub" | cut -d, -f1) $(echo $p | cut -d' ' -f2) sleep 0.2
-  click_menu_item $p
-}
+off_list_click() { submenu_click $((APP_ROW + 1)) "$2" "$1"; }  # INDEX in the sub-menu of ROWS rows
 crop_to() {  # FULL OUT L,T,R,B MARGIN
   local l t r b m=$4
   IFS=, read -r l t r b <<<"$3"
@@ -117,8 +104,7 @@ notepad_keeps_its_keys() {
 }
 wordpad_completes() {  # LABEL
   focus_window "$WORDPAD_WIN" WORDPADTOP || die "WordPad does not come to the front"
-  wincheck edit-clear WORDPADTOP >/dev/null
-  wait_until 10 wordpad_text_is ""
+  edit_clear WORDPADTOP || e2e_fail "$1: WordPad is emptied"
   shift_enter
   expect_wordpad "$1: Shift+Enter writes <br> in WordPad" '<br>'
   type_keys '<'

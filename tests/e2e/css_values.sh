@@ -23,13 +23,7 @@ first_row_is() { [ "$(list_rows | head -n1)" = "$1" ]; }
 # clear_and_list PROPERTY: an empty notepad, Alt+S, the property's name and Enter; waits for its
 # value list.
 clear_and_list() {
-  # Under load a WM_SETTEXT from wincheck was seen to leave the text as it was: ask again.
-  local try
-  for try in 1 2 3; do
-    wincheck edit-clear Notepad >/dev/null
-    wait_until 5 notepad_text_is "" && break
-  done
-  notepad_text_is "" || { e2e_log "notepad was not emptied"; return 1; }
+  edit_clear Notepad || return 1
   sleep 0.3
   xdotool key alt+s
   wait_until 10 list_visible || { e2e_log "Alt+S showed no list"; return 1; }

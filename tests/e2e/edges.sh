@@ -88,7 +88,7 @@ e2e_wait_log 'READY$' 40 || { e2e_fail "the second run reports READY"; e2e_end; 
 wincheck place Notepad 100 100 600 400
 timeout 10 xdotool windowfocus --sync "$NOTEPAD_WIN" || true
 wait_until 10 notepad_in_front
-wincheck edit-clear Notepad
+edit_clear Notepad || e2e_fail "notepad is emptied for the second run"
 for spot in "640,$(( $(part 4 "$WORK") - 15 ))" "$(( $(part 3 "$WORK") - 3 )),$(( $(part 4 "$WORK") - 3 ))"; do
   px=$(part 1 "$spot") py=$(part 2 "$spot")
   xdotool mousemove "$px" "$py"
@@ -100,8 +100,7 @@ for spot in "640,$(( $(part 4 "$WORK") - 15 ))" "$(( $(part 3 "$WORK") - 3 )),$(
   e2e_check "pointer at $spot: Enter takes table" wait_until 10 notepad_text_is "$(utf16_hex '<table')"
   echo "    notepad: $(wincheck text-utf8)"
   e2e_check "pointer at $spot: the list hides" wait_until 10 list_hidden
-  wincheck edit-clear Notepad
-  wait_until 5 notepad_text_is ''
+  edit_clear Notepad || e2e_fail "pointer at $spot: notepad is emptied"
 done
 
 e2e_end

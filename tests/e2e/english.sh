@@ -54,7 +54,7 @@ done
 e2e_check "no menu row is Japanese" not japanese_in <<<"$rows"
 
 # ---- the hotkey dialog and its confirmation, from the same menu
-hotkey_submenu_click 0  # "Style sheet"
+e2e_check "Hotkeys > Style sheet is clicked" hotkey_submenu_click 0
 e2e_check "the hotkey dialog opens" e2e_wait_log 'desktop: hotkey dialog open$' 10
 e2e_check "the dialog is a visible window titled Tagloomweaver" wait_until 10 dialog_shown
 dialog=$(wincheck find-title Tagloomweaver)
@@ -123,7 +123,7 @@ e2e_check "none of them holds a Japanese character" not japanese_in <(shown_line
 # ---- Exit keeps the language
 focus_notepad
 e2e_check "the menu opens for Exit" open_menu
-main_menu_click bottom 0
+e2e_check "Exit is clicked" main_menu_click bottom 0
 e2e_check "the program ends" wait_until 20 exe_gone
 e2e_check "tagloomweaver.ini keeps Language=en" grep -qx 'Language=en' <(tr -d '\r' <"$folder/tagloomweaver.ini")
 e2e_end

@@ -48,8 +48,7 @@ reset_editor() {
   wait_until 10 fg_is "$EDITOR_CLASS" || return 1
   xdotool key Escape
   sleep 0.3
-  wincheck edit-clear "$EDITOR_CLASS" >/dev/null
-  wait_until 10 test -z "$(text_now)"
+  edit_clear "$EDITOR_CLASS"
 }
 
 # The lines, D ms between keys everywhere (xdotool's type takes the rest of its command line as

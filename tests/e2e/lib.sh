@@ -249,6 +249,24 @@ e2e_start_notepad() {
   e2e_log "notepad is X window $NOTEPAD_WIN"
 }
 
+# edit_clear CLASS: empties the edit control (an Edit or RichEdit child) of the top-level window of
+# class CLASS and waits until it reads empty. Under load a WM_SETTEXT from wincheck was seen to
+# leave the text as it was: it is sent again then (emptying twice does no harm). Fails, with the
+# text that stayed in the output, when it never reads empty.
+edit_clear() {
+  local try
+  for try in 1 2 3; do
+    wincheck edit-clear "$1" >/dev/null
+    wait_until 5 edit_text_empty "$1" && return 0
+    e2e_log "edit-clear: the $1 text stays [$(wincheck edit-text "$1" | cut -c1-60)] (try $try)"
+  done
+  return 1
+}
+edit_text_empty() {
+  local t
+  t=$(wincheck edit-text "$1") && [ -z "$t" ]
+}
+
 # notepad_text_is HEX: notepad's Edit text equals these UTF-16 code units ("" for empty).
 notepad_text_is() { [ "$(wincheck text)" = "$1" ]; }
 
@@ -348,34 +366,126 @@ menu_point() {
   fi
   echo "$((l + 40)) $y"
 }
-# click_menu_item X Y: clicks a row until the menu closes. Wine's menu now and then misses a
-# click (the row lights up, nothing happens); a click that was taken closes the menu, so clicking
-# again only while it is still open cannot choose twice.
+# How many menus the log says closed so far, and whether more have since.
+menu_closes() { grep -c 'desktop: menu closed, chose' "$EXE_LOG"; }
+menu_closed_since() { [ "$(menu_closes)" -gt "$1" ]; }
+# menu_chose N: the menu that closed after the first N chose a row (0 would be dismissed); logs
+# what happened otherwise.
+menu_chose() {
+  local id
+  id=$(grep 'desktop: menu closed, chose' "$EXE_LOG" | sed -n "$(($1 + 1))s/.*chose //p")
+  [ -n "$id" ] && [ "$id" != 0 ] && return 0
+  e2e_log "menu: ${id:+dismissed (chose $id)}${id:-still open}"
+  return 1
+}
+
+# pointer_on_program: the X window under the pointer is a mapped window of the program (Wine
+# names its X windows' class after the exe). The window lists call a menu visible as soon as Wine
+# shows it; the X server maps it after, and a click in between would go to notepad behind, which
+# takes the foreground: the menu closes having chosen nothing.
+pointer_on_program() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+  [ -n "$WINDOW" ] && xdotool search --onlyvisible --class '^tagloomweaver\.exe$' 2>/dev/null | grep -qx "$WINDOW"
+}
+# point_at X Y: the pointer there, and until a window of the program is under it.
+point_at() {
+  xdotool mousemove "$1" "$2"
+  pointer_on_program && return 0
+  if wait_until 5 pointer_on_program; then
+    e2e_log "menu: the program's window came under the pointer at $1,$2 after a wait"
+    return 0
+  fi
+  e2e_log "menu: no window of the program under the pointer at $1,$2"
+  return 1
+}
+# menu_click_at X Y: one click there if the program's window is under the pointer and no menu
+# closed since N (the third argument); false when it did not click.
+menu_click_at() {
+  point_at "$1" "$2" || return 1
+  sleep 0.3  # the row lights up on the move; the click follows, as a user's does
+  menu_closed_since "$3" && return 1
+  pointer_on_program || return 1
+  xdotool click 1
+}
+
+# click_menu_item X Y: clicks a row until the menu closes; fails unless it chose a row. Wine's
+# menu now and then misses a click (the row lights up, nothing happens); a click that was taken
+# closes the menu, so clicking again only while it is still open cannot choose twice.
 click_menu_item() {
   local i closed
-  closed=$(grep -c 'desktop: menu closed, chose' "$EXE_LOG")
+  closed=$(menu_closes)
   for i in 1 2 3; do
-    xdotool mousemove "$1" "$2" sleep 0.3 click 1
-    wait_until 2 log_count_at_least "$((closed + 1))" 'desktop: menu closed, chose' && return 0
+    menu_closed_since "$closed" && break
+    menu_click_at "$1" "$2" "$closed" || continue
+    wait_until 3 menu_closed_since "$closed" && break
+    e2e_log "menu: the click at $1,$2 was not taken (try $i)"
   done
-  return 1
+  menu_chose "$closed"
 }
 # The main menu: fourteen rows and one separator, above "補完OFF" and "終了".
 main_menu_click() {  # FROM INDEX
   click_menu_item $(menu_point "$MENU_RECT" 14 1 "$1" "$2")
 }
-# "ホットキー設定" (row 2) opens its sub-menu of three rows; click the one at INDEX.
-hotkey_submenu_click() {
-  local p sub
-  p=$(menu_point "$MENU_RECT" 14 1 top 2)
-  xdotool mousemove $p click 1
-  wait_until 5 menus_open_at_least 2 || return 1
-  sub=$(menu_rects | grep -vx "$MENU_RECT" | head -n1)
-  p=$(menu_point "$sub" 3 0 top "$1")
-  # Along the parent row into the sub-menu, so that it stays open on the way.
-  xdotool mousemove $(echo "$sub" | cut -d, -f1) $(echo $p | cut -d' ' -f2) sleep 0.2
-  click_menu_item $p
+
+# sub_menu_beside ROW: the rectangle of an open sub-menu beside that row of the main menu (the
+# menu of another row, opened on the way, is not it).
+sub_menu_beside() {
+  local l t r b h row_top rect sl st sr sb
+  IFS=, read -r l t r b <<<"$MENU_RECT"
+  h=$(((b - t - 2 * MENU_FRAME) * 2 / (2 * 14 + 1)))
+  row_top=$((t + MENU_FRAME + $1 * h))
+  for rect in $(menu_rects); do
+    [ "$rect" = "$MENU_RECT" ] && continue
+    IFS=, read -r sl st sr sb <<<"$rect"
+    if [ "$sl" -gt $((l + 40)) ] && [ $((st - row_top)) -le "$h" ] && [ $((row_top - st)) -le "$h" ]; then
+      echo "$rect"
+      return 0
+    fi
+  done
+  return 1
 }
+# menu_step_off: the pointer below the main menu (above it near the screen's foot), no click.
+menu_step_off() {
+  local l t r b
+  IFS=, read -r l t r b <<<"$MENU_RECT"
+  xdotool mousemove "$((l + 40))" "$((b + 30 < 1000 ? b + 30 : t - 30))" sleep 0.3
+}
+# submenu_click ROW ROWS INDEX: row ROW of the main menu opens a sub-menu of ROWS rows; clicks the
+# one at INDEX and fails unless it was chosen. Sets SUB_RECT. Each step acts again only while the
+# state shows it was not taken: the sub-menu not open, the menu not closed.
+submenu_click() {
+  local row=$1 rows=$2 index=$3 closed try clicked=0 p
+  closed=$(menu_closes)
+  SUB_RECT=
+  for try in 1 2 3; do
+    menu_closed_since "$closed" && break
+    if ! sub_menu_beside "$row" >/dev/null; then
+      # Wine opens a row's sub-menu when the pointer comes onto the row: off the menu first on a
+      # new try, so that it comes onto it again.
+      [ "$try" -gt 1 ] && menu_step_off
+      point_at $(menu_point "$MENU_RECT" 14 1 top "$row") || continue
+      if ! wait_until 3 sub_menu_beside "$row" && [ "$clicked" = 0 ]; then
+        # A click opens it too; only one, as a click on a row whose sub-menu is open may close it.
+        clicked=1
+        menu_closed_since "$closed" || { pointer_on_program && xdotool click 1; }
+        wait_until 5 sub_menu_beside "$row"
+      fi
+      sub_menu_beside "$row" >/dev/null || { e2e_log "menu: row $row opened no sub-menu (try $try)"; continue; }
+    fi
+    # Two readings that agree: not a menu still being placed.
+    SUB_RECT=$(sub_menu_beside "$row")
+    sleep 0.2
+    [ -n "$SUB_RECT" ] && [ "$(sub_menu_beside "$row")" = "$SUB_RECT" ] || { e2e_log "menu: the sub-menu moved (try $try)"; continue; }
+    p=$(menu_point "$SUB_RECT" "$rows" 0 top "$index")
+    menu_click_at $p "$closed" || continue
+    wait_until 3 menu_closed_since "$closed" && break
+    e2e_log "menu: the click at $p in the sub-menu at $SUB_RECT was not taken (try $try)"
+  done
+  menu_chose "$closed"
+}
+# "ホットキー設定" (row 2) opens its sub-menu of three rows; click the one at INDEX.
+hotkey_submenu_click() { submenu_click 2 3 "$1"; }
 
 # The icon's tool tip is titled Tagloomweaver too: look for the dialog's own class.
 dialog_shown() { wincheck find-title Tagloomweaver | grep -q "class='TagloomweaverHotkeyDialog'"; }

@@ -52,7 +52,7 @@ e2e_screenshot "$E2E_WORK/menu-full.png"
 IFS=, read -r ml mt mr mb <<<"$MENU_RECT"
 crop_to "$E2E_WORK/menu-full.png" "$IMAGES/tray-menu.png" "$((X < ml ? X : ml)),$((Y < mt ? Y : mt)),$((mr + 20)),$((mb + 20))" 0 &&
   e2e_log "screenshot: $IMAGES/tray-menu.png"
-main_menu_click bottom 1  # "補完OFF", above "終了"
+e2e_check "補完OFF is clicked" main_menu_click bottom 1  # above "終了"
 e2e_check "the menu's choice is 補完OFF" wait_until 10 chose 151
 e2e_check "notepad's title shows the status" wait_until 5 title_is "$TITLE   (補完OFF)"
 t_flash=$(date +%s%N)
@@ -65,7 +65,7 @@ e2e_check "the status stayed about two seconds ($shown_ms ms)" test "$shown_ms" 
 # ---- the hotkey dialog
 focus_notepad
 e2e_check "the menu opens again" open_menu
-hotkey_submenu_click 1  # "属性一覧"
+e2e_check "ホットキー設定 > 属性一覧 is clicked" hotkey_submenu_click 1
 e2e_check "the menu's choice is 属性一覧" wait_until 10 chose 122
 e2e_check "the hotkey dialog opens" e2e_wait_log 'desktop: hotkey dialog open$' 10
 e2e_check "the dialog is a visible window titled Tagloomweaver" wait_until 10 dialog_shown
@@ -87,7 +87,7 @@ e2e_check "キャンセル closes the dialog" wait_until 10 log_count_at_least 1
 # ---- a real change: Alt with F5 for the attribute list
 focus_notepad
 e2e_check "the menu opens for the change" open_menu
-hotkey_submenu_click 1
+e2e_check "ホットキー設定 > 属性一覧 is clicked again" hotkey_submenu_click 1
 e2e_check "the dialog opens again" wait_until 10 dialog_shown
 e2e_check "Alt is checked with a click" click_control 'Alt'
 # The combo's edit text picks the row that has the same text.
@@ -132,20 +132,20 @@ run_value_absent() { ! run_query | grep -q 'Tagloomweaver.*REG_SZ'; }
 e2e_check "no Run entry before the click" run_value_absent
 focus_notepad
 e2e_check "the menu opens for Windows の起動時に開始" open_menu
-main_menu_click top 8
+e2e_check "Windows の起動時に開始 is clicked" main_menu_click top 8
 e2e_check "the menu's choice is Windows の起動時に開始" wait_until 10 chose 145
 e2e_check "wine reg query shows the exe's quoted path" wait_until 10 run_value_is_exe
 run_query | sed 's/^/    /'
 focus_notepad
 e2e_check "the menu opens for the second click" open_menu
-main_menu_click top 8
+e2e_check "Windows の起動時に開始 is clicked again" main_menu_click top 8
 e2e_check "the second choice is Windows の起動時に開始" wait_until 10 log_count_at_least 2 'chose 145$'
 e2e_check "wine reg query shows no value after the second click" wait_until 10 run_value_absent
 
 # ---- "終了"
 focus_notepad
 e2e_check "the menu opens a third time" open_menu
-main_menu_click bottom 0  # "終了"
+e2e_check "終了 is clicked" main_menu_click bottom 0
 e2e_check "the menu's choice is 終了" wait_until 10 chose 152
 e2e_check "the log says ENDED" e2e_wait_log 'ENDED$' 20
 e2e_check "the process ends" wait_until 20 exe_gone

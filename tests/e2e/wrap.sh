@@ -151,9 +151,8 @@ click_item() {
   local l t r b n
   n=$((rows + 2))  # "タグを外す", "e.終了タグ直前に貼り付け", one item per insert.dat line
   IFS=, read -r l t r b <<<"$MENU_RECT"
-  xdotool mousemove $(( (l + r) / 2 )) $(( t + (b - t) * (2 * $1 + 1) / (2 * n) ))
-  sleep 0.2
-  xdotool click 1
+  # lib.sh's click: again only while the menu is open, and only onto the menu's own window.
+  click_menu_item $(( (l + r) / 2 )) $(( t + (b - t) * (2 * $1 + 1) / (2 * n) )) || return 1
   wait_until 10 chose $(($1 + 1))
 }
 
@@ -266,7 +265,7 @@ se_in_front() { wincheck fg | grep -q "class='TlwSlowEdit'"; }
 se_text_is() { [ "$(wincheck edit-text TlwSlowEdit)" = "$(utf16_hex "$1")" ]; }
 se_put_text() {
   se_focus
-  wincheck edit-clear TlwSlowEdit >/dev/null && wait_until 5 se_text_is "" || return 1
+  edit_clear TlwSlowEdit || return 1
   wincheck set-clip "$1" || return 1
   xdotool keydown ctrl keydown v sleep 0.1 keyup v keyup ctrl
   wait_until 10 se_text_is "$1"

@@ -82,6 +82,8 @@ TEST_F(ClipboardTest, PasteKeystrokesEventByEvent) {
       {1, true, false, {k(16, 0), ext(16, 1), ext(45, 1), ext(16, 0), ext(45, 0)}, {}},
       {2, false, false, {k(18, 1), k(18, 0), k(69, 1), k(69, 0), k(80, 1), k(80, 0)}, {69, 80}},
       {2, true, false, {k(16, 0), k(18, 1), k(18, 0), k(69, 1), k(69, 0), k(80, 1), k(80, 0)}, {69, 80}},
+      {3, false, false, {k(17, 1), k(16, 1), k(86, 1), k(86, 0), k(16, 0), k(17, 0)}, {86}},
+      {3, true, false, {k(17, 1), k(16, 1), k(86, 1), k(86, 0), k(16, 0), k(17, 0)}, {86}},
   };
   for (const auto& c : cases) {
     choose(c.method);

@@ -20,7 +20,8 @@ TEST(AppRules, ReadsOnlyTheLinesThatAreRules) {
       {u"class:ConsoleWindowClass=OFF", true},
       {u"edit.exe=on", true},
       {u"p.exe=paste:2", true},
-      {u"p.exe=paste:3", false},   // no such paste method
+      {u"p.exe=paste:3", true},    // Ctrl+Shift+V
+      {u"p.exe=paste:4", false},   // no such paste method
       {u"p.exe=paste:", false},
       {u"p.exe=maybe", false},
       {u"p.exe=", false},
@@ -55,6 +56,22 @@ TEST(AppRules, TheClassRuleWinsOverTheProgramsAndNamesIgnoreCase) {
   EXPECT_EQ(rules.pasteFor({u"CHAT.exe", u"X", false}), PasteMethod::ShiftInsert);
   EXPECT_EQ(rules.pasteFor({u"wordpad.exe", u"X", false}), std::nullopt);
   EXPECT_EQ(rules.offKeys(), (std::vector<std::u16string>{u"NOTEPAD.EXE", u"term.exe", u"class:ConsoleWindowClass"}));
+}
+
+TEST(AppRules, TerminalsPasteWithCtrlShiftVUnlessTheirRuleSaysOtherwise) {
+  AppRules rules;
+  ASSERT_TRUE(rules.addLine(u"class:kitty=paste:0"));
+  ASSERT_TRUE(rules.addLine(u"class:Alacritty=on"));
+  ASSERT_TRUE(rules.addLine(u"class:mlterm=paste:3"));
+  FrontApplication term{u"gnome-terminal-server", u"Gnome-terminal", false, true};
+  EXPECT_EQ(rules.pasteFor(term), PasteMethod::CtrlShiftV);
+  term.windowClass = u"kitty";
+  EXPECT_EQ(rules.pasteFor(term), PasteMethod::CtrlV);
+  term.windowClass = u"Alacritty";  // on, with no paste method of its own
+  EXPECT_EQ(rules.pasteFor(term), PasteMethod::CtrlShiftV);
+  // A terminal the desktop does not know, by its rule; an editor is no terminal.
+  EXPECT_EQ(rules.pasteFor({u"mlterm", u"mlterm", false, false}), PasteMethod::CtrlShiftV);
+  EXPECT_EQ(rules.pasteFor({u"mousepad", u"Mousepad", false, false}), std::nullopt);
 }
 
 TEST(AppRules, TheMenuSwitchChangesTheRuleThatDecides) {

@@ -252,6 +252,9 @@ editor_text_is() {
 editor_caret() { atspitext caret mousepad; }
 editor_caret_offset() { editor_caret | sed -n 's/^offset=\([0-9-]*\) .*/\1/p'; }
 editor_caret_at() { [ "$(editor_caret_offset)" = "$1" ]; }
+# editor_selection: "sel=START,END", or "sel=none" when nothing is selected.
+editor_selection() { atspitext sel mousepad; }
+nothing_selected() { [ "$(editor_selection)" = sel=none ]; }
 # field NAME LINE: the value of NAME=... in a line of NAME=VALUE words.
 field() { sed -n "s/.*\<$1=\([^ ]*\).*/\1/p" <<<"$2" | head -n1; }
 
@@ -270,7 +273,7 @@ expect_text() {
 clear_editor() {
   local try
   for try in 1 2 3; do
-    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool key ctrl+a BackSpace
     wait_until 5 editor_text_is "" && return 0
     focus_editor
   done
@@ -315,6 +318,57 @@ clip_is() {
   got=$(clip_text; echo .) || return 1
   [ "${got%.}" = "$1" ]
 }
+
+# ---------------------------------------------------------------- the tray, through our watcher
+# tools/sni_watcher plays the panel: it owns org.kde.StatusNotifierWatcher on the test's session
+# bus, takes commands on a pipe and answers into a file (see its source for the protocol).
+
+W_SEEN=0
+# start_watcher: the watcher, ready for commands; sets WATCHER_PID and W_OUT.
+start_watcher() {
+  W_OUT="$X11_WORK/watcher.out"
+  : >"$W_OUT"
+  W_SEEN=0
+  rm -f "$X11_WORK/watcher.in"
+  mkfifo "$X11_WORK/watcher.in"
+  "$X11_TOOLS_DIR/sni_watcher" "$@" <"$X11_WORK/watcher.in" >"$W_OUT" 2>"$X11_WORK/watcher.err" &
+  WATCHER_PID=$!
+  X11_PIDS+=("$WATCHER_PID")
+  exec 7>"$X11_WORK/watcher.in"
+  wait_for '^ready$' "$W_OUT" 10
+}
+watcher_send() { echo "$*" >&7; }
+# watcher_expect PATTERN [timeout_s]: a line of the watcher's after those already taken; sets MATCH.
+watcher_expect() {
+  local deadline=$(( $(date +%s%N) + ${2:-10} * 1000000000 )) line
+  while :; do
+    line=$(tail -n +"$((W_SEEN + 1))" "$W_OUT" | grep -nE -- "$1" | head -n1)
+    if [ -n "$line" ]; then
+      W_SEEN=$((W_SEEN + ${line%%:*}))
+      MATCH=${line#*:}
+      return 0
+    fi
+    [ "$(date +%s%N)" -ge "$deadline" ] && { MATCH=; return 1; }
+    sleep 0.05
+  done
+}
+# tray_layout: opens the tray menu as a panel does; LAYOUT holds its rows. End it with
+# tray_click or tray_close.
+tray_layout() {
+  local from=$W_SEEN
+  watcher_send layout
+  watcher_expect '^layout-end ' 10 || return 1
+  LAYOUT=$(tail -n +"$((from + 1))" "$W_OUT" | head -n "$((W_SEEN - from))" | grep '^row ')
+}
+tray_row() { grep -E " label=$1\$" <<<"$LAYOUT" | head -n1; }
+# tray_click LABEL: the row of that label is clicked; waits until the program took the choice.
+tray_click() {
+  local chosen
+  chosen=$(log_count 'desktop: menu closed, chose [1-9]')
+  watcher_send click-label "$1"
+  watcher_expect '^clicked ' 5 && wait_until 5 log_count_at_least $((chosen + 1)) 'desktop: menu closed, chose [1-9]'
+}
+tray_close() { watcher_send close; watcher_expect '^closed$' 5; }
 
 # ---------------------------------------------------------------- the program
 

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "core/text.h"
+#include "platform/x11/atspi_caret.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_files.h"
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) logPath = argv[++i];
     if (std::strcmp(argv[i], "--no-key-wake") == 0) keyWake = false;
   }
+  // Nothing in the process may launch a D-Bus session of its own (GTK's accessibility bridge
+  // would, at gtk_init, without a session bus).
+  tlw::x11::keepDBusFromLaunching();
   // The program follows X11 clients; under Wayland it runs through XWayland.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(&argc, &argv)) {

@@ -16,9 +16,11 @@
 #include <ctime>
 
 #include "core/text.h"
+#include "platform/x11/atspi_caret.h"
 #include "platform/x11/gtk_shell.h"
 #include "platform/x11/gtk_windows.h"
 #include "platform/x11/tray_host.h"
+#include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_files.h"
 #include "platform/x11/x11_keys.h"
 #include "platform/x11/xlib.h"
@@ -52,6 +54,12 @@ X11Desktop::X11Desktop(const std::string& logPath) {
     if (sink_) sink_->onPopupClicked();
   };
   windows_ = std::make_unique<GtkProgramWindows>(std::move(events), logLine);
+  // Connected now: the focus events are followed from the start.
+  caret_ = std::make_unique<AtspiCaret>(display_);
+  log(std::string("desktop: accessibility bus ") + (caret_->available() ? "connected" : "not there"));
+  setPasswordFocusSource([this] { return caret_ && caret_->passwordFocus(); });
+  clipboard_ = std::make_unique<X11Clipboard>();
+  if (!clipboard_->ready()) log("desktop: the clipboard's X connection could not be opened");
   shell_ = std::make_unique<GtkShell>(
       [this](int button) {
         if (sink_)
@@ -86,6 +94,8 @@ X11Desktop::X11Desktop(const std::string& logPath) {
 }
 
 X11Desktop::~X11Desktop() {
+  clipboard_.reset();
+  caret_.reset();
   for (unsigned source : signalSources_) g_source_remove(source);
   tray_.reset();
   shell_.reset();
@@ -264,9 +274,13 @@ void X11Desktop::letMessagesRunFor(std::uint32_t ms) {
 }
 
 void X11Desktop::waitForSentMessages(std::uint32_t maxMs) {
-  // Not done yet: on X11 the "sent messages" are the clipboard's selection requests, which the
-  // clipboard owner (x11_clipboard*.cpp) will answer here; until then this only waits.
-  g_usleep(static_cast<gulong>(maxMs) * 1000);
+  // On X11 the "sent messages" are the clipboard's selection requests and the readers' property
+  // deletions: only those are handled, on the clipboard's own connection.
+  if (clipboard_) {
+    clipboard_->serveFor(maxMs);
+  } else {
+    g_usleep(static_cast<gulong>(maxMs) * 1000);
+  }
 }
 
 // The keyboard, hotkeys and foreign windows: x11_desktop_input.cpp.
@@ -323,7 +337,24 @@ MonitorInfo X11Desktop::monitorAt(Point p) {
 // ---------------------------------------------------------------- caret (AT-SPI)
 // Not done yet: the focused text's caret from AT-SPI (atspi_*.cpp); the pointer meanwhile.
 
-std::optional<FocusedCaret> X11Desktop::focusedCaret() { return std::nullopt; }
+std::optional<FocusedCaret> X11Desktop::focusedCaret() {
+  const WindowHandle front = foregroundWindow();
+  const std::u16string windowClass = front != WindowHandle::None ? windowClassOf(front) : std::u16string();
+  if (caret_) {
+    if (const std::optional<TextCaret> c = caret_->caret()) {
+      caretMiss_ = -1;
+      return FocusedCaret{c->at, windowClass, c->height, c->password};
+    }
+    const int miss = static_cast<int>(caret_->lastMiss());
+    if (miss != caretMiss_) log(std::string("desktop: caret at the pointer: ") + caretMissName(caret_->lastMiss()));
+    caretMiss_ = miss;
+  }
+  // Where no application answers (no accessibility bus, a toolkit without it), the list goes to
+  // the pointer rather than stay where it last was: on X11 that can be anywhere.
+  Point pointer;
+  if (!pointerPosition(pointer)) return std::nullopt;
+  return FocusedCaret{pointer, windowClass, 0, false};
+}
 
 // ---------------------------------------------------------------- the program's windows
 // GTK popup windows (gtk_windows.cpp): placed exactly, never focused.
@@ -450,19 +481,32 @@ bool X11Desktop::deleteRunEntry(const std::u16string& name) {
 Language X11Desktop::userLanguage() { return localeLanguage(processEnvironment()); }
 
 // ---------------------------------------------------------------- clipboard
-// Not done yet: CLIPBOARD ownership, the saved clipboard and the paste's read (x11_clipboard*.cpp).
+// CLIPBOARD ownership on a connection of its own (x11_clipboard.cpp).
 
-std::optional<SavedClipboard> X11Desktop::saveClipboard() { return std::nullopt; }
-bool X11Desktop::restoreClipboard(const SavedClipboard&) { return false; }
-std::optional<std::u16string> X11Desktop::readClipboardText() { return std::nullopt; }
-bool X11Desktop::setClipboardText(const std::u16string&) { return false; }
-std::uint32_t X11Desktop::clipboardChangeCount() { return 0; }
-bool X11Desktop::waitForClipboardChange(std::uint32_t, std::uint32_t maxMs) {
-  letMessagesRunFor(maxMs);
-  return false;
+std::optional<SavedClipboard> X11Desktop::saveClipboard() {
+  return clipboard_ ? clipboard_->saveClipboard() : std::nullopt;
 }
-std::unique_ptr<PasteOffer> X11Desktop::offerPaste(const std::u16string&, WindowHandle, PasteOffer::Listener) {
-  return nullptr;
+bool X11Desktop::restoreClipboard(const SavedClipboard& saved) {
+  return clipboard_ && clipboard_->restoreClipboard(saved);
+}
+std::optional<std::u16string> X11Desktop::readClipboardText() {
+  return clipboard_ ? clipboard_->readClipboardText() : std::nullopt;
+}
+bool X11Desktop::setClipboardText(const std::u16string& text) { return clipboard_ && clipboard_->setClipboardText(text); }
+std::uint32_t X11Desktop::clipboardChangeCount() { return clipboard_ ? clipboard_->clipboardChangeCount() : 0; }
+bool X11Desktop::waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) {
+  const std::uint64_t end = tickCount() + maxMs;
+  // A new owner comes as an event of the clipboard's connection, which the loop handles.
+  while (clipboardChangeCount() == since) {
+    const std::uint64_t now = tickCount();
+    if (now >= end) return false;
+    letMessagesRunFor(static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, 5)));
+  }
+  return true;
+}
+std::unique_ptr<PasteOffer> X11Desktop::offerPaste(const std::u16string& text, WindowHandle target,
+                                                   PasteOffer::Listener listener) {
+  return clipboard_ ? clipboard_->offerPaste(text, target, std::move(listener)) : nullptr;
 }
 
 }  // namespace tlw::x11

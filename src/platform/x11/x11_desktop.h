@@ -20,6 +20,8 @@ typedef struct _GdkDisplay GdkDisplay;
 
 namespace tlw::x11 {
 
+class AtspiCaret;
+class X11Clipboard;
 class KeyCapture;
 class GtkProgramWindows;
 class GtkShell;
@@ -191,6 +193,11 @@ class X11Desktop : public Desktop {
   std::unique_ptr<GtkProgramWindows> windows_;
   std::unique_ptr<GtkShell> shell_;
   std::unique_ptr<TrayHost> tray_;
+  // The caret of the focused text (atspi_caret.cpp); why the last lookup fell back to the pointer.
+  std::unique_ptr<AtspiCaret> caret_;
+  int caretMiss_ = -1;
+  // CLIPBOARD ownership (x11_clipboard.cpp).
+  std::unique_ptr<X11Clipboard> clipboard_;
 };
 
 }  // namespace tlw::x11

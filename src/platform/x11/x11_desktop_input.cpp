@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "core/text.h"
+#include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_keys.h"
+#include "platform/x11/x11_paste_keys.h"
 #include "platform/x11/xlib.h"
 
 namespace tlw::x11 {
@@ -52,10 +54,15 @@ void X11Desktop::stopKeyHook() {
 }
 bool X11Desktop::nextKeyEvent(KeyEvent& out) { return keys_ && keys_->pop(out); }
 void X11Desktop::sendKeys(const std::vector<KeyInput>& keys) {
+  // Keys after a paste wait for its text to arrive (x11_clipboard.h).
+  if (clipboard_) clipboard_->beforeKeys();
   if (keys_) keys_->send(keys);
 }
-// X delivers the user's keys to the editor itself and cannot hold them back: nothing waits.
-void X11Desktop::keysHandled() {}
+// X delivers the user's keys to the editor itself and cannot hold them back: nothing waits, but
+// the modifiers the program's keys changed go back to the user's.
+void X11Desktop::keysHandled() {
+  if (keys_) keys_->handled();
+}
 // Raw events are not dropped the way a slow Windows hook is: there is nothing to watch for.
 bool X11Desktop::watchKeyboardInput() { return false; }
 std::uint64_t X11Desktop::keyHookLastEvent() { return keys_ ? keys_->lastEvent() : 0; }
@@ -323,6 +330,7 @@ FrontApplication X11Desktop::applicationOf(WindowHandle window) {
   FrontApplication app;
   if (window == WindowHandle::None) return app;
   app.windowClass = windowClassOf(window);
+  app.terminal = isTerminalClass(utf16ToUtf8(app.windowClass));
   if (const long pid = processOf(window)) {
     char path[PATH_MAX] = {};
     const std::string link = "/proc/" + std::to_string(pid) + "/exe";

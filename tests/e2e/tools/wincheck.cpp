@@ -66,7 +66,9 @@ std::wstring textOf(HWND h) {
   LRESULT n = SendMessageW(h, WM_GETTEXTLENGTH, 0, 0);
   std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
   LRESULT got = SendMessageW(h, WM_GETTEXT, static_cast<WPARAM>(n + 1), reinterpret_cast<LPARAM>(w.data()));
-  w.resize(static_cast<std::size_t>(got));
+  w.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+  // Some windows answer a count larger than the text they copied: no NULs in the output.
+  w.resize(std::wcslen(w.c_str()));
   return w;
 }
 

@@ -4,6 +4,7 @@
 //   atspitext text  [APP]   the whole text of APP's editable text object, as UTF-8, exactly
 //   atspitext caret [APP]   "offset=N x=X y=Y w=W h=H": the caret offset and the screen
 //                           rectangle of the character there (width 0 at a line's end)
+//   atspitext sel   [APP]   "sel=START,END" of the first selection, "sel=none" without one
 //   atspitext tree  [APP]   every object of APP: depth, role, name, states of interest
 //
 // APP is the application's accessible name (default mousepad). Exit status: 0 answered,
@@ -91,7 +92,7 @@ void dump(AtspiAccessible* obj, int depth) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: atspitext text|caret|tree [APP]\n");
+  std::fprintf(stderr, "usage: atspitext text|caret|sel|tree [APP]\n");
   return 2;
 }
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string cmd = argv[1];
   const char* appName = argc > 2 ? argv[2] : "mousepad";
-  if (cmd != "text" && cmd != "caret" && cmd != "tree") return usage();
+  if (cmd != "text" && cmd != "caret" && cmd != "sel" && cmd != "tree") return usage();
   if (atspi_init() > 1) {
     std::fprintf(stderr, "atspitext: no accessibility bus\n");
     return 2;
@@ -133,6 +134,15 @@ int main(int argc, char** argv) {
       g_free(all);
     } else {
       rc = 1;
+    }
+  } else if (cmd == "sel") {
+    const gint n = atspi_text_get_n_selections(text, &err);
+    AtspiRange* r = (err || n < 1) ? nullptr : atspi_text_get_selection(text, 0, &err);
+    if (r) {
+      std::printf("sel=%d,%d\n", r->start_offset, r->end_offset);
+      g_free(r);
+    } else if (!err) {
+      std::printf("sel=none\n");
     }
   } else {
     const gint offset = atspi_text_get_caret_offset(text, &err);

@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     return 3;
   }
 
+  std::printf("list_window=0x%lx named=%d\n", gList, gList != None ? 1 : 0);
   std::mt19937 rng(12345);
   std::uniform_int_distribution<int> jitter(gap / 2, gap + gap / 2);
   std::vector<double> echoes, lists;

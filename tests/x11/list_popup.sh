@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The candidate list and its description popup at mousepad's caret (X11_WM=openbox: under a
+# window manager that focuses new windows and frames them, where a list that took the focus shows):
+#  - at three caret positions (the first line, a later line further right, and after the window
+#    moved), "<" opens the list with its top-left corner at the caret's screen point from AT-SPI,
+#    20 px below the caret's top (the program's rule), within 2 px;
+#  - the popup stands right of the list, tops aligned; mousepad keeps the focus;
+#  - a letter refilters the list without moving it; Down never reaches mousepad; Esc hides both;
+#  - a screenshot of list and popup is kept as docs/images/x11-list-popup.png.
+. "$(dirname "$0")/lib.sh"
+x11_begin list_popup
+
+x11_start_mousepad
+folder=$(x11_program_folder list)
+x11_start_program "$folder"
+x11_wait_log 'READY$' 30 || { x11_fail "the program reports READY"; x11_end; }
+focus_editor
+
+near() {  # A B [TOLERANCE]: two numbers at most TOLERANCE (2) apart
+  [[ "$1" =~ ^-?[0-9]+$ && "$2" =~ ^-?[0-9]+$ ]] || return 1
+  local d=$(($1 - $2))
+  [ "${d#-}" -le "${3:-2}" ]
+}
+
+# at_caret LABEL: "<" typed where the caret is; the list's corner against the caret.
+at_caret() {
+  local label=$1 caret cx cy list lrect popup prect offset
+  offset=$(editor_caret_offset)
+  type_text '<' 100
+  if ! wait_until 10 list_visible; then
+    x11_fail "$label: '<' shows the list"
+    return 1
+  fi
+  x11_pass "$label: '<' shows the list"
+  # The list stands at the caret after the "<".
+  wait_until 5 editor_caret_at $((offset + 1)) || x11_log "$label: the caret did not move past '<'"
+  caret=$(editor_caret)
+  cx=$(field x "$caret") cy=$(field y "$caret")
+  list=$(named_window TagloomweaverList)
+  lrect=$(window_rect "$list")
+  echo "    $label: caret $caret | list $lrect"
+  x11_check "$label: list left = caret x ($cx, got $(part 1 "$lrect"))" near "$(part 1 "$lrect")" "$cx"
+  x11_check "$label: list top = caret top + 20 ($((cy + 20)), got $(part 2 "$lrect"))" near "$(part 2 "$lrect")" $((cy + 20))
+  x11_check "$label: the popup is shown" wait_until 10 popup_visible
+  popup=$(named_window TagloomweaverPopup)
+  prect=$(window_rect "$popup")
+  echo "    $label: popup $prect"
+  x11_check "$label: popup left = list right" near "$(part 1 "$prect")" "$(part 3 "$lrect")"
+  x11_check "$label: popup top = list top" near "$(part 2 "$prect")" "$(part 2 "$lrect")"
+  x11_check "$label: mousepad keeps the focus" editor_focused
+  LIST_RECT=$lrect POPUP_RECT=$prect
+}
+
+# ---- position 1: the first line (an empty line below it, for Down to go to)
+xdotool key Return Up
+wait_until 5 editor_caret_at 0
+at_caret "first line"
+
+# ---- a letter refilters without moving; Down stays with the list; Esc hides both
+type_text 'a' 100
+x11_check "'a' keeps the list shown" wait_until 5 list_visible
+x11_check "the list stayed where '<' put it" test "$(window_rect "$(named_window TagloomweaverList)")" = "$LIST_RECT"
+expect_text "mousepad holds '<a' on the first line" $'<a\n'
+sleep 1  # let both windows paint before the picture
+full="$X11_WORK/screen.png"
+if x11_screenshot "$full"; then
+  r=$(( $(part 3 "$POPUP_RECT") + 30 )) b=$(( $(part 4 "$POPUP_RECT") > $(part 4 "$LIST_RECT") ? $(part 4 "$POPUP_RECT") : $(part 4 "$LIST_RECT") ))
+  mw=$(window_rect "$MOUSEPAD_WIN")
+  l=$(( $(part 1 "$mw") > 10 ? $(part 1 "$mw") - 10 : 0 )) t=$(( $(part 2 "$mw") > 40 ? $(part 2 "$mw") - 40 : 0 ))
+  mkdir -p "$X11_ROOT/docs/images"
+  x11_check "screenshot saved as docs/images/x11-list-popup.png" \
+    convert "$full" -crop "$((r - l))x$((b + 30 - t))+$l+$t" +repage -strip -define png:exclude-chunks=date,time \
+      "$X11_ROOT/docs/images/x11-list-popup.png"
+fi
+xdotool key Down
+sleep 0.3
+x11_check "Down did not reach mousepad (caret still at 2)" editor_caret_at 2
+xdotool key Escape
+x11_check "Esc hides the list" wait_until 10 list_hidden
+x11_check "Esc hides the popup" wait_until 10 popup_hidden
+
+# ---- position 2: a later line, further right
+clear_editor
+type_text $'one\ntwo\nthree\nfour\n        indented text ' 40
+wait_until 5 editor_text_is $'one\ntwo\nthree\nfour\n        indented text '
+at_caret "fifth line, column 22"
+xdotool key Escape
+wait_until 10 list_hidden
+
+# ---- position 3: the window moved
+xdotool key BackSpace
+X11_MOVE_TO="400 260"
+xdotool windowmove --sync "$MOUSEPAD_WIN" $X11_MOVE_TO 2>/dev/null || xdotool windowmove "$MOUSEPAD_WIN" $X11_MOVE_TO
+moved() { [ "$(part 1 "$(window_rect "$MOUSEPAD_WIN")")" -ge 390 ]; }
+x11_check "mousepad moved" wait_until 5 moved
+focus_editor
+sleep 0.3
+at_caret "after the window moved"
+xdotool key Escape
+wait_until 10 list_hidden
+
+x11_end
