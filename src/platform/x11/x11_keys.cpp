@@ -611,8 +611,8 @@ void KeyCapture::send(const std::vector<KeyInput>& keys) {
   if (!ready_) return;
   char16_t high = 0;
   for (const KeyInput& k : keys) {
-    const bool up = (k.flags & keyflag::KeyUp) != 0;
-    if (k.flags & keyflag::Unicode) {
+    const bool up = k.up;
+    if (k.unit != 0) {
       // A character is typed whole at its key-down; a surrogate pair is one character.
       if (up) continue;
       if (k.unit >= 0xD800 && k.unit <= 0xDBFF) {
