@@ -1,7 +1,7 @@
 // The desktop as the program sees it: what the core needs of a desktop, behind a few role
 // interfaces, said in the core's words. Each desktop answers in its own system's: Win32
 // (src/platform/win32/), X11 (src/platform/x11/), and the simulated Windows of the tests
-// (tests/sim/). No system's type, message, atom or format number appears here: handles are
+// (tests/sim/). No type or number of any system appears here: handles are
 // opaque integers. tools/role-methods.py counts the roles' virtual methods.
 //
 // Adding an operation: declare it in its role as a pure virtual, implement it in both desktops.
