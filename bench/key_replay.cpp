@@ -179,7 +179,7 @@ struct Closer : TimerCallback {
   }
   void closeStep() {
     std::vector<KeyInput> paste;
-    auto key = [&paste](std::uint8_t vk, bool down) { paste.push_back(KeyInput{vk, 0, down ? 0u : keyflag::KeyUp}); };
+    auto key = [&paste](std::uint8_t vk, bool down) { paste.push_back(KeyInput{vk, !down}); };
     OwnKeys own(*desk, *poller);
     own.declare('V');  // polling would read the program's own keys back
     own.declare(sim::vk::Left);
@@ -192,8 +192,8 @@ struct Closer : TimerCallback {
     desk->letMessagesRun();
     std::vector<KeyInput> lefts;
     for (int i = 0; i < 4; ++i) {
-      lefts.push_back(KeyInput{sim::vk::Left, 0x4B, keyflag::ExtendedKey});
-      lefts.push_back(KeyInput{sim::vk::Left, 0x4B, keyflag::ExtendedKey | keyflag::KeyUp});
+      lefts.push_back(KeyInput{sim::vk::Left, false, true});
+      lefts.push_back(KeyInput{sim::vk::Left, true, true});
     }
     desk->sendKeys(lefts);
   }

@@ -9,9 +9,8 @@ namespace tlw {
 std::vector<std::u16string> applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings,
                                                 AppRules& appRules, CandidateList& list, CaretLocator& locator,
                                                 Language userLanguage) {
-  Rect work;
-  settingsFile.setWorkArea(windows.getWorkArea(work) ? std::optional<Size>(Size{work.width(), work.height()})
-                                                     : std::nullopt);
+  const std::optional<Rect> work = windows.primaryWorkArea();
+  settingsFile.setWorkArea(work ? std::optional<Size>(Size{work->width(), work->height()}) : std::nullopt);
   const StoredSettings stored = settingsFile.readIniFile(userLanguage);
   settings.load(stored.options, stored.hotkeys);
   const Options& options = settings.options();
@@ -95,11 +94,11 @@ App::App(Desktop& d)
     return text(Text::OffHere, l, front.program.empty() ? front.windowClass : front.program);
   });
   tray.setTipFor([this](WindowHandle window) { return trayTipFor(window); });
-  contextTimer_ = desktop.createTimer(this);
+  contextTimer_ = std::make_unique<Timer>(desktop, [this] { onContextTimer(); });
   list.setVisibilityListener([this](bool shown) {
     // Whatever hid the list, its keys are the user's again.
     if (!shown) hotkeys.releaseListKeys();
-    if (!ending_) desktop.runTimer(contextTimer_, ContextWatch::kWatchIntervalMs, shown);
+    if (!ending_) contextTimer_->run(ContextWatch::kWatchIntervalMs, shown);
   });
   hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
@@ -126,13 +125,11 @@ bool App::start() {
     return false;
   }
   running_ = true;
-  // Start-up order matters: settings before the data files, the window procedure last.
+  // Start-up order matters: settings before the data files, the key hook last.
   flags = ModifierFlags{};
-  WindowHandle main = desktop.mainWindow();
-  desktop.setTopmost(main);
+  WindowHandle main = desktop.ownWindow(OwnWindow::List);
   list.form_visible(false);
   locator.measureWorkArea();
-  desktop.setTopmost(desktop.popupWindow());
   popup.hide();
   for (const std::u16string& line : applyStoredSettings(desktop, settingsFile, settings, appRules, list, locator, desktop.userLanguage()))
     desktop.log("APP RULE IGNORED: " + utf16ToUtf8(line));
@@ -151,7 +148,7 @@ bool App::start() {
   hotkeysOn_ = true;
   // Key events from the hook keep every keystroke in typed order, and the hook wakes the program
   // for each one: nothing runs while nobody types. Polling every 1 ms is the fallback.
-  timer1_ = desktop.createTimer(this);
+  timer1_ = std::make_unique<Timer>(desktop, [this] { onInputTimer(); });
   if (desktop.startKeyHook()) {
     poller.setCaptureMode(CaptureMode::KeyEvents);
     wakeActive_ = keyWake_;
@@ -161,7 +158,7 @@ bool App::start() {
     desktop.log("INPUT: key wake");
   } else {
     timer1On_ = true;
-    desktop.runTimer(timer1_, 1, true);
+    timer1_->run(1, true);
     desktop.log("INPUT: 1 ms tick");
   }
   desktop.log("READY");
@@ -171,8 +168,8 @@ bool App::start() {
 void App::shutDown() {
   if (ending_) return;
   ending_ = true;
-  if (timer1_ != 0) desktop.runTimer(timer1_, 1, false);
-  desktop.runTimer(contextTimer_, ContextWatch::kWatchIntervalMs, false);
+  if (timer1_) timer1_->run(1, false);
+  contextTimer_->run(ContextWatch::kWatchIntervalMs, false);
   timer1On_ = false;
   hookWatch.stop();
   list.form_visible(false);
@@ -198,14 +195,13 @@ void App::shutDown() {
   desktop.quit(0);
 }
 
-void App::onTimer(int timerId) {
-  if (timerId == contextTimer_) {
-    // Where the user is, asked even when no key comes.
-    inputTick(true);
-    afterEvent();
-    return;
-  }
-  if (timerId != timer1_) return;
+void App::onContextTimer() {
+  // Where the user is, asked even when no key comes.
+  inputTick(true);
+  afterEvent();
+}
+
+void App::onInputTimer() {
   if (wakeActive_)
     runInput();
   else
@@ -229,12 +225,12 @@ void App::runInput() {
 }
 
 void App::updateInputTimer(bool more) {
-  if (!wakeActive_ || timer1_ == 0 || ending_) return;
+  if (!wakeActive_ || !timer1_ || ending_) return;
   // A press that waits for its hotkey message, a forced list, or a burst longer than one wake.
   const bool waiting = more || typing.forcedListPending() || poller.waitingForHotkey();
   if (waiting == timer1On_) return;
   timer1On_ = waiting;
-  desktop.runTimer(timer1_, 1, waiting);
+  timer1_->run(1, waiting);
 }
 
 void App::afterEvent() {
@@ -248,7 +244,7 @@ void App::fallBackToPolling() {
   desktop.stopKeyHook();
   poller.setCaptureMode(CaptureMode::Polling);
   timer1On_ = true;
-  desktop.runTimer(timer1_, 1, true);
+  timer1_->run(1, true);
 }
 
 bool App::inputTick(bool watchTick) {
@@ -414,23 +410,34 @@ std::u16string App::trayTipFor(WindowHandle window) {
   return kTitle + u" (" + text(Text::OffHere, options.language, app.program) + u")";
 }
 
-void App::onTrayEvent(TrayEvent event) {
-  tray.onTrayEvent(event);
-  afterEvent();
+void App::onUserAction(UserAction action) {
+  switch (action) {
+    case UserAction::TrayPointer:
+    case UserAction::TrayMenuRequest:
+      tray.onTrayEvent(action == UserAction::TrayMenuRequest ? TrayEvent::MenuRequest : TrayEvent::Pointer);
+      afterEvent();
+      return;
+    case UserAction::ListChosen:
+      // A double-click that comes after the user left gives nothing to the window now in front.
+      if (!context.checkForeground()) typing.checkSpell(spell::Decide);
+      afterEvent();
+      return;
+    case UserAction::ListResized:
+      list.onResize();
+      return;
+    case UserAction::PopupClicked:
+      popup.hide();
+      return;
+    case UserAction::DialogChange:
+    case UserAction::DialogCancel:
+      dialog.onCommand(action == UserAction::DialogChange ? 1 : 2);
+      afterEvent();
+      return;
+    case UserAction::CloseRequested:
+      shutDown();
+      return;
+  }
 }
-void App::onListDoubleClick() {
-  // A double-click that comes after the user left gives nothing to the window now in front.
-  if (!context.checkForeground()) typing.checkSpell(spell::Decide);
-  afterEvent();
-}
-void App::onListResized() { list.onResize(); }
-void App::onPopupClicked() { popup.hide(); }
-void App::onDialogCommand(int button) {
-  dialog.onCommand(button);
-  afterEvent();
-}
-void App::onCloseRequested() { shutDown(); }
-void App::onTaskbarCreated() { tray.onTaskbarCreated(); }
 
 void App::onHotkey(int id, std::uint8_t vk) {
   // Only between start-up and shut-down; before and after, a press does nothing.

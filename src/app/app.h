@@ -44,7 +44,7 @@ std::vector<std::u16string> applyStoredSettings(WindowPort& windows, SettingsFil
                                                 AppRules& appRules, CandidateList& list, CaretLocator& locator,
                                                 Language userLanguage = Language::Japanese);
 
-class App : public DesktopEvents, public TimerCallback {
+class App : public DesktopEvents {
  public:
   explicit App(Desktop& desktop);
   ~App() override;
@@ -57,25 +57,16 @@ class App : public DesktopEvents, public TimerCallback {
   void shutDown();
   bool running() const { return running_; }
   // The timer that asks for the foreground while the list is shown (for tests).
-  int contextTimerId() const { return contextTimer_; }
+  int contextTimerId() const { return contextTimer_ ? contextTimer_->id() : 0; }
   // Off: the input tick runs every 1 ms for the life of the program even while the key hook runs,
   // as it did before the key wake (kept to measure one against the other). Before start().
   void setKeyWake(bool on) { keyWake_ = on; }
   // True while keys come from the hook and wake the program (no periodic tick).
   bool keyWakeActive() const { return wakeActive_; }
-  int inputTimerId() const { return timer1_; }
-
-  // The input tick (Timer1).
-  void onTimer(int timerId) override;
+  int inputTimerId() const { return timer1_ ? timer1_->id() : 0; }
 
   // DesktopEvents
-  void onTrayEvent(TrayEvent event) override;
-  void onListDoubleClick() override;
-  void onListResized() override;
-  void onPopupClicked() override;
-  void onDialogCommand(int button) override;
-  void onCloseRequested() override;
-  void onTaskbarCreated() override;
+  void onUserAction(UserAction action) override;
   void onHotkey(int id, std::uint8_t vk) override;
   void onKeyEvents() override;
   void onKeyboardInput(std::uint64_t at) override;
@@ -127,6 +118,10 @@ class App : public DesktopEvents, public TimerCallback {
   void updateInputTimer(bool more);
   void afterEvent();
   void fallBackToPolling();
+  // The input tick (Timer1).
+  void onInputTimer();
+  // Where the user is, asked even when no key comes, while the list is shown.
+  void onContextTimer();
 
   static constexpr int kMaxTicksPerWake = 64;
   // Forgets the completion in progress and hides the list with its hotkeys.
@@ -141,11 +136,11 @@ class App : public DesktopEvents, public TimerCallback {
   // The tray tip for the user's window in front.
   std::u16string trayTipFor(WindowHandle window);
 
-  int timer1_ = 0;
+  std::unique_ptr<Timer> timer1_;
   bool timer1On_ = false;
   bool keyWake_ = true;
   bool wakeActive_ = false;
-  int contextTimer_ = 0;
+  std::unique_ptr<Timer> contextTimer_;
   bool running_ = false;
   bool ending_ = false;
   bool inTick_ = false;

@@ -11,7 +11,7 @@ KeyHookWatch::KeyHookWatch(Desktop& desktop, std::function<void()> onLost)
 bool KeyHookWatch::start() {
   if (watching_) return true;
   if (!desktop_.watchKeyboardInput()) return false;
-  if (timer_ == 0) timer_ = desktop_.createTimer(this);
+  if (!timer_) timer_ = std::make_unique<Timer>(desktop_, [this] { onTimer(); });
   watching_ = true;
   lastInput_ = 0;
   return true;
@@ -19,7 +19,7 @@ bool KeyHookWatch::start() {
 
 void KeyHookWatch::stop() {
   watching_ = false;
-  if (armed_) desktop_.runTimer(timer_, kCheckDelayMs, false);
+  if (armed_) timer_->run(kCheckDelayMs, false);
   armed_ = false;
 }
 
@@ -28,12 +28,11 @@ void KeyHookWatch::onKeyboardInput(std::uint64_t at) {
   if (at > lastInput_) lastInput_ = at;
   if (armed_) return;
   armed_ = true;
-  desktop_.runTimer(timer_, kCheckDelayMs, true);
+  timer_->run(kCheckDelayMs, true);
 }
 
-void KeyHookWatch::onTimer(int timerId) {
-  if (timerId != timer_) return;
-  desktop_.runTimer(timer_, kCheckDelayMs, false);
+void KeyHookWatch::onTimer() {
+  timer_->run(kCheckDelayMs, false);
   armed_ = false;
   if (watching_) check();
 }
@@ -43,7 +42,7 @@ void KeyHookWatch::check() {
   if (lastInput_ <= hookLast + kLagMs) return;
   desktop_.log("desktop: the key hook saw no key for " + std::to_string(lastInput_ - hookLast) +
                " ms of keyboard input; installing it again");
-  if (desktop_.reinstallKeyHook()) {
+  if (desktop_.startKeyHook()) {  // running, it is installed again
     ++reinstalls_;
     desktop_.log("KEY HOOK REINSTALLED");
     return;

@@ -10,12 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/desktop.h"
 
 namespace tlw {
 
-class KeyHookWatch : public TimerCallback {
+class KeyHookWatch {
  public:
   static constexpr std::uint32_t kCheckDelayMs = 1000;
   // A live hook sees an event within milliseconds of the system; this much later means gone.
@@ -23,7 +24,7 @@ class KeyHookWatch : public TimerCallback {
 
   // onLost runs once when the hook cannot be installed again.
   KeyHookWatch(Desktop& desktop, std::function<void()> onLost);
-  ~KeyHookWatch() override = default;
+  ~KeyHookWatch() = default;
   KeyHookWatch(const KeyHookWatch&) = delete;
   KeyHookWatch& operator=(const KeyHookWatch&) = delete;
 
@@ -34,18 +35,18 @@ class KeyHookWatch : public TimerCallback {
 
   // From DesktopEvents::onKeyboardInput.
   void onKeyboardInput(std::uint64_t at);
-  void onTimer(int timerId) override;
 
   bool checkArmed() const { return armed_; }
-  int timerId() const { return timer_; }
+  int timerId() const { return timer_ ? timer_->id() : 0; }
   int reinstalls() const { return reinstalls_; }
 
  private:
+  void onTimer();
   void check();
 
   Desktop& desktop_;
   std::function<void()> onLost_;
-  int timer_ = 0;
+  std::unique_ptr<Timer> timer_;
   bool watching_ = false;
   bool armed_ = false;
   std::uint64_t lastInput_ = 0;

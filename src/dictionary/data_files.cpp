@@ -178,15 +178,12 @@ std::optional<std::u16string> parseInsertData(const std::optional<std::u16string
 }
 
 std::u16string programFilePath(FilePort& desktop, const std::u16string& fileName) {
-  std::u16string path = desktop.programFolder();
-  char16_t sep = desktop.pathSeparator();
-  if (path.empty() || path.back() != sep) path.push_back(sep);
-  return path + fileName;
+  return desktop.programFile(fileName);
 }
 
 std::u16string dataFileName(FilePort& files, const std::u16string& name, Language language) {
   if (language != Language::English) return name;
-  const std::u16string folder = std::u16string(u"en") + files.pathSeparator();
+  const std::u16string folder = u"en/";
   // A folder without the English set (a copy from before it) still has the Japanese one.
   if (!files.fileContent(programFilePath(files, folder + u"HTML.dat"))) return name;
   return folder + name;

@@ -42,7 +42,7 @@ void InputMethodGate::ask() {
   freshAnswer_ = inSpell_;
   if (!answer) {
     verdict_ = Verdict::NoAnswer;
-  } else if (answer->open && (answer->conversionMode & (imemode::Native | imemode::FullShape)) != 0) {
+  } else if (answer->open && (answer->kana || answer->fullWidth)) {
     // Kana and full-width letters both wait in a composition for Enter.
     verdict_ = Verdict::Composing;
   } else {

@@ -26,7 +26,7 @@ ClipboardInserter::ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clip
       flags_(flags),
       options_(options),
       log_(std::move(log)) {
-  timer1_ = timers_.createTimer(this);
+  timer1_ = std::make_unique<Timer>(timers_, [this] { onTimer(); });
 }
 
 ClipboardInserter::~ClipboardInserter() = default;
@@ -39,7 +39,7 @@ void ClipboardInserter::cannotOpenMessage() {
 void ClipboardInserter::setWatch(bool on) {
   if (on == watching_) return;
   watching_ = on;
-  timers_.runTimer(timer1_, kWatchIntervalMs, on);
+  timer1_->run(kWatchIntervalMs, on);
 }
 
 void ClipboardInserter::endRun(bool inListener) {
@@ -283,8 +283,7 @@ void ClipboardInserter::shutDown() {
   endRun();
 }
 
-void ClipboardInserter::onTimer(int timerId) {
-  if (timerId != timer1_) return;
+void ClipboardInserter::onTimer() {
   const std::uint64_t t = now();
   switch (phase_) {
     case Phase::Idle: setWatch(false); return;

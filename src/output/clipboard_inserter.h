@@ -29,7 +29,7 @@
 
 namespace tlw {
 
-class ClipboardInserter : public TimerCallback {
+class ClipboardInserter {
  public:
   using LogLine = std::function<void(const std::string&)>;
   ClipboardInserter(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
@@ -43,7 +43,7 @@ class ClipboardInserter : public TimerCallback {
                           static_cast<WindowPort&>(desktop), static_cast<ShellPort&>(desktop),
                           static_cast<TimerPort&>(desktop), poller, flags, options,
                           [&desktop](const std::string& line) { desktop.log(line); }) {}
-  ~ClipboardInserter() override;
+  ~ClipboardInserter();
   ClipboardInserter(const ClipboardInserter&) = delete;
   ClipboardInserter& operator=(const ClipboardInserter&) = delete;
 
@@ -65,7 +65,7 @@ class ClipboardInserter : public TimerCallback {
   // attempts; silent when all fail. A paste still pending is waited for first; the run ends.
   void setClip(const std::u16string& clipContents);
   // The watch of a pending paste: the unread bound, and the close of the clipboard after a read.
-  void onTimer(int timerId) override;
+  void onTimer();
 
   // Shut-down: a paste not read yet gets its text for real (the program cannot answer later);
   // a paste already read gets the user's clipboard back if the clipboard can be opened.
@@ -98,7 +98,7 @@ class ClipboardInserter : public TimerCallback {
   Phase phase() const { return phase_; }
   bool pastePending() const { return phase_ != Phase::Idle; }
   const SavedClipboard& restoreData() const { return clipRestoreData; }
-  int timerId() const { return timer1_; }
+  int timerId() const { return timer1_->id(); }
   int restoreCount() const { return restoreCount_; }
 
   // How long an unread paste keeps the completion on the clipboard: an application busy for
@@ -148,7 +148,7 @@ class ClipboardInserter : public TimerCallback {
   const ModifierFlags& flags_;
   const Options& options_;
   LogLine log_;
-  int timer1_ = 0;
+  std::unique_ptr<Timer> timer1_;
   bool watching_ = false;
   Phase phase_ = Phase::Idle;
   bool runActive_ = false;  // clipRestoreData holds the user's clipboard, to be put back

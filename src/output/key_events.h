@@ -17,25 +17,24 @@ class KeySequence {
  public:
   explicit KeySequence(KeyboardPort& keyboard) : keyboard_(keyboard) {}
 
-  // Scan code 0.
   KeySequence& plain(std::uint8_t vk, bool down) {
-    keys_.push_back(KeyInput{vk, 0, down ? 0u : keyflag::KeyUp});
+    keys_.push_back(KeyInput{vk, !down});
     return *this;
   }
-  // Extended, with the scan code looked up for every event.
+  // The key of the keyboard's second block (the desktop gives it the scan code of the layout the
+  // keys go to).
   KeySequence& extended(std::uint8_t vk, bool down) {
-    auto scan = static_cast<std::uint8_t>(keyboard_.scanCodeOf(vk));
-    keys_.push_back(KeyInput{vk, scan, down ? keyflag::ExtendedKey : (keyflag::ExtendedKey | keyflag::KeyUp)});
+    keys_.push_back(KeyInput{vk, !down, true});
     return *this;
   }
-  // A character typed as itself, whatever the keyboard layout (KEYEVENTF_UNICODE).
+  // A character typed as itself, whatever the keyboard layout.
   KeySequence& unicode(char16_t unit, bool down) {
-    keys_.push_back(KeyInput{0, 0, keyflag::Unicode | (down ? 0u : keyflag::KeyUp), unit});
+    keys_.push_back(KeyInput{0, !down, false, unit});
     return *this;
   }
   bool empty() const { return keys_.empty(); }
   const std::vector<KeyInput>& keys() const { return keys_; }
-  // One SendInput call; the sequence is empty afterwards.
+  // One call to the desktop; the sequence is empty afterwards.
   void send() {
     if (keys_.empty()) return;
     keyboard_.sendKeys(keys_);

@@ -1,15 +1,17 @@
-// The desktop as the program sees it: every operation the core needs from Windows and from a
-// window toolkit, behind a few role interfaces. The Win32 implementation (src/platform/win32/)
-// forwards each call to the Windows function of the same purpose; the simulated desktop
-// (tests/sim/) stands in for Windows in tests. No Windows type appears here: handles are opaque
-// integers.
+// The desktop as the program sees it: what the core needs of a desktop, behind a few role
+// interfaces, said in the core's words. Each desktop answers in its own system's: Win32
+// (src/platform/win32/), X11 (src/platform/x11/), and the simulated Windows of the tests
+// (tests/sim/). No type or number of any system appears here: handles are
+// opaque integers. tools/role-methods.py counts the roles' virtual methods.
 //
 // Adding an operation: declare it in its role as a pure virtual, implement it in both desktops.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -43,19 +45,19 @@ struct Size {
   friend bool operator==(const Size&, const Size&) = default;
 };
 
-// A monitor in virtual-screen pixels: its full rectangle and its work area.
+// A monitor in virtual-screen pixels: its full rectangle, its work area and its DPI (96 = 100 %).
 struct MonitorInfo {
   Rect bounds;
   Rect work;
+  std::uint32_t dpi = 96;
 };
 
-// keybd_event flags.
-namespace keyflag {
-inline constexpr std::uint32_t ExtendedKey = 0x0001;
-inline constexpr std::uint32_t KeyUp = 0x0002;
-// The event types KeyInput::unit as itself (KEYEVENTF_UNICODE), not a key of the layout.
-inline constexpr std::uint32_t Unicode = 0x0004;
-}  // namespace keyflag
+// The dots per inch that the program's windows follow, across and down.
+struct Dpi {
+  double x = 96;
+  double y = 96;
+  friend bool operator==(const Dpi&, const Dpi&) = default;
+};
 
 enum class MessageBoxIcon { None, Warning };
 enum class MessageBoxButtons { Ok, YesNo };
@@ -111,26 +113,25 @@ struct KeyState {
   bool pressedSinceAsked = false;
 };
 
-// One synthetic key event (keybd_event's arguments).
+// One synthetic key event: a key going down or up, or a character typed as itself whatever the
+// layout (unit, vk 0). The desktop adds what its system needs to send it (scan codes).
 struct KeyInput {
   std::uint8_t vk = 0;
-  std::uint8_t scan = 0;
-  std::uint32_t flags = 0;
-  char16_t unit = 0;  // with keyflag::Unicode: the UTF-16 unit typed (vk 0)
+  bool up = false;
+  // One of the keys of the keyboard's second block (arrows, Insert, Delete, Home, End, the pages,
+  // the right-hand Ctrl and Alt) rather than its twin on the number pad or the left.
+  bool extended = false;
+  char16_t unit = 0;
   friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };
 
-// What the focused window's input method answered (IMC_GETOPENSTATUS, IMC_GETCONVERSIONMODE).
+// What the focused window's input method answered: whether it is on, and what it composes.
 struct InputMethodState {
   bool open = false;
-  std::uint32_t conversionMode = 0;  // IME_CMODE_* bits
+  bool kana = false;       // kana rather than the alphabet
+  bool fullWidth = false;  // full-width characters
+  friend bool operator==(const InputMethodState&, const InputMethodState&) = default;
 };
-namespace imemode {
-inline constexpr std::uint32_t Native = 0x0001;     // IME_CMODE_NATIVE: kana rather than alphanumeric
-inline constexpr std::uint32_t Katakana = 0x0002;   // IME_CMODE_KATAKANA
-inline constexpr std::uint32_t FullShape = 0x0008;  // IME_CMODE_FULLSHAPE: full-width characters
-inline constexpr std::uint32_t Roman = 0x0010;      // IME_CMODE_ROMAN: romaji input
-}  // namespace imemode
 
 // A pop-up menu as the core describes it; the desktop shows it as a real menu.
 struct MenuEntry {
@@ -159,6 +160,38 @@ struct HotkeyDialogInput {
   int comboSelection = -1;  // -1: the edited text matches no row
 };
 
+enum class OwnWindow : std::uint8_t { List, Popup };
+
+// The candidate list window as the core shows it. A call says what changes; what it leaves out
+// stays as it is. The desktop applies the parts in this order: rows, selection, place, list box,
+// visibility. A hidden window keeps its place for its showing, so that it appears there at once.
+struct ListWindowView {
+  const std::vector<std::u16string>* rows = nullptr;  // the rows anew; no row is selected then
+  std::optional<int> selection;                        // the selected row
+  std::optional<Rect> place;                           // outer rectangle, screen pixels
+  std::optional<Rect> box;                             // the list box inside the window, pixels
+  std::optional<bool> visible;                         // shown (never activated) or hidden
+  ListWindowView& withRows(const std::vector<std::u16string>& r) { return rows = &r, *this; }
+  ListWindowView& withSelection(int row) { return selection = row, *this; }
+  ListWindowView& withPlace(const Rect& r) { return place = r, *this; }
+  ListWindowView& withBox(const Rect& r) { return box = r, *this; }
+  ListWindowView& withVisible(bool v) { return visible = v, *this; }
+};
+// What the user may have changed in the list window.
+struct ListWindowState {
+  int selection = -1;         // the selected row; -1 for none
+  std::optional<Rect> place;  // outer rectangle, screen pixels; nullopt when it cannot be read
+};
+// The description popup likewise: its text, its place, its visibility.
+struct PopupWindowView {
+  const std::u16string* text = nullptr;
+  std::optional<Rect> place;
+  std::optional<bool> visible;
+  PopupWindowView& withText(const std::u16string& t) { return text = &t, *this; }
+  PopupWindowView& withPlace(const Rect& r) { return place = r, *this; }
+  PopupWindowView& withVisible(bool v) { return visible = v, *this; }
+};
+
 // The caret of the focused text, as the desktop found it.
 struct FocusedCaret {
   Point at;                    // top-left corner, screen pixels
@@ -171,27 +204,23 @@ struct FocusedCaret {
 // How long the desktop waits for one caret source that has to ask the foreign application.
 inline constexpr std::uint32_t kCaretSourceBoundMs = 100;
 
-// Timers call back into the core.
-class TimerCallback {
- public:
-  virtual ~TimerCallback() = default;
-  virtual void onTimer(int timerId) = 0;
+// What the user did to the program's own windows and its notification-area icon.
+enum class UserAction : std::uint8_t {
+  TrayPointer,      // the pointer passed over the icon
+  TrayMenuRequest,  // the right button's release on it: the menu
+  ListChosen,       // a double-click on a row of the list
+  ListResized,      // the user resized the list window
+  PopupClicked,
+  DialogChange,     // the hotkey dialog's change button
+  DialogCancel,     // its cancel button or its close box
+  CloseRequested,   // a close request or the end of the session
 };
-
-// The pointer over the notification-area icon; only the right button's release opens the menu.
-enum class TrayEvent : std::uint8_t { Pointer, MenuRequest };
 
 // Toolkit events of the program's own windows, delivered on the user-interface thread.
 class DesktopEvents {
  public:
   virtual ~DesktopEvents() = default;
-  virtual void onTrayEvent(TrayEvent event) = 0;
-  virtual void onListDoubleClick() = 0;
-  virtual void onListResized() = 0;                          // the user resized the list window
-  virtual void onPopupClicked() = 0;
-  virtual void onDialogCommand(int button) = 0;              // 1 = change, 2 = cancel / close
-  virtual void onCloseRequested() = 0;                       // close request or session end
-  virtual void onTaskbarCreated() = 0;                       // the shell has a new task bar
+  virtual void onUserAction(UserAction action) = 0;
   // A held hotkey was pressed (HotkeyPort::holdHotkey); vk is the key that raised it.
   virtual void onHotkey(int id, std::uint8_t vk) = 0;
 
@@ -214,8 +243,8 @@ class KeyboardPort {
   // Whether the key is down now, and whether it went down since the last time it was asked
   // (asking clears that).
   virtual KeyState keyState(int vk) = 0;
-  virtual std::uint32_t scanCodeOf(std::uint32_t vk) = 0;  // map type 0: vk to scan code
-  // Low-level key observation: starts the hook; false when not available.
+  // Low-level key observation: starts the hook; false when not available. While it runs, this
+  // installs it again (the system may drop a hook without a word); events already queued stay.
   virtual bool startKeyHook() = 0;
   virtual void stopKeyHook() = 0;
   // Next observed key-down of the user (not the program's own events), oldest first.
@@ -226,7 +255,7 @@ class KeyboardPort {
   // While the hook runs, the user's keys that follow a key the program has not handled yet are
   // held back and reach the foreign window only after what the program sends because of it.
   //
-  // Sends keys in one SendInput call, so that no user key falls inside them. Held user keys that
+  // Sends keys in one go, so that no user key falls inside them. Held user keys that
   // the program has already taken go first; Shift, Ctrl and Alt are put back to what the user
   // holds before the user's next key goes on. User keys that arrive from now on wait.
   virtual void sendKeys(const std::vector<KeyInput>& keys) = 0;
@@ -244,10 +273,8 @@ class KeyboardPort {
   // tickCount() of the last key event the hook procedure saw, the program's own included;
   // 0 before the first.
   virtual std::uint64_t keyHookLastEvent() = 0;
-  // Installs the hook again; events already queued stay queued. False when it cannot.
-  virtual bool reinstallKeyHook() = 0;
 
-  // True when the system refused a synthetic key event (keybdEvent) since the last call: Windows
+  // True when the system refused a synthetic key event (sendKeys) since the last call: Windows
   // refuses them to a window whose process runs at a higher integrity level than the sender.
   virtual bool takeRefusedKeys() = 0;
 };
@@ -288,12 +315,12 @@ class WindowPort {
  public:
   virtual ~WindowPort() = default;
   virtual WindowHandle foregroundWindow() = 0;
+  // False when the window is gone or did not come to the front.
   virtual bool bringToFront(WindowHandle window) = 0;
-  virtual std::u16string windowClassOf(WindowHandle window) = 0;
   virtual bool pointerPosition(Point& out) = 0;
-  virtual std::u16string titleOf(WindowHandle window) = 0;
-  virtual void setTitleOf(WindowHandle window, const std::u16string& text) = 0;
-  virtual bool windowExists(WindowHandle window) = 0;
+  // The window's title; with newTitle, the title is set first and the answer is what the window
+  // keeps of it (a window may cut or change a title it is given).
+  virtual std::u16string titleOf(WindowHandle window, const std::u16string* newTitle = nullptr) = 0;
 
   // --- Input method ---
   // Open status and conversion mode of the input method of the window that has the keyboard
@@ -307,10 +334,10 @@ class WindowPort {
   // program's windows and foreground or focus changes come with the key events
   // (KeyboardPort::nextKeyEvent, KeyEvent::Kind) once startKeyHook has started the hooks.
   virtual WindowHandle getFocusOf(WindowHandle window) = 0;
-  // The application of the foreground window; empty fields when nothing is in front.
-  virtual FrontApplication frontApplication() = 0;
-  // The same for a given top-level window (the one that was in front when the menu opened).
+  // The application of a top-level window (the foreground window, or the one that was in front
+  // when the menu opened); empty fields for WindowHandle::None.
   virtual FrontApplication applicationOf(WindowHandle window) = 0;
+  FrontApplication frontApplication() { return applicationOf(foregroundWindow()); }
 
   // --- The caret of the focused text, and monitor DPI ---
   // Where the focused application shows its caret; nullopt when no way of asking knows one. A
@@ -319,32 +346,21 @@ class WindowPort {
   virtual std::optional<FocusedCaret> focusedCaret() = 0;
   // The window belongs to the program: the list, the popup, the dialog, its menus and boxes.
   virtual bool ownsWindow(WindowHandle window) = 0;
-  // DPI of the monitor nearest the point (96 = 100 %).
-  virtual std::uint32_t monitorDpi(Point p) = 0;
-  // The DPI that the twips factors and the fonts of the list and the popup follow.
-  virtual std::uint32_t currentDpi() = 0;
+  // The DPI that the list and the popup follow (their sizes and fonts), and a change of it.
+  virtual Dpi currentDpi() = 0;
   virtual void useDpi(std::uint32_t dpi) = 0;
 
-  virtual bool getWorkArea(Rect& out) = 0;  // primary work area, pixels
+  // The work area of the primary monitor, pixels; nullopt when the system does not say.
+  virtual std::optional<Rect> primaryWorkArea() = 0;
   virtual MonitorInfo monitorAt(Point p) = 0;  // nearest monitor, virtual-screen pixels
-  virtual double twipsPerPixelX() = 0;
-  virtual double twipsPerPixelY() = 0;
 
-  // The main window is the candidate list; the popup is the description box.
-  virtual WindowHandle mainWindow() = 0;
-  virtual WindowHandle popupWindow() = 0;
-  virtual bool getProgramWindowRect(WindowHandle window, Rect& out) = 0;  // outer, screen pixels
-  virtual void moveProgramWindow(WindowHandle window, const Rect& pixels) = 0;
-  virtual void showProgramWindow(WindowHandle window, bool visible) = 0;  // never activates
-  virtual bool isProgramWindowVisible(WindowHandle window) = 0;
-  virtual void setTopmost(WindowHandle window) = 0;
-  // List box of the main window.
-  virtual void setListRows(const std::vector<std::u16string>& rows) = 0;
-  virtual void setListSelection(int row) = 0;
-  virtual int getListSelection() = 0;
-  virtual void resizeListBox(const Rect& pixelsInClient) = 0;
-  // Label of the popup; returns the label's size in pixels for that text.
-  virtual Size setPopupLabel(const std::u16string& text) = 0;
+  // The program's two windows: the candidate list, which is the main window (the tray icon's),
+  // and the description popup; each owns the menus it opens.
+  virtual WindowHandle ownWindow(OwnWindow which) = 0;
+  virtual void showList(const ListWindowView& view) = 0;
+  virtual ListWindowState listState() = 0;
+  // With a text: the label's size in pixels for it.
+  virtual Size showPopup(const PopupWindowView& view) = 0;
 
   // Integrity level (the RID of the process's mandatory label: 0x2000 medium, 0x3000 high) of
   // the process that owns the window, or of this program for WindowHandle::None; nullopt when it
@@ -383,28 +399,25 @@ class ShellPort {
   virtual ~ShellPort() = default;
   virtual MessageBoxResult askUser(const std::u16string& text, const std::u16string& title,
                                       MessageBoxIcon icon, MessageBoxButtons buttons) = 0;
-  virtual bool addTrayIcon(WindowHandle window, const std::u16string& tip) = 0;
-  // The icon's tip text, changed while it shows.
-  virtual void setTrayTip(const std::u16string& tip) = 0;
-  virtual void deleteTrayIcon() = 0;
+  // The notification-area icon with its tip: shown by the first call, its tip changed by the
+  // next, removed by nullopt. The desktop puts it back when the shell restarts. False when the
+  // shell refused the icon.
+  virtual bool setTrayIcon(const std::optional<std::u16string>& tip) = 0;
   // Shows a pop-up menu at a screen point; returns the chosen entry's id, 0 when dismissed.
   virtual int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) = 0;
-  // The hotkey dialog (non-modal).
-  virtual void showHotkeyDialog(const HotkeyDialogView& view) = 0;  // creates or brings it up
+  // The hotkey dialog (non-modal). Shows it with the view, or brings an open one up with the
+  // view's caption and label, keeping what the user has set in it.
+  virtual void showHotkeyDialog(const HotkeyDialogView& view) = 0;
   virtual void setHotkeyDialogLabel(const std::u16string& text) = 0;
-  virtual HotkeyDialogInput readHotkeyDialog() = 0;
+  // What the user has set in it; nullopt when it is not open.
+  virtual std::optional<HotkeyDialogInput> readHotkeyDialog() = 0;
   virtual void closeHotkeyDialog() = 0;
-  virtual bool isHotkeyDialogOpen() = 0;
 
-  // --- Start with Windows: a value of the current user's Run key ---
-  // (HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run)
-  // Full path of the running executable.
-  virtual std::u16string programPath() = 0;
-  // Data of the named value; nullopt when there is none or it cannot be read.
-  virtual std::optional<std::u16string> readRunEntry(const std::u16string& name) = 0;
-  // False when the value could not be written or removed (removing a missing one succeeds).
-  virtual bool writeRunEntry(const std::u16string& name, const std::u16string& command) = 0;
-  virtual bool deleteRunEntry(const std::u16string& name) = 0;
+  // --- Start with the system: the entry that starts this program when the user logs on ---
+  // The entry is there and starts this very program.
+  virtual bool startsWithSystem() = 0;
+  // Writes or removes it; false when that failed (removing a missing one succeeds).
+  virtual bool setStartWithSystem(bool on) = 0;
   // A balloon notification from the program's notification-area icon.
   virtual void showTrayBalloon(const std::u16string& title, const std::u16string& text) = 0;
   // The language of the user's Windows: Japanese where its display language is Japanese,
@@ -416,12 +429,12 @@ class ShellPort {
 class FilePort {
  public:
   virtual ~FilePort() = default;
-  // Folder of the executable, as given by the system (no trailing separator guaranteed).
-  virtual std::u16string programFolder() = 0;
-  // Folder of the settings file: the program folder where the program keeps its settings beside
-  // itself (Windows), the user's own configuration folder where the system has one per user.
-  virtual std::u16string settingsFolder() = 0;
-  virtual char16_t pathSeparator() = 0;
+  // The path of a file in the program's folder; name may name a subfolder first, with "/".
+  virtual std::u16string programFile(const std::u16string& name) = 0;
+  // The path of a file in the settings folder: the program folder where the program keeps its
+  // settings beside itself (Windows), the user's own configuration folder where the system has
+  // one per user.
+  virtual std::u16string settingsFile(const std::u16string& name) = 0;
   // Whole file content, or nullopt when it is missing or cannot be read.
   virtual std::optional<std::string> fileContent(const std::u16string& path) = 0;
   // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).
@@ -435,24 +448,47 @@ class FilePort {
                             const std::string& value) = 0;
 };
 
+class Timer;
+
 // Time, timers and the message loop.
 class TimerPort {
  public:
   virtual ~TimerPort() = default;
   // Milliseconds since some fixed point (monotonic).
   virtual std::uint64_t tickCount() = 0;
-  virtual void letMessagesRun() = 0;  // let pending messages run once
-  virtual int runMessageLoop() = 0;
-  virtual void quit(int exitCode) = 0;
-  virtual int createTimer(TimerCallback* callback) = 0;  // disabled, interval 0
-  virtual void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) = 0;
   // Lets pending messages run, and those that arrive, for about ms milliseconds (a foreign
-  // window settling after it got the foreground).
+  // window settling after it got the foreground); 0: those pending, once.
   virtual void letMessagesRunFor(std::uint32_t ms) = 0;
+  void letMessagesRun() { letMessagesRunFor(0); }
+  virtual void quit(int exitCode) = 0;
   // Waits until a message is sent to the program or maxMs pass, and answers sent messages only
   // (what the clipboard's readers and takers ask of a paste offer); posted messages, timers and
   // input wait in the queue.
   virtual void waitForSentMessages(std::uint32_t maxMs) = 0;
+
+ protected:
+  friend class Timer;
+  // The desktop's side of Timer: a timer id (never 0), stopped; started, stopped; gone.
+  virtual int createTimer(std::function<void()> onTick) = 0;
+  virtual void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) = 0;
+  virtual void endTimer(int timerId) = 0;
+};
+
+// A timer of the program: it calls its tick every interval while running, and is gone with
+// the object.
+class Timer {
+ public:
+  Timer(TimerPort& port, std::function<void()> onTick) : port_(&port), id_(port.createTimer(std::move(onTick))) {}
+  ~Timer() { port_->endTimer(id_); }
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+  // Started (a running one starts its interval again) or stopped.
+  void run(std::uint32_t intervalMs, bool enabled) { port_->runTimer(id_, intervalMs, enabled); }
+  int id() const { return id_; }
+
+ private:
+  TimerPort* port_;
+  int id_;
 };
 
 // Every role, and what only the program as a whole does: for App and main.

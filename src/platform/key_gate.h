@@ -49,12 +49,13 @@ inline bool isModifierVk(std::uint8_t vk) {
 struct OutgoingKey {
   KeyInput key;
   bool user = false;
+  std::uint8_t scan = 0;  // a user key's own scan code, given again with it
 };
 
 // Shift, Ctrl and Alt after keys, starting from s.
 inline ModifierState afterKeys(ModifierState s, const std::vector<KeyInput>& keys) {
   for (const KeyInput& k : keys) {
-    const bool down = (k.flags & keyflag::KeyUp) == 0;
+    const bool down = !k.up;
     switch (k.vk) {
       case 16: case 0xA0: case 0xA1: s.shift = down; break;
       case 17: case 0xA2: case 0xA3: s.ctrl = down; break;
@@ -222,7 +223,7 @@ class KeyGate {
     for (Queued& q : queue_) {
       if (!q.held) continue;
       q.held = false;
-      out.push_back(OutgoingKey{inputOf(q.raw), true});
+      out.push_back(userKeyOf(q.raw));
       delivered_ = sent_ = modifiersOf(q.event);
     }
     closed_ = false;
@@ -242,7 +243,7 @@ class KeyGate {
     std::vector<OutgoingKey> out;
     appendDeliveries(out);
     for (const Queued& q : queue_) {
-      if (q.held) out.push_back(OutgoingKey{inputOf(q.raw), true});
+      if (q.held) out.push_back(userKeyOf(q.raw));
     }
     queue_.clear();
     closed_ = false;
@@ -294,23 +295,22 @@ class KeyGate {
     closed_ = true;
   }
   static ModifierState modifiersOf(const KeyEvent& e) { return ModifierState{e.shift, e.ctrl, e.alt}; }
-  static KeyInput inputOf(const RawKey& raw) {
-    std::uint32_t flags = (raw.extended ? keyflag::ExtendedKey : 0u) | (raw.up ? keyflag::KeyUp : 0u);
-    return KeyInput{raw.vk, static_cast<std::uint8_t>(raw.scan & 0xFF), flags};
+  static OutgoingKey userKeyOf(const RawKey& raw) {
+    return OutgoingKey{KeyInput{raw.vk, raw.up, raw.extended}, true, static_cast<std::uint8_t>(raw.scan & 0xFF)};
   }
   // A sequence may have let the user's Shift go for its paste; the user's next key must still be
   // shifted, so the modifiers go back first, then the held events.
   void appendDeliveries(std::vector<OutgoingKey>& out) {
     auto fix = [&out](bool now, bool want, std::uint8_t vk) {
-      if (now != want) out.push_back(OutgoingKey{KeyInput{vk, 0, want ? 0u : keyflag::KeyUp}, false});
+      if (now != want) out.push_back(OutgoingKey{KeyInput{vk, !want}, false});
     };
     fix(sent_.shift, delivered_.shift, 16);
     fix(sent_.ctrl, delivered_.ctrl, 17);
     fix(sent_.alt, delivered_.alt, 18);
-    for (const RawKey& raw : lateDeliveries_) out.push_back(OutgoingKey{inputOf(raw), true});
+    for (const RawKey& raw : lateDeliveries_) out.push_back(userKeyOf(raw));
     lateDeliveries_.clear();
     for (const Queued& q : takenHeld_) {
-      out.push_back(OutgoingKey{inputOf(q.raw), true});
+      out.push_back(userKeyOf(q.raw));
       delivered_ = modifiersOf(q.event);
     }
     takenHeld_.clear();

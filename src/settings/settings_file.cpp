@@ -84,10 +84,7 @@ Size SettingsFile::usableListSize(Size pixels) const {
 }
 
 std::u16string SettingsFile::iniPath() const {
-  std::u16string path = files_.settingsFolder();
-  const char16_t sep = files_.pathSeparator();
-  if (path.empty() || path.back() != sep) path.push_back(sep);
-  return path + kIniFileName;
+  return files_.settingsFile(kIniFileName);
 }
 
 int SettingsFile::readKey(const char* key, int defaultValue) {

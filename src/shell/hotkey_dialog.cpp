@@ -59,7 +59,7 @@ void HotkeyDialog::show() {
 void HotkeyDialog::open(std::int16_t mode) {
   // Loading starts without a mode. An open dialog is only brought up: the desktop keeps what the
   // user has set in it, and only its purpose changes.
-  if (!shell_.isHotkeyDialogOpen()) {
+  if (!shell_.readHotkeyDialog()) {
     changeMode_ = -1;
     label_ = text(Text::DialogInitialLabel, language());
   }
@@ -89,7 +89,7 @@ void HotkeyDialog::onCommand(int button) {
 }
 
 void HotkeyDialog::change() {
-  const HotkeyDialogInput input = shell_.readHotkeyDialog();
+  const HotkeyDialogInput input = shell_.readHotkeyDialog().value_or(HotkeyDialogInput{});
   std::int32_t mask = 0;
   if (input.checks[0]) mask += 4;  // Shift
   if (input.checks[1]) mask += 2;  // Ctrl
@@ -109,7 +109,7 @@ void HotkeyDialog::change() {
     return;
   // The box lets other messages run: the program may have closed the dialog meanwhile (its
   // shut-down from the tray menu), and then nothing is to be changed any more.
-  if (!shell_.isHotkeyDialogOpen()) return;
+  if (!shell_.readHotkeyDialog()) return;
 
   const std::int16_t key = rows[static_cast<std::size_t>(input.comboSelection)].key;
   if (changeMode_ >= 1 && changeMode_ <= 3)
@@ -120,7 +120,7 @@ void HotkeyDialog::change() {
 }
 
 void HotkeyDialog::close() {
-  if (shell_.isHotkeyDialogOpen()) shell_.closeHotkeyDialog();
+  if (shell_.readHotkeyDialog()) shell_.closeHotkeyDialog();
   changeMode_ = -1;
   label_ = text(Text::DialogInitialLabel, language());
 }

@@ -1,28 +1,23 @@
-// Start with Windows: the program's entry in the current user's Run key. The key itself is
-// the option's store, so the menu's check mark is read from it at every opening: an entry left
-// behind by a copy of the program that has since moved does not count.
+// Start with Windows: the program's entry that the system runs when the user logs on (the
+// current user's Run key on Windows). The entry itself is the option's store, so the menu's
+// check mark is read from it at every opening.
 #pragma once
-
-#include <string>
 
 #include "platform/desktop.h"
 
 namespace tlw {
 
-inline constexpr const char16_t* kRunEntryName = u"Tagloomweaver";
-
 class StartWithWindows {
  public:
-  explicit StartWithWindows(ShellPort& shell);
-  // What the Run key must hold to start this exe: its full path in double quotes.
-  std::u16string command();
-  // True when the Run key starts this very exe.
-  bool isOn();
-  // Adds the entry when it is off, removes it when it is on.
-  void toggle();
+  explicit StartWithWindows(ShellPort& shell) : shell_(shell) {}
+  // True when the entry starts this very program.
+  bool isOn() { return shell_.startsWithSystem(); }
+  // Adds the entry when it is off, removes it when it is on. A failure shows at the next opening
+  // of the menu, whose check mark is the entry's real state.
+  void toggle() { shell_.setStartWithSystem(!isOn()); }
 
  private:
-  ShellPort& desktop_;
+  ShellPort& shell_;
 };
 
 }  // namespace tlw

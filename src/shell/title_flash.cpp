@@ -24,7 +24,7 @@ TitleFlash::TitleFlash(WindowPort& windows, TimerPort& timers, Completion& typin
     : windows_(windows), timers_(timers), typing_(typing), options_(options) {}
 
 void TitleFlash::ensureTimer() {
-  if (timer2_ == 0) timer2_ = timers_.createTimer(this);
+  if (!timer2_) timer2_ = std::make_unique<Timer>(timers_, [this] { onTimer(); });
 }
 
 void TitleFlash::mnuOffChange() {
@@ -51,12 +51,11 @@ void TitleFlash::flashText(const std::u16string& text) {
 void TitleFlash::restartTimer() {
   // Restarting keeps the interval: during a flash the next tick is the restore, 2 s from now.
   ensureTimer();
-  timers_.runTimer(timer2_, interval_, false);
-  timers_.runTimer(timer2_, interval_, true);
+  timer2_->run(interval_, false);
+  timer2_->run(interval_, true);
 }
 
-void TitleFlash::onTimer(int timerId) {
-  if (timerId != timer2_) return;
+void TitleFlash::onTimer() {
   if (restorePending_) restoreTick();
   else
     flashTick();
@@ -70,33 +69,33 @@ void TitleFlash::flashTick() {
   }
   // With nothing in the foreground there is no title to write into.
   if (window_ != WindowHandle::None) {
-    windows_.setTitleOf(window_, savedTitle_ + u"   (" + flashText_ + u")");
     // As the window keeps it: a window may cut or change a title it is given.
-    flashedTitle_ = windows_.titleOf(window_);
+    const std::u16string flashed = savedTitle_ + u"   (" + flashText_ + u")";
+    flashedTitle_ = windows_.titleOf(window_, &flashed);
   }
   interval_ = kShowMs;
-  timers_.runTimer(timer2_, interval_, true);
+  timer2_->run(interval_, true);
   restorePending_ = true;
 }
 
 void TitleFlash::restoreTick() {
   // A title the window has set since (a new document, another file) is newer than the one saved.
   if (window_ != WindowHandle::None && windows_.titleOf(window_) == flashedTitle_)
-    windows_.setTitleOf(window_, savedTitle_);
+    windows_.titleOf(window_, &savedTitle_);
   restorePending_ = false;
   window_ = WindowHandle::None;
   interval_ = kFlashDelayMs;
-  timers_.runTimer(timer2_, interval_, false);
+  timer2_->run(interval_, false);
 }
 
 void TitleFlash::restoreNow() {
-  if (timer2_ == 0) return;
+  if (!timer2_) return;
   if (restorePending_) {
     restoreTick();
   } else {
     // A switch whose flash tick has not run yet has changed no title.
     interval_ = kFlashDelayMs;
-    timers_.runTimer(timer2_, interval_, false);
+    timer2_->run(interval_, false);
   }
 }
 

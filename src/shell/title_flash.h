@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -12,7 +13,7 @@
 
 namespace tlw {
 
-class TitleFlash : public TimerCallback {
+class TitleFlash {
  public:
   static constexpr std::uint32_t kFlashDelayMs = 1;
   static constexpr std::uint32_t kShowMs = 2000;
@@ -30,11 +31,11 @@ class TitleFlash : public TimerCallback {
   // What to add to the on/off status for the application in front ("notepad.exe: completion off here");
   // empty when nothing.
   void setFrontNote(std::function<std::u16string()> note) { frontNote_ = std::move(note); }
-  void onTimer(int timerId) override;  // Timer2
+  void onTimer();  // Timer2
   // Puts a flashed title back at once (shut-down).
   void restoreNow();
 
-  int timerId() const { return timer2_; }
+  int timerId() const { return timer2_ ? timer2_->id() : 0; }
   // The status last switched to (completion on or off, in the language of the options).
   const std::u16string& statusText() const { return statusText_; }
   // A flashed title waits to be put back.
@@ -58,7 +59,7 @@ class TitleFlash : public TimerCallback {
   WindowHandle window_ = WindowHandle::None;  // the window whose title is flashed
   std::u16string savedTitle_;
   std::u16string flashedTitle_;  // what the flash wrote; the restore needs it still there
-  int timer2_ = 0;  // created on the first switch
+  std::unique_ptr<Timer> timer2_;  // created on the first switch
   std::uint32_t interval_ = kFlashDelayMs;
 };
 

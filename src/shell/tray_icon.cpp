@@ -7,21 +7,15 @@ TrayIcon::TrayIcon(WindowPort& windows, ShellPort& shell, Completion& typing, Se
 
 void TrayIcon::addTrayIcon(WindowHandle window, const std::u16string& tip) {
   window_ = window;
-  tip_ = tip;
   shownTip_ = tip;
   added_ = true;
-  shell_.addTrayIcon(window_, tip_);  // a failure leaves the program running without an icon
+  shell_.setTrayIcon(tip);  // a failure leaves the program running without an icon
 }
 
 void TrayIcon::deleteTrayIcon() {
   if (!added_) return;
   added_ = false;
-  shell_.deleteTrayIcon();
-}
-
-void TrayIcon::onTaskbarCreated() {
-  // A restarted shell has forgotten every icon.
-  if (added_) shell_.addTrayIcon(window_, shownTip_);
+  shell_.setTrayIcon(std::nullopt);
 }
 
 namespace {
@@ -36,8 +30,10 @@ bool isShellTrayClass(const std::u16string& cls) {
 }  // namespace
 
 bool TrayIcon::isUserWindow(WindowHandle w) {
-  if (w == WindowHandle::None || w == windows_.mainWindow() || w == windows_.popupWindow()) return false;
-  return !isShellTrayClass(windows_.windowClassOf(w));
+  if (w == WindowHandle::None || w == windows_.ownWindow(OwnWindow::List) ||
+      w == windows_.ownWindow(OwnWindow::Popup))
+    return false;
+  return !isShellTrayClass(windows_.applicationOf(w).windowClass);
 }
 
 void TrayIcon::onTrayEvent(TrayEvent event) {
@@ -49,7 +45,7 @@ void TrayIcon::onTrayEvent(TrayEvent event) {
     const std::u16string tip = tipFor_(userWindow_);
     if (tip != shownTip_) {
       shownTip_ = tip;
-      shell_.setTrayTip(tip);
+      shell_.setTrayIcon(tip);
     }
   }
   if (event == TrayEvent::MenuRequest) openMenu();
@@ -59,7 +55,7 @@ void TrayIcon::openMenu() {
   // Opening the menu abandons whatever completion was in progress, chosen item or not.
   typing_.abandonContext();
 
-  const WindowHandle owner = window_ != WindowHandle::None ? window_ : windows_.mainWindow();
+  const WindowHandle owner = window_ != WindowHandle::None ? window_ : windows_.ownWindow(OwnWindow::List);
   const WindowHandle before = userWindow_;
   // Without the foreground the menu would not close when the user clicks elsewhere.
   windows_.bringToFront(owner);
@@ -68,7 +64,7 @@ void TrayIcon::openMenu() {
   const int id = shell_.showMenu(owner, menu_.build(), at);
   // Hand the foreground back, so that what the item does (a title flash) meets the window the
   // user was working in rather than our hidden one or the task bar.
-  if (before != WindowHandle::None && windows_.windowExists(before)) windows_.bringToFront(before);
+  if (before != WindowHandle::None) windows_.bringToFront(before);  // false when it is gone
   if (id != kMenuNone) menu_.click(id);
 }
 

@@ -12,6 +12,9 @@
 
 namespace tlw {
 
+// The pointer over the icon; only the right button's release opens the menu.
+enum class TrayEvent : std::uint8_t { Pointer, MenuRequest };
+
 class TrayIcon {
  public:
   TrayIcon(WindowPort& windows, ShellPort& shell, Completion& typing, SettingsMenuController& menu);
@@ -22,7 +25,6 @@ class TrayIcon {
   void addTrayIcon(WindowHandle window, const std::u16string& tip);
   void deleteTrayIcon();
   void onTrayEvent(TrayEvent event);
-  void onTaskbarCreated();  // the shell restarted: show the icon again
 
   bool added() const { return added_; }
   // The user's window that was in front when the pointer last came to the icon.
@@ -40,7 +42,6 @@ class TrayIcon {
   Completion& typing_;
   SettingsMenuController& menu_;
   WindowHandle window_ = WindowHandle::None;
-  std::u16string tip_;
   std::u16string shownTip_;
   std::function<std::u16string(WindowHandle)> tipFor_;
   bool added_ = false;

@@ -18,8 +18,8 @@ CandidateList::CandidateList(WindowPort& windows, DescriptionPopup& popup, Caret
     : windows_(windows), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
   layoutDpi_ = windows_.currentDpi();
-  settingsTwipsPerPixelX_ = windows_.twipsPerPixelX();
-  settingsTwipsPerPixelY_ = windows_.twipsPerPixelY();
+  settingsTwipsPerPixelX_ = twipsPerPixelX(windows_);
+  settingsTwipsPerPixelY_ = twipsPerPixelY(windows_);
 }
 
 void CandidateList::setRows(std::shared_ptr<const std::vector<std::u16string>> rows) {
@@ -29,11 +29,11 @@ void CandidateList::setRows(std::shared_ptr<const std::vector<std::u16string>> r
   const bool same = rowsInBox_ && rows_ && (rows_ == rows || *rows_ == *rows);
   rows_ = std::move(rows);
   if (same) return;
-  windows_.setListRows(*rows_);
+  windows_.showList(ListWindowView{}.withRows(*rows_));
   rowsInBox_ = true;
 }
 
-void CandidateList::selectFirstRow() { windows_.setListSelection(0); }
+void CandidateList::selectFirstRow() { windows_.showList(ListWindowView{}.withSelection(0)); }
 
 bool CandidateList::show(std::u16string description, ListPlacement placement, bool keysHeld) {
   // The keys are held before this (asking for the caret may wait for the editor to echo the
@@ -74,27 +74,27 @@ void CandidateList::hide() {
 }
 
 void CandidateList::form_visible(bool flag) {
-  const WindowHandle main = windows_.mainWindow();
   if (flag) {
     if (visible_) return;
     if (!geometryPushed_) pushGeometry();
-    windows_.showProgramWindow(main, true);
+    windows_.showList(ListWindowView{}.withVisible(true));
     visible_ = true;
     if (visibilityListener_) visibilityListener_(true);
     return;
   }
   if (!visible_) {
-    // Hidden as far as the list knows; make sure the window agrees.
-    if (windows_.isProgramWindowVisible(main)) windows_.showProgramWindow(main, false);
+    // Hidden as far as the list knows; make sure the window agrees (hiding a hidden window does
+    // nothing). No hotkeys are held.
+    windows_.showList(ListWindowView{}.withVisible(false));
     return;
   }
-  windows_.showProgramWindow(main, false);
+  windows_.showList(ListWindowView{}.withVisible(false));
   visible_ = false;
   if (visibilityListener_) visibilityListener_(false);
 }
 
 int CandidateList::selectedIndex() const {
-  const int row = windows_.getListSelection();
+  const int row = windows_.listState().selection;
   if (row < 0 || static_cast<std::size_t>(row) >= rows().size()) return -1;
   return row;
 }
@@ -110,7 +110,7 @@ std::int32_t CandidateList::pageSize() const {
 }
 
 void CandidateList::selectAndDescribe(int row) {
-  windows_.setListSelection(row);
+  windows_.showList(ListWindowView{}.withSelection(row));
   if (owner_ == nullptr) return;
   std::u16string description = owner_->rowDescription(rows()[static_cast<std::size_t>(row)]);
   popup_.setText(description);
@@ -146,16 +146,15 @@ void CandidateList::listMoveRollDown() {
 }
 
 void CandidateList::onResize() {
-  Rect r;
-  if (windows_.getProgramWindowRect(windows_.mainWindow(), r))
-    bounds_ = toTwips(r, windows_.twipsPerPixelX(), windows_.twipsPerPixelY());
+  if (const std::optional<Rect> place = windows_.listState().place)
+    bounds_ = toTwips(*place, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
   fitListBox();
   if (resizeListener_) resizeListener_(sizePixels());
 }
 
 void CandidateList::setSizePixels(std::int32_t width, std::int32_t height) {
-  settingsTwipsPerPixelX_ = windows_.twipsPerPixelX();
-  settingsTwipsPerPixelY_ = windows_.twipsPerPixelY();
+  settingsTwipsPerPixelX_ = twipsPerPixelX(windows_);
+  settingsTwipsPerPixelY_ = twipsPerPixelY(windows_);
   bounds_.width = pixelsToTwips(width, settingsTwipsPerPixelX_);
   bounds_.height = pixelsToTwips(height, settingsTwipsPerPixelY_);
   pushGeometry();
@@ -175,17 +174,17 @@ void CandidateList::moveTo(std::int32_t left, std::int32_t top) {
 }
 
 void CandidateList::pushGeometry() {
-  windows_.moveProgramWindow(windows_.mainWindow(), toPixels(bounds_, windows_));
+  windows_.showList(ListWindowView{}.withPlace(toPixels(bounds_, windows_)));
   geometryPushed_ = true;
 }
 
 void CandidateList::fitListBox() {
   listBoxHeight_ = bounds_.height;
   layoutDpi_ = windows_.currentDpi();
-  const double fx = windows_.twipsPerPixelX();
-  const double fy = windows_.twipsPerPixelY();
-  windows_.resizeListBox(
-      Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)});
+  const double fx = twipsPerPixelX(windows_);
+  const double fy = twipsPerPixelY(windows_);
+  windows_.showList(
+      ListWindowView{}.withBox(Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)}));
 }
 
 }  // namespace tlw

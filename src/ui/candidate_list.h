@@ -107,7 +107,7 @@ class CandidateList {
   std::function<void(bool)> visibilityListener_;
   std::function<void(Size)> resizeListener_;
   // The DPI the list box was last fitted at; a showing at another DPI lays the windows out again.
-  std::uint32_t layoutDpi_ = 0;
+  Dpi layoutDpi_{0, 0};
   // Factors of the settings' pixels: those of the DPI the size was read at, whatever monitor the
   // list has been on since.
   double settingsTwipsPerPixelX_ = 0;

@@ -34,10 +34,10 @@ CaretLocator::CaretLocator(WindowPort& windows, ShellPort& shell, const Options&
 void CaretLocator::measureWorkArea() {
   dX = 0;
   dY = 0;
-  Rect work;
-  if (windows_.getWorkArea(work)) {
-    workAreaLimitX = pixelsToTwips(work.width(), windows_.twipsPerPixelX()) - kLimitMargin;
-    workAreaLimitY = pixelsToTwips(work.height(), windows_.twipsPerPixelY()) - kLimitMargin;
+  if (const std::optional<Rect> primary = windows_.primaryWorkArea()) {
+    const Rect& work = *primary;
+    workAreaLimitX = pixelsToTwips(work.width(), twipsPerPixelX(windows_)) - kLimitMargin;
+    workAreaLimitY = pixelsToTwips(work.height(), twipsPerPixelY(windows_)) - kLimitMargin;
     return;
   }
   shell_.askUser(text(Text::WorkAreaFailed, options_.language), u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
@@ -60,13 +60,13 @@ void CaretLocator::setCaretPosition(std::int32_t listWidthTwips, std::int32_t li
 }
 
 void CaretLocator::followMonitorDpi(Point p) {
-  const std::uint32_t dpi = windows_.monitorDpi(p);
-  if (dpi != 0 && dpi != windows_.currentDpi()) windows_.useDpi(dpi);
+  const std::uint32_t dpi = windows_.monitorAt(p).dpi;
+  if (dpi != 0 && dpi != windows_.currentDpi().x) windows_.useDpi(dpi);
 }
 
 PlacementArea CaretLocator::areaAround(Point p, std::int32_t lineTop, std::int32_t lineBottom) {
-  const double fx = windows_.twipsPerPixelX();
-  const double fy = windows_.twipsPerPixelY();
+  const double fx = twipsPerPixelX(windows_);
+  const double fy = twipsPerPixelY(windows_);
   const Rect work = windows_.monitorAt(p).work;
   const std::int32_t left = pixelsToTwips(work.left, fx);
   const std::int32_t top = pixelsToTwips(work.top, fy);
@@ -85,9 +85,9 @@ void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listH
   lastPoint_ = caret;
   located_ = true;
   followMonitorDpi(lastPoint_);
-  const std::int32_t left = pixelsToTwips(caret.x + dX, windows_.twipsPerPixelX());
+  const std::int32_t left = pixelsToTwips(caret.x + dX, twipsPerPixelX(windows_));
   const std::int32_t lineTop = caret.y + dY;
-  const std::int32_t below = pixelsToTwips(lineTop + kCaretGap, windows_.twipsPerPixelY());
+  const std::int32_t below = pixelsToTwips(lineTop + kCaretGap, twipsPerPixelY(windows_));
   // With no room below, the list opens upwards, ending at the caret's top.
   const std::int32_t above = below - kAboveCaret - listHeightTwips;
 
@@ -105,9 +105,9 @@ void CaretLocator::locateAtPointer(std::int32_t listWidthTwips, std::int32_t lis
   lastPoint_ = pointer;
   located_ = true;
   followMonitorDpi(pointer);
-  const std::int32_t left = pixelsToTwips(pointer.x - kPointerOffsetX + dX, windows_.twipsPerPixelX());
+  const std::int32_t left = pixelsToTwips(pointer.x - kPointerOffsetX + dX, twipsPerPixelX(windows_));
   const std::int32_t spotTop = pointer.y + dY;
-  const std::int32_t below = pixelsToTwips(spotTop + kPointerOffsetY, windows_.twipsPerPixelY());
+  const std::int32_t below = pixelsToTwips(spotTop + kPointerOffsetY, twipsPerPixelY(windows_));
   // The pointer's spot is kept clear as the caret's line is: with no room below, the list ends
   // at the pointer.
   area_ = areaAround(pointer, spotTop, spotTop + kPointerOffsetY);

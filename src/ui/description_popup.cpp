@@ -24,9 +24,9 @@ void DescriptionPopup::setText(std::u16string& str) {
 }
 
 void DescriptionPopup::measure() {
-  const Size label = windows_.setPopupLabel(caption_);
-  bounds_.width = pixelsToTwips(label.width, windows_.twipsPerPixelX()) + kLabelPadding;
-  bounds_.height = pixelsToTwips(label.height, windows_.twipsPerPixelY()) + kLabelPadding;
+  const Size label = windows_.showPopup(PopupWindowView{}.withText(caption_));
+  bounds_.width = pixelsToTwips(label.width, twipsPerPixelX(windows_)) + kLabelPadding;
+  bounds_.height = pixelsToTwips(label.height, twipsPerPixelY(windows_)) + kLabelPadding;
 }
 
 void DescriptionPopup::form2_visible(bool flag) {
@@ -36,7 +36,7 @@ void DescriptionPopup::form2_visible(bool flag) {
   }
   place();
   pushGeometry();
-  windows_.showProgramWindow(windows_.popupWindow(), true);
+  windows_.showPopup(PopupWindowView{}.withVisible(true));
   visible_ = true;
 }
 
@@ -47,20 +47,20 @@ void DescriptionPopup::place() {
 }
 
 void DescriptionPopup::hide() {
-  windows_.showProgramWindow(windows_.popupWindow(), false);
+  windows_.showPopup(PopupWindowView{}.withVisible(false));
   visible_ = false;
 }
 
 TwipsRect DescriptionPopup::listBounds() const {
   if (list_ != nullptr) return list_->bounds();
   // Without the list object, read the window itself.
-  Rect r;
-  if (!windows_.getProgramWindowRect(windows_.mainWindow(), r)) return {};
-  return toTwips(r, windows_.twipsPerPixelX(), windows_.twipsPerPixelY());
+  const std::optional<Rect> place = windows_.listState().place;
+  if (!place) return {};
+  return toTwips(*place, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
 }
 
 void DescriptionPopup::pushGeometry() {
-  windows_.moveProgramWindow(windows_.popupWindow(), toPixels(bounds_, windows_));
+  windows_.showPopup(PopupWindowView{}.withPlace(toPixels(bounds_, windows_)));
 }
 
 }  // namespace tlw

@@ -33,8 +33,12 @@ inline Rect toPixels(const TwipsRect& r, double twipsPerPixelX, double twipsPerP
   return {left, top, left + twipsToPixels(r.width, twipsPerPixelX), top + twipsToPixels(r.height, twipsPerPixelY)};
 }
 
+// Twips per pixel at the DPI the program's windows follow (1440 twips to the inch).
+inline double twipsPerPixelX(WindowPort& windows) { return 1440.0 / windows.currentDpi().x; }
+inline double twipsPerPixelY(WindowPort& windows) { return 1440.0 / windows.currentDpi().y; }
+
 inline Rect toPixels(const TwipsRect& r, WindowPort& desktop) {
-  return toPixels(r, desktop.twipsPerPixelX(), desktop.twipsPerPixelY());
+  return toPixels(r, twipsPerPixelX(desktop), twipsPerPixelY(desktop));
 }
 
 inline TwipsRect toTwips(const Rect& r, double twipsPerPixelX, double twipsPerPixelY) {

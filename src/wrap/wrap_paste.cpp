@@ -36,7 +36,7 @@ WrapPaste::WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, Windo
       popup_(popup),
       typing_(typing),
       log_(std::move(log)) {
-  lateTimer_ = timers_.createTimer(this);
+  lateTimer_ = std::make_unique<Timer>(timers_, [this] { onTimer(); });
 }
 
 WrapPaste::~WrapPaste() { stopLateWatch(); }
@@ -46,19 +46,18 @@ void WrapPaste::watchForLateCopy() {
   if (keyboard_.keyHookLastEvent() == 0) return;
   late_ = LateCopy{exchangeSavedClip, clipboardPort_.clipboardChangeCount(),
                    timers_.tickCount() + kLateCopyWatchMs, std::nullopt};
-  timers_.runTimer(lateTimer_, kLateCopyCheckMs, true);
+  lateTimer_->run(kLateCopyCheckMs, true);
 }
 
 void WrapPaste::stopLateWatch() {
   if (!late_) return;
   late_.reset();
-  timers_.runTimer(lateTimer_, kLateCopyCheckMs, false);
+  lateTimer_->run(kLateCopyCheckMs, false);
 }
 
-void WrapPaste::onTimer(int timerId) {
-  if (timerId != lateTimer_) return;
+void WrapPaste::onTimer() {
   if (!late_) {
-    timers_.runTimer(lateTimer_, kLateCopyCheckMs, false);
+    lateTimer_->run(kLateCopyCheckMs, false);
     return;
   }
   if (clipboardPort_.clipboardChangeCount() == late_->sequence) {
@@ -172,7 +171,7 @@ void WrapPaste::startExchange() {
   popup_.hide();
   list_.form_visible(false);
   exchangeWindow = windows_.foregroundWindow();
-  WindowHandle own = windows_.popupWindow();
+  WindowHandle own = windows_.ownWindow(OwnWindow::Popup);
   windows_.bringToFront(own);
   Point at;
   windows_.pointerPosition(at);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@
 
 namespace tlw {
 
-class WrapPaste : public TimerCallback {
+class WrapPaste {
  public:
   using LogLine = std::function<void(const std::string&)>;
   WrapPaste(KeyboardPort& keyboard, ClipboardPort& clipboardPort, WindowPort& windows, ShellPort& shell,
@@ -46,7 +47,7 @@ class WrapPaste : public TimerCallback {
   // Short, since a copy the user makes with the mouse alone in that time would be undone too.
   static constexpr std::uint64_t kLateCopyWatchMs = 5000;
   static constexpr std::uint32_t kLateCopyCheckMs = 50;
-  ~WrapPaste() override;
+  ~WrapPaste();
   WrapPaste(const WrapPaste&) = delete;
   WrapPaste& operator=(const WrapPaste&) = delete;
 
@@ -64,9 +65,9 @@ class WrapPaste : public TimerCallback {
   std::vector<MenuEntry> menuEntries() const;
 
   // The watch for a late copy.
-  void onTimer(int timerId) override;
+  void onTimer();
   bool watchingLateCopy() const { return late_.has_value(); }
-  int lateTimerId() const { return lateTimer_; }
+  int lateTimerId() const { return lateTimer_->id(); }
 
   const std::u16string& text() const { return exchangeText; }
   WindowHandle window() const { return exchangeWindow; }
@@ -110,7 +111,7 @@ class WrapPaste : public TimerCallback {
     std::optional<std::uint64_t> keysAt;
   };
   std::optional<LateCopy> late_;
-  int lateTimer_ = 0;
+  std::unique_ptr<Timer> lateTimer_;
   void watchForLateCopy();
   void stopLateWatch();
 

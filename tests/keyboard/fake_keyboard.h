@@ -61,11 +61,9 @@ class FakeKeyboard : public KeyboardPort {
 
   bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
-  bool reinstallKeyHook() override { return false; }
   bool takeRefusedKeys() override { return false; }
   void sendKeys(const std::vector<KeyInput>&) override {}
   void keysHandled() override { ++handledCalls; }
-  std::uint32_t scanCodeOf(std::uint32_t) override { return {}; }
 
  private:
   std::array<bool, 256> down_{};

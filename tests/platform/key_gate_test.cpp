@@ -17,7 +17,7 @@ std::string describe(const std::vector<OutgoingKey>& keys) {
   for (const OutgoingKey& k : keys) {
     if (!out.empty()) out += ' ';
     if (!k.user) out += '*';
-    out += std::to_string(k.key.vk) + ((k.key.flags & keyflag::KeyUp) ? "-" : "+");
+    out += std::to_string(k.key.vk) + (k.key.up ? "-" : "+");
   }
   return out;
 }
@@ -55,8 +55,8 @@ TEST(KeyGate, TheProgramsKeysComeAfterTheTriggerAndTheModifiersGoBackBeforeTheNe
   g.take(e, nullptr);
   ASSERT_EQ(e.vk, vk::OemPeriod);
   // The paste lets Shift go.
-  std::vector<KeyInput> paste{{vk::Shift, 0, keyflag::KeyUp}, {vk::Control, 0, 0}, {vk::V, 0, 0},
-                              {vk::V, 0, keyflag::KeyUp}, {vk::Control, 0, keyflag::KeyUp}};
+  std::vector<KeyInput> paste{{vk::Shift, true}, {vk::Control, false}, {vk::V, false},
+                              {vk::V, true}, {vk::Control, true}};
   EXPECT_EQ(describe(g.prepareSend(paste, 3)), "*16- *17+ *86+ *86- *17-");
   ASSERT_TRUE(g.take(e, nullptr));
   EXPECT_TRUE(e.shift);

@@ -207,13 +207,18 @@ struct PartsOn : DesktopEvents {
                                [this] { return desktop.applicationOf(tray.userWindow()); },
                                [this](const std::u16string& note) { titleFlash.flashText(note); }});
   }
-  void onTrayEvent(TrayEvent event) override { tray.onTrayEvent(event); }
-  void onListDoubleClick() override {}
-  void onListResized() override { list.onResize(); }
-  void onPopupClicked() override { popup.hide(); }
-  void onDialogCommand(int button) override { dialog.onCommand(button); }
-  void onCloseRequested() override { ++closeRequests; }
-  void onTaskbarCreated() override { tray.onTaskbarCreated(); }
+  void onUserAction(UserAction action) override {
+    switch (action) {
+      case UserAction::TrayPointer: tray.onTrayEvent(TrayEvent::Pointer); break;
+      case UserAction::TrayMenuRequest: tray.onTrayEvent(TrayEvent::MenuRequest); break;
+      case UserAction::ListChosen: break;
+      case UserAction::ListResized: list.onResize(); break;
+      case UserAction::PopupClicked: popup.hide(); break;
+      case UserAction::DialogChange: dialog.onCommand(1); break;
+      case UserAction::DialogCancel: dialog.onCommand(2); break;
+      case UserAction::CloseRequested: ++closeRequests; break;
+    }
+  }
   void onHotkey(int id, std::uint8_t vk) override { hotkeys.onHotkey(id, vk); }
 
   // One spell as the input tick hands it on; a pending forced list comes first, as on the

@@ -190,8 +190,8 @@ TEST(HotkeyDialog, CancelClosesWithoutAChange) {
   EXPECT_EQ(p.hotkeys.settings().cssHotkeyModifiers, 1);
   // Opened again, it starts afresh.
   p.dialog.open(1);
-  EXPECT_FALSE(p.desktop.readHotkeyDialog().checks[3]);
-  EXPECT_EQ(p.desktop.readHotkeyDialog().comboSelection, 0);
+  EXPECT_FALSE(p.desktop.readHotkeyDialog()->checks[3]);
+  EXPECT_EQ(p.desktop.readHotkeyDialog()->comboSelection, 0);
 }
 
 TEST(HotkeyDialog, OpeningAgainKeepsTheSettingsAndChangesOnlyTheMode) {
@@ -203,8 +203,8 @@ TEST(HotkeyDialog, OpeningAgainKeepsTheSettingsAndChangesOnlyTheMode) {
   EXPECT_TRUE(p.desktop.isHotkeyDialogOpen());
   EXPECT_EQ(p.dialog.changeMode(), 2);
   EXPECT_EQ(p.desktop.dialogLabel(), u"属性一覧表示のホットキー");
-  EXPECT_TRUE(p.desktop.readHotkeyDialog().checks[1]);
-  EXPECT_EQ(p.desktop.readHotkeyDialog().comboSelection, rowOf(u"F12"));
+  EXPECT_TRUE(p.desktop.readHotkeyDialog()->checks[1]);
+  EXPECT_EQ(p.desktop.readHotkeyDialog()->comboSelection, rowOf(u"F12"));
 
   p.desktop.answerNextMessageBox(MessageBoxResult::Yes);
   p.desktop.clickDialog(1);

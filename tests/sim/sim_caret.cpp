@@ -77,13 +77,7 @@ CaretAnswer SimDesktop::automationCaret(std::uint32_t timeoutMs, Rect& screen, b
   return CaretAnswer::Found;
 }
 
-std::uint32_t SimDesktop::monitorDpi(Point p) {
-  const MonitorInfo m = monitorAt(p);
-  for (std::size_t i = 0; i < monitors_.size() && i < monitorDpis_.size(); ++i) {
-    if (monitors_[i].bounds == m.bounds) return monitorDpis_[i];
-  }
-  return baseDpi();
-}
+std::uint32_t SimDesktop::monitorDpi(Point p) { return monitorAt(p).dpi; }
 
 int SimDesktop::listRowHeight() { return static_cast<int>(kRowHeightAt96 * dpiScale() + 0.5); }
 

@@ -124,12 +124,19 @@ void SimDesktop::fireDueTimers() {
     t.nextDue = now_ + std::max(t.interval, timerResolution_);
     t.running = true;
     ++t.fired;
-    t.callback->onTimer(id);
-    timers_.at(id).running = false;
+    // The tick may end its own timer.
+    const std::function<void()> tick = t.callback;
+    tick();
+    if (auto it = timers_.find(id); it != timers_.end()) it->second.running = false;
   }
 }
 
-void SimDesktop::letMessagesRun() {
+void SimDesktop::letMessagesRunFor(std::uint32_t ms) {
+  // Virtual time goes on while the program waits, with everything due in it.
+  if (ms != 0) {
+    advance(ms);
+    return;
+  }
   if (programActs_) programActs_();
   ++doEventsDepth_;
   deliverEditorInput();
@@ -147,11 +154,13 @@ void SimDesktop::quit(int exitCode) {
   if (!quitCode_) quitCode_ = exitCode;
 }
 
-int SimDesktop::createTimer(TimerCallback* callback) {
+int SimDesktop::createTimer(std::function<void()> onTick) {
   int id = nextTimer_++;
-  timers_[id].callback = callback;
+  timers_[id].callback = std::move(onTick);
   return id;
 }
+
+void SimDesktop::endTimer(int timerId) { timers_.erase(timerId); }
 
 void SimDesktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
   auto it = timers_.find(timerId);
@@ -320,13 +329,14 @@ void SimDesktop::keyTransition(std::uint8_t key, bool down, bool fromUser, bool 
 
 void SimDesktop::deliver(const std::vector<OutgoingKey>& keys) {
   for (const OutgoingKey& k : keys) {
-    const bool down = (k.key.flags & keyflag::KeyUp) == 0;
+    const bool down = !k.key.up;
     if (k.user) {
       keyTransition(k.key.vk, down, false, false, true);
     } else {
-      sentKeys_.push_back({k.key.vk, k.key.scan, k.key.flags, k.key.unit});
-      if (!sentBatches_.empty()) sentBatches_.back().push_back({k.key.vk, k.key.scan, k.key.flags, k.key.unit});
-      if (k.key.flags & keyflag::Unicode) {
+      const SentKey sent = sentKeyOf(k.key);
+      sentKeys_.push_back(sent);
+      if (!sentBatches_.empty()) sentBatches_.back().push_back(sent);
+      if (k.key.unit != 0) {
         // No key of the layout: the foreground window gets the character, nothing else changes.
         if (SimEditor* e = foregroundEditor()) e->receive(SimEditor::kPacketKey, down, true, k.key.unit);
         continue;
@@ -441,6 +451,12 @@ void SimDesktop::keybdEvent(std::uint8_t key, std::uint8_t scan, std::uint32_t f
   keyTransition(key, (flags & keyflag::KeyUp) == 0, false, false);
 }
 
+SentKey SimDesktop::sentKeyOf(const KeyInput& k) {
+  std::uint32_t flags = (k.extended ? keyflag::ExtendedKey : 0u) | (k.up ? keyflag::KeyUp : 0u);
+  if (k.unit != 0) return SentKey{0, 0, flags | keyflag::Unicode, k.unit};
+  return SentKey{k.vk, static_cast<std::uint8_t>(k.extended ? scanCodeOf(k.vk) : 0u), flags, 0};
+}
+
 void SimDesktop::sendKeys(const std::vector<KeyInput>& keys) {
   if (programActs_) programActs_();
   // One SendInput: the held keys the program took, its keys, the modifiers put back; nothing
@@ -448,7 +464,11 @@ void SimDesktop::sendKeys(const std::vector<KeyInput>& keys) {
   sentBatches_.emplace_back();
   // Windows drops input meant for a window of a higher integrity level: one SendInput, all of it.
   if (refusesSyntheticKeys(foreground_)) {
-    for (const KeyInput& k : keys) refusedKeys_.push_back({k.vk, k.scan, k.flags});
+    for (const KeyInput& k : keys) {
+      SentKey refused = sentKeyOf(k);
+      refused.unit = 0;
+      refusedKeys_.push_back(refused);
+    }
     keysRefused_ = true;
     return;
   }
@@ -490,6 +510,13 @@ std::uint32_t SimDesktop::scanCodeOf(std::uint32_t key) {
 }
 
 bool SimDesktop::startKeyHook() {
+  // Running, the hook is installed again (it may have been dropped); the queue stays.
+  if (hookRunning_) {
+    if (!hookAvailable_) return false;
+    hookDropped_ = false;
+    ++hookInstalls_;
+    return true;
+  }
   if (!hookRunning_ && hookAvailable_) {
     ++hookInstalls_;
     gate_.reset(ModifierState{async_[vk::Shift], async_[vk::Control], async_[vk::Menu]});
@@ -771,6 +798,7 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
 
 FrontApplication SimDesktop::applicationOf(WindowHandle window) {
   if (programWindow(window)) return {u"tagloomweaver.exe", windowClassOf(window), false};
+  if (window == kTaskbarWindow) return {u"", windowClassOf(window), false};
   for (auto& e : editors_) {
     if (!e->destroyed_ && e->handle() == window) return {e->programName(), e->windowClassName(), e->passwordFocus()};
   }
@@ -793,7 +821,8 @@ bool SimDesktop::pointerPosition(Point& out) {
   return true;
 }
 
-std::u16string SimDesktop::titleOf(WindowHandle window) {
+std::u16string SimDesktop::titleOf(WindowHandle window, const std::u16string* newTitle) {
+  if (newTitle != nullptr) setTitleOf(window, *newTitle);
   if (window == kMainWindow) return u"Tagloomweaver";
   for (auto& e : editors_) {
     if (!e->destroyed_ && e->handle() == window) return e->title();
@@ -830,6 +859,12 @@ bool SimDesktop::getWorkArea(Rect& out) {
   return true;
 }
 
+std::optional<Rect> SimDesktop::primaryWorkArea() {
+  Rect work;
+  if (!getWorkArea(work)) return std::nullopt;
+  return work;
+}
+
 MonitorInfo SimDesktop::monitorAt(Point p) {
   auto distance = [&](const Rect& r) {
     long long dx = p.x < r.left ? r.left - p.x : p.x >= r.right ? p.x - r.right + 1 : 0;
@@ -840,7 +875,12 @@ MonitorInfo SimDesktop::monitorAt(Point p) {
   for (const MonitorInfo& m : monitors_) {
     if (distance(m.bounds) < distance(best->bounds)) best = &m;
   }
-  return *best;
+  MonitorInfo answer = *best;
+  answer.dpi = baseDpi();
+  for (std::size_t i = 0; i < monitors_.size() && i < monitorDpis_.size(); ++i) {
+    if (monitors_[i].bounds == best->bounds) answer.dpi = monitorDpis_[i];
+  }
+  return answer;
 }
 
 Size SimDesktop::screenSize() {
@@ -1166,13 +1206,13 @@ void SimDesktop::clickListRow(int row) {
 
 void SimDesktop::doubleClickListRow(int row) {
   clickListRow(row);
-  if (sink_) sink_->onListDoubleClick();
+  if (sink_) sink_->onUserAction(UserAction::ListChosen);
 }
 
 void SimDesktop::userResizesList(std::int32_t width, std::int32_t height) {
   main_.rect.right = main_.rect.left + width;
   main_.rect.bottom = main_.rect.top + height;
-  if (sink_) sink_->onListResized();
+  if (sink_) sink_->onUserAction(UserAction::ListResized);
 }
 
 Size SimDesktop::setPopupLabel(const std::u16string& text) {
@@ -1194,7 +1234,7 @@ Size SimDesktop::setPopupLabel(const std::u16string& text) {
 
 void SimDesktop::clickPopup() {
   if (!popup_.visible) throw std::logic_error("clickPopup: the popup is hidden");
-  if (sink_) sink_->onPopupClicked();
+  if (sink_) sink_->onUserAction(UserAction::PopupClicked);
 }
 
 // ---------------------------------------------------------------- shell
@@ -1209,16 +1249,31 @@ bool SimDesktop::addTrayIcon(WindowHandle window, const std::u16string& tip) {
 
 void SimDesktop::deleteTrayIcon() { trayPresent_ = false; }
 
+bool SimDesktop::setTrayIcon(const std::optional<std::u16string>& tip) {
+  if (!tip) {
+    trayWanted_ = false;
+    deleteTrayIcon();
+    return true;
+  }
+  if (trayWanted_) {
+    setTrayTip(*tip);
+    return trayPresent_;
+  }
+  trayWanted_ = true;
+  return addTrayIcon(kMainWindow, *tip);
+}
+
 void SimDesktop::trayEvent(std::uint32_t mouseMessage) {
   if (!trayPresent_) throw std::logic_error("trayEvent: there is no icon to act on");
   bool button = mouseMessage >= 0x0201 && mouseMessage <= 0x0209;
   if (trayClickActivatesTaskbar_ && button) foreground_ = kTaskbarWindow;
-  if (sink_) sink_->onTrayEvent(mouseMessage == msg::RButtonUp ? TrayEvent::MenuRequest : TrayEvent::Pointer);
+  if (sink_) sink_->onUserAction(mouseMessage == msg::RButtonUp ? UserAction::TrayMenuRequest : UserAction::TrayPointer);
 }
 
 void SimDesktop::taskbarCreated() {
   trayPresent_ = false;
-  if (sink_) sink_->onTaskbarCreated();
+  // The desktop shows the program's icon again, with the tip it had.
+  if (trayWanted_) addTrayIcon(trayWindow_, trayTip_);
 }
 
 void SimDesktop::showHotkeyDialog(const HotkeyDialogView& view) {
@@ -1233,8 +1288,8 @@ void SimDesktop::showHotkeyDialog(const HotkeyDialogView& view) {
   dialogLabel_ = view.label;
 }
 
-HotkeyDialogInput SimDesktop::readHotkeyDialog() {
-  if (!dialogOpen_) fault("readHotkeyDialog while the dialog is closed");
+std::optional<HotkeyDialogInput> SimDesktop::readHotkeyDialog() {
+  if (!dialogOpen_) return std::nullopt;
   return dialogInput_;
 }
 
@@ -1252,13 +1307,13 @@ void SimDesktop::setDialogComboSelection(int row) {
 
 void SimDesktop::clickDialog(int button) {
   if (!dialogOpen_) throw std::logic_error("clickDialog: the dialog is closed");
-  if (sink_) sink_->onDialogCommand(button);
+  if (sink_) sink_->onUserAction(button == 1 ? UserAction::DialogChange : UserAction::DialogCancel);
 }
 
 // ---------------------------------------------------------------- program
 
 void SimDesktop::requestClose() {
-  if (sink_) sink_->onCloseRequested();
+  if (sink_) sink_->onUserAction(UserAction::CloseRequested);
 }
 
 bool SimDesktop::acquireSingleInstance() {
@@ -1289,6 +1344,7 @@ void SimDesktop::programExited() {
   wakePosted_ = false;
   attached_.clear();
   trayPresent_ = false;
+  trayWanted_ = false;
   dialogOpen_ = false;
   sink_ = nullptr;
   quitCode_.reset();

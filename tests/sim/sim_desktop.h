@@ -22,6 +22,7 @@
 #include "core/key_codes.h"
 #include "core/text.h"
 #include "platform/desktop.h"
+#include "platform/paths.h"
 #include "platform/win32/caret_search.h"
 #include "platform/win32/clipboard_protocol.h"
 #include "platform/key_gate.h"
@@ -53,6 +54,14 @@ namespace tlw::sim {
 // The program's virtual-key codes and hotkey modifier masks, by their short names in tests.
 namespace vk = ::tlw::vk;
 namespace mod = ::tlw::mod;
+
+// The bits of an input method's conversion mode, as Windows has them.
+namespace imemode {
+inline constexpr std::uint32_t Native = 0x0001;     // IME_CMODE_NATIVE: kana rather than alphanumeric
+inline constexpr std::uint32_t Katakana = 0x0002;   // IME_CMODE_KATAKANA
+inline constexpr std::uint32_t FullShape = 0x0008;  // IME_CMODE_FULLSHAPE: full-width characters
+inline constexpr std::uint32_t Roman = 0x0010;      // IME_CMODE_ROMAN: romaji input
+}  // namespace imemode
 
 // Conversion modes of a Japanese input method (IME_CMODE_* combinations).
 namespace imeconv {
@@ -104,6 +113,20 @@ std::u16string fromCp932(const std::string& bytes);
 // Clipboard byte forms of text: zero-terminated.
 std::string unicodeTextBytes(const std::u16string& text);         // UTF-16LE + 2 zero bytes
 std::u16string textFromUnicodeBytes(const std::string& bytes);  // up to the first zero character
+
+// A timer's callback as the sim's own tests and benchmarks give it (SimDesktop::createTimer).
+class TimerCallback {
+ public:
+  virtual ~TimerCallback() = default;
+  virtual void onTimer(int timerId) = 0;
+};
+
+// keybd_event's flags, as the simulated Windows records the program's keys.
+namespace keyflag {
+inline constexpr std::uint32_t ExtendedKey = 0x0001;
+inline constexpr std::uint32_t KeyUp = 0x0002;
+inline constexpr std::uint32_t Unicode = 0x0004;  // KEYEVENTF_UNICODE: unit typed as itself
+}  // namespace keyflag
 
 // One keybd_event call of the program.
 struct SentKey {
@@ -618,11 +641,13 @@ class SimDesktop : public Desktop {
 
   // ===== Desktop =====
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
-  std::u16string programFolder() override;
+  std::u16string programFolder();
+  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'/', name); }
+  char16_t pathSeparator() const { return u'/'; }
   // The program folder, unless a desktop keeps the settings elsewhere (setSettingsFolder).
-  std::u16string settingsFolder() override { return settingsFolder_.empty() ? programFolder() : utf8ToUtf16(settingsFolder_); }
+  std::u16string settingsFolder() { return settingsFolder_.empty() ? programFolder() : utf8ToUtf16(settingsFolder_); }
+  std::u16string settingsFile(const std::u16string& name) override { return programFileIn(settingsFolder(), u'/', name); }
   void setSettingsFolder(std::string folder) { settingsFolder_ = std::move(folder); }
-  char16_t pathSeparator() override { return u'/'; }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
@@ -633,11 +658,17 @@ class SimDesktop : public Desktop {
   std::uint64_t tickCount() override { return now_; }
   void log(const std::string& utf8Line) override { logLines_.push_back(utf8Line); }
 
-  void letMessagesRun() override;
-  int runMessageLoop() override;  // advances until quit, at most ten virtual minutes
+  int runMessageLoop();  // advances until quit, at most ten virtual minutes
   void quit(int exitCode) override;
-  int createTimer(TimerCallback* callback) override;
+  // The timers as the program's Timer objects drive them; public for the sim's own tests, which
+  // may also give a callback object that hears its timer's id.
+  int createTimer(std::function<void()> onTick) override;
+  int createTimer(TimerCallback* callback) {
+    const int id = nextTimer_;
+    return createTimer([callback, id] { callback->onTimer(id); });
+  }
   void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+  void endTimer(int timerId) override;
 
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override;
@@ -649,7 +680,10 @@ class SimDesktop : public Desktop {
   }
   // Another program's synthetic key event, as keybd_event sends it.
   void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags);
-  std::uint32_t scanCodeOf(std::uint32_t vk) override;
+  // The scan code of a key in the simulated layout (MapVirtualKey's type 0).
+  std::uint32_t scanCodeOf(std::uint32_t vk);
+  // A key of the program as keybd_event takes it: an extended key with the layout's scan code.
+  SentKey sentKeyOf(const KeyInput& k);
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override;
@@ -657,7 +691,7 @@ class SimDesktop : public Desktop {
   void keysHandled() override;
   bool watchKeyboardInput() override;
   std::uint64_t keyHookLastEvent() override { return hookLastEvent_; }
-  bool reinstallKeyHook() override;
+
 
   WindowHandle foregroundWindow() override { return foreground_; }
   bool bringToFront(WindowHandle window) override;
@@ -669,28 +703,33 @@ class SimDesktop : public Desktop {
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
   WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
-  FrontApplication frontApplication() override { return applicationOf(foreground_); }
   FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);
-  std::u16string windowClassOf(WindowHandle window) override;
+  std::u16string windowClassOf(WindowHandle window);
   bool pointerPosition(Point& out) override;
-  std::u16string titleOf(WindowHandle window) override;
-  void setTitleOf(WindowHandle window, const std::u16string& text) override;
-  bool windowExists(WindowHandle window) override;
+  std::u16string titleOf(WindowHandle window, const std::u16string* newTitle = nullptr) override;
+  void setTitleOf(WindowHandle window, const std::u16string& text);
+  bool windowExists(WindowHandle window);
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
-  bool getWorkArea(Rect& out) override;
+  bool getWorkArea(Rect& out);  // SystemParametersInfo's primary work area
+  std::optional<Rect> primaryWorkArea() override;
   MonitorInfo monitorAt(Point p) override;
   Size screenSize();  // primary screen, pixels
-  double twipsPerPixelX() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsX_; }
-  double twipsPerPixelY() override { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
+  double twipsPerPixelX() { return dpi_ != 0 ? 1440.0 / dpi_ : twipsX_; }
+  double twipsPerPixelY() { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
 
   bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
   CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password);
   CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password);
-  std::uint32_t monitorDpi(Point p) override;
-  std::uint32_t currentDpi() override { return dpi_ != 0 ? dpi_ : baseDpi(); }
+  std::uint32_t monitorDpi(Point p);
+  Dpi currentDpi() override {
+    if (dpi_ != 0) return Dpi{static_cast<double>(dpi_), static_cast<double>(dpi_)};
+    return Dpi{1440.0 / twipsX_, 1440.0 / twipsY_};
+  }
+  // The DPI as a whole number, as the system gives it.
+  std::uint32_t wholeDpi() const { return dpi_ != 0 ? dpi_ : baseDpi(); }
   void useDpi(std::uint32_t dpi) override { dpi_ = dpi == baseDpi() ? 0 : dpi; }
 
   // The clipboard role, answered as the Win32 desktop answers it (clipboard_protocol.h).
@@ -734,35 +773,63 @@ class SimDesktop : public Desktop {
   std::intptr_t callWindowProc(WindowProcToken previous, WindowHandle window, std::uint32_t message,
                                std::uintptr_t wParam, std::intptr_t lParam);
 
-  WindowHandle mainWindow() override { return kMainWindow; }
-  WindowHandle popupWindow() override { return kPopupWindow; }
-  bool getProgramWindowRect(WindowHandle window, Rect& out) override;
-  void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
-  void showProgramWindow(WindowHandle window, bool visible) override;
-  bool isProgramWindowVisible(WindowHandle window) override;
-  void setTopmost(WindowHandle window) override;
-  void setListRows(const std::vector<std::u16string>& rows) override;
-  void setListSelection(int row) override;
-  int getListSelection() override { return listSelection_; }
-  void resizeListBox(const Rect& pixelsInClient) override { listBox_ = pixelsInClient; }
-  Size setPopupLabel(const std::u16string& text) override;
+  WindowHandle mainWindow() { return kMainWindow; }
+  WindowHandle popupWindow() { return kPopupWindow; }
+  WindowHandle ownWindow(OwnWindow which) override {
+    return which == OwnWindow::List ? kMainWindow : kPopupWindow;
+  }
+  void showList(const ListWindowView& view) override {
+    if (view.rows != nullptr) setListRows(*view.rows);
+    if (view.selection) setListSelection(*view.selection);
+    if (view.place) moveProgramWindow(mainWindow(), *view.place);
+    if (view.box) resizeListBox(*view.box);
+    if (view.visible) showProgramWindow(mainWindow(), *view.visible);
+  }
+  ListWindowState listState() override {
+    ListWindowState state{getListSelection(), std::nullopt};
+    Rect r;
+    if (getProgramWindowRect(mainWindow(), r)) state.place = r;
+    return state;
+  }
+  Size showPopup(const PopupWindowView& view) override {
+    Size size;
+    if (view.text != nullptr) size = setPopupLabel(*view.text);
+    if (view.place) moveProgramWindow(popupWindow(), *view.place);
+    if (view.visible) showProgramWindow(popupWindow(), *view.visible);
+    return size;
+  }
+  // The parts of those calls, as Windows has them.
+  bool getProgramWindowRect(WindowHandle window, Rect& out);
+  void moveProgramWindow(WindowHandle window, const Rect& pixels);
+  void showProgramWindow(WindowHandle window, bool visible);
+  bool isProgramWindowVisible(WindowHandle window);
+  void setTopmost(WindowHandle window);
+  void setListRows(const std::vector<std::u16string>& rows);
+  void setListSelection(int row);
+  int getListSelection() { return listSelection_; }
+  void resizeListBox(const Rect& pixelsInClient) { listBox_ = pixelsInClient; }
+  Size setPopupLabel(const std::u16string& text);
 
-  bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
-  void setTrayTip(const std::u16string& tip) override { trayTip_ = tip; }
-  void deleteTrayIcon() override;
+  // Shell_NotifyIcon's add, modify and delete, as the shell keeps the icon.
+  bool addTrayIcon(WindowHandle window, const std::u16string& tip);
+  void setTrayTip(const std::u16string& tip) { trayTip_ = tip; }
+  void deleteTrayIcon();
+  bool setTrayIcon(const std::optional<std::u16string>& tip) override;
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
   void showHotkeyDialog(const HotkeyDialogView& view) override;
   void setHotkeyDialogLabel(const std::u16string& text) override { dialogLabel_ = text; }
-  HotkeyDialogInput readHotkeyDialog() override;
+  std::optional<HotkeyDialogInput> readHotkeyDialog() override;
   void closeHotkeyDialog() override { dialogOpen_ = false; }
-  bool isHotkeyDialogOpen() override { return dialogOpen_; }
+  bool isHotkeyDialogOpen() const { return dialogOpen_; }
 
   // --- Start with Windows: the Run key (sim_run_key.cpp) ---
-  std::u16string programPath() override;
-  std::optional<std::u16string> readRunEntry(const std::u16string& name) override;
-  bool writeRunEntry(const std::u16string& name, const std::u16string& command) override;
-  bool deleteRunEntry(const std::u16string& name) override;
+  bool startsWithSystem() override;
+  bool setStartWithSystem(bool on) override;
+  std::u16string programPath();
+  std::optional<std::u16string> readRunEntry(const std::u16string& name);
+  bool writeRunEntry(const std::u16string& name, const std::u16string& command);
+  bool deleteRunEntry(const std::u16string& name);
   // The exe's path; by default the program folder, "/" and "tagloomweaver.exe". Moving the exe
   // is setting another path.
   void setProgramPath(const std::u16string& path) { programPath_ = path; }
@@ -788,8 +855,7 @@ class SimDesktop : public Desktop {
     std::u16string text;
   };
   const std::vector<Balloon>& balloons() const { return balloons_; }
-  // Virtual time goes on while the program waits, with everything due in it.
-  void letMessagesRunFor(std::uint32_t ms) override { advance(ms); }
+  void letMessagesRunFor(std::uint32_t ms) override;
   // Synthetic key events the system refused, in order.
   const std::vector<SentKey>& refusedKeys() const { return refusedKeys_; }
 
@@ -803,7 +869,7 @@ class SimDesktop : public Desktop {
  private:
   friend class SimEditor;
   struct Timer {
-    TimerCallback* callback = nullptr;
+    std::function<void()> callback;
     std::uint32_t interval = 0;
     bool enabled = false;
     std::uint64_t nextDue = 0;
@@ -979,7 +1045,7 @@ class SimDesktop : public Desktop {
 
   // Caret sources and monitor DPI.
   std::uint32_t baseDpi() const { return static_cast<std::uint32_t>(1440.0 / twipsX_ + 0.5); }
-  double dpiScale() { return static_cast<double>(currentDpi()) / baseDpi(); }
+  double dpiScale() { return static_cast<double>(wholeDpi()) / baseDpi(); }
   // Asks an application that takes delayMs to answer; false when it did not answer in time.
   CaretAnswer waitForAnswer(int source, std::uint64_t delayMs, std::uint32_t timeoutMs);
   std::vector<std::uint32_t> monitorDpis_;
@@ -1004,6 +1070,7 @@ class SimDesktop : public Desktop {
 
   // Tray.
   bool trayPresent_ = false;
+  bool trayWanted_ = false;  // the program shows its icon (setTrayIcon)
   std::u16string trayTip_;
   WindowHandle trayWindow_ = WindowHandle::None;
   bool trayAddFails_ = false;
@@ -1018,3 +1085,9 @@ class SimDesktop : public Desktop {
 };
 
 }  // namespace tlw::sim
+
+namespace tlw {
+// The tests name the simulated keybd_event flags as the program once did.
+namespace keyflag = sim::keyflag;
+using sim::TimerCallback;
+}  // namespace tlw

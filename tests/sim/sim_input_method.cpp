@@ -89,7 +89,8 @@ std::optional<InputMethodState> SimDesktop::queryInputMethod(WindowHandle window
   for (const auto& e : editors_) {
     if (e->handle() != window || e->destroyed_) continue;
     if (!e->ime_.present || !e->ime_.answers) return std::nullopt;
-    return InputMethodState{e->ime_.open, e->ime_.conversionMode};
+    return InputMethodState{e->ime_.open, (e->ime_.conversionMode & imemode::Native) != 0,
+                            (e->ime_.conversionMode & imemode::FullShape) != 0};
   }
   return std::nullopt;
 }

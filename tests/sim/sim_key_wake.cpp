@@ -53,12 +53,5 @@ bool SimDesktop::watchKeyboardInput() {
   return keyboardWatched_;
 }
 
-bool SimDesktop::reinstallKeyHook() {
-  if (!hookRunning_) return false;
-  if (!hookAvailable_) return false;
-  hookDropped_ = false;
-  ++hookInstalls_;
-  return true;
-}
 
 }  // namespace tlw::sim

@@ -1,5 +1,6 @@
 // The current user's Run key, as far as the program uses it: named string values.
 #include "core/text.h"
+#include "platform/start_entry.h"
 #include "sim/sim_desktop.h"
 
 namespace tlw::sim {
@@ -7,6 +8,16 @@ namespace tlw::sim {
 std::u16string SimDesktop::programPath() {
   if (programPath_) return *programPath_;
   return utf8ToUtf16(folder_ + "/tagloomweaver.exe");
+}
+
+bool SimDesktop::startsWithSystem() {
+  return start_entry::startsProgram(readRunEntry(start_entry::kName), programPath());
+}
+
+bool SimDesktop::setStartWithSystem(bool on) {
+  if (!on) return deleteRunEntry(start_entry::kName);
+  const std::u16string path = programPath();
+  return !path.empty() && writeRunEntry(start_entry::kName, start_entry::commandFor(path));
 }
 
 std::optional<std::u16string> SimDesktop::readRunEntry(const std::u16string& name) {

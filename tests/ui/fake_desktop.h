@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,9 +80,8 @@ class FakeDesktop : public Desktop {
 
   // --- Desktop ---
   void setEventSink(DesktopEvents*) override {}
-  std::u16string programFolder() override { return u"."; }
-  std::u16string settingsFolder() override { return programFolder(); }
-  char16_t pathSeparator() override { return u'/'; }
+  std::u16string programFile(const std::u16string& name) override { return u"./" + name; }
+  std::u16string settingsFile(const std::u16string& name) override { return programFile(name); }
   std::optional<std::string> fileContent(const std::u16string&) override { return std::nullopt; }
   std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }
   bool acquireSingleInstance() override { return true; }
@@ -94,11 +94,10 @@ class FakeDesktop : public Desktop {
   std::uint64_t tickCount() override { return 0; }
   void log(const std::string&) override {}
 
-  void letMessagesRun() override {}
-  int runMessageLoop() override { return 0; }
   void quit(int) override {}
-  int createTimer(TimerCallback*) override { return 1; }
+  int createTimer(std::function<void()>) override { return 1; }
   void runTimer(int, std::uint32_t, bool) override {}
+  void endTimer(int) override {}
 
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                               MessageBoxButtons buttons) override {
@@ -108,14 +107,12 @@ class FakeDesktop : public Desktop {
 
   KeyState keyState(int) override { return {}; }
   void sendKeys(const std::vector<KeyInput>&) override {}
-  std::uint32_t scanCodeOf(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return false; }
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent&) override { return false; }
   void keysHandled() override {}
   bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
-  bool reinstallKeyHook() override { return false; }
 
   WindowHandle foregroundWindow() override { return foreground; }
   bool bringToFront(WindowHandle w) override {
@@ -135,7 +132,6 @@ class FakeDesktop : public Desktop {
   }
   WindowHandle getFocus() { return attached > 0 ? kEditorFocus : WindowHandle::None; }
   WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
-  FrontApplication frontApplication() override { return {}; }
   FrontApplication applicationOf(WindowHandle) override { return {}; }
   bool getCaretPos(Point& out) {
     out = attached > 0 ? caret : Point{};
@@ -146,28 +142,23 @@ class FakeDesktop : public Desktop {
     out = focusRect;
     return true;
   }
-  std::u16string windowClassOf(WindowHandle w) override { return w == kEditorFocus ? className : u""; }
+  std::u16string windowClassOf(WindowHandle w) { return w == kEditorFocus ? className : u""; }
   bool pointerPosition(Point& out) override {
     out = cursor;
     return true;
   }
-  std::u16string titleOf(WindowHandle) override { return u""; }
-  void setTitleOf(WindowHandle, const std::u16string&) override {}
-  bool windowExists(WindowHandle) override { return true; }
+  std::u16string titleOf(WindowHandle, const std::u16string* = nullptr) override { return u""; }
   std::optional<InputMethodState> queryInputMethod(WindowHandle) override { return std::nullopt; }
 
-  bool getWorkArea(Rect& out) override {
-    if (workAreaFails) return false;
-    out = workArea;
-    return true;
+  std::optional<Rect> primaryWorkArea() override {
+    if (workAreaFails) return std::nullopt;
+    return workArea;
   }
   MonitorInfo monitorAt(Point p) override {
     for (const MonitorInfo& m : monitors)
       if (p.x >= m.bounds.left && p.x < m.bounds.right && p.y >= m.bounds.top && p.y < m.bounds.bottom) return m;
     return monitors.front();
   }
-  double twipsPerPixelX() override { return tppX; }
-  double twipsPerPixelY() override { return tppY; }
 
   // The caret sources before the attached thread's caret; by default none of them knows a caret.
   bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out) {
@@ -190,8 +181,8 @@ class FakeDesktop : public Desktop {
     screen = automationRect;
     return automation;
   }
-  std::uint32_t monitorDpi(Point) override { return 96; }
-  std::uint32_t currentDpi() override { return 96; }
+  // The twips factors the tests set, as the DPI they stand for.
+  Dpi currentDpi() override { return Dpi{1440.0 / tppX, 1440.0 / tppY}; }
   void useDpi(std::uint32_t) override {}
 
   std::optional<SavedClipboard> saveClipboard() override { return std::nullopt; }
@@ -242,27 +233,47 @@ class FakeDesktop : public Desktop {
     return true;
   }
 
-  WindowHandle mainWindow() override { return kMain; }
-  WindowHandle popupWindow() override { return kPopup; }
-  bool getProgramWindowRect(WindowHandle w, Rect& out) override {
+  WindowHandle mainWindow() { return kMain; }
+  WindowHandle popupWindow() { return kPopup; }
+  WindowHandle ownWindow(OwnWindow which) override { return which == OwnWindow::List ? kMain : kPopup; }
+  void showList(const ListWindowView& view) override {
+    if (view.rows != nullptr) setListRows(*view.rows);
+    if (view.selection) setListSelection(*view.selection);
+    if (view.place) moveProgramWindow(mainWindow(), *view.place);
+    if (view.box) resizeListBox(*view.box);
+    if (view.visible) showProgramWindow(mainWindow(), *view.visible);
+  }
+  ListWindowState listState() override {
+    ListWindowState state{getListSelection(), std::nullopt};
+    Rect r;
+    if (getProgramWindowRect(mainWindow(), r)) state.place = r;
+    return state;
+  }
+  Size showPopup(const PopupWindowView& view) override {
+    Size size;
+    if (view.text != nullptr) size = setPopupLabel(*view.text);
+    if (view.place) moveProgramWindow(popupWindow(), *view.place);
+    if (view.visible) showProgramWindow(popupWindow(), *view.visible);
+    return size;
+  }
+  // The parts, for the tests' own desktops to watch.
+  bool getProgramWindowRect(WindowHandle w, Rect& out) {
     out = windowRects[w];
     return true;
   }
-  void moveProgramWindow(WindowHandle w, const Rect& pixels) override {
+  void moveProgramWindow(WindowHandle w, const Rect& pixels) {
     if (w == kMain && !(windowRects[w] == pixels)) ++mainMoves;
     windowRects[w] = pixels;
   }
-  void showProgramWindow(WindowHandle w, bool v) override { windowVisible[w] = v; }
-  bool isProgramWindowVisible(WindowHandle w) override { return windowVisible[w]; }
-  void setTopmost(WindowHandle) override {}
-  void setListRows(const std::vector<std::u16string>& rows) override {
+  virtual void showProgramWindow(WindowHandle w, bool v) { windowVisible[w] = v; }
+  virtual void setListRows(const std::vector<std::u16string>& rows) {
     listRows = rows;
     listSelection = -1;
   }
-  void setListSelection(int row) override { listSelection = row; }
-  int getListSelection() override { return listSelection; }
-  void resizeListBox(const Rect& pixels) override { listBox = pixels; }
-  Size setPopupLabel(const std::u16string& text) override {
+  void setListSelection(int row) { listSelection = row; }
+  int getListSelection() { return listSelection; }
+  void resizeListBox(const Rect& pixels) { listBox = pixels; }
+  virtual Size setPopupLabel(const std::u16string& text) {
     popupLabel = text;
     int lines = 1;
     std::size_t widest = 0, current = 0;
@@ -278,20 +289,15 @@ class FakeDesktop : public Desktop {
     return {static_cast<std::int32_t>(widest) * labelCharWidth, lines * labelLineHeight};
   }
 
-  bool addTrayIcon(WindowHandle, const std::u16string&) override { return true; }
-  void setTrayTip(const std::u16string&) override {}
-  void deleteTrayIcon() override {}
+  bool setTrayIcon(const std::optional<std::u16string>&) override { return true; }
   int showMenu(WindowHandle, const std::vector<MenuEntry>&, Point) override { return 0; }
 
   void showHotkeyDialog(const HotkeyDialogView&) override {}
   void setHotkeyDialogLabel(const std::u16string&) override {}
-  HotkeyDialogInput readHotkeyDialog() override { return {}; }
+  std::optional<HotkeyDialogInput> readHotkeyDialog() override { return std::nullopt; }
   void closeHotkeyDialog() override {}
-  bool isHotkeyDialogOpen() override { return false; }
-  std::u16string programPath() override { return {}; }
-  std::optional<std::u16string> readRunEntry(const std::u16string&) override { return std::nullopt; }
-  bool writeRunEntry(const std::u16string&, const std::u16string&) override { return false; }
-  bool deleteRunEntry(const std::u16string&) override { return false; }
+  bool startsWithSystem() override { return false; }
+  bool setStartWithSystem(bool) override { return false; }
   std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
   bool takeRefusedKeys() override { return false; }
   void showTrayBalloon(const std::u16string&, const std::u16string&) override {}

@@ -28,6 +28,7 @@ std::optional<InputMethodState> Win32Desktop::queryInputMethod(WindowHandle wind
   HWND top = hwndOf(window);
   std::optional<InputMethodState> answer;
   const char* what = "no window";
+  DWORD_PTR mode = 0;  // IME_CMODE_* bits
   if (top != nullptr) {
     // The focus may be a child (the edit control) of another thread than the caller's.
     HWND focus = top;
@@ -37,13 +38,12 @@ std::optional<InputMethodState> Win32Desktop::queryInputMethod(WindowHandle wind
     if (thread != 0 && GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr) focus = info.hwndFocus;
     HWND ime = ImmGetDefaultIMEWnd(focus);
     DWORD_PTR open = 0;
-    DWORD_PTR mode = 0;
     if (ime == nullptr) {
       what = "no IME window";
     } else if (!askIme(ime, kGetOpenStatus, open) || !askIme(ime, kGetConversionMode, mode)) {
       what = "no answer";
     } else {
-      answer = InputMethodState{open != 0, static_cast<std::uint32_t>(mode)};
+      answer = InputMethodState{open != 0, (mode & IME_CMODE_NATIVE) != 0, (mode & IME_CMODE_FULLSHAPE) != 0};
       what = "answered";
     }
   }
@@ -56,7 +56,7 @@ std::optional<InputMethodState> Win32Desktop::queryInputMethod(WindowHandle wind
     char line[160];
     if (answer) {
       std::snprintf(line, sizeof line, "desktop: IME query %s open=%d mode=0x%x in %.3f ms", what, answer->open ? 1 : 0,
-                    static_cast<unsigned>(answer->conversionMode), ms);
+                    static_cast<unsigned>(mode), ms);
     } else {
       std::snprintf(line, sizeof line, "desktop: IME query %s in %.3f ms", what, ms);
     }

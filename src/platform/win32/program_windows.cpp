@@ -158,8 +158,11 @@ LRESULT CALLBACK Win32Desktop::dialogProc(HWND h, UINT message, WPARAM wParam, L
 
 LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == taskbarCreatedMessage_ && taskbarCreatedMessage_ != 0) {
-    trayAdded_ = false;  // the new shell knows no icon of ours
-    if (sink_ != nullptr) sink_->onTaskbarCreated();
+    // The new shell knows no icon of ours: it comes back with the tip it had.
+    if (trayWanted_) {
+      trayAdded_ = false;
+      addTrayIcon();
+    }
     return 0;
   }
   if (message == dropKeyHookMessage_ && dropKeyHookMessage_ != 0) {
@@ -170,7 +173,7 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
   switch (message) {
     case kTrayMessage:
       if (sink_ != nullptr)
-        sink_->onTrayEvent(LOWORD(lParam) == WM_RBUTTONUP ? TrayEvent::MenuRequest : TrayEvent::Pointer);
+        sink_->onUserAction(LOWORD(lParam) == WM_RBUTTONUP ? UserAction::TrayMenuRequest : UserAction::TrayPointer);
       return 0;
     case WM_HOTKEY:
       onHotkeyMessage(wParam, lParam);
@@ -184,7 +187,11 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
       break;  // the default procedure frees the input's data
     case WM_TIMER: {
       auto it = timers_.find(static_cast<int>(wParam));
-      if (it != timers_.end() && it->second != nullptr) it->second->onTimer(it->first);
+      // The tick may end its own timer: it runs from a copy.
+      if (it != timers_.end() && it->second) {
+        const std::function<void()> tick = it->second;
+        tick();
+      }
       return 0;
     }
     // The main window owns the clipboard while a paste is offered by delayed rendering.
@@ -209,7 +216,7 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
       break;
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lParam) == list_ && HIWORD(wParam) == LBN_DBLCLK) {
-        if (sink_ != nullptr) sink_->onListDoubleClick();
+        if (sink_ != nullptr) sink_->onUserAction(UserAction::ListChosen);
         return 0;
       }
       break;
@@ -251,12 +258,12 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
       break;
     case WM_SIZE:
       // Only the user's resizing; the program's own moves already place the list box.
-      if (userSizing_ && sink_ != nullptr) sink_->onListResized();
+      if (userSizing_ && sink_ != nullptr) sink_->onUserAction(UserAction::ListResized);
       return 0;
     case WM_CLOSE:
       // A close request (taskkill without /f): the program ends through its shut-down.
       if (sink_ != nullptr)
-        sink_->onCloseRequested();
+        sink_->onUserAction(UserAction::CloseRequested);
       else
         quit(0);
       return 0;
@@ -264,7 +271,7 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
       // Another program may still cancel the logoff: end only when WM_ENDSESSION confirms it.
       return TRUE;
     case WM_ENDSESSION:
-      if (wParam != FALSE && sink_ != nullptr) sink_->onCloseRequested();
+      if (wParam != FALSE && sink_ != nullptr) sink_->onUserAction(UserAction::CloseRequested);
       return 0;
     default:
       break;
@@ -347,7 +354,7 @@ LRESULT Win32Desktop::onPopupMessage(HWND h, UINT message, WPARAM wParam, LPARAM
       noteOwnWindow(h, reinterpret_cast<const WINDOWPOS*>(lParam));
       break;
     case WM_LBUTTONUP:
-      if (sink_ != nullptr) sink_->onPopupClicked();
+      if (sink_ != nullptr) sink_->onUserAction(UserAction::PopupClicked);
       return 0;
     case WM_DPICHANGED:
       forgetKnown();
@@ -375,6 +382,30 @@ void Win32Desktop::paintPopup(HWND h) {
 }
 
 // ---------------------------------------------------------------- program windows
+
+void Win32Desktop::showList(const ListWindowView& view) {
+  if (view.rows != nullptr) setListRows(*view.rows);
+  if (view.selection) setListSelection(*view.selection);
+  if (view.place) moveProgramWindow(handleOf(main_.get()), *view.place);
+  if (view.box) resizeListBox(*view.box);
+  if (view.visible) showProgramWindow(handleOf(main_.get()), *view.visible);
+}
+
+ListWindowState Win32Desktop::listState() {
+  ListWindowState state;
+  state.selection = getListSelection();
+  Rect r;
+  if (getProgramWindowRect(handleOf(main_.get()), r)) state.place = r;
+  return state;
+}
+
+Size Win32Desktop::showPopup(const PopupWindowView& view) {
+  Size size;
+  if (view.text != nullptr) size = setPopupLabel(*view.text);
+  if (view.place) moveProgramWindow(handleOf(popup_.get()), *view.place);
+  if (view.visible) showProgramWindow(handleOf(popup_.get()), *view.visible);
+  return size;
+}
 
 bool Win32Desktop::getProgramWindowRect(WindowHandle window, Rect& out) {
   HWND h = hwnd(window);
@@ -419,7 +450,7 @@ void Win32Desktop::showProgramWindow(WindowHandle window, bool visible) {
     placing_ = false;
     pending.reset();
     if (h == popup_.get()) InvalidateRect(h, nullptr, TRUE);
-  } else {
+  } else if (IsWindowVisible(h)) {
     ShowWindow(h, SW_HIDE);
   }
 }
@@ -435,14 +466,7 @@ void Win32Desktop::placeNow(HWND h) {
   placing_ = false;
 }
 
-bool Win32Desktop::isProgramWindowVisible(WindowHandle window) {
-  HWND h = hwnd(window);
-  return isOwnWindow(h) && IsWindowVisible(h);
-}
-
-void Win32Desktop::setTopmost(WindowHandle window) {
-  HWND h = hwnd(window);
-  if (!isOwnWindow(h)) return;
+void Win32Desktop::setTopmost(HWND h) {
   // No SWP_SHOWWINDOW: the window becomes top-most while it stays hidden.
   SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -538,16 +562,30 @@ Size Win32Desktop::setPopupLabel(const std::u16string& text) {
 
 // ---------------------------------------------------------------- shell
 
-bool Win32Desktop::addTrayIcon(WindowHandle window, const std::u16string& tip) {
+bool Win32Desktop::setTrayIcon(const std::optional<std::u16string>& tip) {
+  if (!tip) {
+    trayWanted_ = false;
+    deleteTrayIcon();
+    return true;
+  }
+  if (trayWanted_) {
+    setTrayTip(*tip);
+    return trayAdded_;
+  }
+  trayWanted_ = true;
   tray_ = NOTIFYICONDATAW{};
   tray_.cbSize = sizeof tray_;
-  tray_.hWnd = hwnd(window);
+  tray_.hWnd = main_.get();
   tray_.uID = 1;
   tray_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   tray_.uCallbackMessage = kTrayMessage;
   tray_.hIcon = iconSmall_ ? iconSmall_.get() : LoadIconW(nullptr, IDI_APPLICATION);
-  const std::wstring w = toWide(tip);
+  const std::wstring w = toWide(*tip);
   wcsncpy(tray_.szTip, w.c_str(), (sizeof tray_.szTip / sizeof tray_.szTip[0]) - 1);
+  return addTrayIcon();
+}
+
+bool Win32Desktop::addTrayIcon() {
   trayAdded_ = Shell_NotifyIconW(NIM_ADD, &tray_) != FALSE;
   // A shell that kept our icon (a TaskbarCreated sent while it still shows) refuses a second add.
   if (!trayAdded_) trayAdded_ = Shell_NotifyIconW(NIM_MODIFY, &tray_) != FALSE;
@@ -715,9 +753,9 @@ void Win32Desktop::setHotkeyDialogLabel(const std::u16string& text) {
   if (dialogLabel_ != nullptr) SetWindowTextW(dialogLabel_, toWide(text).c_str());
 }
 
-HotkeyDialogInput Win32Desktop::readHotkeyDialog() {
+std::optional<HotkeyDialogInput> Win32Desktop::readHotkeyDialog() {
+  if (!dialog_) return std::nullopt;
   HotkeyDialogInput input;
-  if (!dialog_) return input;
   for (int i = 0; i < 4; ++i)
     input.checks[i] = SendMessageW(dialogChecks_[i], BM_GETCHECK, 0, 0) == BST_CHECKED;
   const int length = GetWindowTextLengthW(dialogCombo_);
@@ -755,13 +793,14 @@ LRESULT Win32Desktop::onDialogMessage(HWND h, UINT message, WPARAM wParam, LPARA
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == kIdCommand1 || LOWORD(wParam) == kIdCommand2)) {
-        if (sink_ != nullptr) sink_->onDialogCommand(LOWORD(wParam) == kIdCommand1 ? 1 : 2);
+        if (sink_ != nullptr)
+          sink_->onUserAction(LOWORD(wParam) == kIdCommand1 ? UserAction::DialogChange : UserAction::DialogCancel);
         return 0;
       }
       break;
     case WM_CLOSE:
       if (sink_ != nullptr)
-        sink_->onDialogCommand(2);
+        sink_->onUserAction(UserAction::DialogCancel);
       else
         closeHotkeyDialog();
       return 0;

@@ -2,6 +2,8 @@
 // atoms and hotkeys. The program's own windows are in program_windows.cpp.
 #include "platform/win32/win32_desktop.h"
 
+#include "platform/start_entry.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -239,6 +241,8 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
   }
   if (iconLarge_) SendMessageW(main_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconLarge_.get()));
   if (iconSmall_) SendMessageW(main_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_.get()));
+  setTopmost(main_.get());
+  if (popup_) setTopmost(popup_.get());
 }
 
 Win32Desktop::~Win32Desktop() {
@@ -282,6 +286,16 @@ const wchar_t* const kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\R
 }  // namespace
 
 std::u16string Win32Desktop::programPath() { return fromWide(modulePath()); }
+
+bool Win32Desktop::startsWithSystem() {
+  return start_entry::startsProgram(readRunEntry(start_entry::kName), programPath());
+}
+
+bool Win32Desktop::setStartWithSystem(bool on) {
+  if (!on) return deleteRunEntry(start_entry::kName);
+  const std::u16string path = programPath();
+  return !path.empty() && writeRunEntry(start_entry::kName, start_entry::commandFor(path));
+}
 
 std::optional<std::u16string> Win32Desktop::readRunEntry(const std::u16string& name) {
   HKEY opened = nullptr;
@@ -478,7 +492,7 @@ bool Win32Desktop::dispatchOne(MSG& msg) {
   return true;
 }
 
-void Win32Desktop::letMessagesRun() {
+void Win32Desktop::letPendingMessagesRun() {
   if (modalDepth_ > 0) return;
   MSG msg;
   while (!quitting_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -487,9 +501,13 @@ void Win32Desktop::letMessagesRun() {
 }
 
 void Win32Desktop::letMessagesRunFor(std::uint32_t ms) {
+  if (ms == 0) {
+    letPendingMessagesRun();
+    return;
+  }
   const ULONGLONG end = GetTickCount64() + ms;
   for (;;) {
-    letMessagesRun();
+    letPendingMessagesRun();
     const ULONGLONG now = GetTickCount64();
     if (now >= end || quitting_) return;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
@@ -518,10 +536,14 @@ void Win32Desktop::quit(int exitCode) {
   PostQuitMessage(exitCode);
 }
 
-int Win32Desktop::createTimer(TimerCallback* callback) {
+int Win32Desktop::createTimer(std::function<void()> onTick) {
   const int id = nextTimerId_++;
-  timers_[id] = callback;
+  timers_[id] = std::move(onTick);
   return id;
+}
+
+void Win32Desktop::endTimer(int timerId) {
+  if (timers_.erase(timerId) != 0 && main_) KillTimer(main_.get(), static_cast<UINT_PTR>(timerId));
 }
 
 void Win32Desktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
@@ -573,8 +595,7 @@ void Win32Desktop::sendKeys(const std::vector<KeyInput>& keys) {
     std::string line = "desktop: keys";
     for (const KeyInput& k : keys) {
       char one[32];
-      std::snprintf(one, sizeof one, " 0x%02X%s%s", k.vk, (k.flags & KEYEVENTF_KEYUP) ? "up" : "down",
-                    (k.flags & KEYEVENTF_EXTENDEDKEY) ? "x" : "");
+      std::snprintf(one, sizeof one, " 0x%02X%s%s", k.vk, k.up ? "up" : "down", k.extended ? "x" : "");
       line += one;
     }
     log(line);
@@ -586,6 +607,11 @@ void Win32Desktop::keysHandled() {
 }
 
 bool Win32Desktop::startKeyHook() {
+  if (hook_.running()) {
+    const bool ok = hook_.reinstall();
+    log(ok ? "desktop: key hook installed again" : "desktop: key hook could not be installed again");
+    return ok;
+  }
   if (logFile_) hook_.setLog([this](const std::string& line) { log(line); });
   hook_.setWake(main_.get(), kKeyWakeMessage);
   const bool ok = hook_.start();
@@ -594,12 +620,6 @@ bool Win32Desktop::startKeyHook() {
 }
 
 void Win32Desktop::stopKeyHook() { hook_.stop(); }
-
-bool Win32Desktop::reinstallKeyHook() {
-  const bool ok = hook_.reinstall();
-  log(ok ? "desktop: key hook installed again" : "desktop: key hook could not be installed again");
-  return ok;
-}
 
 bool Win32Desktop::watchKeyboardInput() {
   // Raw input reaches the main window for every key, in the background too (INPUTSINK), and
@@ -628,6 +648,7 @@ void Win32Desktop::onRawInput() {
 WindowHandle Win32Desktop::foregroundWindow() { return handleOf(GetForegroundWindow()); }
 
 bool Win32Desktop::bringToFront(WindowHandle window) {
+  if (window == WindowHandle::None || !IsWindow(hwnd(window))) return false;
   const ULONGLONG t0 = GetTickCount64();
   const bool ok = SetForegroundWindow(hwnd(window)) != FALSE;
   logIfSlow("SetForegroundWindow", t0);
@@ -660,7 +681,6 @@ WindowHandle Win32Desktop::getFocusOf(WindowHandle window) {
   return handleOf(info.hwndFocus);
 }
 
-FrontApplication Win32Desktop::frontApplication() { return applicationOf(handleOf(GetForegroundWindow())); }
 
 FrontApplication Win32Desktop::applicationOf(WindowHandle window) {
   FrontApplication app;
@@ -737,7 +757,6 @@ bool Win32Desktop::waitForEcho(DWORD thread, GUITHREADINFO& info) {
   if (GetWindowRect(info.hwndCaret, &window)) {
     const Point at{window.left + info.rcCaret.left, window.top + info.rcCaret.top};
     monitorAt(at);
-    monitorDpi(at);
   }
   windowClassOf(handleOf(info.hwndFocus != nullptr ? info.hwndFocus : info.hwndCaret));
   // The editor usually answers within a millisecond: the first few are watched closely (a
@@ -804,7 +823,8 @@ bool Win32Desktop::pointerPosition(Point& out) {
   return true;
 }
 
-std::u16string Win32Desktop::titleOf(WindowHandle window) {
+std::u16string Win32Desktop::titleOf(WindowHandle window, const std::u16string* newTitle) {
+  if (newTitle != nullptr) SetWindowTextW(hwnd(window), toWide(*newTitle).c_str());
   // The whole title: a title cut short here would come back cut short after the title flash.
   const int length = GetWindowTextLengthW(hwnd(window));
   if (length <= 0) return {};
@@ -814,19 +834,14 @@ std::u16string Win32Desktop::titleOf(WindowHandle window) {
   return fromWide(text);
 }
 
-void Win32Desktop::setTitleOf(WindowHandle window, const std::u16string& text) {
-  SetWindowTextW(hwnd(window), toWide(text).c_str());
-}
 
-bool Win32Desktop::windowExists(WindowHandle window) { return window != WindowHandle::None && IsWindow(hwnd(window)); }
 
 // ---------------------------------------------------------------- screen
 
-bool Win32Desktop::getWorkArea(Rect& out) {
+std::optional<Rect> Win32Desktop::primaryWorkArea() {
   RECT r{};
-  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return false;
-  out = toRect(r);
-  return true;
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return std::nullopt;
+  return toRect(r);
 }
 
 const Win32Desktop::KnownMonitor* Win32Desktop::knownMonitor(Point p) const {
@@ -838,21 +853,21 @@ const Win32Desktop::KnownMonitor* Win32Desktop::knownMonitor(Point p) const {
 }
 
 MonitorInfo Win32Desktop::monitorAt(Point p) {
-  if (const KnownMonitor* k = knownMonitor(p)) return MonitorInfo{k->bounds, k->work};
+  if (const KnownMonitor* k = knownMonitor(p)) return MonitorInfo{k->bounds, k->work, monitorDpi(p)};
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
   HMONITOR m = MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONEAREST);
   if (m == nullptr || !GetMonitorInfoW(m, &mi)) {
     const Size s = screenSize();
-    Rect work;
-    if (!getWorkArea(work)) work = Rect{0, 0, s.width, s.height};
-    return MonitorInfo{Rect{0, 0, s.width, s.height}, work};
+    const Rect work = primaryWorkArea().value_or(Rect{0, 0, s.width, s.height});
+    return MonitorInfo{Rect{0, 0, s.width, s.height}, work, monitorDpi(p)};
   }
-  const MonitorInfo info{toRect(mi.rcMonitor), toRect(mi.rcWork)};
+  MonitorInfo info{toRect(mi.rcMonitor), toRect(mi.rcWork)};
   if (!(knownMonitor_.bounds == info.bounds)) knownMonitor_.dpi = 0;
   knownMonitor_.bounds = info.bounds;
   knownMonitor_.work = info.work;
   knownMonitor_.at = GetTickCount64();
+  info.dpi = monitorDpi(p);
   return info;
 }
 

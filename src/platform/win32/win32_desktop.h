@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/paths.h"
 #include "platform/win32/caret_search.h"
 #include "platform/win32/caret_probe.h"
 #include "platform/win32/clipboard_protocol.h"
@@ -53,9 +55,9 @@ class Win32Desktop : public Desktop {
 
   // --- Program ---
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
-  std::u16string programFolder() override;
-  std::u16string settingsFolder() override { return programFolder(); }
-  char16_t pathSeparator() override { return u'\\'; }
+  std::u16string programFolder();
+  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'\\', name); }
+  std::u16string settingsFile(const std::u16string& name) override { return programFile(name); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
@@ -67,11 +69,11 @@ class Win32Desktop : public Desktop {
   void log(const std::string& utf8Line) override;
 
   // --- Message loop and timers ---
-  void letMessagesRun() override;
-  int runMessageLoop() override;
+  int runMessageLoop();
   void quit(int exitCode) override;
-  int createTimer(TimerCallback* callback) override;
+  int createTimer(std::function<void()> onTick) override;
   void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+  void endTimer(int timerId) override;
 
   // --- Message boxes ---
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
@@ -82,12 +84,6 @@ class Win32Desktop : public Desktop {
     const auto state = static_cast<std::uint16_t>(GetAsyncKeyState(vk));
     return {(state & 0x8000u) != 0, (state & 1u) != 0};
   }
-  // In the layout of the window the keys go to: its scan codes may differ from this thread's.
-  std::uint32_t scanCodeOf(std::uint32_t vk) override {
-    HWND fg = GetForegroundWindow();
-    HKL layout = GetKeyboardLayout(fg != nullptr ? GetWindowThreadProcessId(fg, nullptr) : 0);
-    return MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout);
-  }
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
@@ -95,7 +91,6 @@ class Win32Desktop : public Desktop {
   void keysHandled() override;
   bool watchKeyboardInput() override;
   std::uint64_t keyHookLastEvent() override { return hook_.lastEvent(); }
-  bool reinstallKeyHook() override;
 
   // --- Foreign windows, focus, caret ---
   WindowHandle foregroundWindow() override;
@@ -108,29 +103,24 @@ class Win32Desktop : public Desktop {
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
   WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window) override;
-  FrontApplication frontApplication() override;
   FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);
-  std::u16string windowClassOf(WindowHandle window) override;
+  std::u16string windowClassOf(WindowHandle window);
   bool pointerPosition(Point& out) override;
-  std::u16string titleOf(WindowHandle window) override;
-  void setTitleOf(WindowHandle window, const std::u16string& text) override;
-  bool windowExists(WindowHandle window) override;
+  std::u16string titleOf(WindowHandle window, const std::u16string* newTitle = nullptr) override;
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   // --- Screen ---
-  bool getWorkArea(Rect& out) override;
+  std::optional<Rect> primaryWorkArea() override;
   MonitorInfo monitorAt(Point p) override;
-  double twipsPerPixelX() override { return 1440.0 / dpiX_; }
-  double twipsPerPixelY() override { return 1440.0 / dpiY_; }
 
   // --- Caret sources and monitor DPI ---
   bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
   CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password);
   CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password);
-  std::uint32_t monitorDpi(Point p) override;
-  std::uint32_t currentDpi() override { return static_cast<std::uint32_t>(dpiX_); }
+  std::uint32_t monitorDpi(Point p);
+  Dpi currentDpi() override { return Dpi{static_cast<double>(dpiX_), static_cast<double>(dpiY_)}; }
   void useDpi(std::uint32_t dpi) override;
 
   // --- Clipboard: the role, answered by clipboard_protocol.h ---
@@ -172,37 +162,37 @@ class Win32Desktop : public Desktop {
   std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
 
   // --- The program's windows ---
-  WindowHandle mainWindow() override { return handleOf(main_.get()); }
-  WindowHandle popupWindow() override { return handleOf(popup_.get()); }
-  bool getProgramWindowRect(WindowHandle window, Rect& out) override;
-  void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
-  void showProgramWindow(WindowHandle window, bool visible) override;
-  bool isProgramWindowVisible(WindowHandle window) override;
-  void setTopmost(WindowHandle window) override;
-  void setListRows(const std::vector<std::u16string>& rows) override;
-  void setListSelection(int row) override;
-  int getListSelection() override;
-  void resizeListBox(const Rect& pixelsInClient) override;
-  Size setPopupLabel(const std::u16string& text) override;
+  WindowHandle mainWindow() { return handleOf(main_.get()); }
+  WindowHandle popupWindow() { return handleOf(popup_.get()); }
+  WindowHandle ownWindow(OwnWindow which) override {
+    return which == OwnWindow::List ? mainWindow() : popupWindow();
+  }
+  void showList(const ListWindowView& view) override;
+  ListWindowState listState() override;
+  Size showPopup(const PopupWindowView& view) override;
+  // The parts of those calls, each as Windows does it.
+  bool getProgramWindowRect(WindowHandle window, Rect& out);  // outer, screen pixels
+  void moveProgramWindow(WindowHandle window, const Rect& pixels);
+  void showProgramWindow(WindowHandle window, bool visible);  // never activates
+  void setListRows(const std::vector<std::u16string>& rows);
+  void setListSelection(int row);
+  int getListSelection();
+  void resizeListBox(const Rect& pixelsInClient);
+  Size setPopupLabel(const std::u16string& text);
 
   // --- Shell ---
-  bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
-  void setTrayTip(const std::u16string& tip) override;
-  void deleteTrayIcon() override;
+  bool setTrayIcon(const std::optional<std::u16string>& tip) override;
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
   // --- Hotkey dialog ---
   void showHotkeyDialog(const HotkeyDialogView& view) override;
   void setHotkeyDialogLabel(const std::u16string& text) override;
-  HotkeyDialogInput readHotkeyDialog() override;
+  std::optional<HotkeyDialogInput> readHotkeyDialog() override;
   void closeHotkeyDialog() override;
-  bool isHotkeyDialogOpen() override { return static_cast<bool>(dialog_); }
 
-  // --- Start with Windows: the current user's Run key ---
-  std::u16string programPath() override;
-  std::optional<std::u16string> readRunEntry(const std::u16string& name) override;
-  bool writeRunEntry(const std::u16string& name, const std::u16string& command) override;
-  bool deleteRunEntry(const std::u16string& name) override;
+  // --- Start with Windows: a value of the current user's Run key ---
+  bool startsWithSystem() override;
+  bool setStartWithSystem(bool on) override;
 
   // --- Elevated windows ---
   std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
@@ -210,12 +200,23 @@ class Win32Desktop : public Desktop {
   void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
   Language userLanguage() override;
   void letMessagesRunFor(std::uint32_t ms) override;
+  void letPendingMessagesRun();
 
   static WindowHandle handleOf(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(h)); }
   static HWND hwndOf(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
 
  private:
   Size screenSize();  // primary screen, pixels
+  void setTopmost(HWND h);
+  // The notification icon as tray_ holds it; again after the shell restarted.
+  bool addTrayIcon();
+  void setTrayTip(const std::u16string& tip);
+  void deleteTrayIcon();
+  bool trayWanted_ = false;
+  std::u16string programPath();
+  std::optional<std::u16string> readRunEntry(const std::u16string& name);
+  bool writeRunEntry(const std::u16string& name, const std::u16string& command);
+  bool deleteRunEntry(const std::u16string& name);
   static LRESULT CALLBACK mainProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK popupProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
@@ -319,7 +320,7 @@ class Win32Desktop : public Desktop {
   std::wstring popupText_;
   bool userSizing_ = false;  // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
 
-  std::map<int, TimerCallback*> timers_;
+  std::map<int, std::function<void()>> timers_;
   int nextTimerId_ = 1;
   bool quitting_ = false;
   // Menus and message boxes run their own message loop; draining the queue from inside them

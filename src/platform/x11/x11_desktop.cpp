@@ -1,5 +1,7 @@
 #include "platform/x11/x11_desktop.h"
 
+#include "platform/start_entry.h"
+
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
@@ -45,13 +47,13 @@ X11Desktop::X11Desktop(const std::string& logPath) {
   auto logLine = [this](const std::string& line) { log(line); };
   GtkProgramWindows::Events events;
   events.listDoubleClick = [this] {
-    if (sink_) sink_->onListDoubleClick();
+    if (sink_) sink_->onUserAction(UserAction::ListChosen);
   };
   events.listResized = [this] {
-    if (sink_) sink_->onListResized();
+    if (sink_) sink_->onUserAction(UserAction::ListResized);
   };
   events.popupClicked = [this] {
-    if (sink_) sink_->onPopupClicked();
+    if (sink_) sink_->onUserAction(UserAction::PopupClicked);
   };
   windows_ = std::make_unique<GtkProgramWindows>(std::move(events), logLine);
   // Connected now: the focus events are followed from the start.
@@ -63,14 +65,15 @@ X11Desktop::X11Desktop(const std::string& logPath) {
   shell_ = std::make_unique<GtkShell>(
       [this](int button) {
         if (sink_)
-          sink_->onDialogCommand(button);
+          sink_->onUserAction(button == 1 ? UserAction::DialogChange : UserAction::DialogCancel);
         else
           shell_->closeHotkeyDialog();
       },
       logLine);
   tray_ = std::make_unique<TrayHost>(
       [this](TrayClick click) {
-        if (sink_) sink_->onTrayEvent(click == TrayClick::Menu ? TrayEvent::MenuRequest : TrayEvent::Pointer);
+        if (sink_)
+          sink_->onUserAction(click == TrayClick::Menu ? UserAction::TrayMenuRequest : UserAction::TrayPointer);
       },
       logLine);
   openKeyConnection();
@@ -83,7 +86,7 @@ X11Desktop::X11Desktop(const std::string& logPath) {
           auto* desktop = static_cast<X11Desktop*>(self);
           desktop->log("desktop: asked to end by a signal");
           if (desktop->sink_) {
-            desktop->sink_->onCloseRequested();
+            desktop->sink_->onUserAction(UserAction::CloseRequested);
           } else {
             desktop->quit(0);
           }
@@ -201,7 +204,7 @@ bool X11Desktop::writeSetting(const std::u16string& path, const std::string& sec
 
 std::uint64_t X11Desktop::tickCount() { return static_cast<std::uint64_t>(g_get_monotonic_time() / 1000); }
 
-void X11Desktop::letMessagesRun() {
+void X11Desktop::letPendingMessagesRun() {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
 }
@@ -220,10 +223,17 @@ void X11Desktop::quit(int exitCode) {
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 
-int X11Desktop::createTimer(TimerCallback* callback) {
+int X11Desktop::createTimer(std::function<void()> onTick) {
   const int id = nextTimerId_++;
-  timers_[id] = Timer{callback, 0, 0};
+  timers_[id] = Timer{std::move(onTick), 0, 0};
   return id;
+}
+
+void X11Desktop::endTimer(int timerId) {
+  auto it = timers_.find(timerId);
+  if (it == timers_.end()) return;
+  if (it->second.source != 0) g_source_remove(it->second.source);
+  timers_.erase(it);
 }
 
 namespace {
@@ -252,15 +262,20 @@ void X11Desktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
       [](gpointer data) -> gboolean {
         auto* t = static_cast<TimerTicket*>(data);
         auto found = t->desktop->timers_.find(t->id);
-        if (found == t->desktop->timers_.end() || found->second.callback == nullptr) return G_SOURCE_REMOVE;
-        // The callback may stop or restart this very timer; either removes this source first.
-        found->second.callback->onTimer(t->id);
+        if (found == t->desktop->timers_.end() || !found->second.callback) return G_SOURCE_REMOVE;
+        // The callback may stop, restart or end this very timer; each removes this source first.
+        const std::function<void()> tick = found->second.callback;
+        tick();
         return G_SOURCE_CONTINUE;
       },
       ticket, [](gpointer data) { delete static_cast<TimerTicket*>(data); });
 }
 
 void X11Desktop::letMessagesRunFor(std::uint32_t ms) {
+  if (ms == 0) {
+    letPendingMessagesRun();
+    return;
+  }
   const std::uint64_t end = tickCount() + ms;
   while (tickCount() < end) {
     // Blocks until something is ready; a timeout source of our own bounds the wait.
@@ -290,8 +305,6 @@ std::optional<std::uint32_t> X11Desktop::integrityLevel(WindowHandle) { return s
 
 // ---------------------------------------------------------------- screen
 
-std::uint32_t X11Desktop::monitorDpi(Point) { return 96; }
-
 namespace {
 
 // GDK speaks in its own pixels, a scale factor (GDK_SCALE) above the X server's; the core's are
@@ -302,20 +315,20 @@ Rect devicePixels(const GdkRectangle& r, int scale) {
 
 }  // namespace
 
-bool X11Desktop::getWorkArea(Rect& out) {
-  if (!gdkDisplay_) return false;
+std::optional<Rect> X11Desktop::primaryWorkArea() {
+  if (!gdkDisplay_) return std::nullopt;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(gdkDisplay_);
   if (!monitor) monitor = gdk_display_get_monitor(gdkDisplay_, 0);
-  if (!monitor) return false;
+  if (!monitor) return std::nullopt;
   GdkRectangle r;
   gdk_monitor_get_workarea(monitor, &r);
-  out = devicePixels(r, gdk_monitor_get_scale_factor(monitor));
+  const Rect out = devicePixels(r, gdk_monitor_get_scale_factor(monitor));
   if (!(out == loggedWorkArea_)) {
     loggedWorkArea_ = out;
     log("desktop: work area " + std::to_string(out.left) + "," + std::to_string(out.top) + " " +
         std::to_string(out.width()) + "x" + std::to_string(out.height()));
   }
-  return true;
+  return out;
 }
 
 MonitorInfo X11Desktop::monitorAt(Point p) {
@@ -361,30 +374,32 @@ std::optional<FocusedCaret> X11Desktop::focusedCaret() {
 
 WindowHandle X11Desktop::mainWindow() { return windows_ ? windows_->list() : WindowHandle::None; }
 WindowHandle X11Desktop::popupWindow() { return windows_ ? windows_->popup() : WindowHandle::None; }
-bool X11Desktop::getProgramWindowRect(WindowHandle window, Rect& out) {
-  return windows_ && windows_->rect(window, out);
+void X11Desktop::showList(const ListWindowView& view) {
+  if (!windows_) return;
+  const WindowHandle list = windows_->list();
+  if (view.rows != nullptr) windows_->setRows(*view.rows);
+  if (view.selection) windows_->setSelection(*view.selection);
+  if (view.place) windows_->move(list, *view.place);
+  if (view.box) windows_->resizeListBox(*view.box);
+  if (view.visible) windows_->show(list, *view.visible);
 }
-void X11Desktop::moveProgramWindow(WindowHandle window, const Rect& pixels) {
-  if (windows_) windows_->move(window, pixels);
+ListWindowState X11Desktop::listState() {
+  ListWindowState state;
+  if (!windows_) return state;
+  state.selection = windows_->selection();
+  Rect r;
+  if (windows_->rect(windows_->list(), r)) state.place = r;
+  return state;
 }
-void X11Desktop::showProgramWindow(WindowHandle window, bool visible) {
-  if (windows_) windows_->show(window, visible);
+Size X11Desktop::showPopup(const PopupWindowView& view) {
+  Size size;
+  if (!windows_) return size;
+  const WindowHandle popup = windows_->popup();
+  if (view.text != nullptr) size = windows_->setPopupLabel(*view.text);
+  if (view.place) windows_->move(popup, *view.place);
+  if (view.visible) windows_->show(popup, *view.visible);
+  return size;
 }
-bool X11Desktop::isProgramWindowVisible(WindowHandle window) { return windows_ && windows_->isVisible(window); }
-void X11Desktop::setTopmost(WindowHandle window) {
-  if (windows_) windows_->raise(window);
-}
-void X11Desktop::setListRows(const std::vector<std::u16string>& rows) {
-  if (windows_) windows_->setRows(rows);
-}
-void X11Desktop::setListSelection(int row) {
-  if (windows_) windows_->setSelection(row);
-}
-int X11Desktop::getListSelection() { return windows_ ? windows_->selection() : -1; }
-void X11Desktop::resizeListBox(const Rect& pixelsInClient) {
-  if (windows_) windows_->resizeListBox(pixelsInClient);
-}
-Size X11Desktop::setPopupLabel(const std::u16string& text) { return windows_ ? windows_->setPopupLabel(text) : Size{}; }
 void X11Desktop::useDpi(std::uint32_t dpi) {
   dpi_ = dpi;
   if (windows_) windows_->useDpi(dpi);
@@ -399,12 +414,19 @@ MessageBoxResult X11Desktop::askUser(const std::u16string& text, const std::u16s
   if (!shell_) return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::No : MessageBoxResult::Ok;
   return shell_->askUser(text, title, icon, buttons);
 }
-bool X11Desktop::addTrayIcon(WindowHandle, const std::u16string& tip) { return tray_ && tray_->add(tip); }
-void X11Desktop::setTrayTip(const std::u16string& tip) {
-  if (tray_) tray_->setTip(tip);
-}
-void X11Desktop::deleteTrayIcon() {
-  if (tray_) tray_->remove();
+bool X11Desktop::setTrayIcon(const std::optional<std::u16string>& tip) {
+  if (!tray_) return !tip;
+  if (!tip) {
+    trayWanted_ = false;
+    tray_->remove();
+    return true;
+  }
+  if (trayWanted_) {
+    tray_->setTip(*tip);
+    return true;
+  }
+  trayWanted_ = true;
+  return tray_->add(*tip);
 }
 int X11Desktop::showMenu(WindowHandle, const std::vector<MenuEntry>& entries, Point at) {
   if (!shell_) return 0;
@@ -419,11 +441,13 @@ void X11Desktop::showHotkeyDialog(const HotkeyDialogView& view) {
 void X11Desktop::setHotkeyDialogLabel(const std::u16string& text) {
   if (shell_) shell_->setHotkeyDialogLabel(text);
 }
-HotkeyDialogInput X11Desktop::readHotkeyDialog() { return shell_ ? shell_->readHotkeyDialog() : HotkeyDialogInput{}; }
+std::optional<HotkeyDialogInput> X11Desktop::readHotkeyDialog() {
+  if (!shell_ || !shell_->isHotkeyDialogOpen()) return std::nullopt;
+  return shell_->readHotkeyDialog();
+}
 void X11Desktop::closeHotkeyDialog() {
   if (shell_) shell_->closeHotkeyDialog();
 }
-bool X11Desktop::isHotkeyDialogOpen() { return shell_ && shell_->isHotkeyDialogOpen(); }
 void X11Desktop::showTrayBalloon(const std::u16string& title, const std::u16string& text) {
   if (tray_)
     tray_->balloon(title, text);
@@ -476,6 +500,16 @@ bool X11Desktop::deleteRunEntry(const std::u16string& name) {
   const bool ok = !file.empty() && (::unlink(file.c_str()) == 0 || errno == ENOENT);
   log(ok ? "desktop: autostart entry removed" : "desktop: autostart entry not removed");
   return ok;
+}
+
+bool X11Desktop::startsWithSystem() {
+  return start_entry::startsProgram(readRunEntry(start_entry::kName), programPath());
+}
+
+bool X11Desktop::setStartWithSystem(bool on) {
+  if (!on) return deleteRunEntry(start_entry::kName);
+  const std::u16string path = programPath();
+  return !path.empty() && writeRunEntry(start_entry::kName, start_entry::commandFor(path));
 }
 
 Language X11Desktop::userLanguage() { return localeLanguage(processEnvironment()); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/paths.h"
 
 typedef struct _XDisplay Display;
 typedef struct _GdkDisplay GdkDisplay;
@@ -49,9 +50,10 @@ class X11Desktop : public Desktop {
   void log(const std::string& utf8Line) override;
 
   // --- Files and the settings file ---
-  std::u16string programFolder() override;
-  std::u16string settingsFolder() override;
-  char16_t pathSeparator() override { return u'/'; }
+  std::u16string programFolder();
+  std::u16string settingsFolder();
+  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'/', name); }
+  std::u16string settingsFile(const std::u16string& name) override { return programFileIn(settingsFolder(), u'/', name); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
@@ -61,17 +63,16 @@ class X11Desktop : public Desktop {
 
   // --- Main loop and timers (GLib) ---
   std::uint64_t tickCount() override;
-  void letMessagesRun() override;
-  int runMessageLoop() override;
+  int runMessageLoop();
   void quit(int exitCode) override;
-  int createTimer(TimerCallback* callback) override;
+  int createTimer(std::function<void()> onTick) override;
   void runTimer(int timerId, std::uint32_t intervalMs, bool enabled) override;
+  void endTimer(int timerId) override;
   void letMessagesRunFor(std::uint32_t ms) override;
   void waitForSentMessages(std::uint32_t maxMs) override;
 
   // --- Keyboard: capture (XInput2 raw events), synthetic keys (XTest), key state ---
   KeyState keyState(int vk) override;
-  std::uint32_t scanCodeOf(std::uint32_t vk) override;
   bool startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override;
@@ -79,7 +80,6 @@ class X11Desktop : public Desktop {
   void keysHandled() override;
   bool watchKeyboardInput() override;
   std::uint64_t keyHookLastEvent() override;
-  bool reinstallKeyHook() override;
   bool takeRefusedKeys() override { return false; }
 
   // --- Hotkeys: passive key grabs on the root window ---
@@ -88,63 +88,50 @@ class X11Desktop : public Desktop {
   // --- Foreign windows, focus, the application in front ---
   WindowHandle foregroundWindow() override;
   bool bringToFront(WindowHandle window) override;
-  std::u16string windowClassOf(WindowHandle window) override;
   bool pointerPosition(Point& out) override;
-  std::u16string titleOf(WindowHandle window) override;
-  void setTitleOf(WindowHandle window, const std::u16string& text) override;
-  bool windowExists(WindowHandle window) override;
+  std::u16string titleOf(WindowHandle window, const std::u16string* newTitle = nullptr) override;
+  void setTitleOf(WindowHandle window, const std::u16string& text);
+  bool windowExists(WindowHandle window);
+  std::u16string windowClassOf(WindowHandle window);
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
   WindowHandle getFocusOf(WindowHandle window) override;
-  FrontApplication frontApplication() override;
   FrontApplication applicationOf(WindowHandle window) override;
   bool ownsWindow(WindowHandle window) override;
   std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
 
   // --- Screen ---
-  std::uint32_t monitorDpi(Point p) override;
-  std::uint32_t currentDpi() override { return dpi_; }
+  Dpi currentDpi() override { return Dpi{static_cast<double>(dpi_), static_cast<double>(dpi_)}; }
   void useDpi(std::uint32_t dpi) override;
-  bool getWorkArea(Rect& out) override;
+  std::optional<Rect> primaryWorkArea() override;
   MonitorInfo monitorAt(Point p) override;
-  double twipsPerPixelX() override { return 1440.0 / dpi_; }
-  double twipsPerPixelY() override { return 1440.0 / dpi_; }
 
   // --- The caret of the focused text (AT-SPI) ---
   std::optional<FocusedCaret> focusedCaret() override;
 
   // --- The program's windows: the list and the popup ---
-  WindowHandle mainWindow() override;
-  WindowHandle popupWindow() override;
-  bool getProgramWindowRect(WindowHandle window, Rect& out) override;
-  void moveProgramWindow(WindowHandle window, const Rect& pixels) override;
-  void showProgramWindow(WindowHandle window, bool visible) override;
-  bool isProgramWindowVisible(WindowHandle window) override;
-  void setTopmost(WindowHandle window) override;
-  void setListRows(const std::vector<std::u16string>& rows) override;
-  void setListSelection(int row) override;
-  int getListSelection() override;
-  void resizeListBox(const Rect& pixelsInClient) override;
-  Size setPopupLabel(const std::u16string& text) override;
+  WindowHandle mainWindow();
+  WindowHandle popupWindow();
+  WindowHandle ownWindow(OwnWindow which) override {
+    return which == OwnWindow::List ? mainWindow() : popupWindow();
+  }
+  void showList(const ListWindowView& view) override;
+  ListWindowState listState() override;
+  Size showPopup(const PopupWindowView& view) override;
 
   // --- Shell: message boxes, tray, menus, the hotkey dialog ---
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                            MessageBoxButtons buttons) override;
-  bool addTrayIcon(WindowHandle window, const std::u16string& tip) override;
-  void setTrayTip(const std::u16string& tip) override;
-  void deleteTrayIcon() override;
+  bool setTrayIcon(const std::optional<std::u16string>& tip) override;
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
   void showHotkeyDialog(const HotkeyDialogView& view) override;
   void setHotkeyDialogLabel(const std::u16string& text) override;
-  HotkeyDialogInput readHotkeyDialog() override;
+  std::optional<HotkeyDialogInput> readHotkeyDialog() override;
   void closeHotkeyDialog() override;
-  bool isHotkeyDialogOpen() override;
   void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
 
   // --- Start with the system (an XDG autostart entry), the user's language ---
-  std::u16string programPath() override;
-  std::optional<std::u16string> readRunEntry(const std::u16string& name) override;
-  bool writeRunEntry(const std::u16string& name, const std::u16string& command) override;
-  bool deleteRunEntry(const std::u16string& name) override;
+  bool startsWithSystem() override;
+  bool setStartWithSystem(bool on) override;
   Language userLanguage() override;
 
   // --- Clipboard (CLIPBOARD ownership) ---
@@ -161,8 +148,14 @@ class X11Desktop : public Desktop {
                                          PasteOffer::Listener listener) override;
 
  private:
+  std::u16string programPath();
+  std::optional<std::u16string> readRunEntry(const std::u16string& name);
+  bool writeRunEntry(const std::u16string& name, const std::u16string& command);
+  bool deleteRunEntry(const std::u16string& name);
+  void letPendingMessagesRun();
+
   struct Timer {
-    TimerCallback* callback = nullptr;
+    std::function<void()> callback;
     unsigned source = 0;  // GLib source id while running
     std::uint32_t interval = 0;
   };
@@ -193,6 +186,8 @@ class X11Desktop : public Desktop {
   std::unique_ptr<GtkProgramWindows> windows_;
   std::unique_ptr<GtkShell> shell_;
   std::unique_ptr<TrayHost> tray_;
+  bool trayWanted_ = false;  // the program shows its icon (setTrayIcon)
+  bool keyCaptureOn_ = false;
   // The caret of the focused text (atspi_caret.cpp); why the last lookup fell back to the pointer.
   std::unique_ptr<AtspiCaret> caret_;
   int caretMiss_ = -1;

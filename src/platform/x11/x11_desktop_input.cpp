@@ -40,16 +40,20 @@ void X11Desktop::openKeyConnection() {
 // ---------------------------------------------------------------- keyboard
 
 KeyState X11Desktop::keyState(int vk) { return keys_ ? keys_->state(vk) : KeyState{}; }
-// X has no scan codes apart from keycodes; the keycode stands for one.
-std::uint32_t X11Desktop::scanCodeOf(std::uint32_t vk) {
-  return keys_ ? keys_->keycodeOf(static_cast<std::uint8_t>(vk)) : 0;
-}
 bool X11Desktop::startKeyHook() {
+  // Running, the capture starts again.
+  if (keyCaptureOn_) {
+    if (!keys_) return false;
+    keys_->stop();
+    return keys_->start();
+  }
   const bool ok = keys_ && keys_->ready() && keys_->start();
   log(ok ? "desktop: key capture on (XInput2 raw events)" : "desktop: key capture not available");
+  keyCaptureOn_ = ok;
   return ok;
 }
 void X11Desktop::stopKeyHook() {
+  keyCaptureOn_ = false;
   if (keys_) keys_->stop();
 }
 bool X11Desktop::nextKeyEvent(KeyEvent& out) { return keys_ && keys_->pop(out); }
@@ -58,16 +62,14 @@ void X11Desktop::sendKeys(const std::vector<KeyInput>& keys) {
   if (clipboard_) clipboard_->beforeKeys();
   if (keys_) keys_->send(keys);
 }
-// X delivers the user's keys to the editor itself and cannot hold them back: nothing waits.
-void X11Desktop::keysHandled() {}
+// X delivers the user's keys to the editor itself and cannot hold them back: nothing waits, but
+// the modifiers the program's keys changed go back to the user's.
+void X11Desktop::keysHandled() {
+  if (keys_) keys_->handled();
+}
 // Raw events are not dropped the way a slow Windows hook is: there is nothing to watch for.
 bool X11Desktop::watchKeyboardInput() { return false; }
 std::uint64_t X11Desktop::keyHookLastEvent() { return keys_ ? keys_->lastEvent() : 0; }
-bool X11Desktop::reinstallKeyHook() {
-  if (!keys_) return false;
-  keys_->stop();
-  return keys_->start();
-}
 
 // ---------------------------------------------------------------- hotkeys
 
@@ -224,7 +226,8 @@ bool X11Desktop::pointerPosition(Point& out) {
   return true;
 }
 
-std::u16string X11Desktop::titleOf(WindowHandle window) {
+std::u16string X11Desktop::titleOf(WindowHandle window, const std::u16string* newTitle) {
+  if (newTitle != nullptr) setTitleOf(window, *newTitle);
   if (!keys_ || window == WindowHandle::None) return {};
   Display* d = keys_->display();
   const Property name = readProperty(*keys_, xid(window), "_NET_WM_NAME", XInternAtom(d, "UTF8_STRING", False));
@@ -321,7 +324,6 @@ WindowHandle X11Desktop::getFocusOf(WindowHandle window) {
   return WindowHandle::None;
 }
 
-FrontApplication X11Desktop::frontApplication() { return applicationOf(foregroundWindow()); }
 
 FrontApplication X11Desktop::applicationOf(WindowHandle window) {
   FrontApplication app;

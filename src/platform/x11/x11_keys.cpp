@@ -178,6 +178,7 @@ KeyCapture::KeyCapture(const std::string& displayName, Hooks hooks) : hooks_(std
 
 KeyCapture::~KeyCapture() {
   stopRepeat();
+  if (idleSource_ != 0) g_source_remove(idleSource_);
   if (source_) {
     g_source_destroy(source_);
     g_source_unref(source_);
@@ -234,7 +235,15 @@ void KeyCapture::readEvents() {
     XNextEvent(display_, &event);
     handle(event);
   }
-  if (wakePending_) wake();
+  if (!quiet_) {
+    if (wakePending_) wake();
+    // Hotkeys that came while events were read quietly, each after the keys before it.
+    while (!deferredHotkeys_.empty()) {
+      const auto [id, vk] = deferredHotkeys_.front();
+      deferredHotkeys_.erase(deferredHotkeys_.begin());
+      if (hooks_.hotkey) hooks_.hotkey(id, vk);
+    }
+  }
 }
 
 void KeyCapture::wake() {
@@ -284,6 +293,10 @@ void KeyCapture::handle(XEvent& event) {
       // same connection keeps the server's order): they are told first.
       const auto it = grabs_.find({event.xkey.keycode, event.xkey.state & relevantMods()});
       if (it == grabs_.end()) break;
+      if (quiet_ || !deferredHotkeys_.empty()) {
+        deferredHotkeys_.push_back({it->second.id, it->second.vk});
+        break;
+      }
       if (wakePending_) wake();
       if (hooks_.hotkey) hooks_.hotkey(it->second.id, it->second.vk);
       break;
@@ -598,8 +611,8 @@ void KeyCapture::send(const std::vector<KeyInput>& keys) {
   if (!ready_) return;
   char16_t high = 0;
   for (const KeyInput& k : keys) {
-    const bool up = (k.flags & keyflag::KeyUp) != 0;
-    if (k.flags & keyflag::Unicode) {
+    const bool up = k.up;
+    if (k.unit != 0) {
       // A character is typed whole at its key-down; a surrogate pair is one character.
       if (up) continue;
       if (k.unit >= 0xD800 && k.unit <= 0xDBFF) {
@@ -620,15 +633,40 @@ void KeyCapture::send(const std::vector<KeyInput>& keys) {
     }
     sendOne(kc, !up);
   }
+  // The next sequence of the same step starts where this one left Shift, Ctrl and Alt (a paste
+  // that let the user's Shift go, then the caret's Left keys unshifted); handled() puts them back.
+  sentMods_ = afterKeys(sentMods_.value_or(userMods_), keys);
+  XFlush(display_);
+}
+
+void KeyCapture::handled() {
+  if (!ready_ || !sentMods_) return;
+  // The user's own releases that the server has seen by now count: a Shift let go while the
+  // program pasted must not be pressed again. Read without telling anyone (the program is
+  // finishing its step); what came is told from the loop right after.
+  quiet_ = true;
+  XSync(display_, False);
+  readEvents();
+  quiet_ = false;
+  if ((wakePending_ || !deferredHotkeys_.empty()) && idleSource_ == 0)
+    idleSource_ = g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<KeyCapture*>(data);
+          self->idleSource_ = 0;
+          self->readEvents();
+          return G_SOURCE_REMOVE;
+        },
+        this);
   // Shift, Ctrl and Alt back to what the user holds, so that the user's next key is as typed.
-  const ModifierState after = afterKeys(userMods_, keys);
+  const ModifierState sent = *sentMods_;
+  sentMods_.reset();
   auto restore = [&](bool now, bool want, KeySym sym) {
     if (now == want) return;
     if (unsigned kc = XKeysymToKeycode(display_, sym)) sendOne(kc, want);
   };
-  restore(after.shift, userMods_.shift, XK_Shift_L);
-  restore(after.ctrl, userMods_.ctrl, XK_Control_L);
-  restore(after.alt, userMods_.alt, XK_Alt_L);
+  restore(sent.shift, userMods_.shift, XK_Shift_L);
+  restore(sent.ctrl, userMods_.ctrl, XK_Control_L);
+  restore(sent.alt, userMods_.alt, XK_Alt_L);
   XFlush(display_);
 }
 

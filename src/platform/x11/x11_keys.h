@@ -56,6 +56,8 @@ class KeyCapture {
   // spare keycode mapped for the moment. The user's Shift, Ctrl and Alt go back to what the user
   // holds afterwards.
   void send(const std::vector<KeyInput>& keys);
+  // The program has handled every key it took: Shift, Ctrl and Alt go back to what the user holds.
+  void handled();
   KeyState state(int vk);
   unsigned keycodeOf(std::uint8_t vk);
 
@@ -129,6 +131,10 @@ class KeyCapture {
   bool grabbedAway_ = false;        // another client has grabbed the keyboard from it
   unsigned ownGrabKey_ = 0;         // the key of our own hotkey grab that is active
   ModifierState userMods_;  // Shift, Ctrl, Alt as the user's own keys left them
+  std::optional<ModifierState> sentMods_;  // as the program's keys left them, until handled()
+  bool quiet_ = false;  // reading events without waking anyone
+  unsigned idleSource_ = 0;  // tells what was read quietly
+  std::vector<std::pair<int, std::uint8_t>> deferredHotkeys_;
   bool userShift_[2] = {}, userCtrl_[2] = {}, userAlt_[2] = {};
   bool pressedSince_[256] = {};
   std::vector<unsigned> keycodesOfVk_[256];

@@ -35,10 +35,10 @@ int wmain() {
   const tlw::TwipsRect list{0, 0, 147 * 15, 158 * 15};
   for (std::uint32_t dpi : {96u, 144u, 192u}) {
     desktop.useDpi(dpi);
-    const tlw::Rect px = tlw::toPixels(list, desktop.twipsPerPixelX(), desktop.twipsPerPixelY());
+    const tlw::Rect px = tlw::toPixels(list, tlw::twipsPerPixelX(desktop), tlw::twipsPerPixelY(desktop));
     desktop.moveProgramWindow(desktop.mainWindow(), px);
-    desktop.resizeListBox(tlw::Rect{0, 0, tlw::twipsToPixels(list.width - 70, desktop.twipsPerPixelX()),
-                                    tlw::twipsToPixels(list.height, desktop.twipsPerPixelY())});
+    desktop.resizeListBox(tlw::Rect{0, 0, tlw::twipsToPixels(list.width - 70, tlw::twipsPerPixelX(desktop)),
+                                    tlw::twipsToPixels(list.height, tlw::twipsPerPixelY(desktop))});
     RECT window{}, box{};
     GetWindowRect(tlw::win32::Win32Desktop::hwndOf(desktop.mainWindow()), &window);
     GetWindowRect(desktop.listBoxHandle(), &box);

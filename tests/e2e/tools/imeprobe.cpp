@@ -78,7 +78,8 @@ int wmain() {
     times.push_back(nowMs() - t0);
   }
   if (answer)
-    std::printf("query answer=open=%d mode=0x%x", answer->open ? 1 : 0, static_cast<unsigned>(answer->conversionMode));
+    std::printf("query answer=open=%d kana=%d full-width=%d", answer->open ? 1 : 0, answer->kana ? 1 : 0,
+                answer->fullWidth ? 1 : 0);
   else
     std::printf("query answer=none");
   printFigures(times);

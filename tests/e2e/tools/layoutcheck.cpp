@@ -28,7 +28,6 @@ class EventsOnly : public KeyboardPort {
  public:
   std::deque<KeyEvent> events;
   KeyState keyState(int) override { return {}; }
-  std::uint32_t scanCodeOf(std::uint32_t) override { return 0; }
   bool startKeyHook() override { return true; }
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent& out) override {
@@ -41,7 +40,6 @@ class EventsOnly : public KeyboardPort {
   void keysHandled() override {}
   bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
-  bool reinstallKeyHook() override { return false; }
   bool takeRefusedKeys() override { return false; }
 };
 

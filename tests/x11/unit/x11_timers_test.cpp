@@ -8,21 +8,24 @@
 namespace tlw::x11 {
 namespace {
 
-struct Counter : TimerCallback {
+struct Counter {
   std::function<void(int, int)> then;
   int count = 0;
-  void onTimer(int id) override {
-    ++count;
-    if (then) then(id, count);
+  int id = 0;
+  std::function<void()> tick() {
+    return [this] {
+      ++count;
+      if (then) then(id, count);
+    };
   }
 };
 
 TEST(X11Timers, RunStopAndRestartFromTheirOwnCallback) {
   X11Desktop desktop("");
   Counter repeating, once, twice;
-  const int a = desktop.createTimer(&repeating);
-  const int b = desktop.createTimer(&once);
-  const int c = desktop.createTimer(&twice);
+  const int a = repeating.id = desktop.createTimer(repeating.tick());
+  const int b = once.id = desktop.createTimer(once.tick());
+  const int c = twice.id = desktop.createTimer(twice.tick());
   once.then = [&](int id, int) { desktop.runTimer(id, 1, false); };
   // Restarted with a longer interval at its first tick, stopped at its second.
   twice.then = [&](int id, int n) { desktop.runTimer(id, 5, n < 2); };
