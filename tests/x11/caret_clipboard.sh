@@ -79,6 +79,21 @@ check_caret "second line, fourth place" 14
 xdotool key ctrl+Home End
 check_caret "end of the first line" 10
 
+# A stopped editor: one lookup waits the bound and fails, the next ones skip it at once, and once
+# it runs again (it answers the ping) its caret is there again.
+kill -STOP "$MOUSEPAD_PID"
+ask caret
+hung=$DRV_OUT
+ask caret
+skipped=$DRV_OUT
+kill -CONT "$MOUSEPAD_PID"
+echo "    stopped: $hung; again: $skipped"
+caret_back() { ask caret; [[ $DRV_OUT == "caret x="* ]]; }
+[[ $hung == *"did not answer in time"* && $skipped == *"did not answer in time"* ]] &&
+  awk -v a="$(field ms "$hung")" -v b="$(field ms "$skipped")" 'BEGIN { exit !(a >= 40 && b < a / 2) }' &&
+  wait_until 5 caret_back && x11_pass "a stopped editor: bounded, then skipped until it answers" ||
+  { echo "    $DRV_OUT"; x11_fail "a stopped editor: bounded, then skipped until it answers"; }
+
 # A password field: the focus event brings its object; back in mousepad, mousepad's.
 "$X11IO_DIR/passwordentry" >"$X11_WORK/passwordentry.log" 2>&1 &
 PW_PID=$!

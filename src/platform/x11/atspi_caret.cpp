@@ -181,8 +181,9 @@ bool AtspiCaret::connect() {
     if (!owned) return false;
   }
   if (atspi_init() > 1) return false;  // 1: already initialised by someone in this process
-  // A call to an application waits at most the bound, from its first second on too.
-  atspi_set_timeout(static_cast<gint>(kCaretSourceBoundMs), -1);
+  // libatspi waits about twice its timeout for an application that does not answer (and gives no
+  // error for the caret offset): half the bound, so that one call stays within it.
+  atspi_set_timeout(static_cast<gint>(kCaretSourceBoundMs / 2), -1);
   listener_ = atspi_event_listener_new(&AtspiCaret::eventThunk, this, nullptr);
   GError* error = nullptr;
   if (!atspi_event_listener_register(listener_, "object:state-changed:focused", &error)) {
@@ -329,12 +330,15 @@ std::optional<TextCaret> AtspiCaret::caret() {
   const std::uint64_t started = nowMs();
   GError* error = nullptr;
   const gint offset = atspi_text_get_caret_offset(text, &error);
+  // A first answer that took the application's time is not followed by a second question.
+  const bool slow = nowMs() - started + 5 >= kCaretSourceBoundMs / 2;
   AtspiRect* r = nullptr;
-  if (error == nullptr) r = atspi_text_get_character_extents(text, offset, ATSPI_COORD_TYPE_SCREEN, &error);
+  if (error == nullptr && !slow && offset >= 0)
+    r = atspi_text_get_character_extents(text, offset, ATSPI_COORD_TYPE_SCREEN, &error);
   g_object_unref(text);
-  if (error != nullptr) {
-    g_error_free(error);
-    if (nowMs() - started + 5 >= kCaretSourceBoundMs) {
+  if (error != nullptr || slow || offset < 0) {
+    if (error != nullptr) g_error_free(error);
+    if (slow || nowMs() - started + 5 >= kCaretSourceBoundMs / 2) {
       markBusy(focused_);
       lastMiss_ = CaretMiss::Busy;
     } else {
