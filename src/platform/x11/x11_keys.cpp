@@ -293,6 +293,10 @@ void KeyCapture::handle(XEvent& event) {
       // same connection keeps the server's order): they are told first.
       const auto it = grabs_.find({event.xkey.keycode, event.xkey.state & relevantMods()});
       if (it == grabs_.end()) break;
+      // The grab's press made the keyboard ours until the key goes up: the paste keys the
+      // hotkey sends would come back to us instead of reaching the editor. Let it go now.
+      XUngrabKeyboard(display_, event.xkey.time);
+      XFlush(display_);
       if (quiet_ || !deferredHotkeys_.empty()) {
         deferredHotkeys_.push_back({it->second.id, it->second.vk});
         break;
