@@ -348,7 +348,7 @@ MonitorInfo X11Desktop::monitorAt(Point p) {
 }
 
 // ---------------------------------------------------------------- caret (AT-SPI)
-// Not done yet: the focused text's caret from AT-SPI (atspi_*.cpp); the pointer meanwhile.
+// The focused text's caret from AT-SPI (atspi_caret.cpp); the pointer where none answers.
 
 std::optional<FocusedCaret> X11Desktop::focusedCaret() {
   const WindowHandle front = foregroundWindow();
