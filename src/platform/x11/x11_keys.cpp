@@ -293,8 +293,8 @@ void KeyCapture::handle(XEvent& event) {
       // same connection keeps the server's order): they are told first.
       const auto it = grabs_.find({event.xkey.keycode, event.xkey.state & relevantMods()});
       if (it == grabs_.end()) break;
-      // The grab's press made the keyboard ours until the key goes up: the paste keys the
-      // hotkey sends would come back to us instead of reaching the editor. Let it go now.
+      // The press made the passive grab active: while the key is down every key would come to
+      // us, the program's own Ctrl+V and Left too. The grab stays in place for the next press.
       XUngrabKeyboard(display_, event.xkey.time);
       XFlush(display_);
       if (quiet_ || !deferredHotkeys_.empty()) {
