@@ -49,7 +49,6 @@ void TypingMachine::listReports(int selection, bool shown) {
   state_.list.shown = shown;
 }
 
-void TypingMachine::listReportsHidden() { state_.list.shown = false; }
 
 void TypingMachine::carriedOut(const TypingDecision& decision, const Outcome& outcome) {
   if (outcome.refused) {

@@ -65,7 +65,7 @@ class TypingMachine : public ListOwner {
   // What the list reports before a step: the row the user left selected (moves and clicks are
   // the list's), and whether it is still shown.
   void listReports(int selection, bool shown);
-  void listReportsHidden();
+  void listReportsHidden() { state_.list.shown = false; }
   // What came of a decision: a refused paste's state, and whether the list is shown.
   void carriedOut(const TypingDecision& decision, const Outcome& outcome);
 
@@ -158,6 +158,8 @@ class Completion {
   void run(TypingDecision (TypingMachine::*step)(A...), P&&... args) {
     report();
     const TypingDecision decision = (machine_.*step)(std::forward<P>(args)...);
+    // Most keys outside a tag decide nothing to do.
+    if (decision.effects.empty()) return;
     machine_.carriedOut(decision, writer_.carryOut(decision));
   }
 

@@ -293,6 +293,10 @@ void KeyCapture::handle(XEvent& event) {
       // same connection keeps the server's order): they are told first.
       const auto it = grabs_.find({event.xkey.keycode, event.xkey.state & relevantMods()});
       if (it == grabs_.end()) break;
+      // The press made the passive grab active: while the key is down every key would come to
+      // us, the program's own Ctrl+V and Left too. The grab stays in place for the next press.
+      XUngrabKeyboard(display_, event.xkey.time);
+      XFlush(display_);
       if (quiet_ || !deferredHotkeys_.empty()) {
         deferredHotkeys_.push_back({it->second.id, it->second.vk});
         break;
