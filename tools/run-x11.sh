@@ -46,8 +46,7 @@ wait_until 10 editor_text_is '<p></p>'
 type_text 'Hello from Tagloomweaver' 40
 xdotool key End Return
 type_text '<t' 150
-list_shown() { x11_windows_of "$PROG_PID" | grep -q 'TagloomweaverList'; }
-wait_until 10 list_shown || echo "run: the list did not show"
+wait_until 10 list_visible || echo "run: the list did not show"
 sleep 1  # let the list and the description paint before the picture
 mkdir -p "$ROOT/docs/images"
 x11_screenshot "$X11_WORK/screen.png" || die "could not take a screenshot (needs xwd and convert)"

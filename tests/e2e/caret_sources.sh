@@ -42,9 +42,19 @@ for place in "321 234" "512 402" "180 150"; do
   e2e_check "the served caret moves to client ($1, $2)" server move "$1" "$2"
   where=$(server where)
   caret=$(field caret "$where")
-  before=$(spell_count)
-  type_keys '<'
-  e2e_check "'<' is seen at client ($1, $2)" wait_until 10 test "$(spell_count)" -gt "$before"
+  for try in 1 2 3; do
+    before=$(spell_count)
+    lines=$(wc -l <"$EXE_LOG")
+    type_keys '<'
+    wait_until 10 test "$(spell_count)" -gt "$before" && wait_until 10 list_visible || break
+    # A caret server starved by the machine's load can answer after the program's bound, as the
+    # stall below does on purpose; this place was then not tried: Esc, and once more.
+    tail -n +"$((lines + 1))" "$EXE_LOG" | grep -q ' desktop: accessibility caret timed out' || break
+    e2e_log "the caret server answered after the bound (try $try): once more"
+    xdotool key Escape
+    wait_until 10 list_hidden
+  done
+  e2e_check "'<' is seen at client ($1, $2)" test "$(spell_count)" -gt "$before"
   e2e_check "'<' shows the list at client ($1, $2)" wait_until 10 list_visible
   line=$(list_line)
   rect=$(field rect "$line")

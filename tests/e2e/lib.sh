@@ -375,7 +375,7 @@ menu_chose() {
   local id
   id=$(grep 'desktop: menu closed, chose' "$EXE_LOG" | sed -n "$(($1 + 1))s/.*chose //p")
   [ -n "$id" ] && [ "$id" != 0 ] && return 0
-  e2e_log "menu: ${id:+dismissed (chose $id)}${id:-still open}"
+  e2e_log "menu: ${id:+dismissed (chose $id)}${id:-none closed (still open, or not open at all)}"
   return 1
 }
 
