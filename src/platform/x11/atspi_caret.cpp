@@ -300,6 +300,22 @@ void AtspiCaret::markBusy(AtspiAccessible* object) {
       data, [](void* p) { delete static_cast<PingData*>(p); });
 }
 
+std::optional<std::int32_t> AtspiCaret::caretOffset() {
+  if (!connected_ || focused_ == nullptr || busy(focused_)) return std::nullopt;
+  AtspiText* text = atspi_accessible_get_text_iface(focused_);
+  if (text == nullptr) return std::nullopt;
+  const std::uint64_t started = nowMs();
+  GError* error = nullptr;
+  const gint offset = atspi_text_get_caret_offset(text, &error);
+  g_object_unref(text);
+  // A timeout gives no error here, only a 0: an answer that took the application's time is none.
+  const bool slow = nowMs() - started + 5 >= kCaretSourceBoundMs / 2;
+  if (error != nullptr) g_error_free(error);
+  if (slow) markBusy(focused_);
+  if (error != nullptr || slow || offset < 0) return std::nullopt;
+  return offset;
+}
+
 bool AtspiCaret::passwordFocus() const { return focused_ != nullptr && focusedPassword_; }
 
 std::optional<TextCaret> AtspiCaret::caret() {

@@ -54,6 +54,9 @@ class AtspiCaret {
   // The caret of the focused text; nullopt with the reason in lastMiss().
   std::optional<TextCaret> caret();
   CaretMiss lastMiss() const { return lastMiss_; }
+  // The caret offset of the focused text, one call (for noting it when a key is read); nullopt
+  // when nobody answers or the application is busy.
+  std::optional<std::int32_t> caretOffset();
   // The focused object hides what is typed (its role is a password text); false when unknown.
   // No call to the application: the role came with the focus.
   bool passwordFocus() const;

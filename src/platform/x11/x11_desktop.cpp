@@ -359,6 +359,22 @@ std::optional<FocusedCaret> X11Desktop::focusedCaret() {
   const WindowHandle front = foregroundWindow();
   const std::u16string windowClass = front != WindowHandle::None ? windowClassOf(front) : std::u16string();
   if (caret_) {
+    // The editor may not have handled the last key yet: while its caret is still where it was
+    // when the key was read, look again (one call, well under a millisecond), at most until
+    // kCaretWaitMs after the key. An application that does not answer ends the wait at once.
+    if (caretBeforeKey_) {
+      const std::uint64_t start = tickCount();
+      std::optional<std::int32_t> now;
+      while (tickCount() < keyReadAt_ + kCaretWaitMs) {
+        now = caret_->caretOffset();
+        if (!now || *now != *caretBeforeKey_) break;
+        g_usleep(1000);
+      }
+      log("desktop: caret " + std::to_string(*caretBeforeKey_) + " at the key, " +
+          (now ? std::to_string(*now) : std::string("no answer")) + " after " + std::to_string(tickCount() - start) +
+          " ms");
+      caretBeforeKey_.reset();
+    }
     if (const std::optional<TextCaret> c = caret_->caret()) {
       caretMiss_ = -1;
       return FocusedCaret{c->at, windowClass, c->height, c->password};

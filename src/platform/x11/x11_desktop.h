@@ -191,6 +191,11 @@ class X11Desktop : public Desktop {
   // The caret of the focused text (atspi_caret.cpp); why the last lookup fell back to the pointer.
   std::unique_ptr<AtspiCaret> caret_;
   int caretMiss_ = -1;
+  // The caret offset when the last key that types a character was read, and when: raw key events
+  // come before the editor has handled the key, so focusedCaret waits for the caret to leave it.
+  std::optional<std::int32_t> caretBeforeKey_;
+  std::uint64_t keyReadAt_ = 0;
+  static constexpr std::uint64_t kCaretWaitMs = 50;
   // CLIPBOARD ownership (x11_clipboard.cpp).
   std::unique_ptr<X11Clipboard> clipboard_;
 };

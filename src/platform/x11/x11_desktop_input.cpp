@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/text.h"
+#include "platform/x11/atspi_caret.h"
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_keys.h"
@@ -56,7 +57,17 @@ void X11Desktop::stopKeyHook() {
   keyCaptureOn_ = false;
   if (keys_) keys_->stop();
 }
-bool X11Desktop::nextKeyEvent(KeyEvent& out) { return keys_ && keys_->pop(out); }
+bool X11Desktop::nextKeyEvent(KeyEvent& out) {
+  if (!keys_ || !keys_->pop(out)) return false;
+  // A chord with a lone Ctrl or Alt types nothing; Ctrl+Alt is AltGr.
+  const bool types = out.kind == KeyEvent::Kind::Key && !out.up && !out.hotkey && out.character != 0 &&
+                     out.ctrl == out.alt;
+  if (types && caret_) {
+    caretBeforeKey_ = caret_->caretOffset();
+    keyReadAt_ = tickCount();
+  }
+  return true;
+}
 void X11Desktop::sendKeys(const std::vector<KeyInput>& keys) {
   // Keys after a paste wait for its text to arrive (x11_clipboard.h).
   if (clipboard_) clipboard_->beforeKeys();
