@@ -102,7 +102,8 @@ session_has_name() {
 # x11_begin NAME: the test's name (for its closing line); Xvfb, the session bus, the
 # accessibility bus, a home of its own; cleanup on exit.
 x11_begin() {
-  X11_NAME=$1
+  # A run under a window manager is named apart (its work folder, its failure screenshots).
+  X11_NAME=$1${X11_WM:+-$X11_WM}
   x11_need_tools
   x11_build_tools
   X11_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tlw-x11-$X11_NAME.XXXXXX")

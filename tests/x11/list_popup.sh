@@ -6,7 +6,7 @@
 #    20 px below the caret's top (the program's rule), within 2 px;
 #  - the popup stands right of the list, tops aligned; mousepad keeps the focus;
 #  - a letter refilters the list without moving it; Down never reaches mousepad; Esc hides both;
-#  - a screenshot of list and popup is kept as docs/images/x11-list-popup.png.
+#  - a screenshot of list and popup is kept as docs/images/x11-list-popup.png (without a WM).
 . "$(dirname "$0")/lib.sh"
 x11_begin list_popup
 
@@ -83,7 +83,8 @@ first_row_has_text() {  # light and dark pixels both in the first row's band, be
 x11_check "the list's first row shows its text" wait_until 5 first_row_has_text "$(named_window TagloomweaverList)"
 sleep 1  # let both windows paint before the picture
 full="$X11_WORK/screen.png"
-if x11_screenshot "$full"; then
+# The picture in the docs is the one without a window manager's frame.
+if [ -z "${X11_WM:-}" ] && x11_screenshot "$full"; then
   r=$(( $(part 3 "$POPUP_RECT") + 30 )) b=$(( $(part 4 "$POPUP_RECT") > $(part 4 "$LIST_RECT") ? $(part 4 "$POPUP_RECT") : $(part 4 "$LIST_RECT") ))
   mw=$(window_rect "$MOUSEPAD_WIN")
   l=$(( $(part 1 "$mw") > 10 ? $(part 1 "$mw") - 10 : 0 )) t=$(( $(part 2 "$mw") > 40 ? $(part 2 "$mw") - 40 : 0 ))

@@ -9,7 +9,8 @@
 #   X11_JOBS=N      scripts at a time (default: half the cores, at least 2)
 #   X11_ALONE="..." the scripts that run by themselves after the others (default below; "" none)
 #   X11_NO_BUILD=1  use the program already in build/x11/bin
-#   tests/x11/run-all.sh [NAME...]   only these scripts (names without .sh)
+#   X11_WM_RUNS="..." the scripts that also run under openbox, as NAME-openbox (default below; "" none)
+#   tests/x11/run-all.sh [NAME...]   only these scripts (names without .sh; NAME-openbox too)
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
@@ -26,19 +27,32 @@ mkdir -p "$TOOLS_BUILD"
   { tail -n 30 "$TOOLS_BUILD/build.log"; echo "x11: the test programs did not build"; echo "x11: 0 passed, 1 failed"; exit 1; }
 export X11_TOOLS_BUILT=1 X11_PROGRAM_DIR=$BUILD/bin
 
+# Most desktops have a window manager, which activates windows and moves the focus on its own:
+# these scripts run a second time under openbox.
+wm_runs=${X11_WM_RUNS-list_popup onoff}
+
+# tests: run names; script_of and wm_of: the script and the window manager of each.
 tests=()
+declare -A script_of=() wm_of=()
+add_run() {  # NAME: a script's name, or NAME-openbox for it under openbox
+  local n=${1%.sh} wm=""
+  [[ "$n" == *-openbox ]] && { wm=openbox; n=${n%-openbox}; }
+  [ -f "$HERE/$n.sh" ] || { echo "x11: no test script $HERE/$n.sh" >&2; exit 2; }
+  local name=$n${wm:+-$wm}
+  tests+=("$name")
+  script_of[$name]=$HERE/$n.sh
+  wm_of[$name]=$wm
+}
 if [ $# -gt 0 ]; then
-  for n in "$@"; do
-    [ -f "$HERE/${n%.sh}.sh" ] || { echo "x11: no test script $HERE/${n%.sh}.sh" >&2; exit 2; }
-    tests+=("$HERE/${n%.sh}.sh")
-  done
+  for n in "$@"; do add_run "$n"; done
 else
   for t in "$HERE"/*.sh; do
     case "$(basename "$t")" in
       lib.sh | run-all.sh) ;;
-      *) tests+=("$t") ;;
+      *) add_run "$(basename "$t" .sh)" ;;
     esac
   done
+  for n in $wm_runs; do add_run "$n-openbox"; done
 fi
 
 if [ -n "${X11_JOBS:-}" ]; then
@@ -74,7 +88,7 @@ next_report=0
 report_ready() {
   while [ "$next_report" -lt ${#tests[@]} ]; do
     local n
-    n=$(basename "${tests[$next_report]}" .sh)
+    n=${tests[$next_report]}
     [ -n "${rc_of[$n]:-}" ] || return 0
     echo "=== x11 $n"
     cat "$out/$n.out"
@@ -101,13 +115,13 @@ reap() {
   running=$((running - 1))
 }
 
-start_when_free() {  # NAME SCRIPT LIMIT
-  while [ "$running" -ge "$3" ]; do
+start_when_free() {  # NAME LIMIT
+  while [ "$running" -ge "$2" ]; do
     reap
     report_ready
   done
   t_start[$1]=$SECONDS
-  bash "$2" >"$out/$1.out" 2>&1 </dev/null &
+  X11_WM=${wm_of[$1]:-${X11_WM:-}} bash "${script_of[$1]}" >"$out/$1.out" 2>&1 </dev/null &
   pid_name[$!]=$1
   running=$((running + 1))
 }
@@ -115,14 +129,13 @@ start_when_free() {  # NAME SCRIPT LIMIT
 alone_list=" $alone "
 parallel=()
 by_itself=()
-for t in "${tests[@]}"; do
-  n=$(basename "$t" .sh)
-  if [ "$jobs" -gt 1 ] && [[ "$alone_list" == *" $n "* ]]; then by_itself+=("$t"); else parallel+=("$t"); fi
+for n in "${tests[@]}"; do
+  if [ "$jobs" -gt 1 ] && [[ "$alone_list" == *" $n "* ]]; then by_itself+=("$n"); else parallel+=("$n"); fi
 done
 [ "$jobs" -gt 1 ] && echo "x11: ${#parallel[@]} scripts, $jobs at a time (X11_JOBS overrides); then ${#by_itself[@]} alone: ${alone:-none}"
 t_all=$SECONDS
-for t in "${parallel[@]}"; do start_when_free "$(basename "$t" .sh)" "$t" "$jobs"; done
-for t in "${by_itself[@]}"; do start_when_free "$(basename "$t" .sh)" "$t" 1; done
+for n in "${parallel[@]}"; do start_when_free "$n" "$jobs"; done
+for n in "${by_itself[@]}"; do start_when_free "$n" 1; done
 while [ "$running" -gt 0 ]; do
   reap
   report_ready

@@ -161,6 +161,7 @@ class X11Desktop : public Desktop {
   void openKeyConnection();
   // The application's own window above w (the one with WM_STATE, below a window manager's frame).
   unsigned long topLevelOf(unsigned long w);
+  unsigned long focusBehindProxy(unsigned long focus);
   // _NET_WM_PID of the window (or its top-level) where it runs on this machine; 0 otherwise.
   long processOf(WindowHandle window);
 

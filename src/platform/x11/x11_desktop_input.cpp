@@ -177,6 +177,14 @@ bool X11Desktop::bringToFront(WindowHandle window) {
   if (!keys_ || !windowExists(window)) return false;
   Display* d = keys_->display();
   const Window root = DefaultRootWindow(d);
+  // Asking a window manager to activate the active window again makes it send WM_TAKE_FOCUS, on
+  // which GTK moves the focus to its focus child: the focus would seem to change under the core.
+  if (foregroundWindow() == window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus != XNone && focus != PointerRoot && topLevelOf(focus) == xid(window)) return true;
+  }
   if (firstWindow(readProperty(*keys_, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)) != 0) {
     // Asked of the window manager, as a pager asks (source 2), so that it is not refused.
     XEvent e{};
@@ -309,6 +317,25 @@ bool X11Desktop::sameProcess(WindowHandle a, WindowHandle b) {
 // answer.
 std::optional<InputMethodState> X11Desktop::queryInputMethod(WindowHandle) { return std::nullopt; }
 
+// GTK (and other toolkits answering WM_TAKE_FOCUS) give the X focus to an InputOnly child of the
+// top-level; the control that has it is drawn in the top-level, so that is the focus.
+unsigned long X11Desktop::focusBehindProxy(unsigned long focus) {
+  Display* d = keys_->display();
+  XWindowAttributes attributes{};
+  Status status = 0;
+  if (!keys_->tryRequests([&] { status = XGetWindowAttributes(d, focus, &attributes); }) || status == 0 ||
+      attributes.c_class != InputOnly)
+    return focus;
+  if (readProperty(*keys_, focus, "WM_STATE", AnyPropertyType).count > 0) return focus;
+  Window rootOut = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  const bool ok = keys_->tryRequests([&] { XQueryTree(d, focus, &rootOut, &parent, &children, &count); });
+  if (children) XFree(children);
+  if (!ok || parent == XNone || parent == DefaultRootWindow(d)) return focus;
+  // Only a child right below the application's top-level is such a proxy.
+  return topLevelOf(parent) == parent ? parent : focus;
+}
+
 WindowHandle X11Desktop::getFocusOf(WindowHandle window) {
   if (!keys_ || window == WindowHandle::None) return WindowHandle::None;
   Display* d = keys_->display();
@@ -316,6 +343,7 @@ WindowHandle X11Desktop::getFocusOf(WindowHandle window) {
   int revert = 0;
   XGetInputFocus(d, &focus, &revert);
   if (focus == XNone || focus == PointerRoot) return WindowHandle::None;
+  focus = focusBehindProxy(focus);
   // The focus counts for the window when it is that window or inside it.
   const Window root = DefaultRootWindow(d);
   for (Window w = focus; w != XNone && w != root;) {
