@@ -434,6 +434,13 @@ window_rect() {
 # part I CSV: the I-th (1-based) number of a comma list.
 part() { cut -d, -f"$1" <<<"$2"; }
 
+# window_colours WIN: how many colours a capture of the window holds (1: never painted).
+window_colours() {
+  xwd -silent -id "$1" 2>/dev/null | convert xwd:- -format '%k' info: 2>/dev/null || echo 0
+}
+# window_size WIN: "WIDTH HEIGHT".
+window_size() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'; }
+
 x11_screenshot() {
   local file=$1
   command -v xwd >/dev/null && command -v convert >/dev/null || return 1

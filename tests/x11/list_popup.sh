@@ -61,6 +61,26 @@ type_text 'a' 100
 x11_check "'a' keeps the list shown" wait_until 5 list_visible
 x11_check "the list stayed where '<' put it" test "$(window_rect "$(named_window TagloomweaverList)")" = "$LIST_RECT"
 expect_text "mousepad holds '<a' on the first line" $'<a\n'
+# Both windows painted: a capture of each has many colours (an unpainted window is one colour),
+# and the list's first row holds its text (light and dark pixels, whatever its highlight).
+painted() {
+  local n
+  n=$(window_colours "$1")
+  echo "    $2: $n colours"
+  [ "$n" -ge 8 ]
+}
+x11_check "the list is drawn" wait_until 5 painted "$(named_window TagloomweaverList)" list
+x11_check "the popup is drawn" wait_until 5 painted "$(named_window TagloomweaverPopup)" popup
+first_row_has_text() {  # light and dark pixels both in the first row's band, below the border
+  local w h band light all
+  read -r w h <<<"$(window_size "$1")"
+  band=$(xwd -silent -id "$1" | convert xwd:- -crop "$((w - 16))x14+8+6" +repage -colorspace gray -threshold 50% \
+    -format '%[fx:int(mean*w*h+0.5)] %[fx:w*h]' info:) || return 1
+  read -r light all <<<"$band"
+  echo "    first row: $light light of $all pixels"
+  [ "${light:-0}" -ge 10 ] && [ $(( ${all:-0} - ${light:-0} )) -ge 10 ]
+}
+x11_check "the list's first row shows its text" wait_until 5 first_row_has_text "$(named_window TagloomweaverList)"
 sleep 1  # let both windows paint before the picture
 full="$X11_WORK/screen.png"
 # The picture in the docs is the one without a window manager's frame.

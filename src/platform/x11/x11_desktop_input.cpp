@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "platform/x11/atspi_caret.h"
 #include "platform/x11/x11_clipboard.h"
+#include "platform/x11/gtk_windows.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_keys.h"
 #include "platform/x11/x11_paste_keys.h"
@@ -210,6 +211,11 @@ bool X11Desktop::bringToFront(WindowHandle window) {
   }
   const bool ok = keys_->tryRequests([&] {
     XRaiseWindow(d, xid(window));
+    // A raised client goes above override-redirect windows too: the list and the popup shown
+    // are put back on top, as topmost windows stay above the foreground window on Windows.
+    if (windows_ && !windows_->owns(window))
+      for (const WindowHandle own : {windows_->list(), windows_->popup()})
+        if (windows_->isVisible(own)) XRaiseWindow(d, xid(own));
     XSetInputFocus(d, xid(window), RevertToParent, CurrentTime);
   });
   if (!ok) log("desktop: window " + std::to_string(xid(window)) + " could not be brought to the front");
