@@ -4,6 +4,8 @@
 #  - at three caret positions (the first line, a later line further right, and after the window
 #    moved), "<" opens the list with its top-left corner at the caret's screen point from AT-SPI,
 #    20 px below the caret's top (the program's rule), within 2 px;
+#  - with mousepad stopped for a moment as "<" comes (SIGSTOP/SIGCONT), the list still goes to its
+#    caret: not to a focus event of the program's own windows that came meanwhile;
 #  - the popup stands right of the list, tops aligned; mousepad keeps the focus;
 #  - a letter refilters the list without moving it; Down never reaches mousepad; Esc hides both;
 #  - a screenshot of list and popup is kept as docs/images/x11-list-popup.png (without a WM).
@@ -22,11 +24,19 @@ near() {  # A B [TOLERANCE]: two numbers at most TOLERANCE (2) apart
   [ "${d#-}" -le "${3:-2}" ]
 }
 
-# at_caret LABEL: "<" typed where the caret is; the list's corner against the caret.
+# at_caret LABEL [slow]: "<" typed where the caret is; the list's corner against the caret.
+# slow: mousepad is stopped while the key reaches it and goes on 20 ms later.
 at_caret() {
   local label=$1 caret cx cy list lrect popup prect offset
   offset=$(editor_caret_offset)
-  type_text '<' 100
+  if [ "${2:-}" = slow ]; then
+    kill -STOP "$MOUSEPAD_PID"
+    xdotool type -- '<'
+    sleep 0.02
+    kill -CONT "$MOUSEPAD_PID"
+  else
+    type_text '<' 100
+  fi
   if ! wait_until 10 list_visible; then
     x11_fail "$label: '<' shows the list"
     return 1
@@ -117,6 +127,11 @@ x11_check "mousepad moved" wait_until 5 moved
 focus_editor
 sleep 0.3
 at_caret "after the window moved"
+xdotool key Escape
+wait_until 10 list_hidden
+
+# ---- position 4: mousepad slow to handle the "<"
+at_caret "mousepad slow to handle the key" slow
 xdotool key Escape
 wait_until 10 list_hidden
 

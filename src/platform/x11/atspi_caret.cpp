@@ -5,6 +5,7 @@
 #include <atspi/atspi.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -212,6 +213,8 @@ void AtspiCaret::eventThunk(AtspiEvent* event, void* self) {
 
 void AtspiCaret::onEvent(AtspiEvent* event) {
   if (event->source == nullptr) return;
+  // The program's own windows are never the text typed into (GTK's bridge reports their focus too).
+  if (static_cast<pid_t>(atspi_accessible_get_process_id(event->source, nullptr)) == getpid()) return;
   if (event->detail1 != 0) {
     setFocused(takesText(event->source) ? event->source : nullptr);
     walked_ = true;  // a focus event is fresher than any walk
