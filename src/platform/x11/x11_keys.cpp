@@ -727,16 +727,16 @@ std::vector<unsigned> KeyCapture::lockVariants() const {
 std::unique_ptr<HotkeyHold> KeyCapture::hold(const std::vector<HotkeySpec>& keys) {
   auto held = std::make_unique<GrabHold>(*this);
   if (!ready_) return held;
-  for (const HotkeySpec& spec : keys) {
-    const unsigned kc = keycodeOf(static_cast<std::uint8_t>(spec.vk));
+  for (const HotkeySpec& wanted : keys) {
+    const unsigned kc = keycodeOf(static_cast<std::uint8_t>(wanted.vk));
     if (kc == 0) {
-      hooks_.log(std::string("hotkey ") + spec.name + ": no key on this layout");
+      hooks_.log(std::string("hotkey ") + wanted.name + ": no key on this layout");
       continue;
     }
-    const unsigned mods = ((spec.modifiers & mod::Alt) ? keymap_->altMask() : 0u) |
-                          ((spec.modifiers & mod::Ctrl) ? xmod::Control : 0u) |
-                          ((spec.modifiers & mod::Shift) ? xmod::Shift : 0u) |
-                          ((spec.modifiers & mod::Win) ? xmod::Mod4 : 0u);
+    const unsigned mods = ((wanted.modifiers & mod::Alt) ? keymap_->altMask() : 0u) |
+                          ((wanted.modifiers & mod::Ctrl) ? xmod::Control : 0u) |
+                          ((wanted.modifiers & mod::Shift) ? xmod::Shift : 0u) |
+                          ((wanted.modifiers & mod::Win) ? xmod::Mod4 : 0u);
     const bool ok = tryRequests([&] {
       for (unsigned variant : lockVariants())
         XGrabKey(display_, static_cast<int>(kc), mods | variant, root_, False, GrabModeAsync, GrabModeAsync);
@@ -746,10 +746,10 @@ std::unique_ptr<HotkeyHold> KeyCapture::hold(const std::vector<HotkeySpec>& keys
       tryRequests([&] {
         for (unsigned variant : lockVariants()) XUngrabKey(display_, static_cast<int>(kc), mods | variant, root_);
       });
-      hooks_.log(std::string("hotkey ") + spec.name + ": taken by another client");
+      hooks_.log(std::string("hotkey ") + wanted.name + ": taken by another client");
       continue;
     }
-    grabs_[{kc, mods}] = Grab{spec.id, static_cast<std::uint8_t>(spec.vk), true};
+    grabs_[{kc, mods}] = Grab{wanted.id, static_cast<std::uint8_t>(wanted.vk), true};
     held->keys_.push_back({kc, mods});
   }
   return held;
