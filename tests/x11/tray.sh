@@ -23,39 +23,17 @@ start_watcher() {
   exec 7>"$X11_WORK/watcher.in"
   wait_for '^ready$' "$W_OUT" 10
 }
-send() { echo "$*" >&7; }
-# expect PATTERN [timeout]: a line of the watcher's after those already taken; sets MATCH.
-expect() {
-  local deadline=$(( $(date +%s%N) + ${2:-10} * 1000000000 )) line
-  while :; do
-    line=$(tail -n +"$((W_SEEN + 1))" "$W_OUT" | grep -nE -- "$1" | head -n1)
-    if [ -n "$line" ]; then
-      W_SEEN=$((W_SEEN + ${line%%:*}))
-      MATCH=${line#*:}
-      return 0
-    fi
-    [ "$(date +%s%N)" -ge "$deadline" ] && { MATCH=; return 1; }
-    sleep 0.05
-  done
-}
-# layout: opens the menu as a panel does; LAYOUT holds its rows.
-layout() {
-  local from=$W_SEEN
-  send layout
-  expect '^layout-end ' 10 || return 1
-  LAYOUT=$(tail -n +"$((from + 1))" "$W_OUT" | head -n "$((W_SEEN - from))" | grep '^row ')
-}
-row_of() { grep -E " label=$1\$" <<<"$LAYOUT" | head -n1; }
+# The watcher's lines and the menu's rows: lib.sh's watcher_send, watcher_expect, tray_layout, tray_row.
 
 start_watcher || die "the watcher did not start: $(cat "$X11_WORK/watcher-1.err")"
 folder=$(x11_program_folder tray)
 x11_start_program "$folder"
 x11_wait_log 'READY$' 20 || die "the program did not start"
 
-x11_check "the item registers with the watcher" expect "^registered org\.kde\.StatusNotifierItem-$PROG_PID-1 /StatusNotifierItem [0-9]+$" 10
+x11_check "the item registers with the watcher" watcher_expect "^registered org\.kde\.StatusNotifierItem-$PROG_PID-1 /StatusNotifierItem [0-9]+$" 10
 x11_log "registration seen by the watcher ${MATCH##* } ms after it was ready ($(grep -o 'registered as .*' "$PROG_LOG" | head -n1))"
-send props
-expect '^props-end$' 10
+watcher_send props
+watcher_expect '^props-end$' 10
 props=$(grep '^prop ' "$W_OUT")
 props_ok() {
   grep -q "^prop Id 'tagloomweaver'" <<<"$props" && grep -q "^prop Status 'Active'" <<<"$props" &&
@@ -65,36 +43,36 @@ props_ok() {
 x11_check "its properties: id, status, menu, a tip and icons" props_ok
 
 # The menu is the core's, built when the panel opens it.
-layout
+tray_layout
 x11_check "the menu's rows are the core's, marks and sub-menus included" \
-  test -n "$(row_of 'Close tags' | grep 'toggle=checkmark state=1')" -a -n "$(row_of 'Ctrl \+ V' | grep 'toggle=radio state=1')" \
-  -a -n "$(row_of 'Paste method' | grep 'submenu=1')" -a -n "$(row_of 'Exit')"
+  test -n "$(tray_row 'Close tags' | grep 'toggle=checkmark state=1')" -a -n "$(tray_row 'Ctrl \+ V' | grep 'toggle=radio state=1')" \
+  -a -n "$(tray_row 'Paste method' | grep 'submenu=1')" -a -n "$(tray_row 'Exit')"
 x11_check "the program served it as its menu" x11_wait_log 'desktop: menu open \(tray host\)' 5
-send click-label Close tags
-expect '^clicked ' 5
+watcher_send click-label Close tags
+watcher_expect '^clicked ' 5
 x11_check "a click on a row comes back to the core as the row's id" x11_wait_log 'desktop: menu closed, chose [1-9][0-9]*$' 5
-layout
-x11_check "the core ran the command: Close tags is off at the next opening" test -n "$(row_of 'Close tags' | grep 'state=0')"
-send click-label Close tags
-expect '^clicked ' 5
-layout
-x11_check "and on again after a second click" test -n "$(row_of 'Close tags' | grep 'toggle=checkmark state=1')"
-send click-label Close tags
-expect '^clicked ' 5
+tray_layout
+x11_check "the core ran the command: Close tags is off at the next opening" test -n "$(tray_row 'Close tags' | grep 'state=0')"
+watcher_send click-label Close tags
+watcher_expect '^clicked ' 5
+tray_layout
+x11_check "and on again after a second click" test -n "$(tray_row 'Close tags' | grep 'toggle=checkmark state=1')"
+watcher_send click-label Close tags
+watcher_expect '^clicked ' 5
 # A panel that keeps the rows it read and sends a click with no menu open (no AboutToShow): the
 # core builds its menu anew and takes the row by its id.
 chosen=$(log_count 'desktop: menu closed, chose [1-9]')
-send click-label Close tags
-expect '^clicked ' 5
+watcher_send click-label Close tags
+watcher_expect '^clicked ' 5
 x11_check "a click on a kept row, no menu open, reaches the core" wait_until 5 log_count_at_least $((chosen + 1)) 'desktop: menu closed, chose [1-9]'
-layout
-x11_check "and it ran: Close tags is on again" test -n "$(row_of 'Close tags' | grep 'toggle=checkmark state=1')"
-send close
+tray_layout
+x11_check "and it ran: Close tags is on again" test -n "$(tray_row 'Close tags' | grep 'toggle=checkmark state=1')"
+watcher_send close
 x11_check "closing the menu unasked gives 0" wait_until 5 log_count_at_least 1 'desktop: menu closed, chose 0$'
 
 # A panel that draws its own menu asks with ContextMenu: the core's menu opens as a GTK menu.
 opened=$(log_count 'desktop: menu open$')
-send context-menu 600 400
+watcher_send context-menu 600 400
 x11_check "ContextMenu opens the core's menu as a GTK menu" wait_until 5 log_count_at_least $((opened + 1)) 'desktop: menu open$'
 xdotool key Escape
 x11_check "dismissed, it gives 0" wait_until 5 log_count_at_least 2 'desktop: menu closed, chose 0$'
@@ -115,12 +93,12 @@ x11_check "a right click on the docked icon opens the core's menu" wait_until 5 
 xdotool key Escape
 x11_check "dismissed, it gives 0 again" wait_until 5 log_count_at_least 3 'desktop: menu closed, chose 0$'
 start_watcher
-x11_check "a watcher that comes later gets the item" expect "^registered org\.kde\.StatusNotifierItem-$PROG_PID-1 " 10
+x11_check "a watcher that comes later gets the item" watcher_expect "^registered org\.kde\.StatusNotifierItem-$PROG_PID-1 " 10
 x11_check "and the XEmbed icon goes" x11_wait_log 'XEmbed icon removed' 5
 
 # Hotkeys > Style sheet opens the core's hotkey dialog; Esc in it is the cancel button.
-layout
-send click-label Style sheet
+tray_layout
+watcher_send click-label Style sheet
 x11_check "the menu opens the hotkey dialog" x11_wait_log 'desktop: hotkey dialog open' 5
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --pid "$PROG_PID" --name . 2>/dev/null | while read -r w; do
   [ "$(xdotool getwindowname "$w")" != TagloomweaverList ] && [ "$(xdotool getwindowname "$w")" != TagloomweaverPopup ] && echo "$w"
@@ -130,9 +108,9 @@ xdotool key Escape
 x11_check "Esc cancels it and the core closes it" x11_wait_log 'desktop: hotkey dialog closed' 5
 
 # Exit from the tray menu ends the program, and its item leaves the bus.
-layout
-send click-label Exit
+tray_layout
+watcher_send click-label Exit
 x11_check "Exit in the tray menu ends the program" wait_until 10 prog_gone
-x11_check "the item leaves the watcher" expect "^unregistered org\.kde\.StatusNotifierItem-$PROG_PID-1$" 5
+x11_check "the item leaves the watcher" watcher_expect "^unregistered org\.kde\.StatusNotifierItem-$PROG_PID-1$" 5
 
 x11_end
