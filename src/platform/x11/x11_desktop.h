@@ -106,6 +106,8 @@ class X11Desktop : public Desktop {
   void useDpi(std::uint32_t dpi) override;
   std::optional<Rect> primaryWorkArea() override;
   MonitorInfo monitorAt(Point p) override;
+  // The DPI of the screen as GTK draws text at it, in the server's pixels.
+  std::uint32_t screenDpi();
 
   // --- The caret of the focused text (AT-SPI) ---
   std::optional<FocusedCaret> focusedCaret() override;
