@@ -9,8 +9,9 @@ namespace tlw {
 std::vector<std::u16string> applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings,
                                                 AppRules& appRules, CandidateList& list, CaretLocator& locator,
                                                 Language userLanguage) {
-  const std::optional<Rect> work = windows.primaryWorkArea();
-  settingsFile.setWorkArea(work ? std::optional<Size>(Size{work->width(), work->height()}) : std::nullopt);
+  const std::optional<MonitorInfo> primary = windows.monitor();
+  settingsFile.setWorkArea(primary ? std::optional<Size>(Size{primary->work.width(), primary->work.height()})
+                                   : std::nullopt);
   const StoredSettings stored = settingsFile.readIniFile(userLanguage);
   settings.load(stored.options, stored.hotkeys);
   const Options& options = settings.options();

@@ -6,10 +6,8 @@ ElevatedWindows::ElevatedWindows(Desktop& desktop, const Options& options) : des
 
 bool ElevatedWindows::isAbove(WindowHandle window) {
   if (window == WindowHandle::None) return false;
-  const std::optional<std::uint32_t> theirs = desktop_.integrityLevel(window);
-  const std::optional<std::uint32_t> own = desktop_.integrityLevel(WindowHandle::None);
-  // A level that cannot be read proves nothing; a refusal of keys still shows it.
-  return theirs && own && *theirs > *own;
+  // Rights that cannot be read prove nothing; a refusal of keys still shows it.
+  return desktop_.applicationOf(window).elevated;
 }
 
 void ElevatedWindows::tell(WindowHandle window) {

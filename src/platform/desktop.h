@@ -117,6 +117,9 @@ struct FrontApplication {
   bool passwordFocus = false;  // the focused control hides what is typed
   // A terminal emulator: it pastes with Ctrl+Shift+V (the desktop knows their window classes).
   bool terminal = false;
+  // It runs with more rights than the program (a higher integrity level on Windows), so the
+  // system refuses it the program's keys; false where that cannot be told.
+  bool elevated = false;
 };
 
 // A key as the keyboard holds it.
@@ -353,26 +356,22 @@ class WindowPort {
   // source that has to ask the application is given kCaretSourceBoundMs, and one that did not
   // answer in time is skipped until it has answered.
   virtual std::optional<FocusedCaret> focusedCaret() = 0;
-  // The DPI that the list and the popup follow (their sizes and fonts), and a change of it.
-  virtual Dpi currentDpi() = 0;
-  virtual void useDpi(std::uint32_t dpi) = 0;
+  // The DPI that the list and the popup follow (their sizes and fonts); with follow (not 0),
+  // they follow that DPI from now on, and the answer is it.
+  virtual Dpi windowDpi(std::uint32_t follow = 0) = 0;
 
-  // The work area of the primary monitor, pixels; nullopt when the system does not say.
-  virtual std::optional<Rect> primaryWorkArea() = 0;
-  virtual MonitorInfo monitorAt(Point p) = 0;  // nearest monitor, virtual-screen pixels
+  // The monitor nearest to at, in virtual-screen pixels; without a point, the primary monitor
+  // (its work area is what the system calls the work area). nullopt when the system does not say.
+  virtual std::optional<MonitorInfo> monitor(std::optional<Point> at = std::nullopt) = 0;
 
   // The program's two windows: the candidate list, which is the main window (the tray icon's),
   // and the description popup; each owns the menus it opens.
   virtual WindowHandle ownWindow(OwnWindow which) = 0;
-  virtual void showList(const ListWindowView& view) = 0;
-  virtual ListWindowState listState() = 0;
+  // Applies what the view changes (an empty view changes nothing), then answers what the list
+  // window is now: the selected row, which the user may have moved, and its place.
+  virtual ListWindowState showList(const ListWindowView& view) = 0;
   // With a text: the label's size in pixels for it.
   virtual Size showPopup(const PopupWindowView& view) = 0;
-
-  // Integrity level (the RID of the process's mandatory label: 0x2000 medium, 0x3000 high) of
-  // the process that owns the window, or of this program for WindowHandle::None; nullopt when it
-  // cannot be read.
-  virtual std::optional<std::uint32_t> integrityLevel(WindowHandle window) = 0;
 };
 
 // A key the program asks to hold as a hotkey: id is what its presses report, name the hotkey's

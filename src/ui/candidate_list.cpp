@@ -17,7 +17,7 @@ constexpr std::int32_t kRowHeight = 180;    // twips counted per row of a page
 CandidateList::CandidateList(WindowPort& windows, DescriptionPopup& popup, CaretLocator& locator)
     : windows_(windows), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
-  layoutDpi_ = windows_.currentDpi();
+  layoutDpi_ = windows_.windowDpi();
   settingsTwipsPerPixelX_ = twipsPerPixelX(windows_);
   settingsTwipsPerPixelY_ = twipsPerPixelY(windows_);
 }
@@ -51,7 +51,7 @@ bool CandidateList::show(std::u16string description, ListPlacement placement, bo
       moveTo(locator_.listPosX, locator_.listPosY);
   }
   // On a monitor at another DPI the same twips are other pixels, and the fonts have changed.
-  if (windows_.currentDpi() != layoutDpi_) {
+  if (windows_.windowDpi() != layoutDpi_) {
     pushGeometry();
     fitListBox();  // the popup's text is measured below, at the new DPI
   }
@@ -94,7 +94,7 @@ void CandidateList::form_visible(bool flag) {
 }
 
 int CandidateList::selectedIndex() const {
-  const int row = windows_.listState().selection;
+  const int row = windows_.showList({}).selection;
   if (row < 0 || static_cast<std::size_t>(row) >= rows().size()) return -1;
   return row;
 }
@@ -146,7 +146,7 @@ void CandidateList::listMoveRollDown() {
 }
 
 void CandidateList::onResize() {
-  if (const std::optional<Rect> place = windows_.listState().place)
+  if (const std::optional<Rect> place = windows_.showList({}).place)
     bounds_ = toTwips(*place, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
   fitListBox();
   if (resizeListener_) resizeListener_(sizePixels());
@@ -180,7 +180,7 @@ void CandidateList::pushGeometry() {
 
 void CandidateList::fitListBox() {
   listBoxHeight_ = bounds_.height;
-  layoutDpi_ = windows_.currentDpi();
+  layoutDpi_ = windows_.windowDpi();
   const double fx = twipsPerPixelX(windows_);
   const double fy = twipsPerPixelY(windows_);
   windows_.showList(

@@ -34,8 +34,8 @@ CaretLocator::CaretLocator(WindowPort& windows, ShellPort& shell, const Options&
 void CaretLocator::measureWorkArea() {
   dX = 0;
   dY = 0;
-  if (const std::optional<Rect> primary = windows_.primaryWorkArea()) {
-    const Rect& work = *primary;
+  if (const std::optional<MonitorInfo> primary = windows_.monitor()) {
+    const Rect& work = primary->work;
     workAreaLimitX = pixelsToTwips(work.width(), twipsPerPixelX(windows_)) - kLimitMargin;
     workAreaLimitY = pixelsToTwips(work.height(), twipsPerPixelY(windows_)) - kLimitMargin;
     return;
@@ -60,14 +60,14 @@ void CaretLocator::setCaretPosition(std::int32_t listWidthTwips, std::int32_t li
 }
 
 void CaretLocator::followMonitorDpi(Point p) {
-  const std::uint32_t dpi = windows_.monitorAt(p).dpi;
-  if (dpi != 0 && dpi != windows_.currentDpi().x) windows_.useDpi(dpi);
+  const std::optional<MonitorInfo> monitor = windows_.monitor(p);
+  if (monitor && monitor->dpi != 0 && monitor->dpi != windows_.windowDpi().x) windows_.windowDpi(monitor->dpi);
 }
 
 PlacementArea CaretLocator::areaAround(Point p, std::int32_t lineTop, std::int32_t lineBottom) {
   const double fx = twipsPerPixelX(windows_);
   const double fy = twipsPerPixelY(windows_);
-  const Rect work = windows_.monitorAt(p).work;
+  const Rect work = windows_.monitor(p).value_or(MonitorInfo{}).work;
   const std::int32_t left = pixelsToTwips(work.left, fx);
   const std::int32_t top = pixelsToTwips(work.top, fy);
   return PlacementArea{

@@ -54,7 +54,7 @@ void DescriptionPopup::hide() {
 TwipsRect DescriptionPopup::listBounds() const {
   if (list_ != nullptr) return list_->bounds();
   // Without the list object, read the window itself.
-  const std::optional<Rect> place = windows_.listState().place;
+  const std::optional<Rect> place = windows_.showList({}).place;
   if (!place) return {};
   return toTwips(*place, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
 }

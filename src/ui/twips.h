@@ -34,8 +34,8 @@ inline Rect toPixels(const TwipsRect& r, double twipsPerPixelX, double twipsPerP
 }
 
 // Twips per pixel at the DPI the program's windows follow (1440 twips to the inch).
-inline double twipsPerPixelX(WindowPort& windows) { return 1440.0 / windows.currentDpi().x; }
-inline double twipsPerPixelY(WindowPort& windows) { return 1440.0 / windows.currentDpi().y; }
+inline double twipsPerPixelX(WindowPort& windows) { return 1440.0 / windows.windowDpi().x; }
+inline double twipsPerPixelY(WindowPort& windows) { return 1440.0 / windows.windowDpi().y; }
 
 inline Rect toPixels(const TwipsRect& r, WindowPort& desktop) {
   return toPixels(r, twipsPerPixelX(desktop), twipsPerPixelY(desktop));

@@ -803,12 +803,23 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
 }
 
 FrontApplication SimDesktop::applicationOf(WindowHandle window) {
-  if (programWindow(window)) return {u"tagloomweaver.exe", windowClassOf(window), false};
-  if (window == kTaskbarWindow) return {u"", windowClassOf(window), false};
-  for (auto& e : editors_) {
-    if (!e->destroyed_ && e->handle() == window) return {e->programName(), e->windowClassName(), e->passwordFocus()};
+  FrontApplication app;
+  if (programWindow(window)) {
+    app = {u"tagloomweaver.exe", windowClassOf(window), false};
+  } else if (window == kTaskbarWindow) {
+    app = {u"", windowClassOf(window), false};
+  } else {
+    for (auto& e : editors_) {
+      if (!e->destroyed_ && e->handle() == window) app = {e->programName(), e->windowClassName(), e->passwordFocus()};
+    }
   }
-  return {};
+  if (window != WindowHandle::None) {
+    // A level that cannot be read proves nothing.
+    const std::optional<std::uint32_t> theirs = integrityLevel(window);
+    const std::optional<std::uint32_t> own = integrityLevel(WindowHandle::None);
+    app.elevated = theirs && own && *theirs > *own;
+  }
+  return app;
 }
 
 std::u16string SimDesktop::windowClassOf(WindowHandle window) {
@@ -869,6 +880,15 @@ std::optional<Rect> SimDesktop::primaryWorkArea() {
   Rect work;
   if (!getWorkArea(work)) return std::nullopt;
   return work;
+}
+
+std::optional<MonitorInfo> SimDesktop::monitor(std::optional<Point> at) {
+  if (at) return monitorAt(*at);
+  const std::optional<Rect> work = primaryWorkArea();
+  if (!work) return std::nullopt;
+  MonitorInfo primary = monitorAt(Point{monitors_.front().bounds.left, monitors_.front().bounds.top});
+  primary.work = *work;
+  return primary;
 }
 
 MonitorInfo SimDesktop::monitorAt(Point p) {

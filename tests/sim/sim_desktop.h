@@ -720,8 +720,9 @@ class SimDesktop : public Desktop {
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   bool getWorkArea(Rect& out);  // SystemParametersInfo's primary work area
-  std::optional<Rect> primaryWorkArea() override;
-  MonitorInfo monitorAt(Point p) override;
+  std::optional<MonitorInfo> monitor(std::optional<Point> at) override;
+  std::optional<Rect> primaryWorkArea();
+  MonitorInfo monitorAt(Point p);
   Size screenSize();  // primary screen, pixels
   double twipsPerPixelX() { return dpi_ != 0 ? 1440.0 / dpi_ : twipsX_; }
   double twipsPerPixelY() { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
@@ -730,13 +731,17 @@ class SimDesktop : public Desktop {
   CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password);
   CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password);
   std::uint32_t monitorDpi(Point p);
-  Dpi currentDpi() override {
+  Dpi windowDpi(std::uint32_t follow) override {
+    if (follow != 0) useDpi(follow);
+    return currentDpi();
+  }
+  Dpi currentDpi() {
     if (dpi_ != 0) return Dpi{static_cast<double>(dpi_), static_cast<double>(dpi_)};
     return Dpi{1440.0 / twipsX_, 1440.0 / twipsY_};
   }
   // The DPI as a whole number, as the system gives it.
   std::uint32_t wholeDpi() const { return dpi_ != 0 ? dpi_ : baseDpi(); }
-  void useDpi(std::uint32_t dpi) override { dpi_ = dpi == baseDpi() ? 0 : dpi; }
+  void useDpi(std::uint32_t dpi) { dpi_ = dpi == baseDpi() ? 0 : dpi; }
 
   // The clipboard role, answered as the Win32 desktop answers it (clipboard_protocol.h).
   std::optional<SavedClipboard> saveClipboard() override { return winClipboard_.save(); }
@@ -784,14 +789,12 @@ class SimDesktop : public Desktop {
   WindowHandle ownWindow(OwnWindow which) override {
     return which == OwnWindow::List ? kMainWindow : kPopupWindow;
   }
-  void showList(const ListWindowView& view) override {
+  ListWindowState showList(const ListWindowView& view) override {
     if (view.rows != nullptr) setListRows(*view.rows);
     if (view.selection) setListSelection(*view.selection);
     if (view.place) moveProgramWindow(mainWindow(), *view.place);
     if (view.box) resizeListBox(*view.box);
     if (view.visible) showProgramWindow(mainWindow(), *view.visible);
-  }
-  ListWindowState listState() override {
     ListWindowState state{getListSelection(), std::nullopt};
     Rect r;
     if (getProgramWindowRect(mainWindow(), r)) state.place = r;
@@ -846,7 +849,7 @@ class SimDesktop : public Desktop {
   void setRunKeyFails(bool fails) { runKeyFails_ = fails; }
 
   // --- Elevated windows (sim_integrity.cpp) ---
-  std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
+  std::optional<std::uint32_t> integrityLevel(WindowHandle window);
   bool takeRefusedKeys() override;
   void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
   Language userLanguage() override { return uiLanguage; }

@@ -148,11 +148,14 @@ class FakeDesktop : public Desktop {
   std::u16string titleOf(WindowHandle, const std::u16string* = nullptr) override { return u""; }
   std::optional<InputMethodState> queryInputMethod(WindowHandle) override { return std::nullopt; }
 
-  std::optional<Rect> primaryWorkArea() override {
+  std::optional<MonitorInfo> monitor(std::optional<Point> at) override {
+    if (at) return monitorAt(*at);
     if (workAreaFails) return std::nullopt;
-    return workArea;
+    MonitorInfo primary = monitors.front();
+    primary.work = workArea;
+    return primary;
   }
-  MonitorInfo monitorAt(Point p) override {
+  MonitorInfo monitorAt(Point p) {
     for (const MonitorInfo& m : monitors)
       if (p.x >= m.bounds.left && p.x < m.bounds.right && p.y >= m.bounds.top && p.y < m.bounds.bottom) return m;
     return monitors.front();
@@ -180,8 +183,7 @@ class FakeDesktop : public Desktop {
     return automation;
   }
   // The twips factors the tests set, as the DPI they stand for.
-  Dpi currentDpi() override { return Dpi{1440.0 / tppX, 1440.0 / tppY}; }
-  void useDpi(std::uint32_t) override {}
+  Dpi windowDpi(std::uint32_t) override { return Dpi{1440.0 / tppX, 1440.0 / tppY}; }
 
   std::optional<SavedClipboard> saveClipboard() override { return std::nullopt; }
   bool restoreClipboard(const SavedClipboard&) override { return false; }
@@ -234,14 +236,12 @@ class FakeDesktop : public Desktop {
   WindowHandle mainWindow() { return kMain; }
   WindowHandle popupWindow() { return kPopup; }
   WindowHandle ownWindow(OwnWindow which) override { return which == OwnWindow::List ? kMain : kPopup; }
-  void showList(const ListWindowView& view) override {
+  ListWindowState showList(const ListWindowView& view) override {
     if (view.rows != nullptr) setListRows(*view.rows);
     if (view.selection) setListSelection(*view.selection);
     if (view.place) moveProgramWindow(mainWindow(), *view.place);
     if (view.box) resizeListBox(*view.box);
     if (view.visible) showProgramWindow(mainWindow(), *view.visible);
-  }
-  ListWindowState listState() override {
     ListWindowState state{getListSelection(), std::nullopt};
     Rect r;
     if (getProgramWindowRect(mainWindow(), r)) state.place = r;
@@ -293,7 +293,6 @@ class FakeDesktop : public Desktop {
   std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView&) override { return nullptr; }
   bool startsWithSystem() override { return false; }
   bool setStartWithSystem(bool) override { return false; }
-  std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
   bool takeRefusedKeys() override { return false; }
   void showTrayBalloon(const std::u16string&, const std::u16string&) override {}
   Language userLanguage() override { return Language::Japanese; }

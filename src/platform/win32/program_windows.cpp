@@ -383,15 +383,12 @@ void Win32Desktop::paintPopup(HWND h) {
 
 // ---------------------------------------------------------------- program windows
 
-void Win32Desktop::showList(const ListWindowView& view) {
+ListWindowState Win32Desktop::showList(const ListWindowView& view) {
   if (view.rows != nullptr) setListRows(*view.rows);
   if (view.selection) setListSelection(*view.selection);
   if (view.place) moveProgramWindow(handleOf(main_.get()), *view.place);
   if (view.box) resizeListBox(*view.box);
   if (view.visible) showProgramWindow(handleOf(main_.get()), *view.visible);
-}
-
-ListWindowState Win32Desktop::listState() {
   ListWindowState state;
   state.selection = getListSelection();
   Rect r;

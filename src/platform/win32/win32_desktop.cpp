@@ -235,7 +235,7 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     const DPI_AWARENESS awareness = GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext());
     log("desktop: dpi " + std::to_string(dpiX_) + "x" + std::to_string(dpiY_) + ", awareness " +
         std::to_string(static_cast<int>(awareness)) + ", ANSI code page " + std::to_string(GetACP()));
-    const std::optional<std::uint32_t> level = integrityLevel(WindowHandle::None);
+    const std::optional<std::uint32_t> level = ownIntegrityLevel();
     char text[48];
     std::snprintf(text, sizeof text, "desktop: integrity level 0x%04X", level ? static_cast<unsigned>(*level) : 0u);
     log(level ? text : "desktop: integrity level unknown");
@@ -369,15 +369,7 @@ std::optional<std::uint32_t> tokenIntegrity(HANDLE process) {
 
 }  // namespace
 
-std::optional<std::uint32_t> Win32Desktop::integrityLevel(WindowHandle window) {
-  if (window == WindowHandle::None) return tokenIntegrity(GetCurrentProcess());
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd(window), &pid);
-  if (pid == 0) return std::nullopt;
-  const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-  if (!process) return std::nullopt;
-  return tokenIntegrity(process.get());
-}
+std::optional<std::uint32_t> Win32Desktop::ownIntegrityLevel() { return tokenIntegrity(GetCurrentProcess()); }
 
 bool Win32Desktop::takeRefusedKeys() {
   const bool refused = keysRefused_;
@@ -711,10 +703,16 @@ FrontApplication Win32Desktop::applicationOf(WindowHandle window) {
   if (n > 0) app.windowClass = fromWide(std::wstring_view(name, static_cast<std::size_t>(n)));
   DWORD pid = 0;
   const DWORD thread = GetWindowThreadProcessId(top, &pid);
-  // Asked at every key: the name of the last process asked is kept.
+  // Asked at every key: the name and the rights of the last process asked are kept (a process
+  // keeps its integrity level for its life).
   if (pid != 0 && pid == frontPid_) {
     app.program = frontProgram_;
+    app.elevated = frontElevated_;
   } else if (UniqueHandle process{OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)}) {
+    if (!ownIntegrity_) ownIntegrity_ = ownIntegrityLevel();
+    // A level that cannot be read proves nothing.
+    const std::optional<std::uint32_t> theirs = tokenIntegrity(process.get());
+    app.elevated = theirs && *ownIntegrity_ && **ownIntegrity_ < *theirs;
     wchar_t path[MAX_PATH];
     DWORD size = MAX_PATH;
     if (QueryFullProcessImageNameW(process.get(), 0, path, &size)) {
@@ -723,6 +721,7 @@ FrontApplication Win32Desktop::applicationOf(WindowHandle window) {
       app.program = fromWide(slash == std::wstring_view::npos ? full : full.substr(slash + 1));
       frontPid_ = pid;
       frontProgram_ = app.program;
+      frontElevated_ = app.elevated;
     }
   }
   GUITHREADINFO info{};
@@ -862,6 +861,16 @@ std::optional<Rect> Win32Desktop::primaryWorkArea() {
   RECT r{};
   if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return std::nullopt;
   return toRect(r);
+}
+
+std::optional<MonitorInfo> Win32Desktop::monitor(std::optional<Point> at) {
+  if (at) return monitorAt(*at);
+  // The primary monitor: the work area as the system gives it, the screen at the origin.
+  const std::optional<Rect> work = primaryWorkArea();
+  if (!work) return std::nullopt;
+  const Size s = screenSize();
+  return MonitorInfo{Rect{0, 0, s.width, s.height}, *work,
+                     monitorDpi(Point{(work->left + work->right) / 2, (work->top + work->bottom) / 2})};
 }
 
 const Win32Desktop::KnownMonitor* Win32Desktop::knownMonitor(Point p) const {

@@ -115,16 +115,20 @@ class Win32Desktop : public Desktop {
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   // --- Screen ---
-  std::optional<Rect> primaryWorkArea() override;
-  MonitorInfo monitorAt(Point p) override;
+  std::optional<MonitorInfo> monitor(std::optional<Point> at) override;
+  std::optional<Rect> primaryWorkArea();
+  MonitorInfo monitorAt(Point p);
 
   // --- Caret sources and monitor DPI ---
   bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
   CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password);
   CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password);
   std::uint32_t monitorDpi(Point p);
-  Dpi currentDpi() override { return Dpi{static_cast<double>(dpiX_), static_cast<double>(dpiY_)}; }
-  void useDpi(std::uint32_t dpi) override;
+  Dpi windowDpi(std::uint32_t follow) override {
+    if (follow != 0) useDpi(follow);
+    return Dpi{static_cast<double>(dpiX_), static_cast<double>(dpiY_)};
+  }
+  void useDpi(std::uint32_t dpi);
 
   // --- Clipboard: the role, answered by clipboard_protocol.h ---
   std::optional<SavedClipboard> saveClipboard() override { return clipboard_.save(); }
@@ -170,8 +174,7 @@ class Win32Desktop : public Desktop {
   WindowHandle ownWindow(OwnWindow which) override {
     return which == OwnWindow::List ? mainWindow() : popupWindow();
   }
-  void showList(const ListWindowView& view) override;
-  ListWindowState listState() override;
+  ListWindowState showList(const ListWindowView& view) override;
   Size showPopup(const PopupWindowView& view) override;
   // The parts of those calls, each as Windows does it.
   bool getProgramWindowRect(WindowHandle window, Rect& out);  // outer, screen pixels
@@ -199,7 +202,8 @@ class Win32Desktop : public Desktop {
   bool setStartWithSystem(bool on) override;
 
   // --- Elevated windows ---
-  std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
+  // This program's integrity level (the RID of its mandatory label: 0x2000 medium, 0x3000 high).
+  std::optional<std::uint32_t> ownIntegrityLevel();
   bool takeRefusedKeys() override;
   void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
   Language userLanguage() override;
@@ -340,6 +344,8 @@ class Win32Desktop : public Desktop {
   bool trayAdded_ = false;
   DWORD frontPid_ = 0;  // the process last asked for its program name, and the answer
   std::u16string frontProgram_;
+  bool frontElevated_ = false;
+  std::optional<std::optional<std::uint32_t>> ownIntegrity_;  // asked once
   NOTIFYICONDATAW tray_{};
   bool keysRefused_ = false;  // a SendInput inserted nothing since takeRefusedKeys
 

@@ -100,13 +100,13 @@ class X11Desktop : public Desktop {
   WindowHandle getFocusOf(WindowHandle window);
   FrontApplication applicationOf(WindowHandle window) override;
   bool ownsWindow(WindowHandle window);
-  std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
 
   // --- Screen ---
-  Dpi currentDpi() override { return Dpi{static_cast<double>(dpi_), static_cast<double>(dpi_)}; }
-  void useDpi(std::uint32_t dpi) override;
-  std::optional<Rect> primaryWorkArea() override;
-  MonitorInfo monitorAt(Point p) override;
+  Dpi windowDpi(std::uint32_t follow) override;
+  void useDpi(std::uint32_t dpi);
+  std::optional<MonitorInfo> monitor(std::optional<Point> at) override;
+  std::optional<Rect> primaryWorkArea();
+  MonitorInfo monitorAt(Point p);
   // The DPI of the screen as GTK draws text at it, in the server's pixels.
   std::uint32_t screenDpi();
 
@@ -119,8 +119,7 @@ class X11Desktop : public Desktop {
   WindowHandle ownWindow(OwnWindow which) override {
     return which == OwnWindow::List ? mainWindow() : popupWindow();
   }
-  void showList(const ListWindowView& view) override;
-  ListWindowState listState() override;
+  ListWindowState showList(const ListWindowView& view) override;
   Size showPopup(const PopupWindowView& view) override;
 
   // --- Shell: message boxes, tray, menus, the hotkey dialog ---
