@@ -13,7 +13,7 @@ bool ElevatedWindows::isAbove(WindowHandle window) {
 void ElevatedWindows::tell(WindowHandle window) {
   if (!told_.insert(window).second) return;
   desktop_.log("elevated window: completion not attempted");
-  desktop_.showTrayBalloon(u"Tagloomweaver", text(Text::ElevatedWindow, options_.language));
+  desktop_.showTray(TrayView{}.withBalloon(u"Tagloomweaver", text(Text::ElevatedWindow, options_.language)));
 }
 
 bool ElevatedWindows::foregroundRefuses() {

@@ -410,44 +410,62 @@ class HotkeyDialogWindow {
   virtual HotkeyDialogInput input() = 0;
 };
 
+// A balloon notification from the notification-area icon.
+struct TrayBalloon {
+  std::u16string title;
+  std::u16string text;
+};
+// The notification-area icon as the core shows it. A call says what changes; what it leaves out
+// stays as it is.
+struct TrayView {
+  std::optional<std::u16string> tip;   // shown with this tip (the first such call shows the icon)
+  bool removed = false;                // the icon goes away
+  std::optional<TrayBalloon> balloon;  // a balloon from the icon
+  TrayView& withTip(const std::u16string& t) { return tip = t, *this; }
+  TrayView& withRemoval() { return removed = true, *this; }
+  TrayView& withBalloon(const std::u16string& title, const std::u16string& text) {
+    return balloon = TrayBalloon{title, text}, *this;
+  }
+};
+
 // What the user is shown and answers: message boxes, the tray icon, pop-up menus, the dialog.
 class ShellPort {
  public:
   virtual ~ShellPort() = default;
   virtual MessageBoxResult askUser(const std::u16string& text, const std::u16string& title,
                                       MessageBoxIcon icon, MessageBoxButtons buttons) = 0;
-  // The notification-area icon with its tip: shown by the first call, its tip changed by the
-  // next, removed by nullopt. The desktop puts it back when the shell restarts. False when the
-  // shell refused the icon.
-  virtual bool setTrayIcon(const std::optional<std::u16string>& tip) = 0;
+  // The notification-area icon: shown with its tip, its tip changed, removed, a balloon shown
+  // from it. The desktop puts it back when the shell restarts. False when the shell refused the
+  // icon the view asks for (a view with a balloon only answers true).
+  virtual bool showTray(const TrayView& view) = 0;
   // Shows a pop-up menu at a screen point; returns the chosen entry's id, 0 when dismissed.
   virtual int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) = 0;
   // Opens the hotkey dialog (non-modal) with the view; it closes with the object. One is open at
   // a time: the core keeps the object and brings it up again rather than opening another.
   virtual std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView& view) = 0;
 
-  // --- Start with the system: the entry that starts this program when the user logs on ---
-  // The entry is there and starts this very program.
-  virtual bool startsWithSystem() = 0;
-  // Writes or removes it; false when that failed (removing a missing one succeeds).
-  virtual bool setStartWithSystem(bool on) = 0;
-  // A balloon notification from the program's notification-area icon.
-  virtual void showTrayBalloon(const std::u16string& title, const std::u16string& text) = 0;
+  // Start with the system: whether the entry that starts this program when the user logs on is
+  // there and starts this very program; with on, it is written or removed first, so the answer
+  // says whether that worked.
+  virtual bool startWithSystem(std::optional<bool> on = std::nullopt) = 0;
   // The language of the user's Windows: Japanese where its display language is Japanese,
   // English anywhere else (the language of a first start).
   virtual Language userLanguage() = 0;
+};
+
+// The folders the program's files are in.
+enum class FileFolder : std::uint8_t {
+  Program,   // the program's own folder: its data files
+  Settings,  // the program folder where the program keeps its settings beside itself (Windows),
+             // the user's own configuration folder where the system has one per user
 };
 
 // The program folder, its files and the settings file.
 class FilePort {
  public:
   virtual ~FilePort() = default;
-  // The path of a file in the program's folder; name may name a subfolder first, with "/".
-  virtual std::u16string programFile(const std::u16string& name) = 0;
-  // The path of a file in the settings folder: the program folder where the program keeps its
-  // settings beside itself (Windows), the user's own configuration folder where the system has
-  // one per user.
-  virtual std::u16string settingsFile(const std::u16string& name) = 0;
+  // The path of a file in one of the program's folders; name may name a subfolder first, with "/".
+  virtual std::u16string filePath(FileFolder folder, const std::u16string& name) = 0;
   // Whole file content, or nullopt when it is missing or cannot be read.
   virtual std::optional<std::string> fileContent(const std::u16string& path) = 0;
   // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).

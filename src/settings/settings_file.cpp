@@ -84,7 +84,7 @@ Size SettingsFile::usableListSize(Size pixels) const {
 }
 
 std::u16string SettingsFile::iniPath() const {
-  return files_.settingsFile(kIniFileName);
+  return files_.filePath(FileFolder::Settings, kIniFileName);
 }
 
 int SettingsFile::readKey(const char* key, int defaultValue) {

@@ -80,7 +80,7 @@ void WrapPaste::tell(const std::string& logLine, const std::u16string& balloon, 
   log(logLine);
   if (told) return;
   told = true;
-  shell_.showTrayBalloon(kTitle, balloon);
+  shell_.showTray(TrayView{}.withBalloon(kTitle, balloon));
 }
 
 std::vector<MenuEntry> WrapPaste::menuEntries() const {

@@ -642,11 +642,14 @@ class SimDesktop : public Desktop {
   // ===== Desktop =====
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder();
-  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'/', name); }
+  std::u16string filePath(FileFolder folder, const std::u16string& name) override {
+    return folder == FileFolder::Program ? programFile(name) : settingsFile(name);
+  }
+  std::u16string programFile(const std::u16string& name) { return programFileIn(programFolder(), u'/', name); }
   char16_t pathSeparator() const { return u'/'; }
   // The program folder, unless a desktop keeps the settings elsewhere (setSettingsFolder).
   std::u16string settingsFolder() { return settingsFolder_.empty() ? programFolder() : utf8ToUtf16(settingsFolder_); }
-  std::u16string settingsFile(const std::u16string& name) override { return programFileIn(settingsFolder(), u'/', name); }
+  std::u16string settingsFile(const std::u16string& name) { return programFileIn(settingsFolder(), u'/', name); }
   void setSettingsFolder(std::string folder) { settingsFolder_ = std::move(folder); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
@@ -823,7 +826,12 @@ class SimDesktop : public Desktop {
   bool addTrayIcon(WindowHandle window, const std::u16string& tip);
   void setTrayTip(const std::u16string& tip) { trayTip_ = tip; }
   void deleteTrayIcon();
-  bool setTrayIcon(const std::optional<std::u16string>& tip) override;
+  bool showTray(const TrayView& view) override {
+    const bool shown = view.removed ? setTrayIcon(std::nullopt) : view.tip ? setTrayIcon(view.tip) : true;
+    if (view.balloon) showTrayBalloon(view.balloon->title, view.balloon->text);
+    return shown;
+  }
+  bool setTrayIcon(const std::optional<std::u16string>& tip);
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
   // The object handed out forwards to these.
@@ -835,8 +843,12 @@ class SimDesktop : public Desktop {
   bool isHotkeyDialogOpen() const { return dialogOpen_; }
 
   // --- Start with Windows: the Run key (sim_run_key.cpp) ---
-  bool startsWithSystem() override;
-  bool setStartWithSystem(bool on) override;
+  bool startWithSystem(std::optional<bool> on) override {
+    if (on) setStartWithSystem(*on);
+    return startsWithSystem();
+  }
+  bool startsWithSystem();
+  bool setStartWithSystem(bool on);
   std::u16string programPath();
   std::optional<std::u16string> readRunEntry(const std::u16string& name);
   bool writeRunEntry(const std::u16string& name, const std::u16string& command);
@@ -851,7 +863,7 @@ class SimDesktop : public Desktop {
   // --- Elevated windows (sim_integrity.cpp) ---
   std::optional<std::uint32_t> integrityLevel(WindowHandle window);
   bool takeRefusedKeys() override;
-  void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+  void showTrayBalloon(const std::u16string& title, const std::u16string& text);
   Language userLanguage() override { return uiLanguage; }
   Language uiLanguage = Language::Japanese;  // the simulated Windows' display language
   // Integrity levels; every process is at medium (0x2000) unless set. WindowHandle::None is the

@@ -80,8 +80,7 @@ class FakeDesktop : public Desktop {
 
   // --- Desktop ---
   void setEventSink(DesktopEvents*) override {}
-  std::u16string programFile(const std::u16string& name) override { return u"./" + name; }
-  std::u16string settingsFile(const std::u16string& name) override { return programFile(name); }
+  std::u16string filePath(FileFolder, const std::u16string& name) override { return u"./" + name; }
   std::optional<std::string> fileContent(const std::u16string&) override { return std::nullopt; }
   std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }
   bool acquireSingleInstance() override { return true; }
@@ -287,14 +286,12 @@ class FakeDesktop : public Desktop {
     return {static_cast<std::int32_t>(widest) * labelCharWidth, lines * labelLineHeight};
   }
 
-  bool setTrayIcon(const std::optional<std::u16string>&) override { return true; }
+  bool showTray(const TrayView&) override { return true; }
   int showMenu(WindowHandle, const std::vector<MenuEntry>&, Point) override { return 0; }
 
   std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView&) override { return nullptr; }
-  bool startsWithSystem() override { return false; }
-  bool setStartWithSystem(bool) override { return false; }
+  bool startWithSystem(std::optional<bool>) override { return false; }
   bool takeRefusedKeys() override { return false; }
-  void showTrayBalloon(const std::u16string&, const std::u16string&) override {}
   Language userLanguage() override { return Language::Japanese; }
   void letMessagesRunFor(std::uint32_t) override {}
 

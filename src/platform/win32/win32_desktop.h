@@ -56,8 +56,11 @@ class Win32Desktop : public Desktop {
   // --- Program ---
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder();
-  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'\\', name); }
-  std::u16string settingsFile(const std::u16string& name) override { return programFile(name); }
+  std::u16string filePath(FileFolder folder, const std::u16string& name) override {
+    return folder == FileFolder::Program ? programFile(name) : settingsFile(name);
+  }
+  std::u16string programFile(const std::u16string& name) { return programFileIn(programFolder(), u'\\', name); }
+  std::u16string settingsFile(const std::u16string& name) { return programFile(name); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
@@ -187,7 +190,12 @@ class Win32Desktop : public Desktop {
   Size setPopupLabel(const std::u16string& text);
 
   // --- Shell ---
-  bool setTrayIcon(const std::optional<std::u16string>& tip) override;
+  bool showTray(const TrayView& view) override {
+    const bool shown = view.removed ? setTrayIcon(std::nullopt) : view.tip ? setTrayIcon(view.tip) : true;
+    if (view.balloon) showTrayBalloon(view.balloon->title, view.balloon->text);
+    return shown;
+  }
+  bool setTrayIcon(const std::optional<std::u16string>& tip);
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
   // --- Hotkey dialog: the object handed out forwards to these ---
@@ -198,14 +206,18 @@ class Win32Desktop : public Desktop {
   void closeHotkeyDialog();
 
   // --- Start with Windows: a value of the current user's Run key ---
-  bool startsWithSystem() override;
-  bool setStartWithSystem(bool on) override;
+  bool startWithSystem(std::optional<bool> on) override {
+    if (on) setStartWithSystem(*on);
+    return startsWithSystem();
+  }
+  bool startsWithSystem();
+  bool setStartWithSystem(bool on);
 
   // --- Elevated windows ---
   // This program's integrity level (the RID of its mandatory label: 0x2000 medium, 0x3000 high).
   std::optional<std::uint32_t> ownIntegrityLevel();
   bool takeRefusedKeys() override;
-  void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+  void showTrayBalloon(const std::u16string& title, const std::u16string& text);
   Language userLanguage() override;
   void letMessagesRunFor(std::uint32_t ms) override;
   void letPendingMessagesRun();

@@ -52,8 +52,11 @@ class X11Desktop : public Desktop {
   // --- Files and the settings file ---
   std::u16string programFolder();
   std::u16string settingsFolder();
-  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'/', name); }
-  std::u16string settingsFile(const std::u16string& name) override { return programFileIn(settingsFolder(), u'/', name); }
+  std::u16string filePath(FileFolder folder, const std::u16string& name) override {
+    return folder == FileFolder::Program ? programFile(name) : settingsFile(name);
+  }
+  std::u16string programFile(const std::u16string& name) { return programFileIn(programFolder(), u'/', name); }
+  std::u16string settingsFile(const std::u16string& name) { return programFileIn(settingsFolder(), u'/', name); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
@@ -125,14 +128,23 @@ class X11Desktop : public Desktop {
   // --- Shell: message boxes, tray, menus, the hotkey dialog ---
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                            MessageBoxButtons buttons) override;
-  bool setTrayIcon(const std::optional<std::u16string>& tip) override;
+  bool showTray(const TrayView& view) override {
+    const bool shown = view.removed ? setTrayIcon(std::nullopt) : view.tip ? setTrayIcon(view.tip) : true;
+    if (view.balloon) showTrayBalloon(view.balloon->title, view.balloon->text);
+    return shown;
+  }
+  bool setTrayIcon(const std::optional<std::u16string>& tip);
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
   std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView& view) override;
-  void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+  void showTrayBalloon(const std::u16string& title, const std::u16string& text);
 
   // --- Start with the system (an XDG autostart entry), the user's language ---
-  bool startsWithSystem() override;
-  bool setStartWithSystem(bool on) override;
+  bool startWithSystem(std::optional<bool> on) override {
+    if (on) setStartWithSystem(*on);
+    return startsWithSystem();
+  }
+  bool startsWithSystem();
+  bool setStartWithSystem(bool on);
   Language userLanguage() override;
 
   // --- Clipboard (CLIPBOARD ownership) ---
