@@ -151,12 +151,13 @@ bool App::start() {
   // Key events from the hook keep every keystroke in typed order, and the hook wakes the program
   // for each one: nothing runs while nobody types. Polling every 1 ms is the fallback.
   timer1_ = desktop.makeTimer([this] { onInputTimer(); });
-  if (desktop.startKeyHook()) {
+  const KeyHookStart hook = desktop.startKeyHook();
+  if (hook.hooked) {
     poller.setCaptureMode(CaptureMode::KeyEvents);
     wakeActive_ = keyWake_;
   }
   if (wakeActive_) {
-    if (!hookWatch.start()) desktop.log("KEY HOOK UNWATCHED: a dropped key hook would go unnoticed");
+    if (!hookWatch.start(hook.watched)) desktop.log("KEY HOOK UNWATCHED: a dropped key hook would go unnoticed");
     desktop.log("INPUT: key wake");
   } else {
     timer1On_ = true;

@@ -8,9 +8,9 @@ namespace tlw {
 KeyHookWatch::KeyHookWatch(Desktop& desktop, std::function<void()> onLost)
     : desktop_(desktop), onLost_(std::move(onLost)) {}
 
-bool KeyHookWatch::start() {
+bool KeyHookWatch::start(bool inputWatched) {
   if (watching_) return true;
-  if (!desktop_.watchKeyboardInput()) return false;
+  if (!inputWatched) return false;
   if (!timer_) timer_ = desktop_.makeTimer([this] { onTimer(); });
   watching_ = true;
   lastInput_ = 0;

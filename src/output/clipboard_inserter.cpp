@@ -63,7 +63,7 @@ std::optional<SavedClipboard> ClipboardInserter::saveClipboard() {
 
 bool ClipboardInserter::readClipboardText(std::u16string& out) {
   settle();
-  std::optional<std::u16string> text = clipboard_.readClipboardText();
+  std::optional<std::u16string> text = clipboard_.textOnClipboard();
   if (!text) return false;
   out = std::move(*text);
   return true;
@@ -72,7 +72,7 @@ bool ClipboardInserter::readClipboardText(std::u16string& out) {
 void ClipboardInserter::setClip(const std::u16string& clipContents) {
   settle();
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
-    if (clipboard_.setClipboardText(clipContents)) return;
+    if (clipboard_.textOnClipboard(&clipContents) == clipContents) return;
   }
 }
 
@@ -117,7 +117,7 @@ bool ClipboardInserter::waitForPrevious() {
           "; the next one goes ahead (a later read gets the next text)");
       break;
     }
-    timers_.waitForSentMessages(kWatchIntervalMs);
+    timers_.letMessagesRunFor(kWatchIntervalMs, WhileWaiting::OthersAsking);
   }
   return runActive_;
 }
@@ -265,7 +265,7 @@ void ClipboardInserter::settle() {
   if (phase_ != Phase::Idle) waitForPrevious();
   if (runActive_) {
     for (int attempt = 0; attempt < kSetClipAttempts && !restoreNow(); ++attempt)
-      timers_.waitForSentMessages(kWatchIntervalMs);
+      timers_.letMessagesRunFor(kWatchIntervalMs, WhileWaiting::OthersAsking);
   }
   endRun();
 }

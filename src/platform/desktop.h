@@ -244,12 +244,21 @@ class DesktopEvents {
   // events; none comes while nothing is typed.
   virtual void onKeyEvents() {}
   // The system saw a keyboard event from any source, whether the key hook saw it or not; at is
-  // the tickCount() of the event itself, which may be a little before this call. Only after
-  // watchKeyboardInput() succeeded.
+  // the tickCount() of the event itself, which may be a little before this call. Only while
+  // the key hook's start said the input is watched (KeyHookStart::watched).
   virtual void onKeyboardInput(std::uint64_t at) { (void)at; }
 };
 
 // The desktop by role. A part takes the roles it uses; a test fake implements only those.
+
+// What KeyboardPort::startKeyHook got going.
+struct KeyHookStart {
+  bool hooked = false;  // the hook runs: key events come (nextKeyEvent)
+  // All keyboard input is watched too, independent of the hook (raw input on Windows):
+  // DesktopEvents::onKeyboardInput follows each event, so that a hook the system dropped shows.
+  bool watched = false;
+  explicit operator bool() const { return hooked; }
+};
 
 // Key state, synthetic key events and the low-level key hook.
 class KeyboardPort {
@@ -258,9 +267,10 @@ class KeyboardPort {
   // Whether the key is down now, and whether it went down since the last time it was asked
   // (asking clears that).
   virtual KeyState keyState(int vk) = 0;
-  // Low-level key observation: starts the hook; false when not available. While it runs, this
-  // installs it again (the system may drop a hook without a word); events already queued stay.
-  virtual bool startKeyHook() = 0;
+  // Low-level key observation: starts the hook, and the watch of all keyboard input beside it
+  // where the desktop has one; not hooked when not available. While it runs, this installs it
+  // again (the system may drop a hook without a word); events already queued stay.
+  virtual KeyHookStart startKeyHook() = 0;
   virtual void stopKeyHook() = 0;
   // Next observed key-down of the user (not the program's own events), oldest first.
   // Key-ups of the same keys may be reported too, in order, with KeyEvent::up set.
@@ -281,10 +291,8 @@ class KeyboardPort {
   // While the key hook runs, the desktop wakes the user-interface thread with
   // DesktopEvents::onKeyEvents soon after the hook queued events, so the program needs no
   // timer to find them. Windows removes a low-level hook whose procedure was too slow, without
-  // a word; these calls let the program notice that and put the hook back.
-  // Starts a watch of all keyboard input, independent of the hook (raw input on Windows):
-  // DesktopEvents::onKeyboardInput follows each event. False when not available.
-  virtual bool watchKeyboardInput() = 0;
+  // a word; the watch of all keyboard input (KeyHookStart::watched) and this call let the
+  // program notice that and put the hook back.
   // tickCount() of the last key event the hook procedure saw, the program's own included;
   // 0 before the first.
   virtual std::uint64_t keyHookLastEvent() = 0;
@@ -306,17 +314,14 @@ class ClipboardPort {
   // Puts a saved clipboard back as it was (an empty one empties the clipboard); false when the
   // clipboard cannot be had or a form could not be put back.
   virtual bool restoreClipboard(const SavedClipboard& saved) = 0;
-  // The clipboard's text ("" when it holds none); nullopt when it cannot be had.
-  virtual std::optional<std::u16string> readClipboardText() = 0;
-  // Makes text the clipboard's content as the program's own (clipboard history and the cloud
-  // clipboard leave it out); true when the clipboard holds exactly that text afterwards.
-  virtual bool setClipboardText(const std::u16string& text) = 0;
-  // A number that moves whenever the clipboard's content changes.
-  virtual std::uint32_t clipboardChangeCount() = 0;
-  // Lets messages run as they come (sleeping in between, no spinning) until the change count
-  // differs from since, or maxMs pass; true when it changed. Timers, hotkeys and input are
-  // handled meanwhile.
-  virtual bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) = 0;
+  // The clipboard's text ("" when it holds none); nullopt when it cannot be had. With newText,
+  // that is made the clipboard's content first, as the program's own (clipboard history and the
+  // cloud clipboard leave it out): the answer is newText exactly when that worked.
+  virtual std::optional<std::u16string> textOnClipboard(const std::u16string* newText = nullptr) = 0;
+  // A number that moves whenever the clipboard's content changes. With maxMs, messages run as
+  // they come first (sleeping in between, no spinning) until the number differs from since, or
+  // maxMs pass; timers, hotkeys and input are handled meanwhile.
+  virtual std::uint32_t clipboardChangeCount(std::uint32_t since = 0, std::uint32_t maxMs = 0) = 0;
   // Offers text for the paste keystroke that the core sends to target next: the clipboard shows
   // the text, given only when read and marked as the program's own, and the offer follows who
   // reads it (paste_offer.h). An earlier offer still on the clipboard is replaced. nullptr when
@@ -498,6 +503,14 @@ class Timer {
   int id_;
 };
 
+// What may run while the program lets messages run.
+enum class WhileWaiting : std::uint8_t {
+  Everything,  // messages, timers, hotkeys, input
+  // Only what other programs send and wait on (the clipboard's readers and takers asking of a
+  // paste offer); the program's own posted messages, timers and input wait in the queue.
+  OthersAsking,
+};
+
 // Time, timers and the message loop.
 class TimerPort {
  public:
@@ -505,14 +518,12 @@ class TimerPort {
   // Milliseconds since some fixed point (monotonic).
   virtual std::uint64_t tickCount() = 0;
   // Lets pending messages run, and those that arrive, for about ms milliseconds (a foreign
-  // window settling after it got the foreground); 0: those pending, once.
-  virtual void letMessagesRunFor(std::uint32_t ms) = 0;
+  // window settling after it got the foreground); 0: those pending, once. With
+  // WhileWaiting::OthersAsking only what other programs ask and wait for runs, and the wait ends
+  // once one was answered.
+  virtual void letMessagesRunFor(std::uint32_t ms, WhileWaiting meanwhile = WhileWaiting::Everything) = 0;
   void letMessagesRun() { letMessagesRunFor(0); }
   virtual void quit(int exitCode) = 0;
-  // Waits until a message is sent to the program or maxMs pass, and answers sent messages only
-  // (what the clipboard's readers and takers ask of a paste offer); posted messages, timers and
-  // input wait in the queue.
-  virtual void waitForSentMessages(std::uint32_t maxMs) = 0;
   // A timer, stopped, that calls onTick every interval while it runs.
   virtual std::unique_ptr<Timer> makeTimer(std::function<void()> onTick) = 0;
 };

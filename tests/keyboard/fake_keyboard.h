@@ -50,7 +50,7 @@ class FakeKeyboard : public KeyboardPort {
     since_[i] = false;
     return r;
   }
-  bool startKeyHook() override { return true; }
+  KeyHookStart startKeyHook() override { return {true, false}; }
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent& out) override {
     if (events_.empty()) return false;
@@ -59,7 +59,6 @@ class FakeKeyboard : public KeyboardPort {
     return true;
   }
 
-  bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
   bool takeRefusedKeys() override { return false; }
   void sendKeys(const std::vector<KeyInput>&) override {}

@@ -133,7 +133,7 @@ void SimDesktop::fireDueTimers() {
   }
 }
 
-void SimDesktop::letMessagesRunFor(std::uint32_t ms) {
+void SimDesktop::letAllMessagesRunFor(std::uint32_t ms) {
   // Virtual time goes on while the program waits, with everything due in it.
   if (ms != 0) {
     advance(ms);
@@ -515,13 +515,13 @@ std::uint32_t SimDesktop::scanCodeOf(std::uint32_t key) {
   return it == scan.end() ? 0 : it->second;
 }
 
-bool SimDesktop::startKeyHook() {
+KeyHookStart SimDesktop::startKeyHook() {
   // Running, the hook is installed again (it may have been dropped); the queue stays.
   if (hookRunning_) {
-    if (!hookAvailable_) return false;
+    if (!hookAvailable_) return {false, keyboardWatched_};
     hookDropped_ = false;
     ++hookInstalls_;
-    return true;
+    return {true, keyboardWatched_};
   }
   if (!hookRunning_ && hookAvailable_) {
     ++hookInstalls_;
@@ -530,7 +530,9 @@ bool SimDesktop::startKeyHook() {
   }
   hookRunning_ = hookAvailable_;
   hookDropped_ = false;
-  return hookRunning_;
+  // The raw-input watch beside the hook, as the Win32 desktop registers it.
+  if (hookRunning_ && !keyboardWatched_) watchKeyboardInput();
+  return {hookRunning_, keyboardWatched_};
 }
 
 void SimDesktop::stopKeyHook() {

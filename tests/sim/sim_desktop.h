@@ -689,12 +689,12 @@ class SimDesktop : public Desktop {
   std::uint32_t scanCodeOf(std::uint32_t vk);
   // A key of the program as keybd_event takes it: an extended key with the layout's scan code.
   SentKey sentKeyOf(const KeyInput& k);
-  bool startKeyHook() override;
+  KeyHookStart startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override;
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
-  bool watchKeyboardInput() override;
+  bool watchKeyboardInput();
   std::uint64_t keyHookLastEvent() override { return hookLastEvent_; }
 
 
@@ -749,15 +749,24 @@ class SimDesktop : public Desktop {
   // The clipboard role, answered as the Win32 desktop answers it (clipboard_protocol.h).
   std::optional<SavedClipboard> saveClipboard() override { return winClipboard_.save(); }
   bool restoreClipboard(const SavedClipboard& saved) override { return winClipboard_.restore(saved); }
-  std::optional<std::u16string> readClipboardText() override { return winClipboard_.text(); }
-  bool setClipboardText(const std::u16string& text) override { return winClipboard_.setText(text); }
-  std::uint32_t clipboardChangeCount() override { return clipSequence_; }
-  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
+  std::optional<std::u16string> textOnClipboard(const std::u16string* newText = nullptr) override {
+    if (newText == nullptr) return readClipboardText();
+    // Set, it holds exactly that text; not set, what it holds is read again.
+    if (setClipboardText(*newText)) return *newText;
+    return readClipboardText();
+  }
+  std::uint32_t clipboardChangeCount(std::uint32_t since = 0, std::uint32_t maxMs = 0) override {
+    if (maxMs != 0) waitForClipboardChange(since, maxMs);
+    return clipSequence_;
+  }
+  std::optional<std::u16string> readClipboardText() { return winClipboard_.text(); }
+  bool setClipboardText(const std::u16string& text) { return winClipboard_.setText(text); }
+  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs);
   std::unique_ptr<PasteOffer> offerPaste(const std::u16string& text, WindowHandle target,
                                          PasteOffer::Listener listener) override {
     return winClipboard_.offer(text, target, std::move(listener));
   }
-  void waitForSentMessages(std::uint32_t maxMs) override;
+  void waitForSentMessages(std::uint32_t maxMs);
 
   // Windows' clipboard calls, as the protocol uses them; misuse is a fault.
   bool openClipboard();
@@ -878,7 +887,14 @@ class SimDesktop : public Desktop {
     std::u16string text;
   };
   const std::vector<Balloon>& balloons() const { return balloons_; }
-  void letMessagesRunFor(std::uint32_t ms) override;
+  void letMessagesRunFor(std::uint32_t ms, WhileWaiting meanwhile = WhileWaiting::Everything) override {
+    if (meanwhile == WhileWaiting::OthersAsking) {
+      waitForSentMessages(ms);
+    } else {
+      letAllMessagesRunFor(ms);
+    }
+  }
+  void letAllMessagesRunFor(std::uint32_t ms);
   // Synthetic key events the system refused, in order.
   const std::vector<SentKey>& refusedKeys() const { return refusedKeys_; }
 

@@ -104,11 +104,10 @@ class FakeDesktop : public Desktop {
 
   KeyState keyState(int) override { return {}; }
   void sendKeys(const std::vector<KeyInput>&) override {}
-  bool startKeyHook() override { return false; }
+  KeyHookStart startKeyHook() override { return {}; }
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent&) override { return false; }
   void keysHandled() override {}
-  bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
 
   FrontWindow front() override { return FrontWindow{foreground, WindowHandle::None, ownsWindow(foreground)}; }
@@ -186,14 +185,11 @@ class FakeDesktop : public Desktop {
 
   std::optional<SavedClipboard> saveClipboard() override { return std::nullopt; }
   bool restoreClipboard(const SavedClipboard&) override { return false; }
-  std::optional<std::u16string> readClipboardText() override { return std::nullopt; }
-  bool setClipboardText(const std::u16string&) override { return false; }
-  std::uint32_t clipboardChangeCount() override { return 0; }
-  bool waitForClipboardChange(std::uint32_t, std::uint32_t) override { return false; }
+  std::optional<std::u16string> textOnClipboard(const std::u16string*) override { return std::nullopt; }
+  std::uint32_t clipboardChangeCount(std::uint32_t, std::uint32_t) override { return 0; }
   std::unique_ptr<PasteOffer> offerPaste(const std::u16string&, WindowHandle, PasteOffer::Listener) override {
     return nullptr;
   }
-  void waitForSentMessages(std::uint32_t) override {}
 
   // A hold as the Windows desktop makes it: the atoms first, then each key registered under its own.
   class AtomHold : public HotkeyHold {
@@ -293,7 +289,7 @@ class FakeDesktop : public Desktop {
   bool startWithSystem(std::optional<bool>) override { return false; }
   bool takeRefusedKeys() override { return false; }
   Language userLanguage() override { return Language::Japanese; }
-  void letMessagesRunFor(std::uint32_t) override {}
+  void letMessagesRunFor(std::uint32_t, WhileWaiting) override {}
 
  private:
   std::uint16_t nextAtom_ = 0xC000;

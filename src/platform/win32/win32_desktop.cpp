@@ -493,7 +493,7 @@ void Win32Desktop::letPendingMessagesRun() {
   }
 }
 
-void Win32Desktop::letMessagesRunFor(std::uint32_t ms) {
+void Win32Desktop::letAllMessagesRunFor(std::uint32_t ms) {
   if (ms == 0) {
     letPendingMessagesRun();
     return;
@@ -603,17 +603,19 @@ void Win32Desktop::keysHandled() {
   if (hook_.running()) hook_.keysHandled();
 }
 
-bool Win32Desktop::startKeyHook() {
+KeyHookStart Win32Desktop::startKeyHook() {
   if (hook_.running()) {
     const bool ok = hook_.reinstall();
     log(ok ? "desktop: key hook installed again" : "desktop: key hook could not be installed again");
-    return ok;
+    return {ok, inputWatched_};
   }
   if (logFile_) hook_.setLog([this](const std::string& line) { log(line); });
   hook_.setWake(main_.get(), kKeyWakeMessage);
   const bool ok = hook_.start();
   log(ok ? "desktop: key hook started" : "desktop: key hook refused");
-  return ok;
+  // The system drops a slow hook without a word; raw input beside it shows that.
+  if (ok && !inputWatched_) inputWatched_ = watchKeyboardInput();
+  return {ok, inputWatched_};
 }
 
 void Win32Desktop::stopKeyHook() { hook_.stop(); }

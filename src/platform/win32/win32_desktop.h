@@ -89,12 +89,12 @@ class Win32Desktop : public Desktop {
     const auto state = static_cast<std::uint16_t>(GetAsyncKeyState(vk));
     return {(state & 0x8000u) != 0, (state & 1u) != 0};
   }
-  bool startKeyHook() override;
+  KeyHookStart startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
-  bool watchKeyboardInput() override;
+  bool watchKeyboardInput();
   std::uint64_t keyHookLastEvent() override { return hook_.lastEvent(); }
 
   // --- Foreign windows, focus, caret ---
@@ -136,15 +136,24 @@ class Win32Desktop : public Desktop {
   // --- Clipboard: the role, answered by clipboard_protocol.h ---
   std::optional<SavedClipboard> saveClipboard() override { return clipboard_.save(); }
   bool restoreClipboard(const SavedClipboard& saved) override { return clipboard_.restore(saved); }
-  std::optional<std::u16string> readClipboardText() override { return clipboard_.text(); }
-  bool setClipboardText(const std::u16string& text) override { return clipboard_.setText(text); }
-  std::uint32_t clipboardChangeCount() override { return GetClipboardSequenceNumber(); }
-  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
+  std::optional<std::u16string> textOnClipboard(const std::u16string* newText = nullptr) override {
+    if (newText == nullptr) return readClipboardText();
+    // Set, it holds exactly that text; not set, what it holds is read again.
+    if (setClipboardText(*newText)) return *newText;
+    return readClipboardText();
+  }
+  std::uint32_t clipboardChangeCount(std::uint32_t since = 0, std::uint32_t maxMs = 0) override {
+    if (maxMs != 0) waitForClipboardChange(since, maxMs);
+    return GetClipboardSequenceNumber();
+  }
+  std::optional<std::u16string> readClipboardText() { return clipboard_.text(); }
+  bool setClipboardText(const std::u16string& text) { return clipboard_.setText(text); }
+  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs);
   std::unique_ptr<PasteOffer> offerPaste(const std::u16string& text, WindowHandle target,
                                          PasteOffer::Listener listener) override {
     return clipboard_.offer(text, target, std::move(listener));
   }
-  void waitForSentMessages(std::uint32_t maxMs) override;
+  void waitForSentMessages(std::uint32_t maxMs);
 
   // --- Windows' clipboard calls, for clipboard_protocol.h ---
   bool openClipboard();
@@ -219,7 +228,14 @@ class Win32Desktop : public Desktop {
   bool takeRefusedKeys() override;
   void showTrayBalloon(const std::u16string& title, const std::u16string& text);
   Language userLanguage() override;
-  void letMessagesRunFor(std::uint32_t ms) override;
+  void letMessagesRunFor(std::uint32_t ms, WhileWaiting meanwhile = WhileWaiting::Everything) override {
+    if (meanwhile == WhileWaiting::OthersAsking) {
+      waitForSentMessages(ms);
+    } else {
+      letAllMessagesRunFor(ms);
+    }
+  }
+  void letAllMessagesRunFor(std::uint32_t ms);
   void letPendingMessagesRun();
 
   static WindowHandle handleOf(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(h)); }
@@ -359,6 +375,7 @@ class Win32Desktop : public Desktop {
   bool frontElevated_ = false;
   std::optional<std::optional<std::uint32_t>> ownIntegrity_;  // asked once
   NOTIFYICONDATAW tray_{};
+  bool inputWatched_ = false;  // raw input registered beside the hook
   bool keysRefused_ = false;  // a SendInput inserted nothing since takeRefusedKeys
 
   KeyHook hook_{kOwnKeyMarker};

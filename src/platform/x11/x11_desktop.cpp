@@ -279,7 +279,7 @@ void X11Desktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
       ticket, [](gpointer data) { delete static_cast<TimerTicket*>(data); });
 }
 
-void X11Desktop::letMessagesRunFor(std::uint32_t ms) {
+void X11Desktop::letAllMessagesRunFor(std::uint32_t ms) {
   if (ms == 0) {
     letPendingMessagesRun();
     return;
@@ -590,14 +590,14 @@ std::optional<std::u16string> X11Desktop::readClipboardText() {
   return clipboard_ ? clipboard_->readClipboardText() : std::nullopt;
 }
 bool X11Desktop::setClipboardText(const std::u16string& text) { return clipboard_ && clipboard_->setClipboardText(text); }
-std::uint32_t X11Desktop::clipboardChangeCount() { return clipboard_ ? clipboard_->clipboardChangeCount() : 0; }
+std::uint32_t X11Desktop::changeCountNow() { return clipboard_ ? clipboard_->clipboardChangeCount() : 0; }
 bool X11Desktop::waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) {
   const std::uint64_t end = tickCount() + maxMs;
   // A new owner comes as an event of the clipboard's connection, which the loop handles.
-  while (clipboardChangeCount() == since) {
+  while (changeCountNow() == since) {
     const std::uint64_t now = tickCount();
     if (now >= end) return false;
-    letMessagesRunFor(static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, 5)));
+    letAllMessagesRunFor(static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, 5)));
   }
   return true;
 }

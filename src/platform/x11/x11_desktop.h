@@ -73,17 +73,23 @@ class X11Desktop : public Desktop {
   int createTimer(std::function<void()> onTick);
   void runTimer(int timerId, std::uint32_t intervalMs, bool enabled);
   void endTimer(int timerId);
-  void letMessagesRunFor(std::uint32_t ms) override;
-  void waitForSentMessages(std::uint32_t maxMs) override;
+  void letMessagesRunFor(std::uint32_t ms, WhileWaiting meanwhile = WhileWaiting::Everything) override {
+    if (meanwhile == WhileWaiting::OthersAsking) {
+      waitForSentMessages(ms);
+    } else {
+      letAllMessagesRunFor(ms);
+    }
+  }
+  void letAllMessagesRunFor(std::uint32_t ms);
+  void waitForSentMessages(std::uint32_t maxMs);
 
   // --- Keyboard: capture (XInput2 raw events), synthetic keys (XTest), key state ---
   KeyState keyState(int vk) override;
-  bool startKeyHook() override;
+  KeyHookStart startKeyHook() override;
   void stopKeyHook() override;
   bool nextKeyEvent(KeyEvent& out) override;
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
-  bool watchKeyboardInput() override;
   std::uint64_t keyHookLastEvent() override;
   bool takeRefusedKeys() override { return false; }
 
@@ -153,10 +159,20 @@ class X11Desktop : public Desktop {
   bool sameProcess(WindowHandle a, WindowHandle b);
   std::optional<SavedClipboard> saveClipboard() override;
   bool restoreClipboard(const SavedClipboard& saved) override;
-  std::optional<std::u16string> readClipboardText() override;
-  bool setClipboardText(const std::u16string& text) override;
-  std::uint32_t clipboardChangeCount() override;
-  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
+  std::optional<std::u16string> textOnClipboard(const std::u16string* newText = nullptr) override {
+    if (newText == nullptr) return readClipboardText();
+    // Set, it holds exactly that text; not set, what it holds is read again.
+    if (setClipboardText(*newText)) return *newText;
+    return readClipboardText();
+  }
+  std::uint32_t clipboardChangeCount(std::uint32_t since = 0, std::uint32_t maxMs = 0) override {
+    if (maxMs != 0) waitForClipboardChange(since, maxMs);
+    return changeCountNow();
+  }
+  std::optional<std::u16string> readClipboardText();
+  bool setClipboardText(const std::u16string& text);
+  std::uint32_t changeCountNow();
+  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs);
   std::unique_ptr<PasteOffer> offerPaste(const std::u16string& text, WindowHandle target,
                                          PasteOffer::Listener listener) override;
 

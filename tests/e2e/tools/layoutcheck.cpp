@@ -28,7 +28,7 @@ class EventsOnly : public KeyboardPort {
  public:
   std::deque<KeyEvent> events;
   KeyState keyState(int) override { return {}; }
-  bool startKeyHook() override { return true; }
+  KeyHookStart startKeyHook() override { return {true, false}; }
   void stopKeyHook() override {}
   bool nextKeyEvent(KeyEvent& out) override {
     if (events.empty()) return false;
@@ -38,7 +38,6 @@ class EventsOnly : public KeyboardPort {
   }
   void sendKeys(const std::vector<KeyInput>&) override {}
   void keysHandled() override {}
-  bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
   bool takeRefusedKeys() override { return false; }
 };
