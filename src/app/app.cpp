@@ -151,7 +151,7 @@ bool App::start() {
   // Key events from the hook keep every keystroke in typed order, and the hook wakes the program
   // for each one: nothing runs while nobody types. Polling every 1 ms is the fallback.
   timer1_ = desktop.makeTimer([this] { onInputTimer(); });
-  const KeyHookStart hook = desktop.startKeyHook();
+  const KeyHookStart hook = desktop.runKeyHook(true);
   if (hook.hooked) {
     poller.setCaptureMode(CaptureMode::KeyEvents);
     wakeActive_ = keyWake_;
@@ -192,7 +192,7 @@ void App::shutDown() {
   hotkeysOn_ = false;
   popup.hide();
   dialog.close();
-  desktop.stopKeyHook();
+  desktop.runKeyHook(false);
   running_ = false;
   desktop.log("ENDED");
   desktop.quit(0);
@@ -244,7 +244,7 @@ void App::afterEvent() {
 void App::fallBackToPolling() {
   desktop.log("KEYS POLLED: the key hook could not be installed again");
   wakeActive_ = false;
-  desktop.stopKeyHook();
+  desktop.runKeyHook(false);
   poller.setCaptureMode(CaptureMode::Polling);
   timer1On_ = true;
   timer1_->run(1, true);

@@ -42,7 +42,7 @@ void KeyHookWatch::check() {
   if (lastInput_ <= hookLast + kLagMs) return;
   desktop_.log("desktop: the key hook saw no key for " + std::to_string(lastInput_ - hookLast) +
                " ms of keyboard input; installing it again");
-  if (desktop_.startKeyHook()) {  // running, it is installed again
+  if (desktop_.runKeyHook(true)) {  // running, it is installed again
     ++reinstalls_;
     desktop_.log("KEY HOOK REINSTALLED");
     return;

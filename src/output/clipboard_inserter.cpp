@@ -87,7 +87,7 @@ bool ClipboardInserter::restoreSnapshot(const SavedClipboard& snapshot) {
 bool ClipboardInserter::restoreNow() {
   if (!offer_) return true;
   // Taken by someone else: they copied, and their copy wins.
-  if (!offer_->putBack(clipRestoreData)) return false;
+  if (!offer_->release(&clipRestoreData)) return false;
   if (offer_ && offer_->state() == PasteState::Restored) ++restoreCount_;
   return true;
 }
@@ -273,7 +273,7 @@ void ClipboardInserter::settle() {
 void ClipboardInserter::shutDown() {
   if (phase_ == Phase::Offered) {
     // The program cannot answer a later request: the paste in flight gets its text for real.
-    if (offer_ && offer_->keepText()) log("clipboard: the pending paste's text rendered at shut-down");
+    if (offer_ && offer_->release(nullptr)) log("clipboard: the pending paste's text rendered at shut-down");
     endRun();
     return;
   }

@@ -267,11 +267,11 @@ class KeyboardPort {
   // Whether the key is down now, and whether it went down since the last time it was asked
   // (asking clears that).
   virtual KeyState keyState(int vk) = 0;
-  // Low-level key observation: starts the hook, and the watch of all keyboard input beside it
-  // where the desktop has one; not hooked when not available. While it runs, this installs it
-  // again (the system may drop a hook without a word); events already queued stay.
-  virtual KeyHookStart startKeyHook() = 0;
-  virtual void stopKeyHook() = 0;
+  // Low-level key observation, on or off. On starts the hook, and the watch of all keyboard
+  // input beside it where the desktop has one (not hooked when not available); while the hook
+  // runs, it installs it again (the system may drop a hook without a word), the events already
+  // queued kept. Off stops it, and answers nothing.
+  virtual KeyHookStart runKeyHook(bool on) = 0;
   // Next observed key-down of the user (not the program's own events), oldest first.
   // Key-ups of the same keys may be reported too, in order, with KeyEvent::up set.
   virtual bool nextKeyEvent(KeyEvent& out) = 0;
@@ -316,7 +316,8 @@ class ClipboardPort {
   virtual bool restoreClipboard(const SavedClipboard& saved) = 0;
   // The clipboard's text ("" when it holds none); nullopt when it cannot be had. With newText,
   // that is made the clipboard's content first, as the program's own (clipboard history and the
-  // cloud clipboard leave it out): the answer is newText exactly when that worked.
+  // cloud clipboard leave it out): the answer is newText when the clipboard holds exactly that
+  // text afterwards, nullopt when not.
   virtual std::optional<std::u16string> textOnClipboard(const std::u16string* newText = nullptr) = 0;
   // A number that moves whenever the clipboard's content changes. With maxMs, messages run as
   // they come first (sleeping in between, no spinning) until the number differs from since, or
@@ -475,13 +476,12 @@ class FilePort {
   virtual std::optional<std::string> fileContent(const std::u16string& path) = 0;
   // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).
   virtual std::u16string ansiToUnicode(const std::string& bytes) = 0;
-  // --- Settings storage: text values by section and key, in the file at path ---
-  // The value as stored (surrounding blanks dropped); nullopt when the key is missing or blank.
-  virtual std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
-                                                 const std::string& key) = 0;
-  // Replaces the key's value or adds the key (and its section); false when the file was not written.
-  virtual bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
-                            const std::string& value) = 0;
+  // Settings storage, text values by section and key in the file at path: the value as stored
+  // (surrounding blanks dropped); nullopt when the key is missing or blank. With newValue, the
+  // key's value is replaced first, or the key (and its section) added: the answer is newValue
+  // when the file was written, nullopt when not.
+  virtual std::optional<std::string> setting(const std::u16string& path, const std::string& section,
+                                             const std::string& key, const std::string* newValue = nullptr) = 0;
 };
 
 // A timer of the program: it calls its tick every interval while running, and is gone with

@@ -50,8 +50,7 @@ class FakeKeyboard : public KeyboardPort {
     since_[i] = false;
     return r;
   }
-  KeyHookStart startKeyHook() override { return {true, false}; }
-  void stopKeyHook() override {}
+  KeyHookStart runKeyHook(bool on) override { return {on, false}; }
   bool nextKeyEvent(KeyEvent& out) override {
     if (events_.empty()) return false;
     out = events_.front();

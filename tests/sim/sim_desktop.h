@@ -654,10 +654,16 @@ class SimDesktop : public Desktop {
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
+  std::optional<std::string> setting(const std::u16string& path, const std::string& section, const std::string& key,
+                                     const std::string* newValue = nullptr) override {
+    if (newValue == nullptr) return readSetting(path, section, key);
+    if (writeSetting(path, section, key, *newValue)) return *newValue;
+    return std::nullopt;
+  }
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
-                                         const std::string& key) override;
+                                         const std::string& key);
   bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
-                    const std::string& value) override;
+                    const std::string& value);
   std::uint64_t tickCount() override { return now_; }
   void log(const std::string& utf8Line) override { logLines_.push_back(utf8Line); }
 
@@ -689,8 +695,13 @@ class SimDesktop : public Desktop {
   std::uint32_t scanCodeOf(std::uint32_t vk);
   // A key of the program as keybd_event takes it: an extended key with the layout's scan code.
   SentKey sentKeyOf(const KeyInput& k);
-  KeyHookStart startKeyHook() override;
-  void stopKeyHook() override;
+  KeyHookStart runKeyHook(bool on) override {
+    if (on) return startKeyHook();
+    stopKeyHook();
+    return {};
+  }
+  KeyHookStart startKeyHook();
+  void stopKeyHook();
   bool nextKeyEvent(KeyEvent& out) override;
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
@@ -751,9 +762,8 @@ class SimDesktop : public Desktop {
   bool restoreClipboard(const SavedClipboard& saved) override { return winClipboard_.restore(saved); }
   std::optional<std::u16string> textOnClipboard(const std::u16string* newText = nullptr) override {
     if (newText == nullptr) return readClipboardText();
-    // Set, it holds exactly that text; not set, what it holds is read again.
-    if (setClipboardText(*newText)) return *newText;
-    return readClipboardText();
+    if (setClipboardText(*newText)) return *newText;  // it holds exactly that text
+    return std::nullopt;
   }
   std::uint32_t clipboardChangeCount(std::uint32_t since = 0, std::uint32_t maxMs = 0) override {
     if (maxMs != 0) waitForClipboardChange(since, maxMs);

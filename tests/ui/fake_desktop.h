@@ -84,11 +84,10 @@ class FakeDesktop : public Desktop {
   std::optional<std::string> fileContent(const std::u16string&) override { return std::nullopt; }
   std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }
   bool acquireSingleInstance() override { return true; }
-  std::optional<std::string> readSetting(const std::u16string&, const std::string&, const std::string&) override {
+  std::optional<std::string> setting(const std::u16string&, const std::string&, const std::string&,
+                                     const std::string* newValue) override {
+    if (newValue != nullptr) return *newValue;
     return std::nullopt;
-  }
-  bool writeSetting(const std::u16string&, const std::string&, const std::string&, const std::string&) override {
-    return true;
   }
   std::uint64_t tickCount() override { return 0; }
   void log(const std::string&) override {}
@@ -104,8 +103,7 @@ class FakeDesktop : public Desktop {
 
   KeyState keyState(int) override { return {}; }
   void sendKeys(const std::vector<KeyInput>&) override {}
-  KeyHookStart startKeyHook() override { return {}; }
-  void stopKeyHook() override {}
+  KeyHookStart runKeyHook(bool) override { return {}; }
   bool nextKeyEvent(KeyEvent&) override { return false; }
   void keysHandled() override {}
   std::uint64_t keyHookLastEvent() override { return 0; }

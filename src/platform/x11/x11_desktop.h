@@ -59,10 +59,16 @@ class X11Desktop : public Desktop {
   std::u16string settingsFile(const std::u16string& name) { return programFileIn(settingsFolder(), u'/', name); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
+  std::optional<std::string> setting(const std::u16string& path, const std::string& section, const std::string& key,
+                                     const std::string* newValue = nullptr) override {
+    if (newValue == nullptr) return readSetting(path, section, key);
+    if (writeSetting(path, section, key, *newValue)) return *newValue;
+    return std::nullopt;
+  }
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
-                                         const std::string& key) override;
+                                         const std::string& key);
   bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
-                    const std::string& value) override;
+                    const std::string& value);
 
   // --- Main loop and timers (GLib) ---
   std::uint64_t tickCount() override;
@@ -85,8 +91,13 @@ class X11Desktop : public Desktop {
 
   // --- Keyboard: capture (XInput2 raw events), synthetic keys (XTest), key state ---
   KeyState keyState(int vk) override;
-  KeyHookStart startKeyHook() override;
-  void stopKeyHook() override;
+  KeyHookStart runKeyHook(bool on) override {
+    if (on) return startKeyHook();
+    stopKeyHook();
+    return {};
+  }
+  KeyHookStart startKeyHook();
+  void stopKeyHook();
   bool nextKeyEvent(KeyEvent& out) override;
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
@@ -161,9 +172,8 @@ class X11Desktop : public Desktop {
   bool restoreClipboard(const SavedClipboard& saved) override;
   std::optional<std::u16string> textOnClipboard(const std::u16string* newText = nullptr) override {
     if (newText == nullptr) return readClipboardText();
-    // Set, it holds exactly that text; not set, what it holds is read again.
-    if (setClipboardText(*newText)) return *newText;
-    return readClipboardText();
+    if (setClipboardText(*newText)) return *newText;  // it holds exactly that text
+    return std::nullopt;
   }
   std::uint32_t clipboardChangeCount(std::uint32_t since = 0, std::uint32_t maxMs = 0) override {
     if (maxMs != 0) waitForClipboardChange(since, maxMs);

@@ -28,8 +28,7 @@ class EventsOnly : public KeyboardPort {
  public:
   std::deque<KeyEvent> events;
   KeyState keyState(int) override { return {}; }
-  KeyHookStart startKeyHook() override { return {true, false}; }
-  void stopKeyHook() override {}
+  KeyHookStart runKeyHook(bool on) override { return {on, false}; }
   bool nextKeyEvent(KeyEvent& out) override {
     if (events.empty()) return false;
     out = events.front();
