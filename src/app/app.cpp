@@ -211,12 +211,11 @@ void App::onInputTimer() {
     inputTick();
 }
 
-void App::onKeyEvents() {
+void App::onKeyboard(const KeyboardNews& news) {
+  if (news.inputAt != 0) hookWatch.onKeyboardInput(news.inputAt);
   // Without the wake the 1 ms tick reads the queue.
-  if (wakeActive_) runInput();
+  if (news.queued && wakeActive_) runInput();
 }
-
-void App::onKeyboardInput(std::uint64_t at) { hookWatch.onKeyboardInput(at); }
 
 void App::runInput() {
   // A wake inside a running tick is left to it: that tick either has not read the hook yet or
@@ -414,8 +413,11 @@ std::u16string App::trayTipFor(WindowHandle window) {
   return kTitle + u" (" + text(Text::OffHere, options.language, app.program) + u")";
 }
 
-void App::onUserAction(UserAction action) {
+void App::onUserAction(UserAction action, HotkeyPress hotkey) {
   switch (action) {
+    case UserAction::HotkeyPressed:
+      onHotkey(hotkey.id, hotkey.vk);
+      return;
     case UserAction::TrayPointer:
     case UserAction::TrayMenuRequest:
       tray.onTrayEvent(action == UserAction::TrayMenuRequest ? TrayEvent::MenuRequest : TrayEvent::Pointer);

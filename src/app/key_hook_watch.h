@@ -34,7 +34,7 @@ class KeyHookWatch {
   void stop();
   bool watching() const { return watching_; }
 
-  // From DesktopEvents::onKeyboardInput.
+  // From DesktopEvents::onKeyboard (KeyboardNews::inputAt).
   void onKeyboardInput(std::uint64_t at);
 
   bool checkArmed() const { return armed_; }

@@ -219,7 +219,7 @@ struct FocusedCaret {
 // How long the desktop waits for one caret source that has to ask the foreign application.
 inline constexpr std::uint32_t kCaretSourceBoundMs = 100;
 
-// What the user did to the program's own windows and its notification-area icon.
+// What the user did to the program's own windows, its notification-area icon and its hotkeys.
 enum class UserAction : std::uint8_t {
   TrayPointer,      // the pointer passed over the icon
   TrayMenuRequest,  // the right button's release on it: the menu
@@ -229,24 +229,33 @@ enum class UserAction : std::uint8_t {
   DialogChange,     // the hotkey dialog's change button
   DialogCancel,     // its cancel button or its close box
   CloseRequested,   // a close request or the end of the session
+  HotkeyPressed,    // a held hotkey (HotkeyPort::holdHotkeys): which one is the HotkeyPress
+};
+// The held hotkey that was pressed: its id (HotkeySpec::id) and the key that raised it.
+struct HotkeyPress {
+  int id = 0;
+  std::uint8_t vk = 0;
+};
+
+// Word from the keyboard side, on the user-interface thread.
+struct KeyboardNews {
+  // The key hook queued events: read them with nextKeyEvent. One word may stand for several
+  // events; none comes while nothing is typed.
+  bool queued = false;
+  // The system saw a keyboard event from any source, whether the key hook saw it or not, at this
+  // tickCount() (the event's own time, which may be a little before the word); 0 for none. Only
+  // while the key hook's start said the input is watched (KeyHookStart::watched).
+  std::uint64_t inputAt = 0;
 };
 
 // Toolkit events of the program's own windows, delivered on the user-interface thread.
 class DesktopEvents {
  public:
   virtual ~DesktopEvents() = default;
-  virtual void onUserAction(UserAction action) = 0;
-  // A held hotkey was pressed (HotkeyPort::holdHotkey); vk is the key that raised it.
-  virtual void onHotkey(int id, std::uint8_t vk) = 0;
-
-  // --- Key wake (see KeyboardPort's "Key wake" block) ---
-  // The key hook queued events: read them with nextKeyEvent. One call may stand for several
-  // events; none comes while nothing is typed.
-  virtual void onKeyEvents() {}
-  // The system saw a keyboard event from any source, whether the key hook saw it or not; at is
-  // the tickCount() of the event itself, which may be a little before this call. Only while
-  // the key hook's start said the input is watched (KeyHookStart::watched).
-  virtual void onKeyboardInput(std::uint64_t at) { (void)at; }
+  // hotkey says which hotkey for UserAction::HotkeyPressed.
+  virtual void onUserAction(UserAction action, HotkeyPress hotkey = {}) = 0;
+  // The key wake (see KeyboardPort's "Key wake" block) and the watch of all keyboard input.
+  virtual void onKeyboard(const KeyboardNews& news) { (void)news; }
 };
 
 // The desktop by role. A part takes the roles it uses; a test fake implements only those.
@@ -255,7 +264,8 @@ class DesktopEvents {
 struct KeyHookStart {
   bool hooked = false;  // the hook runs: key events come (nextKeyEvent)
   // All keyboard input is watched too, independent of the hook (raw input on Windows):
-  // DesktopEvents::onKeyboardInput follows each event, so that a hook the system dropped shows.
+  // DesktopEvents::onKeyboard (KeyboardNews::inputAt) follows each event, so that a hook the
+  // system dropped shows.
   bool watched = false;
   explicit operator bool() const { return hooked; }
 };
@@ -289,7 +299,7 @@ class KeyboardPort {
   virtual void keysHandled() = 0;
   // --- Key wake ---
   // While the key hook runs, the desktop wakes the user-interface thread with
-  // DesktopEvents::onKeyEvents soon after the hook queued events, so the program needs no
+  // DesktopEvents::onKeyboard (KeyboardNews::queued) soon after the hook queued events, so the program needs no
   // timer to find them. Windows removes a low-level hook whose procedure was too slow, without
   // a word; the watch of all keyboard input (KeyHookStart::watched) and this call let the
   // program notice that and put the hook back.
@@ -399,9 +409,9 @@ class HotkeyHold {
 class HotkeyPort {
  public:
   virtual ~HotkeyPort() = default;
-  // Takes the keys: their presses reach DesktopEvents::onHotkey with their id instead of the
-  // window in front. A key another program has already is not taken. A press on its way when
-  // the hold ends still reaches onHotkey with its id.
+  // Takes the keys: their presses reach DesktopEvents::onUserAction (HotkeyPressed) with their
+  // id instead of the window in front. A key another program has already is not taken. A press
+  // on its way when the hold ends still reaches it with its id.
   virtual std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) = 0;
 };
 

@@ -590,7 +590,8 @@ void SimDesktop::hotkeyMessage(std::uintptr_t wParam, std::intptr_t lParam) {
   auto it = hotkeyIds_.find(registered);
   if (it == hotkeyIds_.end()) it = hotkeyIds_.find(static_cast<std::int16_t>(static_cast<std::uint16_t>(registered)));
   if (it == hotkeyIds_.end() || sink_ == nullptr) return;
-  sink_->onHotkey(it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF));
+  sink_->onUserAction(UserAction::HotkeyPressed,
+                      HotkeyPress{it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF)});
 }
 
 std::uint16_t SimDesktop::globalAddAtom(const std::string& name) {

@@ -450,9 +450,9 @@ class SimDesktop : public Desktop {
 
   // --- Key wake (sim_key_wake.cpp) ---
   // As on Windows, the hook thread posts a wake message to the main window when it queued key
-  // events (one outstanding at a time); its dispatch calls DesktopEvents::onKeyEvents.
+  // events (one outstanding at a time); its dispatch calls DesktopEvents::onKeyboard.
   // The raw-input watch posts one message per key event of any source; its dispatch calls
-  // DesktopEvents::onKeyboardInput.
+  // DesktopEvents::onKeyboard (inputAt).
   static constexpr std::uint32_t kKeyWakeMessage = 0x8010;  // WM_APP + 16
   static constexpr std::uint32_t kInputMessage = 0x00FF;    // WM_INPUT
   // Windows removes the hook without telling the program (its procedure was too slow): from now

@@ -639,7 +639,7 @@ void Win32Desktop::onRawInput() {
   // when this thread was busy.
   const ULONGLONG now = GetTickCount64();
   const DWORD age = static_cast<DWORD>(now) - static_cast<DWORD>(GetMessageTime());
-  sink_->onKeyboardInput(age <= now ? now - age : now);
+  sink_->onKeyboard(KeyboardNews{false, age <= now ? now - age : now});
 }
 
 // ---------------------------------------------------------------- foreign windows
@@ -1258,7 +1258,8 @@ void Win32Desktop::onHotkeyMessage(WPARAM wParam, LPARAM lParam) {
   // An atom registered without the signed widening is recognised as well.
   if (it == hotkeyIds_.end()) it = hotkeyIds_.find(static_cast<std::int16_t>(static_cast<std::uint16_t>(registered)));
   if (it == hotkeyIds_.end() || sink_ == nullptr) return;
-  sink_->onHotkey(it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF));
+  sink_->onUserAction(UserAction::HotkeyPressed,
+                      HotkeyPress{it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF)});
 }
 
 }  // namespace tlw::win32

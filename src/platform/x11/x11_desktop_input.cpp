@@ -26,11 +26,11 @@ WindowHandle handleOf(Window w) { return static_cast<WindowHandle>(w); }
 void X11Desktop::openKeyConnection() {
   KeyCapture::Hooks hooks;
   hooks.queued = [this] {
-    if (sink_) sink_->onKeyEvents();
+    if (sink_) sink_->onKeyboard(KeyboardNews{true, 0});
   };
   hooks.hotkey = [this](int id, std::uint8_t vk) {
     log("desktop: hotkey " + std::to_string(id) + " key " + std::to_string(vk));
-    if (sink_) sink_->onHotkey(id, vk);
+    if (sink_) sink_->onUserAction(UserAction::HotkeyPressed, HotkeyPress{id, vk});
   };
   hooks.ownWindow = [this](unsigned long w) { return ownsWindow(handleOf(w)); };
   hooks.log = [this](const std::string& line) { log(line); };
