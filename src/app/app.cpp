@@ -77,7 +77,8 @@ App::App(Desktop& d)
                       [this] {
                         context.onLineBreak();
                         keys.insertBR();
-                      }});
+                      },
+                      [this](std::uint8_t vk) { return typing.listKey(vk); }});
   // A completion stays with the window it was typed in: every hotkey first asks where the user
   // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
   // never say.
@@ -374,8 +375,9 @@ bool App::frontOff() {
   FrontApplication front = desktop.frontApplication();
   // A password field that only the caret source told of stays one while the focus stays there.
   if (locator.inPasswordField()) {
-    const WindowHandle fg = desktop.foregroundWindow();
-    const WindowHandle focus = desktop.getFocusOf(fg);
+    const FrontWindow now = desktop.front();
+    const WindowHandle fg = now.window;
+    const WindowHandle focus = now.focus;
     if (passwordWindow_ == WindowHandle::None) {
       passwordWindow_ = fg;
       passwordFocus_ = focus;
