@@ -134,7 +134,7 @@ bool KeyRoute::frontKeepsKeys(Front& front) {
     loggedFrontOff_ = off;
     desktop_.log(std::string(off ? "APP OFF " : "APP ON ") + utf16ToUtf8(who));
   }
-  hotkeys_.keepKeysForFront(off);
+  if (off != hotkeys_.keysKeptForFront()) hotkeys_.keepKeysForFront(off);
   return off;
 }
 
