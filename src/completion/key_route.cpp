@@ -17,16 +17,8 @@ KeyRoute::KeyRoute(Desktop& desktop, Completion& typing, const CandidateList& li
       options_(options) {}
 
 KeyRoute::Front KeyRoute::askFront() {
-  Front front;
-  front.window = desktop_.foregroundWindow();
-  // The list, the popup, the dialog, message boxes and menus all belong to the program's thread.
-  front.own = front.window != WindowHandle::None && desktop_.ownsWindow(front.window);
-  return front;
-}
-
-WindowHandle KeyRoute::focusOf(Front& front) {
-  if (!front.focus) front.focus = desktop_.getFocusOf(front.window);
-  return *front.focus;
+  const FrontWindow now = desktop_.front();
+  return Front{now.window, now.focus, now.own, std::nullopt};
 }
 
 const FrontApplication& KeyRoute::applicationOf(Front& front) {
@@ -81,8 +73,9 @@ bool KeyRoute::checkPlace() {
 
 bool KeyRoute::checkPlace(Front& front) {
   // Nothing in front happens for a moment during a switch; it decides nothing.
+  // Nor does one of the program's own windows: the list, the popup, the dialog, boxes and menus.
   if (front.window == WindowHandle::None || front.own) return false;
-  const WindowHandle focus = focusOf(front);
+  const WindowHandle focus = front.focus;
   if (front.window != window_) {
     const FrontApplication& app = applicationOf(front);
     desktop_.log("FRONT " + utf16ToUtf8(app.program) + " " + utf16ToUtf8(app.windowClass) +
@@ -115,7 +108,7 @@ bool KeyRoute::frontKeepsKeys(Front& front) {
   FrontApplication app = applicationOf(front);
   // A password field that only the caret source told of stays one while the focus stays there.
   if (locator_.inPasswordField()) {
-    const WindowHandle focus = focusOf(front);
+    const WindowHandle focus = front.focus;
     if (passwordWindow_ == WindowHandle::None) {
       passwordWindow_ = front.window;
       passwordFocus_ = focus;
@@ -170,11 +163,11 @@ bool KeyRoute::refuses(WindowHandle window) {
   return true;
 }
 
-bool KeyRoute::foregroundRefuses() { return refuses(desktop_.foregroundWindow()); }
+bool KeyRoute::foregroundRefuses() { return refuses(desktop_.front().window); }
 
 bool KeyRoute::keysWereRefused() {
   if (!desktop_.takeRefusedKeys()) return false;
-  const WindowHandle fg = desktop_.foregroundWindow();
+  const WindowHandle fg = desktop_.front().window;
   if (fg != WindowHandle::None) {
     refusing_.insert(fg);
     tell(fg);
@@ -209,8 +202,8 @@ bool KeyRoute::admit(const std::u16string& spell, bool inTag, bool listShown) {
 bool KeyRoute::mayHoldListKeys() {
   if (!options_.fullWidthOff) return true;
   if (!freshAnswer_) {
-    askInputMethod(desktop_.foregroundWindow());
-  } else if (const WindowHandle window = desktop_.foregroundWindow(); window != askedWindow_) {
+    askInputMethod(desktop_.front().window);
+  } else if (const WindowHandle window = desktop_.front().window; window != askedWindow_) {
     askInputMethod(window);
   }
   return verdict_ != Verdict::Composing;

@@ -114,15 +114,15 @@ class KeyRoute {
   static constexpr std::uint32_t kWatchIntervalMs = 50;
 
  private:
-  // What is in front, asked once for a key; the focus and the application only when needed.
+  // What is in front, asked once for a key: the window, its focus, whether it is the program's;
+  // its application only when needed.
   struct Front {
     WindowHandle window = WindowHandle::None;
+    WindowHandle focus = WindowHandle::None;
     bool own = false;
-    std::optional<WindowHandle> focus;
     std::optional<FrontApplication> application;
   };
   Front askFront();
-  WindowHandle focusOf(Front& front);
   const FrontApplication& applicationOf(Front& front);
 
   bool checkPlace(Front& front);
