@@ -77,7 +77,8 @@ App::App(Desktop& d)
                       [this] {
                         context.onLineBreak();
                         keys.insertBR();
-                      }});
+                      },
+                      [this](std::uint8_t vk) { return typing.listKey(vk); }});
   // A completion stays with the window it was typed in: every hotkey first asks where the user
   // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
   // never say.

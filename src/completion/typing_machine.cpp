@@ -197,6 +197,11 @@ TypingDecision TypingMachine::hideList() {
   return take();
 }
 
+TypingDecision TypingMachine::listKey(std::uint8_t vk) {
+  if (!state_.list.shown) out_.push(Effect{Effect::Kind::GiveBack, {}, vk, ListPlacement::AtCaret, {}});
+  return take();
+}
+
 const std::u16string& TypingMachine::rowDescription(const std::u16string& rowText) {
   return tlw::rowDescription(state_, activeDictionary(), rowText);
 }
@@ -671,6 +676,14 @@ void Completion::report() {
   } else {
     machine_.listReportsHidden();
   }
+}
+
+bool Completion::listKey(std::uint8_t vk) {
+  report();
+  const TypingDecision decision = machine_.listKey(vk);
+  if (decision.effects.empty()) return false;
+  machine_.carriedOut(decision, writer_.carryOut(decision));
+  return true;
 }
 
 bool Completion::hasContext() {

@@ -54,6 +54,7 @@ struct Effect {
     HideListWindow,     // the list hidden, its popup left for a later step
     HidePopup,          // the popup hidden
     EmptyListingError,  // the box for an unfiltered listing that came out empty; count 1: names
+    GiveBack,           // count: a list key (its virtual key) that came as a hotkey, sent on as the key it is
   };
   Kind kind;
   std::u16string text;
