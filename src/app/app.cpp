@@ -375,8 +375,9 @@ bool App::frontOff() {
   FrontApplication front = desktop.frontApplication();
   // A password field that only the caret source told of stays one while the focus stays there.
   if (locator.inPasswordField()) {
-    const WindowHandle fg = desktop.foregroundWindow();
-    const WindowHandle focus = desktop.getFocusOf(fg);
+    const FrontWindow now = desktop.front();
+    const WindowHandle fg = now.window;
+    const WindowHandle focus = now.focus;
     if (passwordWindow_ == WindowHandle::None) {
       passwordWindow_ = fg;
       passwordFocus_ = focus;

@@ -8,11 +8,6 @@ namespace tlw {
 ContextWatch::ContextWatch(WindowPort& windows, Completion& typing, const CandidateList& list)
     : windows_(windows), typing_(typing), list_(list) {}
 
-bool ContextWatch::isOwnWindow(WindowHandle window) {
-  // The list, the popup, the dialog, message boxes and menus all belong to the program's thread.
-  return windows_.ownsWindow(window);
-}
-
 bool ContextWatch::endContext(const char* reason) {
   if (!typing_.hasContext()) return false;
   typing_.leaveContext();
@@ -21,10 +16,12 @@ bool ContextWatch::endContext(const char* reason) {
 }
 
 bool ContextWatch::checkForeground() {
-  const WindowHandle fg = windows_.foregroundWindow();
-  // Nothing in front happens for a moment during a switch; it decides nothing.
-  if (fg == WindowHandle::None || isOwnWindow(fg)) return false;
-  const WindowHandle focus = windows_.getFocusOf(fg);
+  const FrontWindow front = windows_.front();
+  const WindowHandle fg = front.window;
+  // Nothing in front happens for a moment during a switch; it decides nothing. Nor does one of
+  // the program's own windows: the list, the popup, the dialog, message boxes and menus.
+  if (fg == WindowHandle::None || front.own) return false;
+  const WindowHandle focus = front.focus;
   if (fg != window_) logFront();
   if (window_ == WindowHandle::None) {
     window_ = fg;

@@ -56,7 +56,6 @@ class ContextWatch {
   static constexpr std::uint32_t kWatchIntervalMs = 50;
 
  private:
-  bool isOwnWindow(WindowHandle window);
   // The application now in front, for the log.
   void logFront();
 

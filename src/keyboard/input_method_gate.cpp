@@ -24,18 +24,18 @@ bool InputMethodGate::admit(const std::u16string& pushed, bool inTag, bool listS
     return handOn;
   }
   const bool matters = pushed == spell::Less || (pushed == spell::Space && inTag) || listShown;
-  if (matters || verdict_ == Verdict::Unknown || windows_.foregroundWindow() != askedWindow_) ask();
+  if (matters || verdict_ == Verdict::Unknown || windows_.front().window != askedWindow_) ask();
   return allows();
 }
 
 bool InputMethodGate::mayHoldListKeys() {
   if (!options_.fullWidthOff) return true;
-  if (!freshAnswer_ || windows_.foregroundWindow() != askedWindow_) ask();
+  if (!freshAnswer_ || windows_.front().window != askedWindow_) ask();
   return verdict_ != Verdict::Composing;
 }
 
 void InputMethodGate::ask() {
-  const WindowHandle window = windows_.foregroundWindow();
+  const WindowHandle window = windows_.front().window;
   const std::optional<InputMethodState> answer = windows_.queryInputMethod(window);
   askedWindow_ = window;
   // Within a spell the answer serves the list's question too; outside one it is asked anew.

@@ -227,7 +227,7 @@ void ClipboardInserter::pasteSent() {
 
 bool ClipboardInserter::clipInsert(const std::u16string& str) {
   if (str.empty()) return true;
-  WindowHandle target = windows_.foregroundWindow();
+  WindowHandle target = windows_.front().window;
   // The user may have gone to another window since the completion was typed: nothing goes there.
   if (mayWriteInto_ && !mayWriteInto_(target)) return false;
   switch (offerText(str, nullptr, target)) {

@@ -57,7 +57,7 @@ bool EditWriter::run(const Effect& e) {
     case K::ShowList: {
       // The list never takes the foreground, but a showing may still move it: it goes back to
       // the window that was in front.
-      const WindowHandle foreign = windows_.foregroundWindow();
+      const WindowHandle foreign = windows_.front().window;
       const bool held = listKeys_ == nullptr || listKeys_->holdListKeys();
       if (list_.show(e.text, e.placement, held)) {
         windows_.bringToFront(foreign);

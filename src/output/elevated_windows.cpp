@@ -19,7 +19,7 @@ void ElevatedWindows::tell(WindowHandle window) {
 }
 
 bool ElevatedWindows::foregroundRefuses() {
-  const WindowHandle fg = desktop_.foregroundWindow();
+  const WindowHandle fg = desktop_.front().window;
   if (fg == WindowHandle::None) return false;
   if (!refusing_.count(fg) && !isAbove(fg)) return false;
   tell(fg);
@@ -28,7 +28,7 @@ bool ElevatedWindows::foregroundRefuses() {
 
 bool ElevatedWindows::keysWereRefused() {
   if (!desktop_.takeRefusedKeys()) return false;
-  const WindowHandle fg = desktop_.foregroundWindow();
+  const WindowHandle fg = desktop_.front().window;
   if (fg != WindowHandle::None) {
     refusing_.insert(fg);
     tell(fg);

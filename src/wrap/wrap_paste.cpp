@@ -170,7 +170,7 @@ void WrapPaste::startExchange() {
   timers_.letMessagesRun();
   popup_.hide();
   list_.form_visible(false);
-  exchangeWindow = windows_.foregroundWindow();
+  exchangeWindow = windows_.front().window;
   WindowHandle own = windows_.ownWindow(OwnWindow::Popup);
   windows_.bringToFront(own);
   Point at;
@@ -188,7 +188,7 @@ void WrapPaste::startExchange() {
 void WrapPaste::mnuExchangeClick(std::int16_t Index) {
   if (exchangeWindow == WindowHandle::None) return;
   if (Index < 0 || static_cast<std::size_t>(Index) >= kMenuItems) return;
-  const bool handedBack = windows_.foregroundWindow() != exchangeWindow;
+  const bool handedBack = windows_.front().window != exchangeWindow;
   windows_.bringToFront(exchangeWindow);
   // Coming to the front, the window settles its keyboard state: under Wine it takes the X
   // server's, which knows nothing of synthetic keys, and lets go of a Ctrl pressed in the
