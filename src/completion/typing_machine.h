@@ -101,6 +101,8 @@ class TypingMachine : public ListOwner {
   void closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption,
                         const TypingState* ifRefused = nullptr);
   void hideListAndPopup();
+  // The popup hidden, the list as it is.
+  void hidePopupOnly();
   void add(Effect::Kind kind) { out_.add(kind); }
   // Quotes in a start tag: whether s is typed inside a value, and what it does to the quote.
   void followQuotes(const std::u16string& s);

@@ -4,7 +4,6 @@
 
 #include "core/key_codes.h"
 #include "output/key_events.h"
-#include "output/paste_keys.h"
 
 namespace tlw {
 
@@ -320,7 +319,8 @@ PasteMethod ClipboardInserter::pasteMethod() const {
 
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
   windows_.bringToFront(target);
-  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, pasteMethod(), PasteFlavour::Insertion);
+  OwnKeys(keyboard_, poller_).paste(pasteMethod(), flags_, PasteFlavour::Insertion);
+  timers_.letMessagesRun();
 }
 
 }  // namespace tlw

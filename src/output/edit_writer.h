@@ -29,6 +29,9 @@ struct ListView {
   std::shared_ptr<const ListRows> rows;
   int selection = -1;  // -1: no row selected
   bool shown = false;
+  // The description beside it may be shown: from a showing of the list until a decision hides
+  // it (hidden otherwise, by a click on it or with a refused showing, it still counts as shown).
+  bool popupShown = false;
 
   const ListRows& rowList() const {
     static const ListRows none;

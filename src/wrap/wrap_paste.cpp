@@ -3,7 +3,6 @@
 #include "core/key_codes.h"
 #include "core/texts.h"
 #include "output/key_events.h"
-#include "output/paste_keys.h"
 
 #include "wrap/transform.h"
 
@@ -246,7 +245,8 @@ void WrapPaste::paste(std::int16_t leftCount) {
 }
 
 void WrapPaste::sendPasteKeys() {
-  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, clipboard_.pasteMethod(), PasteFlavour::WrapPaste);
+  OwnKeys(keyboard_, poller_).paste(clipboard_.pasteMethod(), flags_, PasteFlavour::WrapPaste);
+  timers_.letMessagesRun();
 }
 
 }  // namespace tlw

@@ -79,7 +79,7 @@ TEST_P(ForegroundSwitch, TheListHidesAndTheKeysGoToTheNewWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Delivery, ForegroundSwitch,
                          ::testing::Values(Delivery{"WinEvents", true, 3},
-                                           Delivery{"TimerOnly", false, ContextWatch::kWatchIntervalMs + 5}),
+                                           Delivery{"TimerOnly", false, KeyRoute::kWatchIntervalMs + 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct OnItsWay {
@@ -162,7 +162,7 @@ TEST(ContextApp, FocusInAnotherControlOfTheSameWindowEndsIt) {
   s.desktop.setWinEventsDelivered(false);
   openList(s);
   s.desktop.userMovesFocus(s.editor().handle());
-  EXPECT_TRUE(s.waitFor([&] { return !s.listVisible(); }, ContextWatch::kWatchIntervalMs + 5));
+  EXPECT_TRUE(s.waitFor([&] { return !s.listVisible(); }, KeyRoute::kWatchIntervalMs + 5));
   expectEnded(s);
   s.press(vk::Return);
   EXPECT_EQ(s.text(), u"hello world <a\n");
@@ -337,7 +337,7 @@ TEST(ContextApp, TheProgramsOwnWindowsInFrontDoNotCount) {
   openList(s);
   // As while a menu of the program is open: its window has the foreground for a while.
   ASSERT_TRUE(s.desktop.bringToFront(s.desktop.popupWindow()));
-  s.advance(3 * ContextWatch::kWatchIntervalMs);
+  s.advance(3 * KeyRoute::kWatchIntervalMs);
   EXPECT_TRUE(s.listVisible());
   s.desktop.userActivates(s.editor().handle());
   s.press(vk::Return);

@@ -240,6 +240,16 @@ TEST(DecisionTable, EffectsComeInTheirOrder) {
   d.take(d.step(u"<"));
   EXPECT_EQ(kinds(d.step(u"decide")),
             (std::vector<K>{K::HideListWindow, K::Paste, K::SetRows, K::SelectFirstRow, K::ShowList}));
+
+  // Nothing shown, nothing to hide: a key with no list and no description decides nothing.
+  Machine esc;
+  for (const char16_t* s : {u"<", u"p", u"Esc"}) esc.take(esc.step(s));
+  EXPECT_EQ(kinds(esc.step(u">")), std::vector<K>{});
+  // The description left beside a list that a decide hid goes with the next hiding.
+  Machine popup;
+  for (const char16_t* s : {u"#css", u"c", u"decide"}) popup.take(popup.step(s));
+  ASSERT_FALSE(popup.machine.state().list.shown);
+  EXPECT_EQ(kinds(popup.step(u"Esc")), std::vector<K>{K::HideList});
 }
 
 // A refused paste: what would have followed from the text does not happen, in the list or in the
