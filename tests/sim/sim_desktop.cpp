@@ -530,8 +530,6 @@ KeyHookStart SimDesktop::startKeyHook() {
   }
   hookRunning_ = hookAvailable_;
   hookDropped_ = false;
-  // The raw-input watch beside the hook, as the Win32 desktop registers it.
-  if (hookRunning_ && !keyboardWatched_) watchKeyboardInput();
   return {hookRunning_, keyboardWatched_};
 }
 

@@ -695,10 +695,16 @@ class SimDesktop : public Desktop {
   std::uint32_t scanCodeOf(std::uint32_t vk);
   // A key of the program as keybd_event takes it: an extended key with the layout's scan code.
   SentKey sentKeyOf(const KeyInput& k);
+  // The role's hook comes with the raw-input watch beside it, as the Win32 desktop's does;
+  // startKeyHook alone is the hook only (what the benchmarks and the key tests drive).
   KeyHookStart runKeyHook(bool on) override {
-    if (on) return startKeyHook();
-    stopKeyHook();
-    return {};
+    if (!on) {
+      stopKeyHook();
+      return {};
+    }
+    KeyHookStart started = startKeyHook();
+    if (started.hooked && !keyboardWatched_) started.watched = watchKeyboardInput();
+    return started;
   }
   KeyHookStart startKeyHook();
   void stopKeyHook();

@@ -613,8 +613,6 @@ KeyHookStart Win32Desktop::startKeyHook() {
   hook_.setWake(main_.get(), kKeyWakeMessage);
   const bool ok = hook_.start();
   log(ok ? "desktop: key hook started" : "desktop: key hook refused");
-  // The system drops a slow hook without a word; raw input beside it shows that.
-  if (ok && !inputWatched_) inputWatched_ = watchKeyboardInput();
   return {ok, inputWatched_};
 }
 

@@ -96,9 +96,14 @@ class Win32Desktop : public Desktop {
     return {(state & 0x8000u) != 0, (state & 1u) != 0};
   }
   KeyHookStart runKeyHook(bool on) override {
-    if (on) return startKeyHook();
-    stopKeyHook();
-    return {};
+    if (!on) {
+      stopKeyHook();
+      return {};
+    }
+    KeyHookStart started = startKeyHook();
+    // The system drops a slow hook without a word; raw input beside it shows that.
+    if (started.hooked && !inputWatched_) started.watched = inputWatched_ = watchKeyboardInput();
+    return started;
   }
   KeyHookStart startKeyHook();
   void stopKeyHook();
