@@ -639,7 +639,11 @@ void X11Clipboard::beforeKeys() {
     pasteInFlight_ = offer_ != nullptr;
     return;
   }
-  if (!pasteInFlight_) return;
+  awaitPasteRead();
+}
+
+void X11Clipboard::awaitPasteRead() {
+  if (display_ == nullptr || !pasteInFlight_) return;
   pasteInFlight_ = false;
   ErrorTrap trap(display_);
   const std::uint64_t deadline = nowMs() + kKeysAfterPasteBoundMs;

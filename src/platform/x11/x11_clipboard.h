@@ -70,6 +70,9 @@ class X11Clipboard {
   // back into the text) would overtake it. The first keys after an offer are its paste keystroke;
   // keys after those wait until the paste's reader is done, at most kKeysAfterPasteBoundMs.
   void beforeKeys();
+  // Until the reader of the paste keystroke sent last is done (the same bound): the user's keys
+  // held meanwhile go after its text.
+  void awaitPasteRead();
 
   // How long one answer of another clipboard owner may take (each target, each INCR chunk).
   static constexpr std::uint32_t kAnswerBoundMs = 1000;
