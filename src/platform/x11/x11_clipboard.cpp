@@ -215,8 +215,14 @@ bool X11Clipboard::waitFor(const std::function<bool(XEvent&)>& pred, std::uint64
     }
     const std::uint64_t t = nowMs();
     if (t >= deadline) return false;
+    // The main loop does not run meanwhile: whoever must not wait that long is asked now and then.
+    std::uint64_t slice = deadline - t;
+    if (waitWatch_) {
+      waitWatch_();
+      slice = std::min<std::uint64_t>(slice, kWatchMs);
+    }
     pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(deadline - t));
+    poll(&fd, 1, static_cast<int>(slice));
   }
 }
 

@@ -74,6 +74,11 @@ class X11Clipboard {
   // held meanwhile go after its text.
   void awaitPasteRead();
 
+  // Called at least every kWatchMs while the clipboard waits for an answer (the key hold's
+  // bound is kept meanwhile).
+  void setWaitWatch(std::function<void()> watch) { waitWatch_ = std::move(watch); }
+  static constexpr std::uint64_t kWatchMs = 25;
+
   // How long one answer of another clipboard owner may take (each target, each INCR chunk).
   static constexpr std::uint32_t kAnswerBoundMs = 1000;
   static constexpr std::uint32_t kKeysAfterPasteBoundMs = 2000;
@@ -135,6 +140,7 @@ class X11Clipboard {
   std::map<std::string, unsigned long> atoms_;
   std::uint64_t lastReadAt_ = 0;
   std::uint64_t lastDoneAt_ = 0;
+  std::function<void()> waitWatch_;
 };
 
 }  // namespace tlw::x11

@@ -174,6 +174,8 @@ KeyCapture::KeyCapture(const std::string& displayName, Hooks hooks) : hooks_(std
     }
     XIFreeDeviceInfo(info);
   }
+  if (xtestKeyboard_ >= 0)
+    tryRequests([&] { xtestDevice_ = XOpenDevice(display_, static_cast<XID>(xtestKeyboard_)); });
   int tev = 0, terr = 0, tmaj = 0, tmin = 0;
   if (!XTestQueryExtension(display_, &tev, &terr, &tmaj, &tmin)) hooks_.log("keys: XTest is not there");
 
@@ -202,6 +204,7 @@ KeyCapture::~KeyCapture() {
     g_source_unref(source_);
   }
   if (display_) {
+    if (xtestDevice_) XCloseDevice(display_, static_cast<XDevice*>(xtestDevice_));
     XCloseDisplay(display_);
     if (gOwnDisplay == display_) {
       // Back to the handler before ours, unless someone has set another since.
@@ -488,10 +491,9 @@ void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up, unsigned long
   }
   if (keycode < 256) {
     userDown_[keycode] = !up;
-    if (sourceId == xtestKeyboard_) xtestDown_[keycode] = !up;
     // The XTest device may hold a key for the user (a Shift put back while the user held it on
     // the keyboard): once the user lets go, it lets go too.
-    if (up && sourceId != xtestKeyboard_ && xtestDown_[keycode]) {
+    if (up && sourceId != xtestKeyboard_ && isModifierKey(keycode) && xtestKeys()[keycode]) {
       sendOne(keycode, false);
       XFlush(display_);
     }
@@ -653,8 +655,9 @@ void KeyCapture::sendOne(unsigned keycode, bool down) {
   if (keycode < 256 && isModifierKey(keycode)) {
     // Shift, Ctrl and Alt as the master has them: a press the XTest device holds already is
     // there; a release of the user's own press goes through the XTest device's press first.
-    if (down && xtestDown_[keycode]) return;
-    if (!down && !xtestDown_[keycode]) {
+    const bool held = xtestKeys()[keycode];
+    if (down && held) return;
+    if (!down && !held) {
       char keys[32] = {};
       XQueryKeymap(display_, keys);
       if (!(keys[keycode / 8] & (1 << (keycode % 8)))) return;
@@ -662,7 +665,6 @@ void KeyCapture::sendOne(unsigned keycode, bool down) {
     }
   }
   XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
-  if (keycode < 256) xtestDown_[keycode] = down;
   if (expected_.size() >= 256) expected_.pop_front();
   expected_.push_back(Expected{keycode, !down, hooks_.now()});
 }
@@ -682,12 +684,31 @@ unsigned KeyCapture::userModifiers() const {
   return mods;
 }
 
+std::bitset<256> KeyCapture::xtestKeys() {
+  // Asked of the server: a typist on the same device (xdotool) changes it behind our back, and a
+  // press the device holds already, or a release it does not, would be dropped without an echo.
+  std::bitset<256> keys;
+  if (!xtestDevice_) return keys;
+  if (XDeviceState* state = XQueryDeviceState(display_, static_cast<XDevice*>(xtestDevice_))) {
+    const XInputClass* c = state->data;
+    for (int i = 0; i < state->num_classes; ++i) {
+      if (c->c_class == KeyClass) {
+        const auto* k = reinterpret_cast<const XKeyState*>(c);
+        for (unsigned kc = 0; kc < 256 && kc / 8 < 32; ++kc) keys[kc] = (k->keys[kc / 8] & (1 << (kc % 8))) != 0;
+      }
+      c = reinterpret_cast<const XInputClass*>(reinterpret_cast<const char*>(c) + c->length);
+    }
+    XFreeDeviceState(state);
+  }
+  return keys;
+}
+
 KeyboardState KeyCapture::keyboardState() {
   KeyboardState state;
   char keys[32] = {};
   XQueryKeymap(display_, keys);
   for (unsigned kc = 0; kc < 256; ++kc) state.master[kc] = (keys[kc / 8] & (1 << (kc % 8))) != 0;
-  state.xtest = xtestDown_;
+  state.xtest = xtestKeys();
   return state;
 }
 
@@ -695,7 +716,6 @@ void KeyCapture::sendPlan(const KeyPlan& plan) {
   // Each event as planned: the plan knows what the devices hold.
   for (const FakeKey& k : plan.events()) {
     XTestFakeKeyEvent(display_, k.keycode, k.down ? True : False, CurrentTime);
-    if (k.keycode < 256) xtestDown_[k.keycode] = k.down;
     if (expected_.size() >= 256) expected_.pop_front();
     expected_.push_back(Expected{k.keycode, !k.down, hooks_.now()});
   }
@@ -720,7 +740,8 @@ bool KeyCapture::grabKeyboard() {
   });
   if (!ok || status != Success) return false;
   // The focus window hears of it as of any grab (FocusOut, NotifyGrab): not another client's.
-  if (watchedFocus_ != 0) ++ownFocusOuts_;
+  // (Taking over from our own hotkey's grab, that one told it already.)
+  if (watchedFocus_ != 0 && ownGrabKey_ == 0) ++ownFocusOuts_;
   return true;
 }
 
@@ -832,6 +853,12 @@ void KeyCapture::releaseHold() {
   // Whatever was held goes to the editor; the events the program has not taken yet it reads as
   // given already.
   replayHeld(kAllHeld, false);
+}
+
+void KeyCapture::checkHoldLimit() {
+  if (!holding_ || hooks_.now() - holdSince_ < kHoldLimitMs) return;
+  hooks_.log("keys: the held keys went on after " + std::to_string(kHoldLimitMs) + " ms");
+  releaseHold();
 }
 
 int KeyCapture::onHoldLimit(void* data) {

@@ -83,6 +83,8 @@ class KeyCapture {
   // Everything held goes to the editor now and the grab ends (the program's own menu or dialog
   // is about to take the keyboard, or the program stops).
   void releaseHold();
+  // The bound kept from outside the main loop (a wait of the program's own).
+  void checkHoldLimit();
 
   // --- Errors: a request that may fail on a window that went away ---
   // Runs requests, waits for their answers and says whether any failed.
@@ -124,6 +126,7 @@ class KeyCapture {
   bool typeCharacter(char32_t c);
   // The master keyboard's keys now, and the program's XTest device's as far as we know them.
   KeyboardState keyboardState();
+  std::bitset<256> xtestKeys();
   void sendPlan(const KeyPlan& plan);
   // The modifier bits of the keys the user holds (every device but the program's own keys).
   unsigned userModifiers() const;
@@ -165,7 +168,7 @@ class KeyCapture {
   unsigned lastRawKeycode_ = 0;     // the last raw key event of the user's, and its queued event
   std::uint64_t lastRawSeq_ = 0;
   std::bitset<256> userDown_;       // the keys the user holds (from the raw events)
-  std::bitset<256> xtestDown_;      // the keys the XTest device holds
+  void* xtestDevice_ = nullptr;  // the XTest device opened (an XDevice), to ask what it holds
   ModifierKeys modifierKeys_;
   unsigned managedMods_ = 0;        // the modifier bits set for held keys: all but the locks
   bool wakePending_ = false;
