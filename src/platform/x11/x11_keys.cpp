@@ -821,8 +821,9 @@ void KeyCapture::replayHeld(std::size_t count, bool keepHolding) {
   const std::vector<HeldKey> going(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
   plan.replay(going);
   held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
-  // The modifiers the user had after the last key given (before the first still held), or holds now.
-  plan.setModifiers(held_.empty() ? userModifiers() : held_.front().before);
+  // Then the modifiers the user holds now: a typist on the XTest device (xdotool) reads them and
+  // presses only what is not down yet. A step's keys set those of their moment themselves.
+  plan.setModifiers(userModifiers());
   sendPlan(plan);
   if (keepHolding) {
     if (!grabKeyboard()) {
@@ -1029,7 +1030,7 @@ void KeyCapture::handled() {
     // the first key still held (or holds now); the grab ends once nothing is held.
     holdSince_ = hooks_.now();
     const std::size_t n = takenPrefix(held_, popped_);
-    if (n > 0 || held_.empty()) replayHeld(n, n < held_.size());
+    replayHeld(n, n < held_.size());
     XFlush(display_);
     return;
   }
