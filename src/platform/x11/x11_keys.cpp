@@ -251,16 +251,32 @@ bool KeyCapture::pop(KeyEvent& out) {
   ++popped_;
   // A held press that is one of our hotkeys by now (the list came up after it was typed) never
   // reaches the editor: it is raised as the hotkey's grab would have.
-  if (out.kind == KeyEvent::Kind::Key && !out.up && !out.hotkey) {
-    for (HeldKey& h : held_) {
-      if (h.seq != popped_ || h.up) continue;
-      const auto grab = grabs_.find({h.keycode, h.mods & relevantMods()});
-      if (grab == grabs_.end() || !grab->second.active) break;
-      out.hotkey = true;
-      h.hotkey = true;
-      deferredHotkeys_.push_back({grab->second.id, grab->second.vk});
+  while (!heldPresses_.empty() && heldPresses_.front().seq < popped_) heldPresses_.pop_front();
+  if (!heldPresses_.empty() && heldPresses_.front().seq == popped_) {
+    const HeldPress p = heldPresses_.front();
+    heldPresses_.pop_front();
+    const auto grab = grabs_.find({p.keycode, p.mods & relevantMods()});
+    if (out.kind == KeyEvent::Kind::Key && !out.up && !out.hotkey && grab != grabs_.end() && grab->second.active) {
+      auto find = [&]() -> HeldKey* {
+        for (HeldKey& h : held_)
+          if (h.seq == popped_ && !h.up) return &h;
+        return nullptr;
+      };
+      HeldKey* h = find();
+      if (!h) {
+        // Its event for the grab not read yet, or none (it reached the editor before the grab).
+        quiet_ = true;
+        XSync(display_, False);
+        readEvents();
+        quiet_ = false;
+        h = find();
+      }
+      if (h) {
+        h->hotkey = true;
+        out.hotkey = true;
+        deferredHotkeys_.push_back({grab->second.id, grab->second.vk});
+      }
       scheduleRead();
-      break;
     }
   }
   return true;
@@ -517,6 +533,10 @@ void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up, unsigned long
   const bool queued = pushed_ != before && queue_.back().kind == KeyEvent::Kind::Key;
   lastRawKeycode_ = keycode;
   lastRawSeq_ = queued ? pushed_ : 0;
+  if (queued && !up && holding_) {
+    if (heldPresses_.size() >= kMaxQueued) heldPresses_.pop_front();
+    heldPresses_.push_back(HeldPress{pushed_, keycode, userModifiers()});
+  }
   // A key that may make the program write: the keys after it wait for what it sends.
   if (queued && !up && !isModifierKey(keycode)) closeGate();
 }
@@ -778,6 +798,7 @@ void KeyCapture::onHeldKey(unsigned keycode, bool up, bool repeat, int sourceId,
     h.seq = lastRawSeq_;
     lastRawSeq_ = 0;
   }
+
   if (!up && !repeat) {
     // One of our hotkeys: the passive grab cannot take it while ours is on, so it is raised here,
     // after the keys before it, as that grab would have.

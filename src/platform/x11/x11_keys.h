@@ -167,6 +167,12 @@ class KeyCapture {
   std::uint64_t pushed_ = 0, popped_ = 0;  // events ever queued and taken
   unsigned lastRawKeycode_ = 0;     // the last raw key event of the user's, and its queued event
   std::uint64_t lastRawSeq_ = 0;
+  struct HeldPress {
+    std::uint64_t seq;  // its queued event
+    unsigned keycode;
+    unsigned mods;
+  };
+  std::deque<HeldPress> heldPresses_;  // presses queued while holding, until the program takes them
   std::bitset<256> userDown_;       // the keys the user holds (from the raw events)
   void* xtestDevice_ = nullptr;  // the XTest device opened (an XDevice), to ask what it holds
   ModifierKeys modifierKeys_;
