@@ -388,10 +388,10 @@ void KeyCapture::handle(XEvent& event) {
     case FocusOut:
       // Our own hotkey's grab says the same; its press came just before as a raw event.
       if (event.xfocus.window == watchedFocus_ && event.xfocus.mode == NotifyGrab) {
-        if (ownFocusOuts_ > 0)
-          --ownFocusOuts_;  // our hold's grab
-        else if (ownGrabKey_ == 0)
-          grabbedAway_ = true;
+        // Our hold's grab tells it too: its events carry the serial of our grab request.
+        bool ours = false;
+        for (unsigned long serial : ownGrabSerials_) ours = ours || event.xfocus.serial == serial;
+        if (!ours && ownGrabKey_ == 0) grabbedAway_ = true;
       }
       break;
     case FocusIn:
@@ -465,7 +465,6 @@ bool KeyCapture::focusIsForeign(bool& changed) {
   if (watchedFocus_ != 0) tryRequests([&] { XSelectInput(display_, watchedFocus_, NoEventMask); });
   watchedFocus_ = 0;
   grabbedAway_ = false;
-  ownFocusOuts_ = 0;
   if (focus != XNone && focus != PointerRoot && focus != root_ &&
       tryRequests([&] { XSelectInput(display_, focus, FocusChangeMask); }))
     watchedFocus_ = focus;
@@ -754,15 +753,15 @@ bool KeyCapture::grabKeyboard() {
   XIEventMask mask{masterKeyboard_, static_cast<int>(sizeof bits), bits};
   Status status = !Success;
   const Window window = lastFocus_;
+  // The focus window hears of it as of any grab (FocusOut, NotifyGrab): known by the request's
+  // serial as ours, not another client's.
+  if (ownGrabSerials_.size() >= 8) ownGrabSerials_.pop_front();
+  ownGrabSerials_.push_back(NextRequest(display_));
   const bool ok = tryRequests([&] {
     status = XIGrabDevice(display_, masterKeyboard_, window, CurrentTime, XNone, XIGrabModeAsync, XIGrabModeAsync,
                           False, &mask);
   });
-  if (!ok || status != Success) return false;
-  // The focus window hears of it as of any grab (FocusOut, NotifyGrab): not another client's.
-  // (Taking over from our own hotkey's grab, that one told it already.)
-  if (watchedFocus_ != 0 && ownGrabKey_ == 0) ++ownFocusOuts_;
-  return true;
+  return ok && status == Success;
 }
 
 void KeyCapture::closeGate() {

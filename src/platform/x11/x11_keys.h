@@ -184,7 +184,7 @@ class KeyCapture {
   bool focusKnown_ = false;
   unsigned long watchedFocus_ = 0;  // the focus window whose focus events we follow
   bool grabbedAway_ = false;        // another client has grabbed the keyboard from it
-  unsigned ownFocusOuts_ = 0;       // focus-out events our hold's grabs still cause
+  std::deque<unsigned long> ownGrabSerials_;  // the requests of our hold's latest grabs
   unsigned ownGrabKey_ = 0;         // the key of our own hotkey grab that is active
   ModifierState userMods_;  // Shift, Ctrl, Alt as the user's own keys left them
   std::optional<ModifierState> sentMods_;  // as the program's keys left them, until handled()
