@@ -41,17 +41,15 @@ App::App(Desktop& d)
       machine(dictionaries, options, hotkeys.settings()),
       writer(d, clipboard, poller, list, popup, options),
       typing(machine, writer, list),
-      context(d, typing, list),
+      route(d, typing, list, locator, appRules, hotkeys, options),
       wrap(d, options, flags, insertData, poller, clipboard, keys, list, popup, typing),
       settingsFile(d),
       dialog(d, settings),
       titleFlash(d, typing, options),
       menuController(settings, appRules, typing),
       tray(d, typing, menuController),
-      inputMethod(d, options),
       hookWatch(d, [this] { fallBackToPolling(); }),
-      startWithWindows(d),
-      elevated(d, options) {
+      startWithWindows(d) {
   settings.onChange([this](SettingChange what) {
     if (what == SettingChange::Language && running_) switchLanguage();
   });
@@ -60,31 +58,31 @@ App::App(Desktop& d)
   // The list's keys are held by the hotkeys' side while it is shown, and not while the focused
   // window's input method composes.
   writer.setListKeys(&hotkeys);
-  hotkeys.setListKeysGate([this] { return inputMethod.mayHoldListKeys(); });
+  hotkeys.setListKeysGate([this] { return route.mayHoldListKeys(); });
   // The list and its hotkeys go before the message, so Enter reaches the box, not the list.
   clipboard.setBeforeFailureMessage([this] { writer.hideList(); });
   hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [this] { wrap.startExchange(); },
                       [this] { typing.checkSpell(spell::Decide); },
                       [this](std::int16_t mode) { typing.showModeList(mode); },
                       [this] {
-                        if (!elevated.foregroundRefuses()) return false;
+                        if (!route.foregroundRefuses()) return false;
                         abandonCompletion();
                         return true;
                       },
-                      [this] { return frontOff(); },
+                      [this] { return route.frontKeepsKeys(); },
                       [this](int id, std::uint8_t vk) { return beforeHotkey(id, vk); },
                       [this] { afterHotkey(); },
                       [this] {
-                        context.onLineBreak();
+                        route.onLineBreak();
                         keys.insertBR();
-                      }});
+                      },
+                      [this](std::uint8_t vk) { return typing.listKey(vk); }});
   // A completion stays with the window it was typed in: every hotkey first asks where the user
   // is, no paste goes elsewhere, and while the list is shown its timer asks, since some systems
   // never say.
-  hotkeys.setPlaceCheck([this] { context.checkForeground(); });
-  context.setLog([this](const std::string& line) { desktop.log(line); });
+  hotkeys.setPlaceCheck([this] { route.checkPlace(); });
   // Nothing is pasted where the application keeps its keys, a password field above all.
-  clipboard.setTargetCheck([this](WindowHandle target) { return context.mayWriteInto(target) && !frontOff(); });
+  clipboard.setTargetCheck([this](WindowHandle target) { return route.mayWriteInto(target); });
   clipboard.setPasteMethodFor([this] { return appRules.pasteFor(desktop.frontApplication()); });
   titleFlash.setFrontNote([this]() -> std::u16string {
     const FrontApplication front = desktop.frontApplication();
@@ -98,7 +96,7 @@ App::App(Desktop& d)
   list.setVisibilityListener([this](bool shown) {
     // Whatever hid the list, its keys are the user's again.
     if (!shown) hotkeys.releaseListKeys();
-    if (!ending_) contextTimer_->run(ContextWatch::kWatchIntervalMs, shown);
+    if (!ending_) contextTimer_->run(KeyRoute::kWatchIntervalMs, shown);
   });
   hotkeys.setAfterHotkey([this] { afterEvent(); });
   menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); },
@@ -169,7 +167,7 @@ void App::shutDown() {
   if (ending_) return;
   ending_ = true;
   if (timer1_) timer1_->run(1, false);
-  contextTimer_->run(ContextWatch::kWatchIntervalMs, false);
+  contextTimer_->run(KeyRoute::kWatchIntervalMs, false);
   timer1On_ = false;
   hookWatch.stop();
   list.form_visible(false);
@@ -260,9 +258,9 @@ bool App::inputTick(bool watchTick) {
   }
   // Keys the system refused went to a window that takes none from the program. Not in the
   // middle of a hotkey's step: abandoned under it, the step would go on from a cleared state.
-  if (!hotkeys.hotkeyDispatchBusy() && elevated.keysWereRefused()) abandonCompletion();
+  if (!hotkeys.hotkeyDispatchBusy() && route.keysWereRefused()) abandonCompletion();
   // Where the user is, asked even when no key comes.
-  if (watchTick) context.checkForeground();
+  if (watchTick) route.checkPlace();
   const bool handled = handleSpells();
   inTick_ = false;
   // Hotkeys that came while the tick wrote into the editor, in their order.
@@ -292,7 +290,7 @@ bool App::handleSpells() {
     std::u16string pushed = poller.getPushedSpell();
     if (pushed.empty()) {
       if (typing.forcedListPending()) {
-        if (frontOff() || (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses())) {
+        if (route.frontKeepsKeys() || (!hotkeys.hotkeyDispatchBusy() && route.foregroundRefuses())) {
           abandonCompletion();
         } else {
           typing.forcedShowList();
@@ -310,45 +308,22 @@ bool App::handleSpells() {
 }
 
 void App::handleSpell(const std::u16string& pushed) {
-  // Where the user is typing is asked before each key is taken as theirs.
-  context.checkForeground();
-  // Every event counts for the application now in front: its hotkeys follow it at once.
-  const bool off = frontOff();
-  if (pushed == spell::MouseDown) {
-    // A click may move to another field of the same window (a page in a browser).
-    forgetPasswordField();
-    context.onMouseDown();
-    return;
-  }
-  if (pushed == spell::WindowChanged) return;  // asked just above
-  if (const char* reason = context.leavingReason(pushed, poller.lastSpellCtrl(),
-                                                    poller.captureMode() == CaptureMode::KeyEvents)) {
-    desktop.log("SPELL " + utf16ToUtf8(pushed));
-    context.endContext(reason);
-    return;
-  }
-  // A window that takes no keys from the program gets no completion. Not in the middle of a
-  // hotkey's step (catching up to it): the hotkey asks for itself.
-  if (!hotkeys.hotkeyDispatchBusy() && elevated.foregroundRefuses()) {
-    abandonCompletion();
-    return;
-  }
-  // The application keeps its keys: nothing of the program's happens there.
-  if (off) {
-    if (typing.hasContext()) abandonCompletion();
-    return;
-  }
+  // Where the key goes, asked before it is taken as the user's typing: the route has ended what
+  // the key ends and let the application keep what is its own.
+  const KeyWay way = route.where(pushed, poller.lastSpellCtrl(), poller.captureMode() == CaptureMode::KeyEvents,
+                                 hotkeys.hotkeyDispatchBusy());
+  if (way.goes != KeyGoes::ToTyping) return;
   // The values of a property accepted by the previous key are listed before this key counts.
   if (typing.forcedListPending()) typing.forcedShowList();
-  const bool handOn = inputMethod.admit(pushed, typing.inTag(), list.isVisible());
+  const bool handOn = route.admit(pushed, typing.inTag(), list.isVisible());
   desktop.log("SPELL " + utf16ToUtf8(pushed));
   if (handOn) {
     typing.checkSpell(pushed);
-  } else if (inputMethod.composing() && list.isVisible()) {
+  } else if (route.composing() && list.isVisible()) {
     // Enter and Tab go to the composition now, not to the list; the open tag stays open.
     typing.hideList();
   }
-  inputMethod.spellDone();
+  route.spellDone();
 }
 
 void App::afterHotkey() {
@@ -370,39 +345,6 @@ void App::switchLanguage() {
   desktop.log(options.language == Language::English ? "LANGUAGE en" : "LANGUAGE ja");
 }
 
-bool App::frontOff() {
-  FrontApplication front = desktop.frontApplication();
-  // A password field that only the caret source told of stays one while the focus stays there.
-  if (locator.inPasswordField()) {
-    const WindowHandle fg = desktop.foregroundWindow();
-    const WindowHandle focus = desktop.getFocusOf(fg);
-    if (passwordWindow_ == WindowHandle::None) {
-      passwordWindow_ = fg;
-      passwordFocus_ = focus;
-    }
-    if (fg == passwordWindow_ && focus == passwordFocus_) {
-      front.passwordFocus = true;
-    } else {
-      forgetPasswordField();
-    }
-  }
-  const bool off = appRules.offFor(front);
-  // Said once per change, for the log's reader and the end-to-end tests.
-  const std::u16string who = front.program + u" " + front.windowClass + (front.passwordFocus ? u" password" : u"");
-  if (who != loggedFront_ || off != loggedFrontOff_) {
-    loggedFront_ = who;
-    loggedFrontOff_ = off;
-    desktop.log(std::string(off ? "APP OFF " : "APP ON ") + utf16ToUtf8(who));
-  }
-  hotkeys.keepKeysForFront(off);
-  return off;
-}
-
-void App::forgetPasswordField() {
-  locator.forgetPasswordField();
-  passwordWindow_ = passwordFocus_ = WindowHandle::None;
-}
-
 std::u16string App::trayTipFor(WindowHandle window) {
   if (window == WindowHandle::None) return kTitle;
   const FrontApplication app = desktop.applicationOf(window);
@@ -419,7 +361,7 @@ void App::onUserAction(UserAction action) {
       return;
     case UserAction::ListChosen:
       // A double-click that comes after the user left gives nothing to the window now in front.
-      if (!context.checkForeground()) typing.checkSpell(spell::Decide);
+      if (!route.checkPlace()) typing.checkSpell(spell::Decide);
       afterEvent();
       return;
     case UserAction::ListResized:

@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "app/key_hook_watch.h"
-#include "completion/context_watch.h"
+#include "completion/key_route.h"
 #include "completion/typing_machine.h"
 #include "dictionary/dictionaries.h"
 #include "dictionary/insert_data.h"
 #include "hotkeys/hotkey_registry.h"
-#include "keyboard/input_method_gate.h"
 #include "keyboard/key_poller.h"
 #include "keyboard/key_tables.h"
 #include "output/clipboard_inserter.h"
 #include "output/edit_writer.h"
-#include "output/elevated_windows.h"
 #include "output/synthetic_keys.h"
 #include "platform/desktop.h"
 #include "settings/app_rules.h"
@@ -92,17 +90,16 @@ class App : public DesktopEvents {
   TypingMachine machine;
   EditWriter writer;
   Completion typing;
-  ContextWatch context;
+  // Where each key goes: the completion's place, the application in front, the input method.
+  KeyRoute route;
   WrapPaste wrap;
   SettingsFile settingsFile;
   HotkeyDialog dialog;
   TitleFlash titleFlash;
   SettingsMenuController menuController;
   TrayIcon tray;
-  InputMethodGate inputMethod;
   KeyHookWatch hookWatch;
   StartWithWindows startWithWindows;
-  ElevatedWindows elevated;
 
  private:
   // One tick: every waiting spell; true when it handed on a spell or showed the forced list, so
@@ -129,10 +126,6 @@ class App : public DesktopEvents {
   // The language was switched: the dictionaries and insert.dat of its set, read anew (a set that
   // cannot be read leaves the ones in use).
   void switchLanguage();
-  // The application in front keeps every key: its rule says off, or the focus is a password
-  // field. Asked at every key and hotkey, so a switch counts from the next key on.
-  bool frontOff();
-  void forgetPasswordField();
   // The tray tip for the user's window in front.
   std::u16string trayTipFor(WindowHandle window);
 
@@ -147,12 +140,6 @@ class App : public DesktopEvents {
   std::deque<std::pair<int, std::uint8_t>> deferredHotkeys_;
   bool iconAdded_ = false;
   bool hotkeysOn_ = false;  // hotkey presses are dispatched
-  // What the log last said of the application in front.
-  std::u16string loggedFront_;
-  bool loggedFrontOff_ = false;
-  // Where the caret source last said a password field has the focus (window, focus control).
-  WindowHandle passwordWindow_ = WindowHandle::None;
-  WindowHandle passwordFocus_ = WindowHandle::None;
 };
 
 }  // namespace tlw

@@ -115,6 +115,7 @@ void TypingMachine::fillAndShowList() {
   out_.push(
       Effect{Effect::Kind::ShowList, firstRowDescription(state_, dict, kind, rows.front()), 0, placement, {}});
   state_.list.shown = true;
+  state_.list.popupShown = true;
 }
 
 TypingDecision TypingMachine::forcedShowList() {
@@ -194,6 +195,11 @@ TypingDecision TypingMachine::setCompletionOff(bool off) {
 
 TypingDecision TypingMachine::hideList() {
   hideListAndPopup();
+  return take();
+}
+
+TypingDecision TypingMachine::listKey(std::uint8_t vk) {
+  if (!state_.list.shown) out_.push(Effect{Effect::Kind::GiveBack, {}, vk, ListPlacement::AtCaret, {}});
   return take();
 }
 
@@ -407,8 +413,15 @@ void TypingMachine::returnToElementMode() {
 }
 
 void TypingMachine::hideListAndPopup() {
-  add(Effect::Kind::HideList);
+  // Nothing shown, nothing to hide: most keys typed outside a list end here.
+  if (state_.list.shown || state_.list.popupShown) add(Effect::Kind::HideList);
   state_.list.shown = false;
+  state_.list.popupShown = false;
+}
+
+void TypingMachine::hidePopupOnly() {
+  add(Effect::Kind::HidePopup);
+  state_.list.popupShown = false;
 }
 
 void TypingMachine::followQuotes(const std::u16string& s) {
@@ -618,7 +631,7 @@ void TypingMachine::decideStep() {
   } else if (endsWith(rest, u":\">")) {
     closingInsertion(out, 2, false);
     finishClosed(state_);
-    add(Effect::Kind::HidePopup);
+    hidePopupOnly();
     out_.ifRefused.push_back(hidePopup);
     return;
   } else if (endsWith(rest, u"\"\">")) {
@@ -638,14 +651,14 @@ void TypingMachine::decideStep() {
       return;
     } else {
       finishClosed(state_);
-      add(Effect::Kind::HidePopup);
+      hidePopupOnly();
       out_.ifRefused.push_back(hidePopup);
       return;
     }
   } else if (endsWith(rest, u">")) {
     closingInsertion(out, 0, true);
     finishClosed(state_);
-    add(Effect::Kind::HidePopup);
+    hidePopupOnly();
     out_.ifRefused.push_back(hidePopup);
     return;
   } else {
@@ -671,6 +684,14 @@ void Completion::report() {
   } else {
     machine_.listReportsHidden();
   }
+}
+
+bool Completion::listKey(std::uint8_t vk) {
+  report();
+  const TypingDecision decision = machine_.listKey(vk);
+  if (decision.effects.empty()) return false;
+  machine_.carriedOut(decision, writer_.carryOut(decision));
+  return true;
 }
 
 bool Completion::hasContext() {

@@ -59,6 +59,11 @@ class TypingMachine : public ListOwner {
   bool completionOff() const { return completionOff_; }
   // The list goes away for something else (an input method composes); the completion stays.
   TypingDecision hideList();
+  // One of the list's keys (Up, Down, Page Up, Page Down, Enter, Tab: its virtual key) came as a
+  // hotkey. While the list is shown it is the list's and nothing is decided here; when the list is
+  // gone by now (a key typed before it closed the list, or the user left), the key goes back to
+  // the window in front.
+  TypingDecision listKey(std::uint8_t vk);
   // Text pasted before the close text of the next element that ends (wrap paste).
   void setPreClosePasteData(const std::u16string& strData) { state_.preClosePasteData = strData; }
 
@@ -96,6 +101,8 @@ class TypingMachine : public ListOwner {
   void closingInsertion(std::u16string& out, std::int16_t k, bool honourCloseTagOption,
                         const TypingState* ifRefused = nullptr);
   void hideListAndPopup();
+  // The popup hidden, the list as it is.
+  void hidePopupOnly();
   void add(Effect::Kind kind) { out_.add(kind); }
   // Quotes in a start tag: whether s is typed inside a value, and what it does to the quote.
   void followQuotes(const std::u16string& s);
@@ -142,6 +149,8 @@ class Completion {
   void leaveContext() { run(&TypingMachine::leaveContext); }
   void setCompletionOff(bool off) { run(&TypingMachine::setCompletionOff, off); }
   void hideList() { run(&TypingMachine::hideList); }
+  // A list key that came as a hotkey; true when the list was gone and the key went back.
+  bool listKey(std::uint8_t vk);
   void setPreClosePasteData(const std::u16string& strData) { machine_.setPreClosePasteData(strData); }
 
   bool forcedListPending() const { return machine_.forcedListPending(); }

@@ -209,22 +209,6 @@ void HotkeyRegistry::maskAltRelease(std::int32_t modifiers) {
   own.send(keys, {vk::Control});
 }
 
-bool HotkeyRegistry::giveBack(int id) {
-  const std::uint8_t key = navigationKey(id);
-  if (key == 0) return false;
-  // The key goes to the window in front as if it had never been a hotkey; the user's own
-  // modifiers apply to it as they are. Enter and Tab are plain keys, the others extended. A key
-  // typed just before may have closed the list, or the user left it: either way the same.
-  KeySequence keys(keyboard_);
-  if (key == vk::Return || key == vk::Tab) {
-    keys.plain(key, true).plain(key, false);
-  } else {
-    keys.extended(key, true).extended(key, false);
-  }
-  keys.send();
-  return true;
-}
-
 std::uint8_t HotkeyRegistry::passableKey(int id) const {
   std::int32_t key = 0;
   switch (id) {
@@ -253,7 +237,9 @@ void HotkeyRegistry::passOn(std::uint8_t key) {
 void HotkeyRegistry::dispatch(int id) {
   // The user may have gone elsewhere since the list came up; then its hotkeys are not theirs.
   if (placeCheck_) placeCheck_();
-  if (!list_.isVisible() && giveBack(id)) return;
+  if (const std::uint8_t key = navigationKey(id);
+      key != 0 && actions_.listKeyGone && actions_.listKeyGone(key))
+    return;
   if (const std::uint8_t key = passableKey(id); key != 0 && actions_.frontKeepsKeys && actions_.frontKeepsKeys()) {
     passOn(key);
     return;

@@ -35,6 +35,9 @@ struct HotkeyActions {
   std::function<void()> afterHotkey;
   // Shift+Enter: the line break, and whatever it ends first. Unset: the line break alone.
   std::function<void()> lineBreak;
+  // One of the list's keys (its virtual key), after the place check: true when the typing
+  // decision gave it back to the window in front (the list was gone), and nothing else happens.
+  std::function<bool(std::uint8_t vk)> listKeyGone;
 };
 
 class HotkeyRegistry : public ListKeys {
@@ -48,7 +51,7 @@ class HotkeyRegistry : public ListKeys {
                        static_cast<HotkeyPort&>(desktop), settings, list, poller, keys) {}
   void setActions(HotkeyActions actions);
   // Asked first at every hotkey: a completion the user has left ends, and its list with it; a
-  // navigation hotkey whose list is gone then hands its key on to the window in front.
+  // navigation hotkey whose list is gone then goes to listKeyGone.
   void setPlaceCheck(std::function<void()> check) { placeCheck_ = std::move(check); }
   // Runs after each dispatched hotkey, so the owner can see to work it left for later.
   void setAfterHotkey(std::function<void()> after) { afterHotkey_ = std::move(after); }
@@ -101,8 +104,6 @@ class HotkeyRegistry : public ListKeys {
   void passOn(std::uint8_t key);
   // Keeps the foreign window out of its menu bar after an Alt hotkey.
   void maskAltRelease(std::int32_t modifiers);
-  // A navigation hotkey of a list that is gone; true when its key was sent on.
-  bool giveBack(int id);
 
   KeyboardPort& keyboard_;
   WindowPort& windows_;

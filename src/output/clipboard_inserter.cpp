@@ -4,7 +4,6 @@
 
 #include "core/key_codes.h"
 #include "output/key_events.h"
-#include "output/paste_keys.h"
 
 namespace tlw {
 
@@ -227,7 +226,7 @@ void ClipboardInserter::pasteSent() {
 
 bool ClipboardInserter::clipInsert(const std::u16string& str) {
   if (str.empty()) return true;
-  WindowHandle target = windows_.foregroundWindow();
+  WindowHandle target = windows_.front().window;
   // The user may have gone to another window since the completion was typed: nothing goes there.
   if (mayWriteInto_ && !mayWriteInto_(target)) return false;
   switch (offerText(str, nullptr, target)) {
@@ -320,7 +319,8 @@ PasteMethod ClipboardInserter::pasteMethod() const {
 
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
   windows_.bringToFront(target);
-  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, pasteMethod(), PasteFlavour::Insertion);
+  OwnKeys(keyboard_, poller_).paste(pasteMethod(), flags_, PasteFlavour::Insertion);
+  timers_.letMessagesRun();
 }
 
 }  // namespace tlw

@@ -57,7 +57,7 @@ bool EditWriter::run(const Effect& e) {
     case K::ShowList: {
       // The list never takes the foreground, but a showing may still move it: it goes back to
       // the window that was in front.
-      const WindowHandle foreign = windows_.foregroundWindow();
+      const WindowHandle foreign = windows_.front().window;
       const bool held = listKeys_ == nullptr || listKeys_->holdListKeys();
       if (list_.show(e.text, e.placement, held)) {
         windows_.bringToFront(foreign);
@@ -76,6 +76,19 @@ bool EditWriter::run(const Effect& e) {
     case K::HidePopup:
       popup_.form2_visible(false);
       break;
+    case K::GiveBack: {
+      // As if it had never been a hotkey: the user's own modifiers apply to it as they hold them.
+      // Enter and Tab are plain keys, the others of the keyboard's second block.
+      const auto key = static_cast<std::uint8_t>(e.count);
+      KeySequence keys = own_.sequence();
+      if (key == vk::Return || key == vk::Tab) {
+        keys.plain(key, true).plain(key, false);
+      } else {
+        keys.extended(key, true).extended(key, false);
+      }
+      keys.send();
+      break;
+    }
     case K::EmptyListingError: {
       const Language l = options_.language;
       const std::u16string second = text(e.count != 0 ? Text::ListErrorNames : Text::ListErrorRows, l);

@@ -29,6 +29,9 @@ struct ListView {
   std::shared_ptr<const ListRows> rows;
   int selection = -1;  // -1: no row selected
   bool shown = false;
+  // The description beside it may be shown: from a showing of the list until a decision hides
+  // it (hidden otherwise, by a click on it or with a refused showing, it still counts as shown).
+  bool popupShown = false;
 
   const ListRows& rowList() const {
     static const ListRows none;
@@ -54,6 +57,7 @@ struct Effect {
     HideListWindow,     // the list hidden, its popup left for a later step
     HidePopup,          // the popup hidden
     EmptyListingError,  // the box for an unfiltered listing that came out empty; count 1: names
+    GiveBack,           // count: a list key (its virtual key) that came as a hotkey, sent on as the key it is
   };
   Kind kind;
   std::u16string text;

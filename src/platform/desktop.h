@@ -98,6 +98,18 @@ struct KeyEvent {
   char16_t accent = 0;
 };
 
+// The window in front, where the keyboard focus is in it, and whether it is one of the
+// program's own windows (the list, the popup, the dialog, its menus and boxes): one answer, so
+// that the three belong to the same moment.
+struct FrontWindow {
+  WindowHandle window = WindowHandle::None;  // None for a moment while the foreground switches
+  // The control with the keyboard focus in window's thread; None when the system does not say,
+  // and for the program's own windows.
+  WindowHandle focus = WindowHandle::None;
+  bool own = false;
+  friend bool operator==(const FrontWindow&, const FrontWindow&) = default;
+};
+
 // The application in front, as rules that differ by application need to know it.
 struct FrontApplication {
   std::u16string program;      // file name of its executable ("notepad.exe"); empty when unknown
@@ -314,7 +326,10 @@ class ClipboardPort {
 class WindowPort {
  public:
   virtual ~WindowPort() = default;
-  virtual WindowHandle foregroundWindow() = 0;
+  // The window in front and its focus. Mouse-downs outside the program's windows and foreground
+  // or focus changes come with the key events (KeyboardPort::nextKeyEvent, KeyEvent::Kind) once
+  // startKeyHook has started the hooks.
+  virtual FrontWindow front() = 0;
   // False when the window is gone or did not come to the front.
   virtual bool bringToFront(WindowHandle window) = 0;
   virtual bool pointerPosition(Point& out) = 0;
@@ -328,24 +343,16 @@ class WindowPort {
   // no input method or it gave no answer in time; an answer that says "closed" is not nullopt.
   virtual std::optional<InputMethodState> queryInputMethod(WindowHandle window) = 0;
 
-  // --- Where the user is: following the foreground and the focus from outside ---
-  // The window with the keyboard focus in the thread that owns window (GetGUIThreadInfo), without
-  // attaching to that thread; None when the system does not say. Mouse-downs outside the
-  // program's windows and foreground or focus changes come with the key events
-  // (KeyboardPort::nextKeyEvent, KeyEvent::Kind) once startKeyHook has started the hooks.
-  virtual WindowHandle getFocusOf(WindowHandle window) = 0;
   // The application of a top-level window (the foreground window, or the one that was in front
   // when the menu opened); empty fields for WindowHandle::None.
   virtual FrontApplication applicationOf(WindowHandle window) = 0;
-  FrontApplication frontApplication() { return applicationOf(foregroundWindow()); }
+  FrontApplication frontApplication() { return applicationOf(front().window); }
 
   // --- The caret of the focused text, and monitor DPI ---
   // Where the focused application shows its caret; nullopt when no way of asking knows one. A
   // source that has to ask the application is given kCaretSourceBoundMs, and one that did not
   // answer in time is skipped until it has answered.
   virtual std::optional<FocusedCaret> focusedCaret() = 0;
-  // The window belongs to the program: the list, the popup, the dialog, its menus and boxes.
-  virtual bool ownsWindow(WindowHandle window) = 0;
   // The DPI that the list and the popup follow (their sizes and fonts), and a change of it.
   virtual Dpi currentDpi() = 0;
   virtual void useDpi(std::uint32_t dpi) = 0;

@@ -63,7 +63,7 @@ void TitleFlash::onTimer() {
 
 void TitleFlash::flashTick() {
   if (window_ == WindowHandle::None) {
-    window_ = windows_.foregroundWindow();
+    window_ = windows_.front().window;
     savedTitle_ =
         window_ == WindowHandle::None ? std::u16string() : keepTitle(windows_.titleOf(window_), kSavedTitleLimit);
   }

@@ -39,7 +39,7 @@ bool TrayIcon::isUserWindow(WindowHandle w) {
 void TrayIcon::onTrayEvent(TrayEvent event) {
   // The pointer passes over the icon before any click, while the user's window still has the
   // foreground; the click itself hands it to the shell. Remember the user's window on the way.
-  const WindowHandle fg = windows_.foregroundWindow();
+  const WindowHandle fg = windows_.front().window;
   if (isUserWindow(fg)) userWindow_ = fg;
   if (added_ && tipFor_) {
     const std::u16string tip = tipFor_(userWindow_);

@@ -3,7 +3,6 @@
 #include "core/key_codes.h"
 #include "core/texts.h"
 #include "output/key_events.h"
-#include "output/paste_keys.h"
 
 #include "wrap/transform.h"
 
@@ -170,7 +169,7 @@ void WrapPaste::startExchange() {
   timers_.letMessagesRun();
   popup_.hide();
   list_.form_visible(false);
-  exchangeWindow = windows_.foregroundWindow();
+  exchangeWindow = windows_.front().window;
   WindowHandle own = windows_.ownWindow(OwnWindow::Popup);
   windows_.bringToFront(own);
   Point at;
@@ -188,7 +187,7 @@ void WrapPaste::startExchange() {
 void WrapPaste::mnuExchangeClick(std::int16_t Index) {
   if (exchangeWindow == WindowHandle::None) return;
   if (Index < 0 || static_cast<std::size_t>(Index) >= kMenuItems) return;
-  const bool handedBack = windows_.foregroundWindow() != exchangeWindow;
+  const bool handedBack = windows_.front().window != exchangeWindow;
   windows_.bringToFront(exchangeWindow);
   // Coming to the front, the window settles its keyboard state: under Wine it takes the X
   // server's, which knows nothing of synthetic keys, and lets go of a Ctrl pressed in the
@@ -246,7 +245,8 @@ void WrapPaste::paste(std::int16_t leftCount) {
 }
 
 void WrapPaste::sendPasteKeys() {
-  tlw::sendPasteKeys(keyboard_, timers_, poller_, flags_, clipboard_.pasteMethod(), PasteFlavour::WrapPaste);
+  OwnKeys(keyboard_, poller_).paste(clipboard_.pasteMethod(), flags_, PasteFlavour::WrapPaste);
+  timers_.letMessagesRun();
 }
 
 }  // namespace tlw

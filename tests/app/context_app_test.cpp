@@ -79,7 +79,7 @@ TEST_P(ForegroundSwitch, TheListHidesAndTheKeysGoToTheNewWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Delivery, ForegroundSwitch,
                          ::testing::Values(Delivery{"WinEvents", true, 3},
-                                           Delivery{"TimerOnly", false, ContextWatch::kWatchIntervalMs + 5}),
+                                           Delivery{"TimerOnly", false, KeyRoute::kWatchIntervalMs + 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct OnItsWay {
@@ -121,12 +121,48 @@ INSTANTIATE_TEST_SUITE_P(Keys, HotkeyOnItsWay,
                                            OnItsWay{"Tab", vk::Tab, u"\tx|one\ntwo"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct LateListKey {
+  const char* name;
+  int id;
+  std::uint8_t key;
+  bool extended;  // sent as a key of the keyboard's second block
+  const char16_t* textWithCaret;
+};
+void PrintTo(const LateListKey& p, std::ostream* os) { *os << p.name; }
+
+class ListKeyAfterTheList : public ::testing::TestWithParam<LateListKey> {};
+
+// The message of a list key that was pressed while the list was shown comes after a letter that
+// left no name closed it: the key goes on to the editor as the key it is, after the letter.
+TEST_P(ListKeyAfterTheList, GoesOnToTheEditorAsItsOwnKey) {
+  Scenario s;
+  openList(s, u"one\nhello world ");
+  s.type(u"x");
+  ASSERT_FALSE(s.listVisible());
+  s.app->onHotkey(GetParam().id, GetParam().key);
+  s.settle();
+  ASSERT_TRUE(sentPressOf(s, GetParam().key)) << "the hotkey's key was not sent on";
+  for (const SentKey& k : s.desktop.sentKeys()) {
+    if (k.vk != GetParam().key) continue;
+    EXPECT_EQ((k.flags & keyflag::ExtendedKey) != 0, GetParam().extended);
+  }
+  EXPECT_EQ(s.textWithCaret(), GetParam().textWithCaret);
+  EXPECT_FALSE(s.listVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ListKeyAfterTheList,
+    ::testing::Values(LateListKey{"Tab", hotkey::ListTab, vk::Tab, false, u"one\nhello world <ax\t|"},
+                      LateListKey{"Enter", hotkey::ListEnter, vk::Return, false, u"one\nhello world <ax\n|"},
+                      LateListKey{"Up", hotkey::ListUp, vk::Up, true, u"one|\nhello world <ax"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ContextApp, FocusInAnotherControlOfTheSameWindowEndsIt) {
   Scenario s;
   s.desktop.setWinEventsDelivered(false);
   openList(s);
   s.desktop.userMovesFocus(s.editor().handle());
-  EXPECT_TRUE(s.waitFor([&] { return !s.listVisible(); }, ContextWatch::kWatchIntervalMs + 5));
+  EXPECT_TRUE(s.waitFor([&] { return !s.listVisible(); }, KeyRoute::kWatchIntervalMs + 5));
   expectEnded(s);
   s.press(vk::Return);
   EXPECT_EQ(s.text(), u"hello world <a\n");
@@ -301,7 +337,7 @@ TEST(ContextApp, TheProgramsOwnWindowsInFrontDoNotCount) {
   openList(s);
   // As while a menu of the program is open: its window has the foreground for a while.
   ASSERT_TRUE(s.desktop.bringToFront(s.desktop.popupWindow()));
-  s.advance(3 * ContextWatch::kWatchIntervalMs);
+  s.advance(3 * KeyRoute::kWatchIntervalMs);
   EXPECT_TRUE(s.listVisible());
   s.desktop.userActivates(s.editor().handle());
   s.press(vk::Return);

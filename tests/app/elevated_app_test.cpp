@@ -1,6 +1,6 @@
 // Windows that take no synthetic keys from the program: those of a process at a higher
 // integrity level (run as administrator), or any window that refused the program's keys.
-#include "output/elevated_windows.h"
+#include "completion/key_route.h"
 #include "sim/scenario.h"
 
 namespace tlw::sim {

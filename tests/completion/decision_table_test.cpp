@@ -49,13 +49,23 @@ Dictionaries smallDictionaries() {
   return d;
 }
 
+std::uint8_t listKeyOf(const std::u16string& name) {
+  if (name == u"Up") return 38;
+  if (name == u"Down") return 40;
+  if (name == u"PageUp") return 33;
+  if (name == u"PageDown") return 34;
+  if (name == u"Enter") return 13;
+  return 9;  // Tab
+}
+
 // What one decision asks for.
 struct Edit {
-  Edit(std::u16string w = {}, int l = 0, std::vector<std::int32_t> down = {})
-      : written(std::move(w)), lefts(l), seenAsDown(std::move(down)) {}
+  Edit(std::u16string w = {}, int l = 0, std::vector<std::int32_t> down = {}, std::vector<std::int32_t> back = {})
+      : written(std::move(w)), lefts(l), seenAsDown(std::move(down)), givenBack(std::move(back)) {}
   std::u16string written;  // the pastes, in order
   int lefts;               // caret moves back
   std::vector<std::int32_t> seenAsDown;
+  std::vector<std::int32_t> givenBack;  // list keys sent on to the window in front
 };
 
 Edit editOf(const Decision& d) {
@@ -64,6 +74,7 @@ Edit editOf(const Decision& d) {
     if (x.kind == Effect::Kind::Paste) e.written += x.text;
     if (x.kind == Effect::Kind::MoveLeft) e.lefts += x.count;
     if (x.kind == Effect::Kind::SeenAsDown) e.seenAsDown.push_back(x.count);
+    if (x.kind == Effect::Kind::GiveBack) e.givenBack.push_back(x.count);
   }
   return e;
 }
@@ -84,8 +95,10 @@ struct Machine {
   TypingMachine machine{dictionaries, options, hotkeys};
 
   // Spells, hotkeys and moves as the program hands them on: "#css" and "#att" are the mode
-  // hotkeys, "#down" the list's Down, "#off" completion switched off, "#leave" the user leaving.
+  // hotkeys, "#down" the list's Down, "#off" completion switched off, "#leave" the user leaving;
+  // "@Down", "@Enter" ... a list key whose hotkey message comes now.
   TypingDecision step(const std::u16string& s) {
+    if (s.rfind(u"@", 0) == 0) return machine.listKey(listKeyOf(s.substr(1)));
     if (s == u"#down") {
       const TypingState& st = machine.state();
       machine.listReports(st.list.selection + 1, st.list.shown);
@@ -119,7 +132,10 @@ struct Case {
 std::string describe(const Edit& e) {
   std::string keys;
   for (std::int32_t k : e.seenAsDown) keys += std::to_string(k) + " ";
-  return "written \"" + utf16ToUtf8(e.written) + "\", " + std::to_string(e.lefts) + " lefts, down " + keys;
+  std::string back;
+  for (std::int32_t k : e.givenBack) back += std::to_string(k) + " ";
+  return "written \"" + utf16ToUtf8(e.written) + "\", " + std::to_string(e.lefts) + " lefts, down " + keys + ", back " +
+         back;
 }
 
 const std::u16string kAll[] = {u"a", u"abbr", u"br", u"p", u"!---->", u"comment", u"pre"};
@@ -174,6 +190,18 @@ const Case kCases[] = {
     {"completion off opens no list", {u"#off", u"<", u"a"}, {}, {}, -1, false},
     {"completion off closes nothing", {u"#off", u"<", u"p", u">"}, {}, {}, -1, false},
     {"switching off hides the list", {u"<", u"a", u"#off"}, {}, {u"a", u"abbr"}, 0, false},
+    // A list key whose hotkey message comes now: the list's while it is shown, given back once it
+    // is gone (a key typed before it closed the list, the user left, Esc), whatever the key.
+    {"a list key with the list shown is the list's", {u"<", u"a", u"@Enter"}, {}, {u"a", u"abbr"}, 0, true},
+    {"a list key behind the key that closed the tag goes back", {u"<", u"p", u">", u"@Down"}, {{}, 0, {}, {40}},
+     {u"p", u"pre"}, 0, false},
+    {"a list key behind a letter that left no name goes back", {u"<", u"x", u"@Enter"}, {{}, 0, {}, {13}}, {}, 0,
+     false},
+    {"a list key after the user left goes back", {u"<", u"a", u"#leave", u"@Tab"}, {{}, 0, {}, {9}}, {u"a", u"abbr"},
+     0, false},
+    {"a list key after Esc goes back", {u"<", u"a", u"Esc", u"@PageUp"}, {{}, 0, {}, {33}}, {u"a", u"abbr"}, 0, false},
+    {"a list key after a decide goes back", {u"<", u"a", u"b", u"decide", u"@PageDown"}, {{}, 0, {}, {34}},
+     {u"abbr"}, 0, false},
 };
 
 TEST(DecisionTable, SpellsInEditAndListOut) {
@@ -212,6 +240,16 @@ TEST(DecisionTable, EffectsComeInTheirOrder) {
   d.take(d.step(u"<"));
   EXPECT_EQ(kinds(d.step(u"decide")),
             (std::vector<K>{K::HideListWindow, K::Paste, K::SetRows, K::SelectFirstRow, K::ShowList}));
+
+  // Nothing shown, nothing to hide: a key with no list and no description decides nothing.
+  Machine esc;
+  for (const char16_t* s : {u"<", u"p", u"Esc"}) esc.take(esc.step(s));
+  EXPECT_EQ(kinds(esc.step(u">")), std::vector<K>{});
+  // The description left beside a list that a decide hid goes with the next hiding.
+  Machine popup;
+  for (const char16_t* s : {u"#css", u"c", u"decide"}) popup.take(popup.step(s));
+  ASSERT_FALSE(popup.machine.state().list.shown);
+  EXPECT_EQ(kinds(popup.step(u"Esc")), std::vector<K>{K::HideList});
 }
 
 // A refused paste: what would have followed from the text does not happen, in the list or in the

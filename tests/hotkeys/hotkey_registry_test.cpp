@@ -23,7 +23,8 @@ class HotkeyTest : public ::testing::Test {
     rig.echo = false;
     hotkeys.setActions({[this] { ++onOffCalls; }, [this] { ++exchangeCalls; },
                         [this] { rig.typing.checkSpell(u"decide"); },
-                        [this](std::int16_t mode) { rig.typing.showModeList(mode); }, [] { return false; }, {}, {}, {}, {}});
+                        [this](std::int16_t mode) { rig.typing.showModeList(mode); }, [] { return false; }, {}, {}, {}, {},
+                        [this](std::uint8_t vk) { return rig.typing.listKey(vk); }});
   }
 
   void sendHotkey(std::uint16_t atom) {

@@ -200,7 +200,8 @@ struct PartsOn : DesktopEvents {
     list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [this] { typing.checkSpell(u"decide"); },
                         [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; },
-                        [this] { return appRules.offFor(desktop.frontApplication()); }, {}, {}, {}});
+                        [this] { return appRules.offFor(desktop.frontApplication()); }, {}, {}, {},
+                        [this](std::uint8_t vk) { return typing.listKey(vk); }});
     menuController.setActions({[this](std::int16_t mode) { dialog.open(mode); }, [this] { titleFlash.mnuOffChange(); },
                                [this] { ++closeRequests; }, [this] { return startWithWindows.isOn(); },
                                [this] { startWithWindows.toggle(); },

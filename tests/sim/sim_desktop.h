@@ -695,16 +695,20 @@ class SimDesktop : public Desktop {
   std::uint64_t keyHookLastEvent() override { return hookLastEvent_; }
 
 
-  WindowHandle foregroundWindow() override { return foreground_; }
+  FrontWindow front() override {
+    const bool own = ownsWindow(foreground_);
+    return FrontWindow{foreground_, own ? WindowHandle::None : getFocusOf(foreground_), own};
+  }
+  WindowHandle foregroundWindow() { return foreground_; }
   bool bringToFront(WindowHandle window) override;
   std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
-  bool ownsWindow(WindowHandle window) override { return getWindowThreadProcessId(window) == getCurrentThreadId(); }
+  bool ownsWindow(WindowHandle window) { return getWindowThreadProcessId(window) == getCurrentThreadId(); }
   // The caret sources, asked in the order of findFocusedCaret.
   std::uint32_t getWindowThreadProcessId(WindowHandle window);
   std::uint32_t getCurrentThreadId() { return kOwnThread; }
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
   WindowHandle getFocus();
-  WindowHandle getFocusOf(WindowHandle window) override;
+  WindowHandle getFocusOf(WindowHandle window);
   FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);

@@ -112,14 +112,15 @@ class FakeDesktop : public Desktop {
   bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
 
-  WindowHandle foregroundWindow() override { return foreground; }
+  FrontWindow front() override { return FrontWindow{foreground, WindowHandle::None, ownsWindow(foreground)}; }
+  WindowHandle foregroundWindow() { return foreground; }
   bool bringToFront(WindowHandle w) override {
     foregroundCalls.push_back(w);
     foreground = w;
     return true;
   }
   std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
-  bool ownsWindow(WindowHandle window) override { return getWindowThreadProcessId(window) == getCurrentThreadId(); }
+  bool ownsWindow(WindowHandle window) { return getWindowThreadProcessId(window) == getCurrentThreadId(); }
   // The caret sources, asked in the order of findFocusedCaret.
   std::uint32_t getWindowThreadProcessId(WindowHandle w) { return w == kEditor ? kEditorThread : 0; }
   std::uint32_t getCurrentThreadId() { return kOwnThread; }
@@ -129,7 +130,6 @@ class FakeDesktop : public Desktop {
     return true;
   }
   WindowHandle getFocus() { return attached > 0 ? kEditorFocus : WindowHandle::None; }
-  WindowHandle getFocusOf(WindowHandle) override { return WindowHandle::None; }
   FrontApplication applicationOf(WindowHandle) override { return {}; }
   bool getCaretPos(Point& out) {
     out = attached > 0 ? caret : Point{};

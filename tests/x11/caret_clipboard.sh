@@ -12,8 +12,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 
-X11IO_DIR=${X11IO_DIR:-$X11_PROGRAM_DIR/../tests-x11}
-[ -x "$X11IO_DIR/x11io" ] || die "no $X11IO_DIR/x11io (build with -DTLW_X11=ON)"
+x11io_need
 
 x11_begin caret_clipboard
 # A caret that blinks fast, so that its pixels are found by what changes on the screen.
@@ -24,19 +23,7 @@ x11_start_mousepad
 
 # ---------------------------------------------------------------- the driver
 
-DRV_OUT=
-drv_start() {
-  coproc DRV { "$X11IO_DIR/x11io" 2>>"$X11_WORK/x11io.err"; }
-  X11_PIDS+=("$DRV_PID")
-  read -r -t 20 DRV_OUT <&"${DRV[0]}" || die "x11io did not start"
-  x11_log "x11io: $DRV_OUT"
-}
-# ask COMMAND...: one command, its answer in DRV_OUT (and on stdout with -v).
-ask() {
-  DRV_OUT=
-  printf '%s\n' "$*" >&"${DRV[1]}"
-  read -r -t 60 DRV_OUT <&"${DRV[0]}"
-}
+# drv_start and ask: lib.sh.
 num() { field "$1" "$DRV_OUT"; }
 within() { local d=$(($1 - $2)); [ "${d#-}" -le "$3" ]; }
 

@@ -320,6 +320,28 @@ clip_is() {
   [ "${got%.}" = "$1" ]
 }
 
+# ---------------------------------------------------------------- the desktop's classes alone
+# io/x11io drives the X11 desktop's caret and clipboard classes, one command a line (its source
+# lists them), built with the program (tests-x11/ beside bin/).
+
+X11IO_DIR=${X11IO_DIR:-$X11_PROGRAM_DIR/../tests-x11}
+x11io_need() { [ -x "$X11IO_DIR/x11io" ] || die "no $X11IO_DIR/x11io (build with -DTLW_X11=ON)"; }
+DRV_OUT=
+# drv_start: x11io started as a coprocess (DRV, pid X11IO_PID), its "ready" line in DRV_OUT.
+drv_start() {
+  coproc DRV { "$X11IO_DIR/x11io" 2>>"$X11_WORK/x11io.err"; }
+  X11IO_PID=$DRV_PID  # bash unsets DRV_PID once the coprocess has ended
+  X11_PIDS+=("$DRV_PID")
+  read -r -t 20 DRV_OUT <&"${DRV[0]}" || die "x11io did not start"
+  x11_log "x11io: $DRV_OUT"
+}
+# ask COMMAND...: one command, its answer in DRV_OUT.
+ask() {
+  DRV_OUT=
+  printf '%s\n' "$*" >&"${DRV[1]}"
+  read -r -t 60 DRV_OUT <&"${DRV[0]}"
+}
+
 # ---------------------------------------------------------------- the tray, through our watcher
 # tools/sni_watcher plays the panel: it owns org.kde.StatusNotifierWatcher on the test's session
 # bus, takes commands on a pipe and answers into a file (see its source for the protocol).

@@ -25,15 +25,30 @@ near() {  # A B [TOLERANCE]: two numbers at most TOLERANCE (2) apart
 }
 
 # at_caret LABEL [slow]: "<" typed where the caret is; the list's corner against the caret.
-# slow: mousepad is stopped while the key reaches it and goes on 20 ms later.
+# slow: mousepad is stopped while the key reaches it and goes on 20 ms later (tools/stopped_key),
+# well within the 50 ms the program waits for the caret offset's answer.
+SLOW_MOMENT_MS=40
 at_caret() {
   local label=$1 caret cx cy list lrect popup prect offset
   offset=$(editor_caret_offset)
   if [ "${2:-}" = slow ]; then
-    kill -STOP "$MOUSEPAD_PID"
-    xdotool type -- '<'
-    sleep 0.02
-    kill -CONT "$MOUSEPAD_PID"
+    local try stopped
+    for try in 1 2 3; do
+      stopped=$("$X11_TOOLS_DIR/stopped_key" "$MOUSEPAD_PID" less 20 | sed -n 's/^resumed \([0-9]*\) ms .*/\1/p')
+      echo "    $label: mousepad went on ${stopped:-?} ms after the key"
+      [ "${stopped:-999}" -le "$SLOW_MOMENT_MS" ] && break
+      # Stopped longer than the program waits for the editor's answer: that is an editor that
+      # does not answer (caret_clipboard.sh), not this case. Undone, and tried again.
+      wait_until 10 list_visible
+      xdotool key Escape
+      wait_until 10 list_hidden
+      xdotool key BackSpace
+      wait_until 5 editor_caret_at "$offset"
+      if [ "$try" -eq 3 ]; then
+        x11_fail "$label: mousepad stopped for a moment only (at most $SLOW_MOMENT_MS ms), in 3 tries"
+        return 1
+      fi
+    done
   else
     type_text '<' 100
   fi

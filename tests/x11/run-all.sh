@@ -29,7 +29,7 @@ export X11_TOOLS_BUILT=1 X11_PROGRAM_DIR=$BUILD/bin
 
 # Most desktops have a window manager, which activates windows and moves the focus on its own:
 # these scripts run a second time under openbox.
-wm_runs=${X11_WM_RUNS-list_popup onoff}
+wm_runs=${X11_WM_RUNS-list_popup onoff menu_keys}
 
 # tests: run names; script_of and wm_of: the script and the window manager of each.
 tests=()

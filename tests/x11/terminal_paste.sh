@@ -21,15 +21,38 @@ folder=$(x11_program_folder main)
 x11_start_program "$folder"
 x11_wait_log 'READY$' 20 || die "the program did not start"
 
-type_text '<p>' 80
-x11_wait_log 'clipboard: restored' 10 && x11_pass "the paste was read by the terminal" ||
-  x11_fail "the paste was read by the terminal"
-wait_until 5 clip_is "user's text" && x11_pass "the user's clipboard back" || x11_fail "the user's clipboard back"
-# The caret moves back are Left presses, which a terminal gives cat as escape sequences.
-x11_wait_log 'desktop: keys' 5
+# The caret moves back are Left presses, which a terminal gives cat as escape sequences: ESC [ D,
+# and ESC [ 1 ; 2 D for Shift+Left (which would select in an editor).
+# close_p LABEL [held]: "<p>" typed; held: the user still holds Shift from the ">" while the
+# program pastes and moves back, and lets it go only after.
+close_p() {
+  local restored lefts
+  restored=$(log_count 'clipboard: restored')
+  lefts=$(log_count 'SPELL ←')
+  if [ "${2:-}" = held ]; then
+    type_text '<p' 80
+    xdotool keydown Shift_L
+    xdotool key period
+  else
+    type_text '<p>' 80
+  fi
+  wait_until 10 log_count_at_least $((restored + 1)) 'clipboard: restored' && x11_pass "$1: the paste was read by the terminal" ||
+    x11_fail "$1: the paste was read by the terminal"
+  # The program's four Left keys are sent (the key capture sees them go by).
+  wait_until 5 log_count_at_least $((lefts + 4)) 'SPELL ←' || x11_log "$1: the Left keys were not seen"
+  [ "${2:-}" = held ] && xdotool keyup Shift_L
+  wait_until 5 clip_is "user's text" && x11_pass "$1: the user's clipboard back" || x11_fail "$1: the user's clipboard back"
+}
+close_p "typed"
+xdotool key Return
+close_p "Shift held" held
 xdotool key Return ctrl+d
 wait_until 10 not kill -0 "$ST_PID" 2>/dev/null
 got=$(od -An -c "$OUT" | tr -s ' ')
 echo "    the terminal got: $got"
-grep -q '^<p></p>' "$OUT" && x11_pass "the close tag pasted with Ctrl+Shift+V" || x11_fail "the close tag pasted with Ctrl+Shift+V"
+left=$(printf '\033[D')
+want="<p></p>$left$left$left$left"
+line() { sed -n "${1}p" "$OUT"; }
+x11_check "the close tag pasted with Ctrl+Shift+V, the caret moved back by plain Left keys" test "$(line 1)" = "$want"
+x11_check "the same with Shift held through the paste: no Shift+Left" test "$(line 2)" = "$want"
 x11_end

@@ -652,6 +652,21 @@ void Win32Desktop::onRawInput() {
 
 WindowHandle Win32Desktop::foregroundWindow() { return handleOf(GetForegroundWindow()); }
 
+FrontWindow Win32Desktop::front() {
+  FrontWindow f;
+  const HWND fg = GetForegroundWindow();
+  if (fg == nullptr) return f;
+  f.window = handleOf(fg);
+  const DWORD thread = GetWindowThreadProcessId(fg, nullptr);
+  // The list, the popup, the dialog, message boxes and menus all belong to the program's thread.
+  f.own = thread == GetCurrentThreadId();
+  if (thread == 0 || f.own) return f;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (GetGUIThreadInfo(thread, &info)) f.focus = handleOf(info.hwndFocus);
+  return f;
+}
+
 bool Win32Desktop::bringToFront(WindowHandle window) {
   if (window == WindowHandle::None || !IsWindow(hwnd(window))) return false;
   const ULONGLONG t0 = GetTickCount64();

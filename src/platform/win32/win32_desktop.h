@@ -95,16 +95,17 @@ class Win32Desktop : public Desktop {
   std::uint64_t keyHookLastEvent() override { return hook_.lastEvent(); }
 
   // --- Foreign windows, focus, caret ---
-  WindowHandle foregroundWindow() override;
+  FrontWindow front() override;
+  WindowHandle foregroundWindow();
   bool bringToFront(WindowHandle window) override;
   std::optional<FocusedCaret> focusedCaret() override { return findFocusedCaret(*this); }
-  bool ownsWindow(WindowHandle window) override { return GetWindowThreadProcessId(hwndOf(window), nullptr) == GetCurrentThreadId(); }
+  bool ownsWindow(WindowHandle window) { return GetWindowThreadProcessId(hwndOf(window), nullptr) == GetCurrentThreadId(); }
   // The caret sources, asked in the order of findFocusedCaret.
   std::uint32_t getWindowThreadProcessId(WindowHandle window);
   std::uint32_t getCurrentThreadId() { return GetCurrentThreadId(); }
   bool attachThreadInput(std::uint32_t ownThread, std::uint32_t foreignThread, bool attach);
   WindowHandle getFocus();
-  WindowHandle getFocusOf(WindowHandle window) override;
+  WindowHandle getFocusOf(WindowHandle window);
   FrontApplication applicationOf(WindowHandle window) override;
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);

@@ -170,6 +170,9 @@ X11Clipboard::X11Clipboard() {
 X11Clipboard::~X11Clipboard() {
   if (offer_ != nullptr) offer_->clip_ = nullptr;
   if (display_ == nullptr) return;
+  // What the program serves (the user's clipboard put back, or a paste's text) would go with it:
+  // a clipboard manager, where one runs, keeps it, as copies of ending applications are kept.
+  if (serving_ != Serving::Nothing && XGetSelectionOwner(display_, clipboard_) == window_) handOver();
   if (source_ != 0) g_source_remove(source_);
   {
     ErrorTrap trap(display_);
@@ -266,6 +269,7 @@ bool X11Clipboard::own(Serving what) {
     return false;
   }
   serving_ = what;
+  handedOver_ = false;
   ownedSince_ = time;
   return true;
 }
@@ -665,17 +669,28 @@ void X11Clipboard::awaitPasteRead() {
 }
 
 bool X11Clipboard::handOver() {
+  if (serving_ == Serving::Nothing) return false;
+  if (handedOver_) return true;
   ErrorTrap trap(display_);
   const Atom manager = atom("CLIPBOARD_MANAGER");
   if (XGetSelectionOwner(display_, manager) == kNone) return false;
-  // The manager converts every target of ours and answers once it has them all.
-  XConvertSelection(display_, manager, atom("SAVE_TARGETS"), kNone, window_, kCurrentTime);
+  // The named property is left unset: the manager then converts every target TARGETS lists,
+  // served meanwhile as any request, takes CLIPBOARD over and answers once it has them all.
+  const Atom property = atom("TLW_SAVE_TARGETS");
+  XDeleteProperty(display_, window_, property);
+  XConvertSelection(display_, manager, atom("SAVE_TARGETS"), property, window_, kCurrentTime);
   XFlush(display_);
-  return waitFor(
+  bool saved = false;
+  const bool answered = waitFor(
       [&](XEvent& e) {
-        return e.type == SelectionNotify && e.xselection.selection == manager && e.xselection.requestor == window_;
+        if (e.type != SelectionNotify || e.xselection.selection != manager || e.xselection.requestor != window_)
+          return false;
+        saved = e.xselection.property != kNone;  // None: the manager refused
+        return true;
       },
-      nowMs() + kAnswerBoundMs);
+      nowMs() + kHandOverBoundMs);
+  handedOver_ = answered && saved;
+  return handedOver_;
 }
 
 }  // namespace tlw::x11

@@ -81,6 +81,8 @@ class X11Clipboard {
 
   // How long one answer of another clipboard owner may take (each target, each INCR chunk).
   static constexpr std::uint32_t kAnswerBoundMs = 1000;
+  // A clipboard manager copies every target before it answers (a large clipboard in INCR chunks).
+  static constexpr std::uint32_t kHandOverBoundMs = 3000;
   static constexpr std::uint32_t kKeysAfterPasteBoundMs = 2000;
   // Targets a saved clipboard never keeps: they describe the selection, not its content.
   static bool skippedTarget(const std::string& name);
@@ -122,6 +124,7 @@ class X11Clipboard {
   unsigned long clipboard_ = 0;
   unsigned long ownedSince_ = 0;  // the timestamp of our ownership; 0 while not owner
   Serving serving_ = Serving::Nothing;
+  bool handedOver_ = false;  // a clipboard manager took what is served over
   std::string text_;  // UTF-8 of the offered or set text
   std::shared_ptr<const X11SavedContent> saved_;
   Offer* offer_ = nullptr;

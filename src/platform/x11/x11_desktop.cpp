@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -57,6 +58,8 @@ X11Desktop::X11Desktop(const std::string& logPath) {
     if (sink_) sink_->onUserAction(UserAction::PopupClicked);
   };
   windows_ = std::make_unique<GtkProgramWindows>(std::move(events), logLine);
+  // The list and the popup start at the screen's DPI, as on Windows at the system's.
+  useDpi(screenDpi());
   // Connected now: the focus events are followed from the start.
   caret_ = std::make_unique<AtspiCaret>(display_);
   log(std::string("desktop: accessibility bus ") + (caret_->available() ? "connected" : "not there"));
@@ -341,6 +344,18 @@ std::optional<Rect> X11Desktop::primaryWorkArea() {
   return out;
 }
 
+std::uint32_t X11Desktop::screenDpi() {
+  // GTK's font resolution: Xft/DPI from the XSETTINGS manager, else the Xft.dpi resource, else
+  // 96, times GDK_DPI_SCALE. The program's own GTK text is drawn at it, so the core's sizes
+  // follow the same figure; GDK's scale factor makes it device pixels.
+  GdkScreen* screen = gdk_screen_get_default();
+  double resolution = screen ? gdk_screen_get_resolution(screen) : -1;
+  if (!(resolution > 0)) resolution = 96;
+  GdkMonitor* first = gdkDisplay_ ? gdk_display_get_monitor(gdkDisplay_, 0) : nullptr;
+  const int scale = first ? std::max(1, gdk_monitor_get_scale_factor(first)) : 1;
+  return static_cast<std::uint32_t>(std::clamp(std::lround(resolution * scale), 48L, 960L));
+}
+
 MonitorInfo X11Desktop::monitorAt(Point p) {
   MonitorInfo info;
   if (!gdkDisplay_) return info;
@@ -354,6 +369,9 @@ MonitorInfo X11Desktop::monitorAt(Point p) {
   const int k = std::max(1, gdk_monitor_get_scale_factor(monitor));
   info.bounds = devicePixels(g, k);
   info.work = devicePixels(w, k);
+  // X11 has one DPI for the whole screen; a change of it (a settings manager's new Xft/DPI)
+  // reaches the list at its next showing.
+  info.dpi = screenDpi();
   return info;
 }
 
@@ -427,8 +445,10 @@ Size X11Desktop::showPopup(const PopupWindowView& view) {
   return size;
 }
 void X11Desktop::useDpi(std::uint32_t dpi) {
+  if (dpi == 0) return;
   dpi_ = dpi;
   if (windows_) windows_->useDpi(dpi);
+  log("desktop: dpi " + std::to_string(dpi));
 }
 
 // ---------------------------------------------------------------- shell

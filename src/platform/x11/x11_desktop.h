@@ -88,7 +88,8 @@ class X11Desktop : public Desktop {
   std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
 
   // --- Foreign windows, focus, the application in front ---
-  WindowHandle foregroundWindow() override;
+  FrontWindow front() override;
+  WindowHandle foregroundWindow();
   bool bringToFront(WindowHandle window) override;
   bool pointerPosition(Point& out) override;
   std::u16string titleOf(WindowHandle window, const std::u16string* newTitle = nullptr) override;
@@ -96,9 +97,9 @@ class X11Desktop : public Desktop {
   bool windowExists(WindowHandle window);
   std::u16string windowClassOf(WindowHandle window);
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
-  WindowHandle getFocusOf(WindowHandle window) override;
+  WindowHandle getFocusOf(WindowHandle window);
   FrontApplication applicationOf(WindowHandle window) override;
-  bool ownsWindow(WindowHandle window) override;
+  bool ownsWindow(WindowHandle window);
   std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
 
   // --- Screen ---
@@ -106,6 +107,8 @@ class X11Desktop : public Desktop {
   void useDpi(std::uint32_t dpi) override;
   std::optional<Rect> primaryWorkArea() override;
   MonitorInfo monitorAt(Point p) override;
+  // The DPI of the screen as GTK draws text at it, in the server's pixels.
+  std::uint32_t screenDpi();
 
   // --- The caret of the focused text (AT-SPI) ---
   std::optional<FocusedCaret> focusedCaret() override;

@@ -192,6 +192,15 @@ WindowHandle X11Desktop::foregroundWindow() {
   return handleOf(topLevelOf(focus));
 }
 
+FrontWindow X11Desktop::front() {
+  FrontWindow f;
+  f.window = foregroundWindow();
+  if (f.window == WindowHandle::None) return f;
+  f.own = ownsWindow(f.window);
+  if (!f.own) f.focus = getFocusOf(f.window);
+  return f;
+}
+
 bool X11Desktop::bringToFront(WindowHandle window) {
   if (!keys_ || !windowExists(window)) return false;
   Display* d = keys_->display();

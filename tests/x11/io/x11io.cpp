@@ -14,6 +14,7 @@
 //                              desktop sends every key after a paste)
 //   wait-state STATE MS        until the offer is Read, Done or Taken: times since the keys
 //   putback                    puts the saved clipboard back through the offer
+//   keep                       the offer keeps its text (a clipboard manager takes it over)
 //   held                       how many modifier keys are down
 //   focus-root                 the keyboard focus to the root window (nobody reads a paste there)
 //   quit
@@ -348,6 +349,9 @@ int main() {
     } else if (command == "putback") {
       const bool ok = offer && saved && offer->putBack(*saved);
       std::cout << "putback ok=" << ok << " state=" << (offer ? stateName(offer->state()) : "none") << std::endl;
+    } else if (command == "keep") {
+      const bool ok = offer && offer->keepText();
+      std::cout << "keep ok=" << ok << " state=" << (offer ? stateName(offer->state()) : "none") << std::endl;
     } else if (command == "held") {
       std::cout << "held " << heldModifiers(display) << std::endl;
     } else if (command == "focus-root") {
