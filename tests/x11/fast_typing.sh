@@ -77,6 +77,8 @@ fast_run() {  # NAME VIA
   else
     echo "    human: $(printf '%q' "$ref")"
     echo "    fast:  $(printf '%q' "$got")"
+    # Held keys let go by the hold's bound (a step slower than it) are one cause to tell apart.
+    grep -E 'held keys went on' "$PROG_LOG" | tail -n 3 | sed 's/^/    bound: /'
     x11_fail "20 ms between keys, $1: the text of the human pace"
   fi
 }
