@@ -9,8 +9,8 @@ namespace tlw {
 
 namespace {
 constexpr std::int32_t kListBoxInset = 70;  // twips the list box is narrower than the window
-constexpr std::int32_t kPageBorder = 60;    // twips of the list box that hold no row
-constexpr std::int32_t kRowHeight = 180;    // twips counted per row of a page
+constexpr std::int32_t kPageBorder = 60;    // twips of the list box that hold no row: 4 px at 100 %
+constexpr std::int32_t kRowHeight = 180;    // twips counted per row of a page: 12 px at 100 %
 
 }  // namespace
 
@@ -18,8 +18,14 @@ CandidateList::CandidateList(WindowPort& windows, DescriptionPopup& popup, Caret
     : windows_(windows), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
   layoutDpi_ = windows_.currentDpi();
-  settingsTwipsPerPixelX_ = twipsPerPixelX(windows_);
-  settingsTwipsPerPixelY_ = twipsPerPixelY(windows_);
+  settingsDpi_ = layoutDpi_;
+  listBoxDpi_ = layoutDpi_;
+  listBoxHeight_ = size_.heightAt(layoutDpi_);
+}
+
+LayoutRect CandidateList::bounds() const {
+  const Dpi dpi = windows_.currentDpi();
+  return {left_, top_, size_.widthAt(dpi), size_.heightAt(dpi)};
 }
 
 void CandidateList::setRows(std::shared_ptr<const std::vector<std::u16string>> rows) {
@@ -40,17 +46,16 @@ bool CandidateList::show(std::u16string description, ListPlacement placement, bo
   // typed key, and that wait is where holding them costs nothing), so before the list can be
   // seen. When they may not be held, the showing below is refused.
   if (placement != ListPlacement::Stay) {
-    locator_.setCaretPosition(bounds_.width, bounds_.height);
+    locator_.setCaretPosition(size_);
     // A password field that only its caret source knows of: no list there.
     if (locator_.inPasswordField()) {
       hide();
       return false;
     }
     // Following the caret, the list moves only onto another line.
-    if (placement == ListPlacement::AtCaret || bounds_.top != locator_.listPosY)
-      moveTo(locator_.listPosX, locator_.listPosY);
+    if (placement == ListPlacement::AtCaret || top_ != locator_.listPosY) moveTo(locator_.listPosX, locator_.listPosY);
   }
-  // On a monitor at another DPI the same twips are other pixels, and the fonts have changed.
+  // On a monitor at another DPI the list keeps its inches in other pixels, and the fonts have changed.
   if (windows_.currentDpi() != layoutDpi_) {
     pushGeometry();
     fitListBox();  // the popup's text is measured below, at the new DPI
@@ -105,8 +110,12 @@ std::u16string CandidateList::selectedRowText() const {
 }
 
 std::int32_t CandidateList::pageSize() const {
-  const std::int32_t p = (listBoxHeight_ - kPageBorder) / kRowHeight;
-  return p < 0 ? 0 : p;
+  // The rows of a page are counted in lengths of the design, whatever the font's row height.
+  const double rows = (listBoxHeight_ - twipsAt(kPageBorder, listBoxDpi_.y)) / twipsAt(kRowHeight, listBoxDpi_.y);
+  // A whole number of rows computed a hair below itself is still that number.
+  const double whole = std::round(rows);
+  const double p = std::fabs(rows - whole) < 1e-9 ? whole : std::trunc(rows);
+  return p < 0 ? 0 : static_cast<std::int32_t>(p);
 }
 
 void CandidateList::selectAndDescribe(int row) {
@@ -146,45 +155,50 @@ void CandidateList::listMoveRollDown() {
 }
 
 void CandidateList::onResize() {
-  if (const std::optional<Rect> place = windows_.listState().place)
-    bounds_ = toTwips(*place, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
+  if (const std::optional<Rect> place = windows_.listState().place) {
+    left_ = place->left;
+    top_ = place->top;
+    size_ = SizeAtDpi{double(place->width()), double(place->height()), windows_.currentDpi()};
+  }
   fitListBox();
   if (resizeListener_) resizeListener_(sizePixels());
 }
 
 void CandidateList::setSizePixels(std::int32_t width, std::int32_t height) {
-  settingsTwipsPerPixelX_ = twipsPerPixelX(windows_);
-  settingsTwipsPerPixelY_ = twipsPerPixelY(windows_);
-  bounds_.width = pixelsToTwips(width, settingsTwipsPerPixelX_);
-  bounds_.height = pixelsToTwips(height, settingsTwipsPerPixelY_);
+  settingsDpi_ = windows_.currentDpi();
+  size_ = SizeAtDpi{double(width), double(height), settingsDpi_};
   pushGeometry();
   fitListBox();
 }
 
 Size CandidateList::sizePixels() const {
-  // Halves go to the even pixel, as the settings file expects.
-  return {static_cast<std::int32_t>(std::nearbyint(bounds_.width / settingsTwipsPerPixelX_)),
-          static_cast<std::int32_t>(std::nearbyint(bounds_.height / settingsTwipsPerPixelY_))};
+  // Halves go to the even pixel, as the settings file expects. A sum of fractions a hair beside
+  // a half counts as that half.
+  const auto stored = [](double pixels) {
+    const double half = std::round(pixels * 2.0) / 2.0;
+    return static_cast<std::int32_t>(std::nearbyint(std::fabs(pixels - half) < 1e-6 ? half : pixels));
+  };
+  return {stored(size_.widthAt(settingsDpi_)), stored(size_.heightAt(settingsDpi_))};
 }
 
-void CandidateList::moveTo(std::int32_t left, std::int32_t top) {
-  bounds_.left = left;
-  bounds_.top = top;
+void CandidateList::moveTo(double left, double top) {
+  left_ = left;
+  top_ = top;
   pushGeometry();
 }
 
 void CandidateList::pushGeometry() {
-  windows_.showList(ListWindowView{}.withPlace(toPixels(bounds_, windows_)));
+  windows_.showList(ListWindowView{}.withPlace(windowRect(bounds())));
   geometryPushed_ = true;
 }
 
 void CandidateList::fitListBox() {
-  listBoxHeight_ = bounds_.height;
+  const LayoutRect b = bounds();
   layoutDpi_ = windows_.currentDpi();
-  const double fx = twipsPerPixelX(windows_);
-  const double fy = twipsPerPixelY(windows_);
-  windows_.showList(
-      ListWindowView{}.withBox(Rect{0, 0, twipsToPixels(bounds_.width - kListBoxInset, fx), twipsToPixels(bounds_.height, fy)}));
+  listBoxHeight_ = b.height;
+  listBoxDpi_ = layoutDpi_;
+  windows_.showList(ListWindowView{}.withBox(
+      Rect{0, 0, wholePixels(b.width - twipsAt(kListBoxInset, layoutDpi_.x)), wholePixels(b.height)}));
 }
 
 }  // namespace tlw

@@ -15,7 +15,7 @@
 #include "platform/desktop.h"
 #include "ui/caret_locator.h"
 #include "ui/description_popup.h"
-#include "ui/twips.h"
+#include "ui/layout.h"
 
 namespace tlw {
 
@@ -70,12 +70,14 @@ class CandidateList {
   // as the settings keep it) to the listener.
   void onResize();
   void setResizeListener(std::function<void(Size)> listener) { resizeListener_ = std::move(listener); }
-  // Size in pixels, as the settings file stores it.
+  // Size in pixels, as the settings file stores it: pixels of the DPI the windows follow when it
+  // is set (the settings' DPI), whatever monitor the list has been on since.
   void setSizePixels(std::int32_t width, std::int32_t height);
   Size sizePixels() const;
-  TwipsRect bounds() const { return bounds_; }
-  // Height of the list box (twips), which sets the page of Page Up and Page Down.
-  std::int32_t listBoxHeight() const { return listBoxHeight_; }
+  // The window's place and size, pixels at the DPI the windows follow now.
+  LayoutRect bounds() const;
+  // Height of the list box (pixels), which sets the page of Page Up and Page Down.
+  double listBoxHeight() const { return listBoxHeight_; }
   // Rows that Page Up / Page Down move by.
   std::int32_t pageSize() const;
 
@@ -83,11 +85,11 @@ class CandidateList {
   // Told whenever the window is shown or hidden (the foreground watch runs only while shown).
   void setVisibilityListener(std::function<void(bool)> listener) { visibilityListener_ = std::move(listener); }
 
-  static constexpr std::int32_t kDesignWidth = 2085;   // twips
-  static constexpr std::int32_t kDesignHeight = 2250;  // twips
+  static constexpr std::int32_t kDesignWidth = 2085;   // twips: 139 px at 100 %
+  static constexpr std::int32_t kDesignHeight = 2250;  // twips: 150 px at 100 %
 
  private:
-  void moveTo(std::int32_t left, std::int32_t top);
+  void moveTo(double left, double top);
   void pushGeometry();
   void fitListBox();
   int selectedIndex() const;
@@ -99,8 +101,13 @@ class CandidateList {
   ListOwner* owner_ = nullptr;
   std::shared_ptr<const std::vector<std::u16string>> rows_;
   static inline const std::vector<std::u16string> noRows_{};
-  TwipsRect bounds_{0, 0, kDesignWidth, kDesignHeight};
-  std::int32_t listBoxHeight_ = kDesignHeight;
+  // The window's place, pixels; its size, at the DPI it was taken at (the design's twips are
+  // pixels at 1,440 DPI).
+  double left_ = 0;
+  double top_ = 0;
+  SizeAtDpi size_{kDesignWidth, kDesignHeight, Dpi{1440, 1440}};
+  double listBoxHeight_ = 0;
+  Dpi listBoxDpi_;  // the DPI listBoxHeight_ is of
   bool visible_ = false;
   bool rowsInBox_ = false;  // the list box holds rows_
   bool geometryPushed_ = false;
@@ -108,10 +115,8 @@ class CandidateList {
   std::function<void(Size)> resizeListener_;
   // The DPI the list box was last fitted at; a showing at another DPI lays the windows out again.
   Dpi layoutDpi_{0, 0};
-  // Factors of the settings' pixels: those of the DPI the size was read at, whatever monitor the
-  // list has been on since.
-  double settingsTwipsPerPixelX_ = 0;
-  double settingsTwipsPerPixelY_ = 0;
+  // The DPI of the settings' pixels: the one the size was read at.
+  Dpi settingsDpi_;
 };
 
 }  // namespace tlw

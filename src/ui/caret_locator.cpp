@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ui/twips.h"
+#include "ui/layout.h"
 
 namespace tlw {
 
@@ -13,7 +13,7 @@ constexpr std::int32_t kFallbackLimitX = 800;     // twips
 constexpr std::int32_t kFallbackLimitY = 600;     // twips
 constexpr std::int32_t kCaretGap = 20;            // px below the caret's top
 constexpr std::int32_t kTextEditorCorrection = 85;  // px: that editor reports its caret too high
-constexpr std::int32_t kAboveCaret = 300;         // twips
+constexpr std::int32_t kAboveCaret = 300;         // twips: 20 px at 100 %
 constexpr std::int32_t kPointerOffsetX = 55;      // px
 constexpr std::int32_t kPointerOffsetY = 10;      // px
 constexpr std::int32_t kMaxCorrection = 50;       // px
@@ -34,15 +34,17 @@ CaretLocator::CaretLocator(WindowPort& windows, ShellPort& shell, const Options&
 void CaretLocator::measureWorkArea() {
   dX = 0;
   dY = 0;
+  const Dpi dpi = windows_.currentDpi();
+  measuredDpi_ = dpi;
   if (const std::optional<Rect> primary = windows_.primaryWorkArea()) {
     const Rect& work = *primary;
-    workAreaLimitX = pixelsToTwips(work.width(), twipsPerPixelX(windows_)) - kLimitMargin;
-    workAreaLimitY = pixelsToTwips(work.height(), twipsPerPixelY(windows_)) - kLimitMargin;
+    workAreaLimitX = work.width() - twipsAt(kLimitMargin, dpi.x);
+    workAreaLimitY = work.height() - twipsAt(kLimitMargin, dpi.y);
     return;
   }
   shell_.askUser(text(Text::WorkAreaFailed, options_.language), u"Tagloomweaver", MessageBoxIcon::Warning, MessageBoxButtons::Ok);
-  workAreaLimitX = kFallbackLimitX;
-  workAreaLimitY = kFallbackLimitY;
+  workAreaLimitX = twipsAt(kFallbackLimitX, dpi.x);
+  workAreaLimitY = twipsAt(kFallbackLimitY, dpi.y);
 }
 
 void CaretLocator::setdX(std::int32_t X) {
@@ -53,10 +55,10 @@ void CaretLocator::setdY(std::int32_t Y) {
   if (std::abs(Y) <= kMaxCorrection) dY = Y;
 }
 
-void CaretLocator::setCaretPosition(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
-  if (options_.listPosition == ListPosition::Caret) locateAtCaret(listWidthTwips, listHeightTwips);
+void CaretLocator::setCaretPosition(const SizeAtDpi& listSize) {
+  if (options_.listPosition == ListPosition::Caret) locateAtCaret(listSize);
   else
-    locateAtPointer(listWidthTwips, listHeightTwips);
+    locateAtPointer(listSize);
 }
 
 void CaretLocator::followMonitorDpi(Point p) {
@@ -65,17 +67,10 @@ void CaretLocator::followMonitorDpi(Point p) {
 }
 
 PlacementArea CaretLocator::areaAround(Point p, std::int32_t lineTop, std::int32_t lineBottom) {
-  const double fx = twipsPerPixelX(windows_);
-  const double fy = twipsPerPixelY(windows_);
-  const Rect work = windows_.monitorAt(p).work;
-  const std::int32_t left = pixelsToTwips(work.left, fx);
-  const std::int32_t top = pixelsToTwips(work.top, fy);
-  return PlacementArea{
-      TwipsRect{left, top, pixelsToTwips(work.right, fx) - left, pixelsToTwips(work.bottom, fy) - top}, true,
-      pixelsToTwips(lineTop, fy), pixelsToTwips(lineBottom, fy)};
+  return PlacementArea{LayoutRect::of(windows_.monitorAt(p).work), true, double(lineTop), double(lineBottom)};
 }
 
-void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
+void CaretLocator::locateAtCaret(const SizeAtDpi& listSize) {
   const std::optional<FocusedCaret> found = windows_.focusedCaret();
   password_ = found && found->password;
   if (!found) return;
@@ -85,40 +80,45 @@ void CaretLocator::locateAtCaret(std::int32_t listWidthTwips, std::int32_t listH
   lastPoint_ = caret;
   located_ = true;
   followMonitorDpi(lastPoint_);
-  const std::int32_t left = pixelsToTwips(caret.x + dX, twipsPerPixelX(windows_));
+  const Dpi dpi = windows_.currentDpi();
+  const double width = listSize.widthAt(dpi);
+  const double height = listSize.heightAt(dpi);
   const std::int32_t lineTop = caret.y + dY;
-  const std::int32_t below = pixelsToTwips(lineTop + kCaretGap, twipsPerPixelY(windows_));
-  // With no room below, the list opens upwards, ending at the caret's top.
-  const std::int32_t above = below - kAboveCaret - listHeightTwips;
+  const double below = lineTop + kCaretGap;
+  // With no room below, the list opens upwards, ending at the caret's top (at 100 %).
+  const double above = below - twipsAt(kAboveCaret, dpi.y) - height;
 
   // The work area of the monitor the caret is on: a caret on a second monitor keeps the list
   // beside it, and the task bar stays uncovered.
   area_ = areaAround(lastPoint_, lineTop, lineTop + std::max(kCaretGap, found->height));
-  const TwipsRect r = placeList(left, below, above, listWidthTwips, listHeightTwips, area_);
+  const LayoutRect r = placeList(caret.x + dX, below, above, width, height, area_);
   listPosX = r.left;
   listPosY = r.top;
 }
 
-void CaretLocator::locateAtPointer(std::int32_t listWidthTwips, std::int32_t listHeightTwips) {
+void CaretLocator::locateAtPointer(const SizeAtDpi& listSize) {
   Point pointer;
   if (!windows_.pointerPosition(pointer)) return;
   lastPoint_ = pointer;
   located_ = true;
   followMonitorDpi(pointer);
-  const std::int32_t left = pixelsToTwips(pointer.x - kPointerOffsetX + dX, twipsPerPixelX(windows_));
+  const Dpi dpi = windows_.currentDpi();
+  const double width = listSize.widthAt(dpi);
+  const double height = listSize.heightAt(dpi);
   const std::int32_t spotTop = pointer.y + dY;
-  const std::int32_t below = pixelsToTwips(spotTop + kPointerOffsetY, twipsPerPixelY(windows_));
   // The pointer's spot is kept clear as the caret's line is: with no room below, the list ends
   // at the pointer.
   area_ = areaAround(pointer, spotTop, spotTop + kPointerOffsetY);
-  const TwipsRect r = placeList(left, below, area_.lineTop - listHeightTwips, listWidthTwips, listHeightTwips, area_);
+  const LayoutRect r =
+      placeList(pointer.x - kPointerOffsetX + dX, spotTop + kPointerOffsetY, area_.lineTop - height, width, height, area_);
   listPosX = r.left;
   listPosY = r.top;
 }
 
 PlacementArea CaretLocator::placementArea() const {
   if (located_) return area_;
-  return PlacementArea{TwipsRect{0, 0, workAreaLimitX + kLimitMargin, workAreaLimitY + kLimitMargin}};
+  return PlacementArea{LayoutRect{0, 0, workAreaLimitX + twipsAt(kLimitMargin, measuredDpi_.x),
+                                  workAreaLimitY + twipsAt(kLimitMargin, measuredDpi_.y)}};
 }
 
 }  // namespace tlw

@@ -20,8 +20,9 @@ class CaretLocator {
 
   // Measures the work area (tells the user when it cannot); sets dX, dY to 0.
   void measureWorkArea();
-  // Updates listPosX / listPosY for a list window of the given size (twips), or leaves them.
-  void setCaretPosition(std::int32_t listWidthTwips, std::int32_t listHeightTwips);
+  // Updates listPosX / listPosY for a list window of the given size, or leaves them. The size is
+  // taken at the DPI of the monitor the list goes to.
+  void setCaretPosition(const SizeAtDpi& listSize);
   void setdX(std::int32_t X);
   void setdY(std::int32_t Y);
   std::int32_t getdX() const { return dX; }
@@ -37,17 +38,17 @@ class CaretLocator {
   // How long a caret source that asks the foreign application may take before it is skipped.
   static constexpr std::uint32_t kSourceBoundMs = kCaretSourceBoundMs;
 
-  std::int32_t listPosX = 0;  // twips
-  std::int32_t listPosY = 0;  // twips
-  std::int32_t workAreaLimitX = 0;  // twips
-  std::int32_t workAreaLimitY = 0;  // twips
+  double listPosX = 0;        // pixels
+  double listPosY = 0;        // pixels
+  double workAreaLimitX = 0;  // pixels
+  double workAreaLimitY = 0;  // pixels
 
  private:
-  void locateAtCaret(std::int32_t listWidthTwips, std::int32_t listHeightTwips);
-  void locateAtPointer(std::int32_t listWidthTwips, std::int32_t listHeightTwips);
-  // The twips factors from here on are those of the monitor holding the point.
+  void locateAtCaret(const SizeAtDpi& listSize);
+  void locateAtPointer(const SizeAtDpi& listSize);
+  // The windows follow the DPI of the monitor holding the point from here on.
   void followMonitorDpi(Point p);
-  // The work area of the monitor holding p, with the line from top to bottom (pixels) kept clear.
+  // The work area of the monitor holding p, with the line from top to bottom kept clear.
   PlacementArea areaAround(Point p, std::int32_t lineTop, std::int32_t lineBottom);
 
   WindowPort& windows_;
@@ -59,7 +60,8 @@ class CaretLocator {
   bool located_ = false;
   bool password_ = false;
   Point lastPoint_;
-  PlacementArea area_;  // around lastPoint_, in the twips of its monitor
+  PlacementArea area_;  // around lastPoint_
+  Dpi measuredDpi_;      // the DPI the work-area limits were measured at
 };
 
 }  // namespace tlw

@@ -12,7 +12,10 @@ constexpr std::int32_t kLabelPadding = 100;  // twips: the label sits at (50, 50
 }  // namespace
 
 DescriptionPopup::DescriptionPopup(WindowPort& windows, const CaretLocator& locator)
-    : windows_(windows), locator_(locator) {}
+    : windows_(windows), locator_(locator) {
+  const Dpi dpi = windows_.currentDpi();
+  bounds_ = {0, 0, twipsAt(kDesignWidth, dpi.x), twipsAt(kDesignHeight, dpi.y)};
+}
 
 void DescriptionPopup::setText(std::u16string& str) {
   str = makeLinefeed(str);
@@ -25,8 +28,9 @@ void DescriptionPopup::setText(std::u16string& str) {
 
 void DescriptionPopup::measure() {
   const Size label = windows_.showPopup(PopupWindowView{}.withText(caption_));
-  bounds_.width = pixelsToTwips(label.width, twipsPerPixelX(windows_)) + kLabelPadding;
-  bounds_.height = pixelsToTwips(label.height, twipsPerPixelY(windows_)) + kLabelPadding;
+  const Dpi dpi = windows_.currentDpi();
+  bounds_.width = label.width + twipsAt(kLabelPadding, dpi.x);
+  bounds_.height = label.height + twipsAt(kLabelPadding, dpi.y);
 }
 
 void DescriptionPopup::form2_visible(bool flag) {
@@ -41,7 +45,7 @@ void DescriptionPopup::form2_visible(bool flag) {
 }
 
 void DescriptionPopup::place() {
-  const TwipsRect r = placePopup(listBounds(), bounds_.width, bounds_.height, locator_.placementArea());
+  const LayoutRect r = placePopup(listBounds(), bounds_.width, bounds_.height, locator_.placementArea());
   bounds_.left = r.left;
   bounds_.top = r.top;
 }
@@ -51,16 +55,14 @@ void DescriptionPopup::hide() {
   visible_ = false;
 }
 
-TwipsRect DescriptionPopup::listBounds() const {
+LayoutRect DescriptionPopup::listBounds() const {
   if (list_ != nullptr) return list_->bounds();
   // Without the list object, read the window itself.
   const std::optional<Rect> place = windows_.listState().place;
   if (!place) return {};
-  return toTwips(*place, twipsPerPixelX(windows_), twipsPerPixelY(windows_));
+  return LayoutRect::of(*place);
 }
 
-void DescriptionPopup::pushGeometry() {
-  windows_.showPopup(PopupWindowView{}.withPlace(toPixels(bounds_, windows_)));
-}
+void DescriptionPopup::pushGeometry() { windows_.showPopup(PopupWindowView{}.withPlace(windowRect(bounds_))); }
 
 }  // namespace tlw

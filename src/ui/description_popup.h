@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/desktop.h"
-#include "ui/twips.h"
+#include "ui/layout.h"
 
 namespace tlw {
 
@@ -28,22 +28,22 @@ class DescriptionPopup {
   bool isVisible() const { return visible_; }
   void hide();  // hides the box directly
   const std::u16string& caption() const { return caption_; }
-  TwipsRect bounds() const { return bounds_; }  // current place and size, twips
+  LayoutRect bounds() const { return bounds_; }  // current place and size, pixels
 
-  static constexpr std::int32_t kDesignWidth = 3270;   // twips
-  static constexpr std::int32_t kDesignHeight = 2175;  // twips
+  static constexpr std::int32_t kDesignWidth = 3270;   // twips: 218 px at 100 %
+  static constexpr std::int32_t kDesignHeight = 2175;  // twips: 145 px at 100 %
 
  private:
   void measure();
   void place();  // beside the list, for the current size
-  TwipsRect listBounds() const;
+  LayoutRect listBounds() const;
   void pushGeometry();
 
   WindowPort& windows_;
   const CaretLocator& locator_;
   const CandidateList* list_ = nullptr;
   std::u16string caption_;
-  TwipsRect bounds_{0, 0, kDesignWidth, kDesignHeight};
+  LayoutRect bounds_;
   bool visible_ = false;
 };
 

@@ -7,33 +7,32 @@ namespace tlw {
 namespace {
 
 // pos moved so that [pos, pos + size) lies within [lo, hi); the low end wins when it cannot.
-std::int32_t clampSpan(std::int32_t pos, std::int32_t size, std::int32_t lo, std::int32_t hi) {
+double clampSpan(double pos, double size, double lo, double hi) {
   if (pos + size > hi) pos = hi - size;
   return std::max(pos, lo);
 }
 
-std::int32_t right(const TwipsRect& r) { return r.left + r.width; }
-std::int32_t bottom(const TwipsRect& r) { return r.top + r.height; }
+double right(const LayoutRect& r) { return r.right(); }
+double bottom(const LayoutRect& r) { return r.bottom(); }
 
 struct Band {
-  std::int32_t top;
-  std::int32_t bottom;
-  std::int32_t size() const { return bottom - top; }
+  double top;
+  double bottom;
+  double size() const { return bottom - top; }
 };
 
 }  // namespace
 
-TwipsRect placeList(std::int32_t left, std::int32_t below, std::int32_t above, std::int32_t width,
-                    std::int32_t height, const PlacementArea& area) {
-  const TwipsRect& work = area.work;
-  TwipsRect r{clampSpan(left, width, work.left, right(work)), below, width, height};
+LayoutRect placeList(double left, double below, double above, double width, double height, const PlacementArea& area) {
+  const LayoutRect& work = area.work;
+  LayoutRect r{clampSpan(left, width, work.left, right(work)), below, width, height};
   if (below + height > bottom(work)) {
     if (above >= work.top) {
       r.top = above;
     } else {
       // No room on either side of the line: the side with more room, as far from it as it goes.
-      const std::int32_t lineTop = area.hasLine ? area.lineTop : above + height;
-      const std::int32_t lineBottom = area.hasLine ? area.lineBottom : below;
+      const double lineTop = area.hasLine ? area.lineTop : above + height;
+      const double lineBottom = area.hasLine ? area.lineBottom : below;
       r.top = bottom(work) - lineBottom >= lineTop - work.top ? bottom(work) - height : work.top;
     }
   }
@@ -42,8 +41,8 @@ TwipsRect placeList(std::int32_t left, std::int32_t below, std::int32_t above, s
   return r;
 }
 
-TwipsRect placePopup(const TwipsRect& list, std::int32_t width, std::int32_t height, const PlacementArea& area) {
-  const TwipsRect& work = area.work;
+LayoutRect placePopup(const LayoutRect& list, double width, double height, const PlacementArea& area) {
+  const LayoutRect& work = area.work;
   // The room on the list's side of the line.
   const bool listBelow = !area.hasLine || list.top >= area.lineTop;
   Band room{work.top, bottom(work)};
@@ -53,13 +52,13 @@ TwipsRect placePopup(const TwipsRect& list, std::int32_t width, std::int32_t hei
       room.bottom = std::min(room.bottom, area.lineTop);
   }
   const bool fitsBeside = height <= room.size();
-  const std::int32_t besideTop = clampSpan(list.top, height, room.top, room.bottom);
+  const double besideTop = clampSpan(list.top, height, room.top, room.bottom);
 
   // Right of the list, tops aligned where the room allows.
   if (fitsBeside && right(list) + width <= right(work)) return {right(list), besideTop, width, height};
   // Past the list, away from the line.
   if (width <= work.width) {
-    const std::int32_t left = clampSpan(list.left, width, work.left, right(work));
+    const double left = clampSpan(list.left, width, work.left, right(work));
     if (listBelow && bottom(list) + height <= room.bottom) return {left, bottom(list), width, height};
     if (!listBelow && list.top - height >= room.top) return {left, list.top - height, width, height};
   }
@@ -74,7 +73,7 @@ TwipsRect placePopup(const TwipsRect& list, std::int32_t width, std::int32_t hei
       return {clampSpan(list.left, width, work.left, right(work)), listBelow ? across.bottom - height : across.top,
               width, height};
   }
-  TwipsRect r{clampSpan(right(list), width, work.left, right(work)), besideTop, width, height};
+  LayoutRect r{clampSpan(right(list), width, work.left, right(work)), besideTop, width, height};
   if (!fitsBeside) r.top = clampSpan(list.top, height, work.top, bottom(work));
   return r;
 }

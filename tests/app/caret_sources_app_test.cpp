@@ -148,11 +148,11 @@ TEST(CaretSourcesApp, OnAMonitorAtAnotherScaleTheListKeepsItsPhysicalSizeAndRows
     EXPECT_EQ((Size{r.width(), r.height()}), c.list) << c.dpi;
     EXPECT_EQ(s.desktop.listRowHeight(), c.rowHeight) << c.dpi;
     EXPECT_EQ(s.desktop.listRowsShown(), 9) << c.dpi << ": the same rows at every scale";
-    // The description box beside it grew with the font: its twips are those of 100 %.
+    // The description box beside it grew with the font: at 100 % it is the box's own size.
     ASSERT_TRUE(s.popupVisible());
     const Rect p = s.desktop.programWindowRect(SimDesktop::kPopupWindow);
     EXPECT_EQ(p.left, r.right) << c.dpi;
-    EXPECT_NEAR(p.width() * 96.0 / c.dpi, s.app->popup.bounds().width / 15.0, 1.0) << c.dpi;
+    EXPECT_NEAR(p.width() * 96.0 / c.dpi, s.app->popup.bounds().width * 96.0 / c.dpi, 1.0) << c.dpi;
 
     // Back on the first monitor: 100 % again.
     closeList(s);

@@ -114,7 +114,7 @@ TEST_F(ListTest, ShownAtTheCaretWithTheSixHotkeysRegisteredOnce) {
   EXPECT_EQ(state.exactMatchText, u"a");
   const Point at = caretPlace();
   EXPECT_EQ(listRect(), (Rect{at.x, at.y, at.x + 139, at.y + 150}));
-  EXPECT_EQ(list.bounds(), (TwipsRect{at.x * 15, at.y * 15, 2085, 2250}));
+  EXPECT_EQ(list.bounds(), (LayoutRect{double(at.x), double(at.y), 139, 150}));  // 2085 x 2250 twips
 
   const auto keys = navigationHotkeys();
   ASSERT_EQ(keys.size(), 6u);
@@ -313,7 +313,8 @@ TEST_F(ListTest, MovesDoNothingWhileHiddenAndKeepThePopupsVisibility) {
   EXPECT_EQ(list.selectedRowText(), u"br");
   EXPECT_TRUE(popup.isVisible());
   EXPECT_EQ(popup.caption(), u"");
-  EXPECT_EQ(popup.bounds().width, 100);
+  EXPECT_DOUBLE_EQ(popup.bounds().width, 100 / 15.0);  // 100 twips
+  EXPECT_EQ(popupRect().width(), 7);
   popup.form2_visible(true);  // an empty caption hides it
   EXPECT_FALSE(popup.isVisible());
   list.listMoveUp();
@@ -329,16 +330,16 @@ TEST_F(ListTest, MovesDoNothingWhileHiddenAndKeepThePopupsVisibility) {
 
 TEST_F(ListTest, ResizeKeepsTheListBoxFillingTheWindow) {
   list.setSizePixels(147, 158);
-  EXPECT_EQ(list.bounds().width, 147 * 15);
-  EXPECT_EQ(list.bounds().height, 158 * 15);
+  EXPECT_EQ(list.bounds().width, 147);
+  EXPECT_EQ(list.bounds().height, 158);
   EXPECT_EQ(listRect().width(), 147);
   EXPECT_EQ(sim.listBoxRect(), (Rect{0, 0, (147 * 15 - 70 + 7) / 15, 158}));
   EXPECT_EQ(list.sizePixels(), (Size{147, 158}));
 
   sim.userResizesList(250, 330);
   list.onResize();
-  EXPECT_EQ(list.bounds().width, 250 * 15);
-  EXPECT_EQ(list.listBoxHeight(), 330 * 15);
+  EXPECT_EQ(list.bounds().width, 250);
+  EXPECT_EQ(list.listBoxHeight(), 330);
   EXPECT_EQ(list.pageSize(), (330 * 15 - 60) / 180);
   EXPECT_EQ(sim.listBoxRect(), (Rect{0, 0, 245, 330}));  // 3750 - 70 twips is 245.3 px
   EXPECT_EQ(list.sizePixels(), (Size{250, 330}));

@@ -104,65 +104,6 @@ while read -r _ t; do start_order+=("$t"); done < <(
     i=$((i + 1))
   done | sort -k1,1nr)
 
-out=$(mktemp -d "${TMPDIR:-/tmp}/tlw-e2e-run.XXXXXX")
-declare -A pid_name=() t_start=() rc_of=() secs_of=()
-running=0
-stop() {
-  local p
-  for p in "${!pid_name[@]}"; do kill -TERM "$p" 2>/dev/null; done
-  wait
-  rm -rf "$out"
-  exit 130
-}
-trap stop INT TERM
-
-passed=0
-failed=0
-failed_names=()
-next_report=0
-report_ready() {
-  # Prints, in report order, every script whose turn has come and that has ended.
-  while [ "$next_report" -lt ${#tests[@]} ]; do
-    local n
-    n=$(basename "${tests[$next_report]}" .sh)
-    [ -n "${rc_of[$n]:-}" ] || return 0
-    echo "=== e2e $n"
-    cat "$out/$n.out"
-    if [ "${rc_of[$n]}" -eq 0 ]; then
-      passed=$((passed + 1))
-      echo "=== e2e $n: ok (${secs_of[$n]} s)"
-    else
-      failed=$((failed + 1))
-      failed_names+=("$n")
-      echo "=== e2e $n: FAILED (${secs_of[$n]} s)"
-    fi
-    next_report=$((next_report + 1))
-  done
-}
-
-reap() {
-  local pid rc n
-  wait -n -p pid
-  rc=$?
-  n=${pid_name[$pid]}
-  unset "pid_name[$pid]"
-  rc_of[$n]=$rc
-  secs_of[$n]=$((SECONDS - t_start[$n]))
-  running=$((running - 1))
-}
-
-# start_when_free NAME SCRIPT LIMIT: waits until fewer than LIMIT run, then starts the script.
-start_when_free() {
-  while [ "$running" -ge "$3" ]; do
-    reap
-    report_ready
-  done
-  t_start[$1]=$SECONDS
-  bash "$2" >"$out/$1.out" 2>&1 </dev/null &
-  pid_name[$!]=$1
-  running=$((running + 1))
-}
-
 alone_list=" $alone "
 parallel=()
 by_itself=()
@@ -173,20 +114,16 @@ done
 if [ "$jobs" -gt 1 ]; then
   echo "e2e: ${#parallel[@]} scripts, $jobs at a time (E2E_JOBS overrides); then ${#by_itself[@]} alone: ${alone:-none}"
 fi
-t_all=$SECONDS
-for t in "${parallel[@]}"; do start_when_free "$(basename "$t" .sh)" "$t" "$jobs"; done
-for t in "${by_itself[@]}"; do start_when_free "$(basename "$t" .sh)" "$t" 1; done
-while [ "$running" -gt 0 ]; do
-  reap
-  report_ready
-done
-report_ready
+. "$ROOT/tests/parallel.sh"
+report=()
+for t in "${tests[@]}"; do report+=("$(basename "$t" .sh)"); done
+par_begin e2e "${report[@]}"
+for t in "${parallel[@]}"; do par_start "$(basename "$t" .sh)" "$jobs" bash "$t"; done
+for t in "${by_itself[@]}"; do par_start "$(basename "$t" .sh)" 1 bash "$t"; done
+par_wait
 
 # Only a whole run's timings guide the next start order.
 if [ $# -eq 0 ]; then
-  for n in "${!secs_of[@]}"; do echo "$n ${secs_of[$n]}"; done | sort >"$times_file.tmp" && mv "$times_file.tmp" "$times_file"
+  for n in "${!PAR_SECS[@]}"; do echo "$n ${PAR_SECS[$n]}"; done | sort >"$times_file.tmp" && mv "$times_file.tmp" "$times_file"
 fi
-rm -rf "$out"
-echo "e2e: all scripts in $((SECONDS - t_all)) s"
-echo "e2e: $passed passed, $failed failed"
-[ "$failed" -eq 0 ] || { echo "e2e failed: ${failed_names[*]}"; exit 1; }
+par_end

@@ -242,8 +242,9 @@ TEST(SettingsFile, SizesFollowTheDisplayFactor) {
   p.desktop.setTwipsPerPixel(12, 12);  // 120 dpi
   p.folder.write("tagloomweaver.ini", "[Tagloomweaver]\r\nListWidth=201\r\nListHeight=99\r\n");
   p.readSettings();
-  EXPECT_EQ(p.list.bounds().width, 201 * 12);
-  EXPECT_EQ(p.list.bounds().height, 99 * 12);
+  EXPECT_EQ(p.list.bounds().width, 201);
+  EXPECT_EQ(p.list.bounds().height, 99);
+  EXPECT_EQ(p.desktop.programWindowRect(sim::SimDesktop::kMainWindow).width(), 201);
   p.writeSettings();
   EXPECT_EQ(p.iniValue("ListWidth"), "201");
   EXPECT_EQ(p.iniValue("ListHeight"), "99");

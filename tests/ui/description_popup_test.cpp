@@ -10,7 +10,8 @@ namespace {
 
 using uitest::FakeDesktop;
 
-// One twip per pixel keeps the placement arithmetic readable; the label is 7 px a character.
+// One twip per pixel (1,440 DPI) keeps the placement arithmetic readable: the box's 100 twips of
+// padding are 100 px. The label is 7 px a character.
 struct PopupTest : ::testing::Test {
   FakeDesktop desktop;
   Options options;
@@ -40,11 +41,12 @@ TEST_F(PopupTest, SetTextDecodesEscapesAndSizesTheBoxToTheLabel) {
   EXPECT_EQ(desktop.rect(FakeDesktop::kPopup).width(), 170);
   EXPECT_FALSE(popup.isVisible()) << "setText does not show the box";
 
-  // At 15 twips per pixel the label's pixels become twips first.
+  // At 96 DPI the padding is 100 twips of that DPI, 6.7 px.
   desktop.tppX = desktop.tppY = 15.0;
   describe(u"abc");
-  EXPECT_EQ(popup.bounds().width, 3 * 7 * 15 + 100);
-  EXPECT_EQ(popup.bounds().height, 12 * 15 + 100);
+  EXPECT_DOUBLE_EQ(popup.bounds().width, 3 * 7 + 100 / 15.0);
+  EXPECT_DOUBLE_EQ(popup.bounds().height, 12 + 100 / 15.0);
+  EXPECT_EQ(desktop.rect(FakeDesktop::kPopup).width(), 28);
 }
 
 TEST_F(PopupTest, PlacedRightThenBelowThenLeftOfTheList) {
@@ -124,7 +126,7 @@ TEST_F(PopupTest, OnASecondMonitorTheLimitsAreThatMonitorsWorkArea) {
   };
   desktop.focusRect = {12000, 1000, 14000, 2000};
   desktop.caret = {100, 100};
-  locator.setCaretPosition(2085, 2250);
+  locator.setCaretPosition(SizeAtDpi{2085, 2250, Dpi{1440, 1440}});
   listAt(locator.listPosX, locator.listPosY);
   describe(u"0123456789");
   popup.form2_visible(true);
@@ -133,7 +135,7 @@ TEST_F(PopupTest, OnASecondMonitorTheLimitsAreThatMonitorsWorkArea) {
 
   // At that monitor's right edge the same rules send it below, then left.
   desktop.focusRect = {17800, 1000, 19000, 2000};
-  locator.setCaretPosition(2085, 2250);
+  locator.setCaretPosition(SizeAtDpi{2085, 2250, Dpi{1440, 1440}});
   listAt(locator.listPosX, locator.listPosY);
   popup.form2_visible(true);
   EXPECT_EQ(popup.bounds().left, locator.listPosX);

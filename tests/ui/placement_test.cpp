@@ -5,25 +5,26 @@
 namespace tlw {
 namespace {
 
-// A 1280 x 1024 px screen at 15 twips per pixel whose task bar takes the bottom 40 px.
+// A 1280 x 1024 screen whose task bar takes the bottom 40, in units of a fifteenth (the placement
+// is the same arithmetic in any unit; a fifteenth of a pixel is a twip at 100 %).
 constexpr std::int32_t kTpp = 15;
-const TwipsRect kWork{0, 0, 1280 * kTpp, 984 * kTpp};
+const LayoutRect kWork{0, 0, 1280 * kTpp, 984 * kTpp};
 constexpr std::int32_t kListW = 2085;
 constexpr std::int32_t kListH = 2250;
 
-std::int32_t right(const TwipsRect& r) { return r.left + r.width; }
-std::int32_t bottom(const TwipsRect& r) { return r.top + r.height; }
+double right(const LayoutRect& r) { return r.right(); }
+double bottom(const LayoutRect& r) { return r.bottom(); }
 
-bool inside(const TwipsRect& r, const TwipsRect& work) {
+bool inside(const LayoutRect& r, const LayoutRect& work) {
   return r.left >= work.left && r.top >= work.top && right(r) <= right(work) && bottom(r) <= bottom(work);
 }
-bool coversLine(const TwipsRect& r, const PlacementArea& a) { return r.top < a.lineBottom && bottom(r) > a.lineTop; }
+bool coversLine(const LayoutRect& r, const PlacementArea& a) { return r.top < a.lineBottom && bottom(r) > a.lineTop; }
 
 // The caret's line from y to y + 20 px, the list placed for it as the locator does.
-PlacementArea lineAt(std::int32_t yPx, const TwipsRect& work = kWork) {
-  return PlacementArea{work, true, yPx * kTpp, (yPx + 20) * kTpp};
+PlacementArea lineAt(std::int32_t yPx, const LayoutRect& work = kWork) {
+  return PlacementArea{work, true, double(yPx * kTpp), double((yPx + 20) * kTpp)};
 }
-TwipsRect listFor(std::int32_t xPx, const PlacementArea& a, std::int32_t w = kListW, std::int32_t h = kListH) {
+LayoutRect listFor(std::int32_t xPx, const PlacementArea& a, std::int32_t w = kListW, std::int32_t h = kListH) {
   return placeList(xPx * kTpp, a.lineBottom, a.lineBottom - 300 - h, w, h, a);
 }
 
@@ -31,10 +32,10 @@ TEST(Placement, TheListStaysInsideTheWorkAreaBesideTheLine) {
   struct Case {
     const char* where;
     std::int32_t x, y;  // caret, px
-    TwipsRect work;
-    TwipsRect list;
+    LayoutRect work;
+    LayoutRect list;
   };
-  const TwipsRect second{1280 * kTpp, 0, 1920 * kTpp, 1040 * kTpp};
+  const LayoutRect second{1280 * kTpp, 0, 1920 * kTpp, 1040 * kTpp};
   const Case cases[] = {
       {"room below", 100, 200, kWork, {100 * kTpp, 220 * kTpp, kListW, kListH}},
       {"right edge", 1250, 200, kWork, {1280 * kTpp - kListW, 220 * kTpp, kListW, kListH}},
@@ -49,7 +50,7 @@ TEST(Placement, TheListStaysInsideTheWorkAreaBesideTheLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     const PlacementArea a = lineAt(c.y, c.work);
-    const TwipsRect list = listFor(c.x, a);
+    const LayoutRect list = listFor(c.x, a);
     EXPECT_EQ(list, c.list);
     EXPECT_TRUE(inside(list, c.work));
   }
@@ -86,8 +87,8 @@ TEST(Placement, TheDescriptionGoesRightThenPastThenLeftOfTheList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     const PlacementArea a = lineAt(c.y);
-    const TwipsRect list = listFor(c.x, a);
-    const TwipsRect box = placePopup(list, w, c.popupH, a);
+    const LayoutRect list = listFor(c.x, a);
+    const LayoutRect box = placePopup(list, w, c.popupH, a);
     EXPECT_EQ(box.left, c.left);
     EXPECT_EQ(box.top, c.top);
     EXPECT_TRUE(inside(box, kWork));
@@ -98,17 +99,17 @@ TEST(Placement, TheDescriptionGoesRightThenPastThenLeftOfTheList) {
 TEST(Placement, NoCaretPlaceEverPutsEitherWindowOffTheWorkAreaOrTheBoxOverTheLine) {
   // Every caret place on a grid, on a primary work area with the task bar on the left and on a
   // monitor left of it, for small, wide and tall boxes.
-  const TwipsRect works[] = {{60 * kTpp, 0, 1220 * kTpp, 1024 * kTpp}, {-1920 * kTpp, -200 * kTpp, 1920 * kTpp, 1040 * kTpp}};
+  const LayoutRect works[] = {{60 * kTpp, 0, 1220 * kTpp, 1024 * kTpp}, {-1920 * kTpp, -200 * kTpp, 1920 * kTpp, 1040 * kTpp}};
   const std::pair<std::int32_t, std::int32_t> boxes[] = {{50 * kTpp, 20 * kTpp}, {600 * kTpp, 60 * kTpp}, {200 * kTpp, 400 * kTpp}};
   int placed = 0;
-  for (const TwipsRect& work : works) {
+  for (const LayoutRect& work : works) {
     for (std::int32_t y = work.top / kTpp - 30; y <= bottom(work) / kTpp + 10; y += 7) {
       for (std::int32_t x = work.left / kTpp - 30; x <= right(work) / kTpp + 10; x += 13) {
         const PlacementArea a = lineAt(y, work);
-        const TwipsRect list = listFor(x, a);
+        const LayoutRect list = listFor(x, a);
         ASSERT_TRUE(inside(list, work)) << x << "," << y;
         for (const auto& [w, h] : boxes) {
-          const TwipsRect box = placePopup(list, w, h, a);
+          const LayoutRect box = placePopup(list, w, h, a);
           ASSERT_TRUE(inside(box, work)) << x << "," << y << " box " << w << "x" << h;
           // Where the line itself lies inside the work area, the box keeps off it.
           if (a.lineTop >= work.top && a.lineBottom <= bottom(work)) {
@@ -124,8 +125,8 @@ TEST(Placement, NoCaretPlaceEverPutsEitherWindowOffTheWorkAreaOrTheBoxOverTheLin
 
 TEST(Placement, WithoutALineTheBoxOnlyStaysInsideTheWorkArea) {
   const PlacementArea a{kWork};
-  const TwipsRect list{1280 * kTpp - kListW, 984 * kTpp - kListH, kListW, kListH};
-  const TwipsRect box = placePopup(list, 100 * kTpp, 30 * kTpp, a);
+  const LayoutRect list{1280 * kTpp - kListW, 984 * kTpp - kListH, kListW, kListH};
+  const LayoutRect box = placePopup(list, 100 * kTpp, 30 * kTpp, a);
   EXPECT_EQ(box.left, list.left - 100 * kTpp) << "no room right or below: left of the list";
   EXPECT_EQ(box.top, list.top);
 }

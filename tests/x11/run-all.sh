@@ -69,63 +69,6 @@ fi
 # themselves, not beside scripts that start editors.
 alone=${X11_ALONE-fast_typing key_repeat}
 
-out=$(mktemp -d "${TMPDIR:-/tmp}/tlw-x11-run.XXXXXX")
-declare -A pid_name=() t_start=() rc_of=() secs_of=()
-running=0
-stop() {
-  local p
-  for p in "${!pid_name[@]}"; do kill -TERM "$p" 2>/dev/null; done
-  wait
-  rm -rf "$out"
-  exit 130
-}
-trap stop INT TERM
-
-passed=0
-failed=0
-failed_names=()
-next_report=0
-report_ready() {
-  while [ "$next_report" -lt ${#tests[@]} ]; do
-    local n
-    n=${tests[$next_report]}
-    [ -n "${rc_of[$n]:-}" ] || return 0
-    echo "=== x11 $n"
-    cat "$out/$n.out"
-    if [ "${rc_of[$n]}" -eq 0 ]; then
-      passed=$((passed + 1))
-      echo "=== x11 $n: ok (${secs_of[$n]} s)"
-    else
-      failed=$((failed + 1))
-      failed_names+=("$n")
-      echo "=== x11 $n: FAILED (${secs_of[$n]} s)"
-    fi
-    next_report=$((next_report + 1))
-  done
-}
-
-reap() {
-  local pid rc n
-  wait -n -p pid
-  rc=$?
-  n=${pid_name[$pid]}
-  unset "pid_name[$pid]"
-  rc_of[$n]=$rc
-  secs_of[$n]=$((SECONDS - t_start[$n]))
-  running=$((running - 1))
-}
-
-start_when_free() {  # NAME LIMIT
-  while [ "$running" -ge "$2" ]; do
-    reap
-    report_ready
-  done
-  t_start[$1]=$SECONDS
-  X11_WM=${wm_of[$1]:-${X11_WM:-}} bash "${script_of[$1]}" >"$out/$1.out" 2>&1 </dev/null &
-  pid_name[$!]=$1
-  running=$((running + 1))
-}
-
 alone_list=" $alone "
 parallel=()
 by_itself=()
@@ -133,16 +76,10 @@ for n in "${tests[@]}"; do
   if [ "$jobs" -gt 1 ] && [[ "$alone_list" == *" $n "* ]]; then by_itself+=("$n"); else parallel+=("$n"); fi
 done
 [ "$jobs" -gt 1 ] && echo "x11: ${#parallel[@]} scripts, $jobs at a time (X11_JOBS overrides); then ${#by_itself[@]} alone: ${alone:-none}"
-t_all=$SECONDS
-for n in "${parallel[@]}"; do start_when_free "$n" "$jobs"; done
-for n in "${by_itself[@]}"; do start_when_free "$n" 1; done
-while [ "$running" -gt 0 ]; do
-  reap
-  report_ready
-done
-report_ready
-
-rm -rf "$out"
-echo "x11: all scripts in $((SECONDS - t_all)) s"
-echo "x11: $passed passed, $failed failed"
-[ "$failed" -eq 0 ] || { echo "x11 failed: ${failed_names[*]}"; exit 1; }
+. "$ROOT/tests/parallel.sh"
+par_begin x11 "${tests[@]}"
+run() { X11_WM=${wm_of[$1]:-${X11_WM:-}} bash "${script_of[$1]}"; }
+for n in "${parallel[@]}"; do par_start "$n" "$jobs" run "$n"; done
+for n in "${by_itself[@]}"; do par_start "$n" 1 run "$n"; done
+par_wait
+par_end

@@ -75,6 +75,21 @@ using UniqueGlobal = Unique<traits::NullIsInvalid<HGLOBAL, traits::globalFree>>;
 using UniqueArgv = Unique<traits::NullIsInvalid<LPWSTR*, traits::localFree>>;  // CommandLineToArgvW
 using UniqueRegKey = Unique<traits::NullIsInvalid<HKEY, traits::regCloseKey>>;  // RegOpenKeyEx, RegCreateKeyEx
 
+// A timer of the calling thread's own queue (SetTimer without a window; its WM_TIMER comes with
+// no window), killed when the object goes.
+class ThreadTimer {
+ public:
+  explicit ThreadTimer(UINT intervalMs) : id_(SetTimer(nullptr, 0, intervalMs, nullptr)) {}
+  ~ThreadTimer() {
+    if (id_ != 0) KillTimer(nullptr, id_);
+  }
+  ThreadTimer(const ThreadTimer&) = delete;
+  ThreadTimer& operator=(const ThreadTimer&) = delete;
+
+ private:
+  UINT_PTR id_;
+};
+
 // A window's client-area DC (GetDC), or with whole = true its window DC (GetWindowDC).
 class WindowDc {
  public:

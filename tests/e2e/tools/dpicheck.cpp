@@ -1,6 +1,6 @@
 // dpicheck.exe: the program's own windows on the real desktop at 100 %, 150 % and 200 %, as when
 // the caret is on a monitor at that scale: the desktop is switched to each DPI, the list is given
-// its default size in twips (147 x 158 px at 100 %) and twenty rows, the popup a description.
+// its default size (147 x 158 px at 100 %, kept in inches) and twenty rows, the popup a description.
 // Prints one line per DPI:
 //   "dpi=D list=W,H box=W,H row=R rows=N label=W,H"
 // (the list window, its list box, a row's height, the whole rows shown, the popup label's size).
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/win32/win32_desktop.h"
-#include "ui/twips.h"
+#include "ui/layout.h"
 
 namespace {
 
@@ -32,13 +32,15 @@ int wmain() {
   std::vector<std::u16string> rows;
   for (int i = 0; i < 20; ++i) rows.push_back(u"row " + std::u16string(1, static_cast<char16_t>(u'a' + i)));
   desktop.setListRows(rows);
-  const tlw::TwipsRect list{0, 0, 147 * 15, 158 * 15};
+  const tlw::SizeAtDpi list{147, 158, tlw::Dpi{96, 96}};
   for (std::uint32_t dpi : {96u, 144u, 192u}) {
     desktop.useDpi(dpi);
-    const tlw::Rect px = tlw::toPixels(list, tlw::twipsPerPixelX(desktop), tlw::twipsPerPixelY(desktop));
-    desktop.moveProgramWindow(desktop.mainWindow(), px);
-    desktop.resizeListBox(tlw::Rect{0, 0, tlw::twipsToPixels(list.width - 70, tlw::twipsPerPixelX(desktop)),
-                                    tlw::twipsToPixels(list.height, tlw::twipsPerPixelY(desktop))});
+    const tlw::Dpi at = desktop.currentDpi();
+    const tlw::LayoutRect place{0, 0, list.widthAt(at), list.heightAt(at)};
+    desktop.moveProgramWindow(desktop.mainWindow(), tlw::windowRect(place));
+    // The list box is 70 twips narrower than the window.
+    desktop.resizeListBox(tlw::Rect{0, 0, tlw::wholePixels(place.width - tlw::twipsAt(70, at.x)),
+                                    tlw::wholePixels(place.height)});
     RECT window{}, box{};
     GetWindowRect(tlw::win32::Win32Desktop::hwndOf(desktop.mainWindow()), &window);
     GetWindowRect(desktop.listBoxHandle(), &box);
