@@ -766,6 +766,11 @@ bool KeyCapture::grabKeyboard() {
 
 void KeyCapture::closeGate() {
   if (holding_ || !running_) return;
+  // A hotkey's press has made its passive grab (on the root) active: the focus window was told
+  // the keyboard went to the root, and hears nothing of a grab of ours taking over from it, so
+  // the editor would count itself without the focus (and say so on the accessibility bus) until
+  // ours ends. The passive grab goes first; ours on the focus window leaves the editor focused.
+  if (ownGrabKey_ != 0) XUngrabKeyboard(display_, CurrentTime);
   // Another client's grab (an open menu) has the keys anyway: the grab fails and nothing waits.
   if (!grabKeyboard()) return;
   holding_ = true;
