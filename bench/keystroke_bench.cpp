@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "app/app.h"
 #include "rig/parts.h"
+#include "sim/sim_desktop.h"
 
 namespace {
 
@@ -178,6 +180,50 @@ void BM_HookKeystroke(benchmark::State& state) {
                                                     benchmark::Counter::OneK::kIs1000);
 }
 BENCHMARK(BM_HookKeystroke)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+// One key through the whole program on the simulated desktop, woken by the key hook: the App's
+// questions of where the key goes (the window in front, its application and rule, the input
+// method), the poller, the typing machine and the writer. The simulated desktop's own time is in
+// the figure too (each key is handled in the next millisecond of its clock). Arg: 0, "hello",
+// space and Enter outside any tag; 1, "<tab", Esc, "<di", Esc.
+void BM_AppKeystroke(benchmark::State& state) {
+  tlw::sim::SimDesktop desk(TLW_SOURCE_DIR "/tests/fixtures/basic");
+  tlw::App app(desk);
+  if (!app.start() || !app.keyWakeActive()) {
+    state.SkipWithError("the program did not start with the key wake");
+    return;
+  }
+  struct Stroke {
+    std::uint8_t vk;
+    bool shift;
+  };
+  const std::vector<Stroke> plain = {{'H', false}, {'E', false}, {'L', false}, {'L', false}, {'O', false},
+                                     {32, false}, {13, false}};
+  const std::vector<Stroke> element = {{188, true}, {'T', false}, {'A', false}, {'B', false}, {27, false},
+                                       {188, true}, {'D', false}, {'I', false}, {27, false}};
+  const std::vector<Stroke>& round = state.range(0) == 1 ? element : plain;
+  std::size_t keystrokes = 0;
+  for (auto _ : state) {
+    for (const Stroke& s : round) {
+      if (s.shift) desk.pressKey(16);
+      desk.pressKey(s.vk);
+      desk.advance(1);
+      desk.releaseKey(s.vk);
+      if (s.shift) desk.releaseKey(16);
+      desk.advance(1);
+    }
+    keystrokes += round.size();
+  }
+  std::size_t spells = 0;
+  for (const std::string& line : desk.logLines())
+    if (line.rfind("SPELL ", 0) == 0) ++spells;
+  if (spells != keystrokes) state.SkipWithError("a key gave no spell, or more than one");
+  state.SetItemsProcessed(static_cast<std::int64_t>(keystrokes));
+  state.counters["per_key"] = benchmark::Counter(static_cast<double>(keystrokes),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                    benchmark::Counter::OneK::kIs1000);
+}
+BENCHMARK(BM_AppKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

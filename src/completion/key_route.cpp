@@ -21,7 +21,7 @@ KeyRoute::Front KeyRoute::askFront() {
   return Front{now.window, now.focus, now.own, std::nullopt};
 }
 
-const FrontApplication& KeyRoute::applicationOf(Front& front) {
+FrontApplication& KeyRoute::applicationOf(Front& front) {
   if (!front.application) front.application = desktop_.applicationOf(front.window);
   return *front.application;
 }
@@ -105,7 +105,8 @@ bool KeyRoute::frontKeepsKeys() {
 }
 
 bool KeyRoute::frontKeepsKeys(Front& front) {
-  FrontApplication app = applicationOf(front);
+  // Marked in the key's own answer: the focus is a password field for the rest of this key.
+  FrontApplication& app = applicationOf(front);
   // A password field that only the caret source told of stays one while the focus stays there.
   if (locator_.inPasswordField()) {
     const WindowHandle focus = front.focus;
@@ -121,11 +122,12 @@ bool KeyRoute::frontKeepsKeys(Front& front) {
   }
   const bool off = appRules_.offFor(app);
   // Said once per change, for the log's reader and the end-to-end tests.
-  const std::u16string who = app.program + u" " + app.windowClass + (app.passwordFocus ? u" password" : u"");
-  if (who != loggedFront_ || off != loggedFrontOff_) {
-    loggedFront_ = who;
+  if (!loggedFront_ || app.program != loggedFront_->program || app.windowClass != loggedFront_->windowClass ||
+      app.passwordFocus != loggedFront_->passwordFocus || off != loggedFrontOff_) {
+    loggedFront_ = app;
     loggedFrontOff_ = off;
-    desktop_.log(std::string(off ? "APP OFF " : "APP ON ") + utf16ToUtf8(who));
+    desktop_.log(std::string(off ? "APP OFF " : "APP ON ") + utf16ToUtf8(app.program) + " " +
+                 utf16ToUtf8(app.windowClass) + (app.passwordFocus ? " password" : ""));
   }
   if (off != hotkeys_.keysKeptForFront()) hotkeys_.keepKeysForFront(off);
   return off;

@@ -123,7 +123,7 @@ class KeyRoute {
     std::optional<FrontApplication> application;
   };
   Front askFront();
-  const FrontApplication& applicationOf(Front& front);
+  FrontApplication& applicationOf(Front& front);
 
   bool checkPlace(Front& front);
   bool frontKeepsKeys(Front& front);
@@ -150,7 +150,7 @@ class KeyRoute {
   // The window in front for the key being handled (admit's window).
   WindowHandle keyWindow_ = WindowHandle::None;
   // What the log last said of the application in front.
-  std::u16string loggedFront_;
+  std::optional<FrontApplication> loggedFront_;
   bool loggedFrontOff_ = false;
   // Where the caret source last said a password field has the focus (window, focus control).
   WindowHandle passwordWindow_ = WindowHandle::None;
