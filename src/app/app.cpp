@@ -9,8 +9,9 @@ namespace tlw {
 std::vector<std::u16string> applyStoredSettings(WindowPort& windows, SettingsFile& settingsFile, Settings& settings,
                                                 AppRules& appRules, CandidateList& list, CaretLocator& locator,
                                                 Language userLanguage) {
-  const std::optional<Rect> work = windows.primaryWorkArea();
-  settingsFile.setWorkArea(work ? std::optional<Size>(Size{work->width(), work->height()}) : std::nullopt);
+  const std::optional<MonitorInfo> primary = windows.monitor();
+  settingsFile.setWorkArea(primary ? std::optional<Size>(Size{primary->work.width(), primary->work.height()})
+                                   : std::nullopt);
   const StoredSettings stored = settingsFile.readIniFile(userLanguage);
   settings.load(stored.options, stored.hotkeys);
   const Options& options = settings.options();
@@ -147,12 +148,13 @@ bool App::start() {
   // Key events from the hook keep every keystroke in typed order, and the hook wakes the program
   // for each one: nothing runs while nobody types. Polling every 1 ms is the fallback.
   timer1_ = desktop.makeTimer([this] { onInputTimer(); });
-  if (desktop.startKeyHook()) {
+  const KeyHookStart hook = desktop.runKeyHook(true);
+  if (hook.hooked) {
     poller.setCaptureMode(CaptureMode::KeyEvents);
     wakeActive_ = keyWake_;
   }
   if (wakeActive_) {
-    if (!hookWatch.start()) desktop.log("KEY HOOK UNWATCHED: a dropped key hook would go unnoticed");
+    if (!hookWatch.start(hook.watched)) desktop.log("KEY HOOK UNWATCHED: a dropped key hook would go unnoticed");
     desktop.log("INPUT: key wake");
   } else {
     timer1On_ = true;
@@ -187,7 +189,7 @@ void App::shutDown() {
   hotkeysOn_ = false;
   popup.hide();
   dialog.close();
-  desktop.stopKeyHook();
+  desktop.runKeyHook(false);
   running_ = false;
   desktop.log("ENDED");
   desktop.quit(0);
@@ -206,12 +208,11 @@ void App::onInputTimer() {
     inputTick();
 }
 
-void App::onKeyEvents() {
+void App::onKeyboard(const KeyboardNews& news) {
+  if (news.inputAt != 0) hookWatch.onKeyboardInput(news.inputAt);
   // Without the wake the 1 ms tick reads the queue.
-  if (wakeActive_) runInput();
+  if (news.queued && wakeActive_) runInput();
 }
-
-void App::onKeyboardInput(std::uint64_t at) { hookWatch.onKeyboardInput(at); }
 
 void App::runInput() {
   // A wake inside a running tick is left to it: that tick either has not read the hook yet or
@@ -239,7 +240,7 @@ void App::afterEvent() {
 void App::fallBackToPolling() {
   desktop.log("KEYS POLLED: the key hook could not be installed again");
   wakeActive_ = false;
-  desktop.stopKeyHook();
+  desktop.runKeyHook(false);
   poller.setCaptureMode(CaptureMode::Polling);
   timer1On_ = true;
   timer1_->run(1, true);
@@ -352,8 +353,11 @@ std::u16string App::trayTipFor(WindowHandle window) {
   return kTitle + u" (" + text(Text::OffHere, options.language, app.program) + u")";
 }
 
-void App::onUserAction(UserAction action) {
+void App::onUserAction(UserAction action, HotkeyPress hotkey) {
   switch (action) {
+    case UserAction::HotkeyPressed:
+      onHotkey(hotkey.id, hotkey.vk);
+      return;
     case UserAction::TrayPointer:
     case UserAction::TrayMenuRequest:
       tray.onTrayEvent(action == UserAction::TrayMenuRequest ? TrayEvent::MenuRequest : TrayEvent::Pointer);

@@ -64,10 +64,9 @@ class App : public DesktopEvents {
   int inputTimerId() const { return timer1_ ? timer1_->id() : 0; }
 
   // DesktopEvents
-  void onUserAction(UserAction action) override;
-  void onHotkey(int id, std::uint8_t vk) override;
-  void onKeyEvents() override;
-  void onKeyboardInput(std::uint64_t at) override;
+  void onUserAction(UserAction action, HotkeyPress hotkey = {}) override;
+  void onHotkey(int id, std::uint8_t vk);
+  void onKeyboard(const KeyboardNews& news) override;
 
   // The parts, for tests and benchmarks.
   Desktop& desktop;

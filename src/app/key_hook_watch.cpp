@@ -8,9 +8,9 @@ namespace tlw {
 KeyHookWatch::KeyHookWatch(Desktop& desktop, std::function<void()> onLost)
     : desktop_(desktop), onLost_(std::move(onLost)) {}
 
-bool KeyHookWatch::start() {
+bool KeyHookWatch::start(bool inputWatched) {
   if (watching_) return true;
-  if (!desktop_.watchKeyboardInput()) return false;
+  if (!inputWatched) return false;
   if (!timer_) timer_ = desktop_.makeTimer([this] { onTimer(); });
   watching_ = true;
   lastInput_ = 0;
@@ -42,7 +42,7 @@ void KeyHookWatch::check() {
   if (lastInput_ <= hookLast + kLagMs) return;
   desktop_.log("desktop: the key hook saw no key for " + std::to_string(lastInput_ - hookLast) +
                " ms of keyboard input; installing it again");
-  if (desktop_.startKeyHook()) {  // running, it is installed again
+  if (desktop_.runKeyHook(true)) {  // running, it is installed again
     ++reinstalls_;
     desktop_.log("KEY HOOK REINSTALLED");
     return;

@@ -28,12 +28,13 @@ class KeyHookWatch {
   KeyHookWatch(const KeyHookWatch&) = delete;
   KeyHookWatch& operator=(const KeyHookWatch&) = delete;
 
-  // After the hook started; false when the desktop has no independent watch of the keyboard.
-  bool start();
+  // After the hook started, with whether the desktop watches all keyboard input beside it
+  // (KeyHookStart::watched); false when it does not.
+  bool start(bool inputWatched);
   void stop();
   bool watching() const { return watching_; }
 
-  // From DesktopEvents::onKeyboardInput.
+  // From DesktopEvents::onKeyboard (KeyboardNews::inputAt).
   void onKeyboardInput(std::uint64_t at);
 
   bool checkArmed() const { return armed_; }

@@ -47,7 +47,7 @@ KeyWay KeyRoute::where(const std::u16string& spell, bool ctrl, bool keysInOrder,
   }
   // A window that takes no keys from the program gets no completion. Not in the middle of a
   // hotkey's step (catching up to it): the hotkey asks for itself.
-  if (!inHotkey && refuses(front.window)) {
+  if (!inHotkey && refuses(front)) {
     typing_.leaveContext();
     return {KeyGoes::NotForUs, "elevated"};
   }
@@ -144,28 +144,25 @@ bool KeyRoute::mayWriteInto(WindowHandle target) {
 
 // --- Windows that take no keys from the program ---
 
-bool KeyRoute::isAbove(WindowHandle window) {
-  if (window == WindowHandle::None) return false;
-  const std::optional<std::uint32_t> theirs = desktop_.integrityLevel(window);
-  const std::optional<std::uint32_t> own = desktop_.integrityLevel(WindowHandle::None);
-  // A level that cannot be read proves nothing; a refusal of keys still shows it.
-  return theirs && own && *theirs > *own;
-}
-
 void KeyRoute::tell(WindowHandle window) {
   if (!told_.insert(window).second) return;
   desktop_.log("elevated window: completion not attempted");
-  desktop_.showTrayBalloon(u"Tagloomweaver", text(Text::ElevatedWindow, options_.language));
+  desktop_.showTray(TrayView{}.withBalloon(u"Tagloomweaver", text(Text::ElevatedWindow, options_.language)));
 }
 
-bool KeyRoute::refuses(WindowHandle window) {
-  if (window == WindowHandle::None) return false;
-  if (!refusing_.count(window) && !isAbove(window)) return false;
-  tell(window);
+bool KeyRoute::refuses(Front& front) {
+  if (front.window == WindowHandle::None) return false;
+  // The application runs above the program (rights that cannot be read prove nothing), or a
+  // refusal of keys showed it.
+  if (!refusing_.count(front.window) && !applicationOf(front).elevated) return false;
+  tell(front.window);
   return true;
 }
 
-bool KeyRoute::foregroundRefuses() { return refuses(desktop_.front().window); }
+bool KeyRoute::foregroundRefuses() {
+  Front front = askFront();
+  return refuses(front);
+}
 
 bool KeyRoute::keysWereRefused() {
   if (!desktop_.takeRefusedKeys()) return false;

@@ -127,8 +127,7 @@ class KeyRoute {
 
   bool checkPlace(Front& front);
   bool frontKeepsKeys(Front& front);
-  bool refuses(WindowHandle window);
-  bool isAbove(WindowHandle window);
+  bool refuses(Front& front);
   void tell(WindowHandle window);
   void forgetPasswordField();
 

@@ -178,7 +178,7 @@ std::optional<std::u16string> parseInsertData(const std::optional<std::u16string
 }
 
 std::u16string programFilePath(FilePort& desktop, const std::u16string& fileName) {
-  return desktop.programFile(fileName);
+  return desktop.filePath(FileFolder::Program, fileName);
 }
 
 std::u16string dataFileName(FilePort& files, const std::u16string& name, Language language) {

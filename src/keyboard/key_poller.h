@@ -13,7 +13,7 @@
 // window it went to (KeyEvent::character); the key tables speak for the keys that are no characters,
 // and for every key when no layout answered. The CapsLock option belongs to the tables: a layout
 // already knows whether Caps Lock is on.
-// The App chooses KeyEvents when desktop.startKeyHook() succeeds; its ticks then run when the
+// The App chooses KeyEvents when desktop.runKeyHook(true) succeeds; its ticks then run when the
 // hook wakes it and from a short timer while a press waits.
 #pragma once
 

@@ -62,7 +62,7 @@ std::optional<SavedClipboard> ClipboardInserter::saveClipboard() {
 
 bool ClipboardInserter::readClipboardText(std::u16string& out) {
   settle();
-  std::optional<std::u16string> text = clipboard_.readClipboardText();
+  std::optional<std::u16string> text = clipboard_.textOnClipboard();
   if (!text) return false;
   out = std::move(*text);
   return true;
@@ -71,7 +71,7 @@ bool ClipboardInserter::readClipboardText(std::u16string& out) {
 void ClipboardInserter::setClip(const std::u16string& clipContents) {
   settle();
   for (int attempt = 0; attempt < kSetClipAttempts; ++attempt) {
-    if (clipboard_.setClipboardText(clipContents)) return;
+    if (clipboard_.textOnClipboard(&clipContents) == clipContents) return;
   }
 }
 
@@ -86,7 +86,7 @@ bool ClipboardInserter::restoreSnapshot(const SavedClipboard& snapshot) {
 bool ClipboardInserter::restoreNow() {
   if (!offer_) return true;
   // Taken by someone else: they copied, and their copy wins.
-  if (!offer_->putBack(clipRestoreData)) return false;
+  if (!offer_->release(&clipRestoreData)) return false;
   if (offer_ && offer_->state() == PasteState::Restored) ++restoreCount_;
   return true;
 }
@@ -116,7 +116,7 @@ bool ClipboardInserter::waitForPrevious() {
           "; the next one goes ahead (a later read gets the next text)");
       break;
     }
-    timers_.waitForSentMessages(kWatchIntervalMs);
+    timers_.letMessagesRunFor(kWatchIntervalMs, WhileWaiting::OthersAsking);
   }
   return runActive_;
 }
@@ -264,7 +264,7 @@ void ClipboardInserter::settle() {
   if (phase_ != Phase::Idle) waitForPrevious();
   if (runActive_) {
     for (int attempt = 0; attempt < kSetClipAttempts && !restoreNow(); ++attempt)
-      timers_.waitForSentMessages(kWatchIntervalMs);
+      timers_.letMessagesRunFor(kWatchIntervalMs, WhileWaiting::OthersAsking);
   }
   endRun();
 }
@@ -272,7 +272,7 @@ void ClipboardInserter::settle() {
 void ClipboardInserter::shutDown() {
   if (phase_ == Phase::Offered) {
     // The program cannot answer a later request: the paste in flight gets its text for real.
-    if (offer_ && offer_->keepText()) log("clipboard: the pending paste's text rendered at shut-down");
+    if (offer_ && offer_->release(nullptr)) log("clipboard: the pending paste's text rendered at shut-down");
     endRun();
     return;
   }

@@ -117,6 +117,9 @@ struct FrontApplication {
   bool passwordFocus = false;  // the focused control hides what is typed
   // A terminal emulator: it pastes with Ctrl+Shift+V (the desktop knows their window classes).
   bool terminal = false;
+  // It runs with more rights than the program (a higher integrity level on Windows), so the
+  // system refuses it the program's keys; false where that cannot be told.
+  bool elevated = false;
 };
 
 // A key as the keyboard holds it.
@@ -216,7 +219,7 @@ struct FocusedCaret {
 // How long the desktop waits for one caret source that has to ask the foreign application.
 inline constexpr std::uint32_t kCaretSourceBoundMs = 100;
 
-// What the user did to the program's own windows and its notification-area icon.
+// What the user did to the program's own windows, its notification-area icon and its hotkeys.
 enum class UserAction : std::uint8_t {
   TrayPointer,      // the pointer passed over the icon
   TrayMenuRequest,  // the right button's release on it: the menu
@@ -226,27 +229,46 @@ enum class UserAction : std::uint8_t {
   DialogChange,     // the hotkey dialog's change button
   DialogCancel,     // its cancel button or its close box
   CloseRequested,   // a close request or the end of the session
+  HotkeyPressed,    // a held hotkey (HotkeyPort::holdHotkeys): which one is the HotkeyPress
+};
+// The held hotkey that was pressed: its id (HotkeySpec::id) and the key that raised it.
+struct HotkeyPress {
+  int id = 0;
+  std::uint8_t vk = 0;
+};
+
+// Word from the keyboard side, on the user-interface thread.
+struct KeyboardNews {
+  // The key hook queued events: read them with nextKeyEvent. One word may stand for several
+  // events; none comes while nothing is typed.
+  bool queued = false;
+  // The system saw a keyboard event from any source, whether the key hook saw it or not, at this
+  // tickCount() (the event's own time, which may be a little before the word); 0 for none. Only
+  // while the key hook's start said the input is watched (KeyHookStart::watched).
+  std::uint64_t inputAt = 0;
 };
 
 // Toolkit events of the program's own windows, delivered on the user-interface thread.
 class DesktopEvents {
  public:
   virtual ~DesktopEvents() = default;
-  virtual void onUserAction(UserAction action) = 0;
-  // A held hotkey was pressed (HotkeyPort::holdHotkey); vk is the key that raised it.
-  virtual void onHotkey(int id, std::uint8_t vk) = 0;
-
-  // --- Key wake (see KeyboardPort's "Key wake" block) ---
-  // The key hook queued events: read them with nextKeyEvent. One call may stand for several
-  // events; none comes while nothing is typed.
-  virtual void onKeyEvents() {}
-  // The system saw a keyboard event from any source, whether the key hook saw it or not; at is
-  // the tickCount() of the event itself, which may be a little before this call. Only after
-  // watchKeyboardInput() succeeded.
-  virtual void onKeyboardInput(std::uint64_t at) { (void)at; }
+  // hotkey says which hotkey for UserAction::HotkeyPressed.
+  virtual void onUserAction(UserAction action, HotkeyPress hotkey = {}) = 0;
+  // The key wake (see KeyboardPort's "Key wake" block) and the watch of all keyboard input.
+  virtual void onKeyboard(const KeyboardNews& news) { (void)news; }
 };
 
 // The desktop by role. A part takes the roles it uses; a test fake implements only those.
+
+// What KeyboardPort::startKeyHook got going.
+struct KeyHookStart {
+  bool hooked = false;  // the hook runs: key events come (nextKeyEvent)
+  // All keyboard input is watched too, independent of the hook (raw input on Windows):
+  // DesktopEvents::onKeyboard (KeyboardNews::inputAt) follows each event, so that a hook the
+  // system dropped shows.
+  bool watched = false;
+  explicit operator bool() const { return hooked; }
+};
 
 // Key state, synthetic key events and the low-level key hook.
 class KeyboardPort {
@@ -255,10 +277,11 @@ class KeyboardPort {
   // Whether the key is down now, and whether it went down since the last time it was asked
   // (asking clears that).
   virtual KeyState keyState(int vk) = 0;
-  // Low-level key observation: starts the hook; false when not available. While it runs, this
-  // installs it again (the system may drop a hook without a word); events already queued stay.
-  virtual bool startKeyHook() = 0;
-  virtual void stopKeyHook() = 0;
+  // Low-level key observation, on or off. On starts the hook, and the watch of all keyboard
+  // input beside it where the desktop has one (not hooked when not available); while the hook
+  // runs, it installs it again (the system may drop a hook without a word), the events already
+  // queued kept. Off stops it, and answers nothing.
+  virtual KeyHookStart runKeyHook(bool on) = 0;
   // Next observed key-down of the user (not the program's own events), oldest first.
   // Key-ups of the same keys may be reported too, in order, with KeyEvent::up set.
   virtual bool nextKeyEvent(KeyEvent& out) = 0;
@@ -276,12 +299,10 @@ class KeyboardPort {
   virtual void keysHandled() = 0;
   // --- Key wake ---
   // While the key hook runs, the desktop wakes the user-interface thread with
-  // DesktopEvents::onKeyEvents soon after the hook queued events, so the program needs no
+  // DesktopEvents::onKeyboard (KeyboardNews::queued) soon after the hook queued events, so the program needs no
   // timer to find them. Windows removes a low-level hook whose procedure was too slow, without
-  // a word; these calls let the program notice that and put the hook back.
-  // Starts a watch of all keyboard input, independent of the hook (raw input on Windows):
-  // DesktopEvents::onKeyboardInput follows each event. False when not available.
-  virtual bool watchKeyboardInput() = 0;
+  // a word; the watch of all keyboard input (KeyHookStart::watched) and this call let the
+  // program notice that and put the hook back.
   // tickCount() of the last key event the hook procedure saw, the program's own included;
   // 0 before the first.
   virtual std::uint64_t keyHookLastEvent() = 0;
@@ -303,17 +324,15 @@ class ClipboardPort {
   // Puts a saved clipboard back as it was (an empty one empties the clipboard); false when the
   // clipboard cannot be had or a form could not be put back.
   virtual bool restoreClipboard(const SavedClipboard& saved) = 0;
-  // The clipboard's text ("" when it holds none); nullopt when it cannot be had.
-  virtual std::optional<std::u16string> readClipboardText() = 0;
-  // Makes text the clipboard's content as the program's own (clipboard history and the cloud
-  // clipboard leave it out); true when the clipboard holds exactly that text afterwards.
-  virtual bool setClipboardText(const std::u16string& text) = 0;
-  // A number that moves whenever the clipboard's content changes.
-  virtual std::uint32_t clipboardChangeCount() = 0;
-  // Lets messages run as they come (sleeping in between, no spinning) until the change count
-  // differs from since, or maxMs pass; true when it changed. Timers, hotkeys and input are
-  // handled meanwhile.
-  virtual bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) = 0;
+  // The clipboard's text ("" when it holds none); nullopt when it cannot be had. With newText,
+  // that is made the clipboard's content first, as the program's own (clipboard history and the
+  // cloud clipboard leave it out): the answer is newText when the clipboard holds exactly that
+  // text afterwards, nullopt when not.
+  virtual std::optional<std::u16string> textOnClipboard(const std::u16string* newText = nullptr) = 0;
+  // A number that moves whenever the clipboard's content changes. With maxMs, messages run as
+  // they come first (sleeping in between, no spinning) until the number differs from since, or
+  // maxMs pass; timers, hotkeys and input are handled meanwhile.
+  virtual std::uint32_t clipboardChangeCount(std::uint32_t since = 0, std::uint32_t maxMs = 0) = 0;
   // Offers text for the paste keystroke that the core sends to target next: the clipboard shows
   // the text, given only when read and marked as the program's own, and the offer follows who
   // reads it (paste_offer.h). An earlier offer still on the clipboard is replaced. nullptr when
@@ -353,26 +372,22 @@ class WindowPort {
   // source that has to ask the application is given kCaretSourceBoundMs, and one that did not
   // answer in time is skipped until it has answered.
   virtual std::optional<FocusedCaret> focusedCaret() = 0;
-  // The DPI that the list and the popup follow (their sizes and fonts), and a change of it.
-  virtual Dpi currentDpi() = 0;
-  virtual void useDpi(std::uint32_t dpi) = 0;
+  // The DPI that the list and the popup follow (their sizes and fonts); with follow (not 0),
+  // they follow that DPI from now on, and the answer is it.
+  virtual Dpi windowDpi(std::uint32_t follow = 0) = 0;
 
-  // The work area of the primary monitor, pixels; nullopt when the system does not say.
-  virtual std::optional<Rect> primaryWorkArea() = 0;
-  virtual MonitorInfo monitorAt(Point p) = 0;  // nearest monitor, virtual-screen pixels
+  // The monitor nearest to at, in virtual-screen pixels; without a point, the primary monitor
+  // (its work area is what the system calls the work area). nullopt when the system does not say.
+  virtual std::optional<MonitorInfo> monitor(std::optional<Point> at = std::nullopt) = 0;
 
   // The program's two windows: the candidate list, which is the main window (the tray icon's),
   // and the description popup; each owns the menus it opens.
   virtual WindowHandle ownWindow(OwnWindow which) = 0;
-  virtual void showList(const ListWindowView& view) = 0;
-  virtual ListWindowState listState() = 0;
+  // Applies what the view changes (an empty view changes nothing), then answers what the list
+  // window is now: the selected row, which the user may have moved, and its place.
+  virtual ListWindowState showList(const ListWindowView& view) = 0;
   // With a text: the label's size in pixels for it.
   virtual Size showPopup(const PopupWindowView& view) = 0;
-
-  // Integrity level (the RID of the process's mandatory label: 0x2000 medium, 0x3000 high) of
-  // the process that owns the window, or of this program for WindowHandle::None; nullopt when it
-  // cannot be read.
-  virtual std::optional<std::uint32_t> integrityLevel(WindowHandle window) = 0;
 };
 
 // A key the program asks to hold as a hotkey: id is what its presses report, name the hotkey's
@@ -394,9 +409,9 @@ class HotkeyHold {
 class HotkeyPort {
  public:
   virtual ~HotkeyPort() = default;
-  // Takes the keys: their presses reach DesktopEvents::onHotkey with their id instead of the
-  // window in front. A key another program has already is not taken. A press on its way when
-  // the hold ends still reaches onHotkey with its id.
+  // Takes the keys: their presses reach DesktopEvents::onUserAction (HotkeyPressed) with their
+  // id instead of the window in front. A key another program has already is not taken. A press
+  // on its way when the hold ends still reaches it with its id.
   virtual std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) = 0;
 };
 
@@ -411,55 +426,72 @@ class HotkeyDialogWindow {
   virtual HotkeyDialogInput input() = 0;
 };
 
+// A balloon notification from the notification-area icon.
+struct TrayBalloon {
+  std::u16string title;
+  std::u16string text;
+};
+// The notification-area icon as the core shows it. A call says what changes; what it leaves out
+// stays as it is.
+struct TrayView {
+  std::optional<std::u16string> tip;   // shown with this tip (the first such call shows the icon)
+  bool removed = false;                // the icon goes away
+  std::optional<TrayBalloon> balloon;  // a balloon from the icon
+  TrayView& withTip(const std::u16string& t) { return tip = t, *this; }
+  TrayView& withRemoval() { return removed = true, *this; }
+  TrayView& withBalloon(const std::u16string& title, const std::u16string& text) {
+    return balloon = TrayBalloon{title, text}, *this;
+  }
+};
+
 // What the user is shown and answers: message boxes, the tray icon, pop-up menus, the dialog.
 class ShellPort {
  public:
   virtual ~ShellPort() = default;
   virtual MessageBoxResult askUser(const std::u16string& text, const std::u16string& title,
                                       MessageBoxIcon icon, MessageBoxButtons buttons) = 0;
-  // The notification-area icon with its tip: shown by the first call, its tip changed by the
-  // next, removed by nullopt. The desktop puts it back when the shell restarts. False when the
-  // shell refused the icon.
-  virtual bool setTrayIcon(const std::optional<std::u16string>& tip) = 0;
+  // The notification-area icon: shown with its tip, its tip changed, removed, a balloon shown
+  // from it. The desktop puts it back when the shell restarts. False when the shell refused the
+  // icon the view asks for (a view with a balloon only answers true).
+  virtual bool showTray(const TrayView& view) = 0;
   // Shows a pop-up menu at a screen point; returns the chosen entry's id, 0 when dismissed.
   virtual int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) = 0;
   // Opens the hotkey dialog (non-modal) with the view; it closes with the object. One is open at
   // a time: the core keeps the object and brings it up again rather than opening another.
   virtual std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView& view) = 0;
 
-  // --- Start with the system: the entry that starts this program when the user logs on ---
-  // The entry is there and starts this very program.
-  virtual bool startsWithSystem() = 0;
-  // Writes or removes it; false when that failed (removing a missing one succeeds).
-  virtual bool setStartWithSystem(bool on) = 0;
-  // A balloon notification from the program's notification-area icon.
-  virtual void showTrayBalloon(const std::u16string& title, const std::u16string& text) = 0;
+  // Start with the system: whether the entry that starts this program when the user logs on is
+  // there and starts this very program; with on, it is written or removed first, so the answer
+  // says whether that worked.
+  virtual bool startWithSystem(std::optional<bool> on = std::nullopt) = 0;
   // The language of the user's Windows: Japanese where its display language is Japanese,
   // English anywhere else (the language of a first start).
   virtual Language userLanguage() = 0;
+};
+
+// The folders the program's files are in.
+enum class FileFolder : std::uint8_t {
+  Program,   // the program's own folder: its data files
+  Settings,  // the program folder where the program keeps its settings beside itself (Windows),
+             // the user's own configuration folder where the system has one per user
 };
 
 // The program folder, its files and the settings file.
 class FilePort {
  public:
   virtual ~FilePort() = default;
-  // The path of a file in the program's folder; name may name a subfolder first, with "/".
-  virtual std::u16string programFile(const std::u16string& name) = 0;
-  // The path of a file in the settings folder: the program folder where the program keeps its
-  // settings beside itself (Windows), the user's own configuration folder where the system has
-  // one per user.
-  virtual std::u16string settingsFile(const std::u16string& name) = 0;
+  // The path of a file in one of the program's folders; name may name a subfolder first, with "/".
+  virtual std::u16string filePath(FileFolder folder, const std::u16string& name) = 0;
   // Whole file content, or nullopt when it is missing or cannot be read.
   virtual std::optional<std::string> fileContent(const std::u16string& path) = 0;
   // ANSI text in the system code page to UTF-16 (code page 932 on a Japanese system).
   virtual std::u16string ansiToUnicode(const std::string& bytes) = 0;
-  // --- Settings storage: text values by section and key, in the file at path ---
-  // The value as stored (surrounding blanks dropped); nullopt when the key is missing or blank.
-  virtual std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
-                                                 const std::string& key) = 0;
-  // Replaces the key's value or adds the key (and its section); false when the file was not written.
-  virtual bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
-                            const std::string& value) = 0;
+  // Settings storage, text values by section and key in the file at path: the value as stored
+  // (surrounding blanks dropped); nullopt when the key is missing or blank. With newValue, the
+  // key's value is replaced first, or the key (and its section) added: the answer is newValue
+  // when the file was written, nullopt when not.
+  virtual std::optional<std::string> setting(const std::u16string& path, const std::string& section,
+                                             const std::string& key, const std::string* newValue = nullptr) = 0;
 };
 
 // A timer of the program: it calls its tick every interval while running, and is gone with
@@ -481,6 +513,14 @@ class Timer {
   int id_;
 };
 
+// What may run while the program lets messages run.
+enum class WhileWaiting : std::uint8_t {
+  Everything,  // messages, timers, hotkeys, input
+  // Only what other programs send and wait on (the clipboard's readers and takers asking of a
+  // paste offer); the program's own posted messages, timers and input wait in the queue.
+  OthersAsking,
+};
+
 // Time, timers and the message loop.
 class TimerPort {
  public:
@@ -488,14 +528,12 @@ class TimerPort {
   // Milliseconds since some fixed point (monotonic).
   virtual std::uint64_t tickCount() = 0;
   // Lets pending messages run, and those that arrive, for about ms milliseconds (a foreign
-  // window settling after it got the foreground); 0: those pending, once.
-  virtual void letMessagesRunFor(std::uint32_t ms) = 0;
+  // window settling after it got the foreground); 0: those pending, once. With
+  // WhileWaiting::OthersAsking only what other programs ask and wait for runs, and the wait ends
+  // once one was answered.
+  virtual void letMessagesRunFor(std::uint32_t ms, WhileWaiting meanwhile = WhileWaiting::Everything) = 0;
   void letMessagesRun() { letMessagesRunFor(0); }
   virtual void quit(int exitCode) = 0;
-  // Waits until a message is sent to the program or maxMs pass, and answers sent messages only
-  // (what the clipboard's readers and takers ask of a paste offer); posted messages, timers and
-  // input wait in the queue.
-  virtual void waitForSentMessages(std::uint32_t maxMs) = 0;
   // A timer, stopped, that calls onTick every interval while it runs.
   virtual std::unique_ptr<Timer> makeTimer(std::function<void()> onTick) = 0;
 };

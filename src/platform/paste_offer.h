@@ -71,13 +71,12 @@ class PasteOffer {
   // Where it stands now. A desktop that has to look to know whether the reader is done (Windows:
   // whether the clipboard can be opened again) looks here, while Read.
   virtual PasteState state() = 0;
-  // Puts saved back in place of the offered text (Restored); when the clipboard was taken, theirs
-  // stays and this is true without touching it (Taken). False when the clipboard cannot be had
-  // just now.
-  virtual bool putBack(const SavedClipboard& saved) = 0;
-  // The program ends while the text is unread: it goes on the clipboard for real, so that a read
-  // after the end still gets it. False when the clipboard could not be had.
-  virtual bool keepText() = 0;
+  // What the clipboard keeps once the program is done with the offer. With saved: that goes back
+  // in place of the offered text (Restored); when the clipboard was taken, theirs stays and this
+  // is true without touching it (Taken). Without (the program ends while the text is unread): the
+  // text goes on the clipboard for real, so that a read after the end still gets it. False when
+  // the clipboard cannot be had just now.
+  virtual bool release(const SavedClipboard* saved) = 0;
 };
 
 // The consumption protocol of one offer, shared by the desktops: they report what the clipboard's

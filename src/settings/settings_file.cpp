@@ -84,19 +84,20 @@ Size SettingsFile::usableListSize(Size pixels) const {
 }
 
 std::u16string SettingsFile::iniPath() const {
-  return files_.settingsFile(kIniFileName);
+  return files_.filePath(FileFolder::Settings, kIniFileName);
 }
 
 int SettingsFile::readKey(const char* key, int defaultValue) {
-  return settingsInt(files_.readSetting(iniPath(), kIniSection, key), defaultValue);
+  return settingsInt(files_.setting(iniPath(), kIniSection, key), defaultValue);
 }
 
 void SettingsFile::writeKey(const char* key, long long value) {
-  if (!files_.writeSetting(iniPath(), kIniSection, key, std::to_string(value))) allWritten_ = false;
+  const std::string text = std::to_string(value);
+  if (files_.setting(iniPath(), kIniSection, key, &text) != text) allWritten_ = false;
 }
 
 Language SettingsFile::readLanguage(Language userLanguage) {
-  const std::optional<std::string> v = files_.readSetting(iniPath(), kIniSection, "Language");
+  const std::optional<std::string> v = files_.setting(iniPath(), kIniSection, "Language");
   if (!v) return userLanguage;
   std::string s;
   for (char c : *v)
@@ -163,8 +164,8 @@ bool SettingsFile::writeAppRules(const AppRules& rules) {
   bool ok = true;
   for (const AppRules::Entry& e : rules.entries()) {
     if (!e.changed) continue;
-    if (!files_.writeSetting(iniPath(), kAppRulesSection, utf16ToUtf8(e.key), utf16ToUtf8(appRuleValue(e.rule))))
-      ok = false;
+    const std::string value = utf16ToUtf8(appRuleValue(e.rule));
+    if (files_.setting(iniPath(), kAppRulesSection, utf16ToUtf8(e.key), &value) != value) ok = false;
   }
   return ok;
 }
@@ -189,8 +190,8 @@ bool SettingsFile::writeIniFile(const Options& o, const HotkeySettings& h) {
   writeKey("ListHeight", size.height);
   writeKey("x_ListPosModify", o.listOffsetX);
   writeKey("y_ListPosModify", o.listOffsetY);
-  if (!files_.writeSetting(iniPath(), kIniSection, "Language", o.language == Language::English ? "en" : "ja"))
-    allWritten_ = false;
+  const std::string language = o.language == Language::English ? "en" : "ja";
+  if (files_.setting(iniPath(), kIniSection, "Language", &language) != language) allWritten_ = false;
   // Every key is still tried, so whatever can be kept is kept.
   return allWritten_;
 }

@@ -11,10 +11,10 @@ class StartWithWindows {
  public:
   explicit StartWithWindows(ShellPort& shell) : shell_(shell) {}
   // True when the entry starts this very program.
-  bool isOn() { return shell_.startsWithSystem(); }
+  bool isOn() { return shell_.startWithSystem(); }
   // Adds the entry when it is off, removes it when it is on. A failure shows at the next opening
   // of the menu, whose check mark is the entry's real state.
-  void toggle() { shell_.setStartWithSystem(!isOn()); }
+  void toggle() { shell_.startWithSystem(!isOn()); }
 
  private:
   ShellPort& shell_;

@@ -9,13 +9,13 @@ void TrayIcon::addTrayIcon(WindowHandle window, const std::u16string& tip) {
   window_ = window;
   shownTip_ = tip;
   added_ = true;
-  shell_.setTrayIcon(tip);  // a failure leaves the program running without an icon
+  shell_.showTray(TrayView{}.withTip(tip));  // a failure leaves the program running without an icon
 }
 
 void TrayIcon::deleteTrayIcon() {
   if (!added_) return;
   added_ = false;
-  shell_.setTrayIcon(std::nullopt);
+  shell_.showTray(TrayView{}.withRemoval());
 }
 
 namespace {
@@ -45,7 +45,7 @@ void TrayIcon::onTrayEvent(TrayEvent event) {
     const std::u16string tip = tipFor_(userWindow_);
     if (tip != shownTip_) {
       shownTip_ = tip;
-      shell_.setTrayIcon(tip);
+      shell_.showTray(TrayView{}.withTip(tip));
     }
   }
   if (event == TrayEvent::MenuRequest) openMenu();

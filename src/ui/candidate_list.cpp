@@ -17,14 +17,14 @@ constexpr std::int32_t kRowHeight = 180;    // twips counted per row of a page: 
 CandidateList::CandidateList(WindowPort& windows, DescriptionPopup& popup, CaretLocator& locator)
     : windows_(windows), popup_(popup), locator_(locator) {
   popup_.attachList(*this);
-  layoutDpi_ = windows_.currentDpi();
+  layoutDpi_ = windows_.windowDpi();
   settingsDpi_ = layoutDpi_;
   listBoxDpi_ = layoutDpi_;
   listBoxHeight_ = size_.heightAt(layoutDpi_);
 }
 
 LayoutRect CandidateList::bounds() const {
-  const Dpi dpi = windows_.currentDpi();
+  const Dpi dpi = windows_.windowDpi();
   return {left_, top_, size_.widthAt(dpi), size_.heightAt(dpi)};
 }
 
@@ -56,7 +56,7 @@ bool CandidateList::show(std::u16string description, ListPlacement placement, bo
     if (placement == ListPlacement::AtCaret || top_ != locator_.listPosY) moveTo(locator_.listPosX, locator_.listPosY);
   }
   // On a monitor at another DPI the list keeps its inches in other pixels, and the fonts have changed.
-  if (windows_.currentDpi() != layoutDpi_) {
+  if (windows_.windowDpi() != layoutDpi_) {
     pushGeometry();
     fitListBox();  // the popup's text is measured below, at the new DPI
   }
@@ -99,7 +99,7 @@ void CandidateList::form_visible(bool flag) {
 }
 
 int CandidateList::selectedIndex() const {
-  const int row = windows_.listState().selection;
+  const int row = windows_.showList({}).selection;
   if (row < 0 || static_cast<std::size_t>(row) >= rows().size()) return -1;
   return row;
 }
@@ -155,17 +155,17 @@ void CandidateList::listMoveRollDown() {
 }
 
 void CandidateList::onResize() {
-  if (const std::optional<Rect> place = windows_.listState().place) {
+  if (const std::optional<Rect> place = windows_.showList({}).place) {
     left_ = place->left;
     top_ = place->top;
-    size_ = SizeAtDpi{double(place->width()), double(place->height()), windows_.currentDpi()};
+    size_ = SizeAtDpi{double(place->width()), double(place->height()), windows_.windowDpi()};
   }
   fitListBox();
   if (resizeListener_) resizeListener_(sizePixels());
 }
 
 void CandidateList::setSizePixels(std::int32_t width, std::int32_t height) {
-  settingsDpi_ = windows_.currentDpi();
+  settingsDpi_ = windows_.windowDpi();
   size_ = SizeAtDpi{double(width), double(height), settingsDpi_};
   pushGeometry();
   fitListBox();
@@ -194,7 +194,7 @@ void CandidateList::pushGeometry() {
 
 void CandidateList::fitListBox() {
   const LayoutRect b = bounds();
-  layoutDpi_ = windows_.currentDpi();
+  layoutDpi_ = windows_.windowDpi();
   listBoxHeight_ = b.height;
   listBoxDpi_ = layoutDpi_;
   windows_.showList(ListWindowView{}.withBox(

@@ -34,10 +34,10 @@ CaretLocator::CaretLocator(WindowPort& windows, ShellPort& shell, const Options&
 void CaretLocator::measureWorkArea() {
   dX = 0;
   dY = 0;
-  const Dpi dpi = windows_.currentDpi();
+  const Dpi dpi = windows_.windowDpi();
   measuredDpi_ = dpi;
-  if (const std::optional<Rect> primary = windows_.primaryWorkArea()) {
-    const Rect& work = *primary;
+  if (const std::optional<MonitorInfo> primary = windows_.monitor()) {
+    const Rect& work = primary->work;
     workAreaLimitX = work.width() - twipsAt(kLimitMargin, dpi.x);
     workAreaLimitY = work.height() - twipsAt(kLimitMargin, dpi.y);
     return;
@@ -62,12 +62,12 @@ void CaretLocator::setCaretPosition(const SizeAtDpi& listSize) {
 }
 
 void CaretLocator::followMonitorDpi(Point p) {
-  const std::uint32_t dpi = windows_.monitorAt(p).dpi;
-  if (dpi != 0 && dpi != windows_.currentDpi().x) windows_.useDpi(dpi);
+  const std::optional<MonitorInfo> monitor = windows_.monitor(p);
+  if (monitor && monitor->dpi != 0 && monitor->dpi != windows_.windowDpi().x) windows_.windowDpi(monitor->dpi);
 }
 
 PlacementArea CaretLocator::areaAround(Point p, std::int32_t lineTop, std::int32_t lineBottom) {
-  return PlacementArea{LayoutRect::of(windows_.monitorAt(p).work), true, double(lineTop), double(lineBottom)};
+  return PlacementArea{LayoutRect::of(windows_.monitor(p).value_or(MonitorInfo{}).work), true, double(lineTop), double(lineBottom)};
 }
 
 void CaretLocator::locateAtCaret(const SizeAtDpi& listSize) {
@@ -80,7 +80,7 @@ void CaretLocator::locateAtCaret(const SizeAtDpi& listSize) {
   lastPoint_ = caret;
   located_ = true;
   followMonitorDpi(lastPoint_);
-  const Dpi dpi = windows_.currentDpi();
+  const Dpi dpi = windows_.windowDpi();
   const double width = listSize.widthAt(dpi);
   const double height = listSize.heightAt(dpi);
   const std::int32_t lineTop = caret.y + dY;
@@ -102,7 +102,7 @@ void CaretLocator::locateAtPointer(const SizeAtDpi& listSize) {
   lastPoint_ = pointer;
   located_ = true;
   followMonitorDpi(pointer);
-  const Dpi dpi = windows_.currentDpi();
+  const Dpi dpi = windows_.windowDpi();
   const double width = listSize.widthAt(dpi);
   const double height = listSize.heightAt(dpi);
   const std::int32_t spotTop = pointer.y + dY;

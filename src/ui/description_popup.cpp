@@ -13,7 +13,7 @@ constexpr std::int32_t kLabelPadding = 100;  // twips: the label sits at (50, 50
 
 DescriptionPopup::DescriptionPopup(WindowPort& windows, const CaretLocator& locator)
     : windows_(windows), locator_(locator) {
-  const Dpi dpi = windows_.currentDpi();
+  const Dpi dpi = windows_.windowDpi();
   bounds_ = {0, 0, twipsAt(kDesignWidth, dpi.x), twipsAt(kDesignHeight, dpi.y)};
 }
 
@@ -28,7 +28,7 @@ void DescriptionPopup::setText(std::u16string& str) {
 
 void DescriptionPopup::measure() {
   const Size label = windows_.showPopup(PopupWindowView{}.withText(caption_));
-  const Dpi dpi = windows_.currentDpi();
+  const Dpi dpi = windows_.windowDpi();
   bounds_.width = label.width + twipsAt(kLabelPadding, dpi.x);
   bounds_.height = label.height + twipsAt(kLabelPadding, dpi.y);
 }
@@ -58,7 +58,7 @@ void DescriptionPopup::hide() {
 LayoutRect DescriptionPopup::listBounds() const {
   if (list_ != nullptr) return list_->bounds();
   // Without the list object, read the window itself.
-  const std::optional<Rect> place = windows_.listState().place;
+  const std::optional<Rect> place = windows_.showList({}).place;
   if (!place) return {};
   return LayoutRect::of(*place);
 }

@@ -79,7 +79,7 @@ void WrapPaste::tell(const std::string& logLine, const std::u16string& balloon, 
   log(logLine);
   if (told) return;
   told = true;
-  shell_.showTrayBalloon(kTitle, balloon);
+  shell_.showTray(TrayView{}.withBalloon(kTitle, balloon));
 }
 
 std::vector<MenuEntry> WrapPaste::menuEntries() const {
@@ -122,7 +122,7 @@ WrapPaste::Copy WrapPaste::copySelection() {
   // The application copies in its own time; the program goes on handling its messages meanwhile.
   // No copy is not an empty selection: an application still busy copying must not have its
   // selection replaced by nothing.
-  if (!clipboardPort_.waitForClipboardChange(before, kCopyBoundMs)) return Copy::NoCopy;
+  if (clipboardPort_.clipboardChangeCount(before, kCopyBoundMs) == before) return Copy::NoCopy;
   log("wrap paste: the copy came " + std::to_string(timers_.tickCount() - start) + " ms after the keystroke");
   // The number moves as the copying program writes, before it closes the clipboard: while it
   // still holds it open, try again a little later.

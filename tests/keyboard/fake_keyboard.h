@@ -50,8 +50,7 @@ class FakeKeyboard : public KeyboardPort {
     since_[i] = false;
     return r;
   }
-  bool startKeyHook() override { return true; }
-  void stopKeyHook() override {}
+  KeyHookStart runKeyHook(bool on) override { return {on, false}; }
   bool nextKeyEvent(KeyEvent& out) override {
     if (events_.empty()) return false;
     out = events_.front();
@@ -59,7 +58,6 @@ class FakeKeyboard : public KeyboardPort {
     return true;
   }
 
-  bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
   bool takeRefusedKeys() override { return false; }
   void sendKeys(const std::vector<KeyInput>&) override {}

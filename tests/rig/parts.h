@@ -208,8 +208,9 @@ struct PartsOn : DesktopEvents {
                                [this] { return desktop.applicationOf(tray.userWindow()); },
                                [this](const std::u16string& note) { titleFlash.flashText(note); }});
   }
-  void onUserAction(UserAction action) override {
+  void onUserAction(UserAction action, HotkeyPress hotkey = {}) override {
     switch (action) {
+      case UserAction::HotkeyPressed: onHotkey(hotkey.id, hotkey.vk); break;
       case UserAction::TrayPointer: tray.onTrayEvent(TrayEvent::Pointer); break;
       case UserAction::TrayMenuRequest: tray.onTrayEvent(TrayEvent::MenuRequest); break;
       case UserAction::ListChosen: break;
@@ -220,7 +221,7 @@ struct PartsOn : DesktopEvents {
       case UserAction::CloseRequested: ++closeRequests; break;
     }
   }
-  void onHotkey(int id, std::uint8_t vk) override { hotkeys.onHotkey(id, vk); }
+  void onHotkey(int id, std::uint8_t vk) { hotkeys.onHotkey(id, vk); }
 
   // One spell as the input tick hands it on; a pending forced list comes first, as on the
   // tick before.

@@ -38,7 +38,7 @@ TEST_F(ClipboardProtocol, ReadByItsWindowThenDoneThenTheUsersClipboardBack) {
   EXPECT_EQ(offer->state(), PasteState::Read);  // the editor still has the clipboard open
   desk.advance(250);
   EXPECT_EQ(offer->state(), PasteState::Done);
-  EXPECT_TRUE(offer->putBack(*saved));
+  EXPECT_TRUE(offer->release(&*saved));
   EXPECT_EQ(offer->state(), PasteState::Restored);
   EXPECT_EQ(desk.clipboardText(), u"mine");
   EXPECT_FALSE(desk.clipboardDelayed(clipfmt::UnicodeText));
@@ -69,7 +69,7 @@ TEST_F(ClipboardProtocol, AnotherProgramsCopyWinsAndNothingGoesBackOverIt) {
   ASSERT_NE(offer, nullptr);
   desk.userCopies(u"theirs");
   EXPECT_EQ(told, std::vector<PasteState>{PasteState::Taken});
-  EXPECT_TRUE(offer->putBack(*saved));
+  EXPECT_TRUE(offer->release(&*saved));
   EXPECT_EQ(offer->state(), PasteState::Taken);
   EXPECT_EQ(desk.clipboardText(), u"theirs");
 }

@@ -133,7 +133,7 @@ void SimDesktop::fireDueTimers() {
   }
 }
 
-void SimDesktop::letMessagesRunFor(std::uint32_t ms) {
+void SimDesktop::letAllMessagesRunFor(std::uint32_t ms) {
   // Virtual time goes on while the program waits, with everything due in it.
   if (ms != 0) {
     advance(ms);
@@ -515,13 +515,13 @@ std::uint32_t SimDesktop::scanCodeOf(std::uint32_t key) {
   return it == scan.end() ? 0 : it->second;
 }
 
-bool SimDesktop::startKeyHook() {
+KeyHookStart SimDesktop::startKeyHook() {
   // Running, the hook is installed again (it may have been dropped); the queue stays.
   if (hookRunning_) {
-    if (!hookAvailable_) return false;
+    if (!hookAvailable_) return {false, keyboardWatched_};
     hookDropped_ = false;
     ++hookInstalls_;
-    return true;
+    return {true, keyboardWatched_};
   }
   if (!hookRunning_ && hookAvailable_) {
     ++hookInstalls_;
@@ -530,7 +530,9 @@ bool SimDesktop::startKeyHook() {
   }
   hookRunning_ = hookAvailable_;
   hookDropped_ = false;
-  return hookRunning_;
+  // The raw-input watch beside the hook, as the Win32 desktop registers it.
+  if (hookRunning_ && !keyboardWatched_) watchKeyboardInput();
+  return {hookRunning_, keyboardWatched_};
 }
 
 void SimDesktop::stopKeyHook() {
@@ -588,7 +590,8 @@ void SimDesktop::hotkeyMessage(std::uintptr_t wParam, std::intptr_t lParam) {
   auto it = hotkeyIds_.find(registered);
   if (it == hotkeyIds_.end()) it = hotkeyIds_.find(static_cast<std::int16_t>(static_cast<std::uint16_t>(registered)));
   if (it == hotkeyIds_.end() || sink_ == nullptr) return;
-  sink_->onHotkey(it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF));
+  sink_->onUserAction(UserAction::HotkeyPressed,
+                      HotkeyPress{it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF)});
 }
 
 std::uint16_t SimDesktop::globalAddAtom(const std::string& name) {
@@ -803,12 +806,23 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
 }
 
 FrontApplication SimDesktop::applicationOf(WindowHandle window) {
-  if (programWindow(window)) return {u"tagloomweaver.exe", windowClassOf(window), false};
-  if (window == kTaskbarWindow) return {u"", windowClassOf(window), false};
-  for (auto& e : editors_) {
-    if (!e->destroyed_ && e->handle() == window) return {e->programName(), e->windowClassName(), e->passwordFocus()};
+  FrontApplication app;
+  if (programWindow(window)) {
+    app = {u"tagloomweaver.exe", windowClassOf(window), false};
+  } else if (window == kTaskbarWindow) {
+    app = {u"", windowClassOf(window), false};
+  } else {
+    for (auto& e : editors_) {
+      if (!e->destroyed_ && e->handle() == window) app = {e->programName(), e->windowClassName(), e->passwordFocus()};
+    }
   }
-  return {};
+  if (window != WindowHandle::None) {
+    // A level that cannot be read proves nothing.
+    const std::optional<std::uint32_t> theirs = integrityLevel(window);
+    const std::optional<std::uint32_t> own = integrityLevel(WindowHandle::None);
+    app.elevated = theirs && own && *theirs > *own;
+  }
+  return app;
 }
 
 std::u16string SimDesktop::windowClassOf(WindowHandle window) {
@@ -869,6 +883,15 @@ std::optional<Rect> SimDesktop::primaryWorkArea() {
   Rect work;
   if (!getWorkArea(work)) return std::nullopt;
   return work;
+}
+
+std::optional<MonitorInfo> SimDesktop::monitor(std::optional<Point> at) {
+  if (at) return monitorAt(*at);
+  const std::optional<Rect> work = primaryWorkArea();
+  if (!work) return std::nullopt;
+  MonitorInfo primary = monitorAt(Point{monitors_.front().bounds.left, monitors_.front().bounds.top});
+  primary.work = *work;
+  return primary;
 }
 
 MonitorInfo SimDesktop::monitorAt(Point p) {

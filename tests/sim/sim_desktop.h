@@ -450,9 +450,9 @@ class SimDesktop : public Desktop {
 
   // --- Key wake (sim_key_wake.cpp) ---
   // As on Windows, the hook thread posts a wake message to the main window when it queued key
-  // events (one outstanding at a time); its dispatch calls DesktopEvents::onKeyEvents.
+  // events (one outstanding at a time); its dispatch calls DesktopEvents::onKeyboard.
   // The raw-input watch posts one message per key event of any source; its dispatch calls
-  // DesktopEvents::onKeyboardInput.
+  // DesktopEvents::onKeyboard (inputAt).
   static constexpr std::uint32_t kKeyWakeMessage = 0x8010;  // WM_APP + 16
   static constexpr std::uint32_t kInputMessage = 0x00FF;    // WM_INPUT
   // Windows removes the hook without telling the program (its procedure was too slow): from now
@@ -642,19 +642,28 @@ class SimDesktop : public Desktop {
   // ===== Desktop =====
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder();
-  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'/', name); }
+  std::u16string filePath(FileFolder folder, const std::u16string& name) override {
+    return folder == FileFolder::Program ? programFile(name) : settingsFile(name);
+  }
+  std::u16string programFile(const std::u16string& name) { return programFileIn(programFolder(), u'/', name); }
   char16_t pathSeparator() const { return u'/'; }
   // The program folder, unless a desktop keeps the settings elsewhere (setSettingsFolder).
   std::u16string settingsFolder() { return settingsFolder_.empty() ? programFolder() : utf8ToUtf16(settingsFolder_); }
-  std::u16string settingsFile(const std::u16string& name) override { return programFileIn(settingsFolder(), u'/', name); }
+  std::u16string settingsFile(const std::u16string& name) { return programFileIn(settingsFolder(), u'/', name); }
   void setSettingsFolder(std::string folder) { settingsFolder_ = std::move(folder); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
+  std::optional<std::string> setting(const std::u16string& path, const std::string& section, const std::string& key,
+                                     const std::string* newValue = nullptr) override {
+    if (newValue == nullptr) return readSetting(path, section, key);
+    if (writeSetting(path, section, key, *newValue)) return *newValue;
+    return std::nullopt;
+  }
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
-                                         const std::string& key) override;
+                                         const std::string& key);
   bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
-                    const std::string& value) override;
+                    const std::string& value);
   std::uint64_t tickCount() override { return now_; }
   void log(const std::string& utf8Line) override { logLines_.push_back(utf8Line); }
 
@@ -686,12 +695,17 @@ class SimDesktop : public Desktop {
   std::uint32_t scanCodeOf(std::uint32_t vk);
   // A key of the program as keybd_event takes it: an extended key with the layout's scan code.
   SentKey sentKeyOf(const KeyInput& k);
-  bool startKeyHook() override;
-  void stopKeyHook() override;
+  KeyHookStart runKeyHook(bool on) override {
+    if (on) return startKeyHook();
+    stopKeyHook();
+    return {};
+  }
+  KeyHookStart startKeyHook();
+  void stopKeyHook();
   bool nextKeyEvent(KeyEvent& out) override;
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
-  bool watchKeyboardInput() override;
+  bool watchKeyboardInput();
   std::uint64_t keyHookLastEvent() override { return hookLastEvent_; }
 
 
@@ -720,8 +734,9 @@ class SimDesktop : public Desktop {
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   bool getWorkArea(Rect& out);  // SystemParametersInfo's primary work area
-  std::optional<Rect> primaryWorkArea() override;
-  MonitorInfo monitorAt(Point p) override;
+  std::optional<MonitorInfo> monitor(std::optional<Point> at) override;
+  std::optional<Rect> primaryWorkArea();
+  MonitorInfo monitorAt(Point p);
   Size screenSize();  // primary screen, pixels
   double twipsPerPixelX() { return dpi_ != 0 ? 1440.0 / dpi_ : twipsX_; }
   double twipsPerPixelY() { return dpi_ != 0 ? 1440.0 / dpi_ : twipsY_; }
@@ -730,26 +745,38 @@ class SimDesktop : public Desktop {
   CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password);
   CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password);
   std::uint32_t monitorDpi(Point p);
-  Dpi currentDpi() override {
+  Dpi windowDpi(std::uint32_t follow) override {
+    if (follow != 0) useDpi(follow);
+    return currentDpi();
+  }
+  Dpi currentDpi() {
     if (dpi_ != 0) return Dpi{static_cast<double>(dpi_), static_cast<double>(dpi_)};
     return Dpi{1440.0 / twipsX_, 1440.0 / twipsY_};
   }
   // The DPI as a whole number, as the system gives it.
   std::uint32_t wholeDpi() const { return dpi_ != 0 ? dpi_ : baseDpi(); }
-  void useDpi(std::uint32_t dpi) override { dpi_ = dpi == baseDpi() ? 0 : dpi; }
+  void useDpi(std::uint32_t dpi) { dpi_ = dpi == baseDpi() ? 0 : dpi; }
 
   // The clipboard role, answered as the Win32 desktop answers it (clipboard_protocol.h).
   std::optional<SavedClipboard> saveClipboard() override { return winClipboard_.save(); }
   bool restoreClipboard(const SavedClipboard& saved) override { return winClipboard_.restore(saved); }
-  std::optional<std::u16string> readClipboardText() override { return winClipboard_.text(); }
-  bool setClipboardText(const std::u16string& text) override { return winClipboard_.setText(text); }
-  std::uint32_t clipboardChangeCount() override { return clipSequence_; }
-  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
+  std::optional<std::u16string> textOnClipboard(const std::u16string* newText = nullptr) override {
+    if (newText == nullptr) return readClipboardText();
+    if (setClipboardText(*newText)) return *newText;  // it holds exactly that text
+    return std::nullopt;
+  }
+  std::uint32_t clipboardChangeCount(std::uint32_t since = 0, std::uint32_t maxMs = 0) override {
+    if (maxMs != 0) waitForClipboardChange(since, maxMs);
+    return clipSequence_;
+  }
+  std::optional<std::u16string> readClipboardText() { return winClipboard_.text(); }
+  bool setClipboardText(const std::u16string& text) { return winClipboard_.setText(text); }
+  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs);
   std::unique_ptr<PasteOffer> offerPaste(const std::u16string& text, WindowHandle target,
                                          PasteOffer::Listener listener) override {
     return winClipboard_.offer(text, target, std::move(listener));
   }
-  void waitForSentMessages(std::uint32_t maxMs) override;
+  void waitForSentMessages(std::uint32_t maxMs);
 
   // Windows' clipboard calls, as the protocol uses them; misuse is a fault.
   bool openClipboard();
@@ -784,14 +811,12 @@ class SimDesktop : public Desktop {
   WindowHandle ownWindow(OwnWindow which) override {
     return which == OwnWindow::List ? kMainWindow : kPopupWindow;
   }
-  void showList(const ListWindowView& view) override {
+  ListWindowState showList(const ListWindowView& view) override {
     if (view.rows != nullptr) setListRows(*view.rows);
     if (view.selection) setListSelection(*view.selection);
     if (view.place) moveProgramWindow(mainWindow(), *view.place);
     if (view.box) resizeListBox(*view.box);
     if (view.visible) showProgramWindow(mainWindow(), *view.visible);
-  }
-  ListWindowState listState() override {
     ListWindowState state{getListSelection(), std::nullopt};
     Rect r;
     if (getProgramWindowRect(mainWindow(), r)) state.place = r;
@@ -820,7 +845,12 @@ class SimDesktop : public Desktop {
   bool addTrayIcon(WindowHandle window, const std::u16string& tip);
   void setTrayTip(const std::u16string& tip) { trayTip_ = tip; }
   void deleteTrayIcon();
-  bool setTrayIcon(const std::optional<std::u16string>& tip) override;
+  bool showTray(const TrayView& view) override {
+    const bool shown = view.removed ? setTrayIcon(std::nullopt) : view.tip ? setTrayIcon(view.tip) : true;
+    if (view.balloon) showTrayBalloon(view.balloon->title, view.balloon->text);
+    return shown;
+  }
+  bool setTrayIcon(const std::optional<std::u16string>& tip);
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
   // The object handed out forwards to these.
@@ -832,8 +862,12 @@ class SimDesktop : public Desktop {
   bool isHotkeyDialogOpen() const { return dialogOpen_; }
 
   // --- Start with Windows: the Run key (sim_run_key.cpp) ---
-  bool startsWithSystem() override;
-  bool setStartWithSystem(bool on) override;
+  bool startWithSystem(std::optional<bool> on) override {
+    if (on) setStartWithSystem(*on);
+    return startsWithSystem();
+  }
+  bool startsWithSystem();
+  bool setStartWithSystem(bool on);
   std::u16string programPath();
   std::optional<std::u16string> readRunEntry(const std::u16string& name);
   bool writeRunEntry(const std::u16string& name, const std::u16string& command);
@@ -846,9 +880,9 @@ class SimDesktop : public Desktop {
   void setRunKeyFails(bool fails) { runKeyFails_ = fails; }
 
   // --- Elevated windows (sim_integrity.cpp) ---
-  std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
+  std::optional<std::uint32_t> integrityLevel(WindowHandle window);
   bool takeRefusedKeys() override;
-  void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+  void showTrayBalloon(const std::u16string& title, const std::u16string& text);
   Language userLanguage() override { return uiLanguage; }
   Language uiLanguage = Language::Japanese;  // the simulated Windows' display language
   // Integrity levels; every process is at medium (0x2000) unless set. WindowHandle::None is the
@@ -863,7 +897,14 @@ class SimDesktop : public Desktop {
     std::u16string text;
   };
   const std::vector<Balloon>& balloons() const { return balloons_; }
-  void letMessagesRunFor(std::uint32_t ms) override;
+  void letMessagesRunFor(std::uint32_t ms, WhileWaiting meanwhile = WhileWaiting::Everything) override {
+    if (meanwhile == WhileWaiting::OthersAsking) {
+      waitForSentMessages(ms);
+    } else {
+      letAllMessagesRunFor(ms);
+    }
+  }
+  void letAllMessagesRunFor(std::uint32_t ms);
   // Synthetic key events the system refused, in order.
   const std::vector<SentKey>& refusedKeys() const { return refusedKeys_; }
 

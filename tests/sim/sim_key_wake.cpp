@@ -38,11 +38,11 @@ bool SimDesktop::keyWakeMessage(std::uint32_t message, std::uintptr_t, std::intp
     // Cleared before the call: events queued while it runs post a new wake.
     wakePosted_ = false;
     ++keyWakes_;
-    if (sink_) sink_->onKeyEvents();
+    if (sink_) sink_->onKeyboard(KeyboardNews{true, 0});
     return true;
   }
   if (message == kInputMessage) {
-    if (sink_) sink_->onKeyboardInput(static_cast<std::uint64_t>(lParam));
+    if (sink_) sink_->onKeyboard(KeyboardNews{false, static_cast<std::uint64_t>(lParam)});
     return true;
   }
   return false;

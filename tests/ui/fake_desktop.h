@@ -80,16 +80,14 @@ class FakeDesktop : public Desktop {
 
   // --- Desktop ---
   void setEventSink(DesktopEvents*) override {}
-  std::u16string programFile(const std::u16string& name) override { return u"./" + name; }
-  std::u16string settingsFile(const std::u16string& name) override { return programFile(name); }
+  std::u16string filePath(FileFolder, const std::u16string& name) override { return u"./" + name; }
   std::optional<std::string> fileContent(const std::u16string&) override { return std::nullopt; }
   std::u16string ansiToUnicode(const std::string& bytes) override { return std::u16string(bytes.begin(), bytes.end()); }
   bool acquireSingleInstance() override { return true; }
-  std::optional<std::string> readSetting(const std::u16string&, const std::string&, const std::string&) override {
+  std::optional<std::string> setting(const std::u16string&, const std::string&, const std::string&,
+                                     const std::string* newValue) override {
+    if (newValue != nullptr) return *newValue;
     return std::nullopt;
-  }
-  bool writeSetting(const std::u16string&, const std::string&, const std::string&, const std::string&) override {
-    return true;
   }
   std::uint64_t tickCount() override { return 0; }
   void log(const std::string&) override {}
@@ -105,11 +103,9 @@ class FakeDesktop : public Desktop {
 
   KeyState keyState(int) override { return {}; }
   void sendKeys(const std::vector<KeyInput>&) override {}
-  bool startKeyHook() override { return false; }
-  void stopKeyHook() override {}
+  KeyHookStart runKeyHook(bool) override { return {}; }
   bool nextKeyEvent(KeyEvent&) override { return false; }
   void keysHandled() override {}
-  bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
 
   FrontWindow front() override { return FrontWindow{foreground, WindowHandle::None, ownsWindow(foreground)}; }
@@ -148,11 +144,14 @@ class FakeDesktop : public Desktop {
   std::u16string titleOf(WindowHandle, const std::u16string* = nullptr) override { return u""; }
   std::optional<InputMethodState> queryInputMethod(WindowHandle) override { return std::nullopt; }
 
-  std::optional<Rect> primaryWorkArea() override {
+  std::optional<MonitorInfo> monitor(std::optional<Point> at) override {
+    if (at) return monitorAt(*at);
     if (workAreaFails) return std::nullopt;
-    return workArea;
+    MonitorInfo primary = monitors.front();
+    primary.work = workArea;
+    return primary;
   }
-  MonitorInfo monitorAt(Point p) override {
+  MonitorInfo monitorAt(Point p) {
     for (const MonitorInfo& m : monitors)
       if (p.x >= m.bounds.left && p.x < m.bounds.right && p.y >= m.bounds.top && p.y < m.bounds.bottom) return m;
     return monitors.front();
@@ -180,19 +179,15 @@ class FakeDesktop : public Desktop {
     return automation;
   }
   // The twips factors the tests set, as the DPI they stand for.
-  Dpi currentDpi() override { return Dpi{1440.0 / tppX, 1440.0 / tppY}; }
-  void useDpi(std::uint32_t) override {}
+  Dpi windowDpi(std::uint32_t) override { return Dpi{1440.0 / tppX, 1440.0 / tppY}; }
 
   std::optional<SavedClipboard> saveClipboard() override { return std::nullopt; }
   bool restoreClipboard(const SavedClipboard&) override { return false; }
-  std::optional<std::u16string> readClipboardText() override { return std::nullopt; }
-  bool setClipboardText(const std::u16string&) override { return false; }
-  std::uint32_t clipboardChangeCount() override { return 0; }
-  bool waitForClipboardChange(std::uint32_t, std::uint32_t) override { return false; }
+  std::optional<std::u16string> textOnClipboard(const std::u16string*) override { return std::nullopt; }
+  std::uint32_t clipboardChangeCount(std::uint32_t, std::uint32_t) override { return 0; }
   std::unique_ptr<PasteOffer> offerPaste(const std::u16string&, WindowHandle, PasteOffer::Listener) override {
     return nullptr;
   }
-  void waitForSentMessages(std::uint32_t) override {}
 
   // A hold as the Windows desktop makes it: the atoms first, then each key registered under its own.
   class AtomHold : public HotkeyHold {
@@ -234,14 +229,12 @@ class FakeDesktop : public Desktop {
   WindowHandle mainWindow() { return kMain; }
   WindowHandle popupWindow() { return kPopup; }
   WindowHandle ownWindow(OwnWindow which) override { return which == OwnWindow::List ? kMain : kPopup; }
-  void showList(const ListWindowView& view) override {
+  ListWindowState showList(const ListWindowView& view) override {
     if (view.rows != nullptr) setListRows(*view.rows);
     if (view.selection) setListSelection(*view.selection);
     if (view.place) moveProgramWindow(mainWindow(), *view.place);
     if (view.box) resizeListBox(*view.box);
     if (view.visible) showProgramWindow(mainWindow(), *view.visible);
-  }
-  ListWindowState listState() override {
     ListWindowState state{getListSelection(), std::nullopt};
     Rect r;
     if (getProgramWindowRect(mainWindow(), r)) state.place = r;
@@ -287,17 +280,14 @@ class FakeDesktop : public Desktop {
     return {static_cast<std::int32_t>(widest) * labelCharWidth, lines * labelLineHeight};
   }
 
-  bool setTrayIcon(const std::optional<std::u16string>&) override { return true; }
+  bool showTray(const TrayView&) override { return true; }
   int showMenu(WindowHandle, const std::vector<MenuEntry>&, Point) override { return 0; }
 
   std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView&) override { return nullptr; }
-  bool startsWithSystem() override { return false; }
-  bool setStartWithSystem(bool) override { return false; }
-  std::optional<std::uint32_t> integrityLevel(WindowHandle) override { return std::nullopt; }
+  bool startWithSystem(std::optional<bool>) override { return false; }
   bool takeRefusedKeys() override { return false; }
-  void showTrayBalloon(const std::u16string&, const std::u16string&) override {}
   Language userLanguage() override { return Language::Japanese; }
-  void letMessagesRunFor(std::uint32_t) override {}
+  void letMessagesRunFor(std::uint32_t, WhileWaiting) override {}
 
  private:
   std::uint16_t nextAtom_ = 0xC000;

@@ -211,7 +211,7 @@ class WindowsClipboard {
   // its text for real, as nobody can answer a later request.
   void onRenderAllFormats() {
     if (live_ == nullptr || live_->consumption_.state() != PasteState::Offered) return;
-    if (live_->keepText()) d_.log("clipboard: the pending paste's text rendered as the window closes");
+    if (live_->release(nullptr)) d_.log("clipboard: the pending paste's text rendered as the window closes");
   }
 
   // WM_DESTROYCLIPBOARD: someone emptied the clipboard while the program owned it. Windows tells
@@ -247,7 +247,9 @@ class WindowsClipboard {
       return consumption_.state();
     }
 
-    bool putBack(const SavedClipboard& saved) override {
+    bool release(const SavedClipboard* saved) override { return saved != nullptr ? putBack(*saved) : keepText(); }
+
+    bool putBack(const SavedClipboard& saved) {
       if (owner_ == nullptr || consumption_.over()) return true;
       D& d = owner_->d_;
       ClipboardSession<D> session(d);
@@ -261,7 +263,7 @@ class WindowsClipboard {
       return true;
     }
 
-    bool keepText() override {
+    bool keepText() {
       if (owner_ == nullptr) return false;
       D& d = owner_->d_;
       ClipboardSession<D> session(d);

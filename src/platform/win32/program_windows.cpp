@@ -180,7 +180,7 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case kKeyWakeMessage:
       hook_.wakeTaken();
-      if (sink_ != nullptr) sink_->onKeyEvents();
+      if (sink_ != nullptr) sink_->onKeyboard(KeyboardNews{true, 0});
       return 0;
     case WM_INPUT:
       onRawInput();
@@ -383,15 +383,12 @@ void Win32Desktop::paintPopup(HWND h) {
 
 // ---------------------------------------------------------------- program windows
 
-void Win32Desktop::showList(const ListWindowView& view) {
+ListWindowState Win32Desktop::showList(const ListWindowView& view) {
   if (view.rows != nullptr) setListRows(*view.rows);
   if (view.selection) setListSelection(*view.selection);
   if (view.place) moveProgramWindow(handleOf(main_.get()), *view.place);
   if (view.box) resizeListBox(*view.box);
   if (view.visible) showProgramWindow(handleOf(main_.get()), *view.visible);
-}
-
-ListWindowState Win32Desktop::listState() {
   ListWindowState state;
   state.selection = getListSelection();
   Rect r;

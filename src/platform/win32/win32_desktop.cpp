@@ -235,7 +235,7 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     const DPI_AWARENESS awareness = GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext());
     log("desktop: dpi " + std::to_string(dpiX_) + "x" + std::to_string(dpiY_) + ", awareness " +
         std::to_string(static_cast<int>(awareness)) + ", ANSI code page " + std::to_string(GetACP()));
-    const std::optional<std::uint32_t> level = integrityLevel(WindowHandle::None);
+    const std::optional<std::uint32_t> level = ownIntegrityLevel();
     char text[48];
     std::snprintf(text, sizeof text, "desktop: integrity level 0x%04X", level ? static_cast<unsigned>(*level) : 0u);
     log(level ? text : "desktop: integrity level unknown");
@@ -369,15 +369,7 @@ std::optional<std::uint32_t> tokenIntegrity(HANDLE process) {
 
 }  // namespace
 
-std::optional<std::uint32_t> Win32Desktop::integrityLevel(WindowHandle window) {
-  if (window == WindowHandle::None) return tokenIntegrity(GetCurrentProcess());
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd(window), &pid);
-  if (pid == 0) return std::nullopt;
-  const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-  if (!process) return std::nullopt;
-  return tokenIntegrity(process.get());
-}
+std::optional<std::uint32_t> Win32Desktop::ownIntegrityLevel() { return tokenIntegrity(GetCurrentProcess()); }
 
 bool Win32Desktop::takeRefusedKeys() {
   const bool refused = keysRefused_;
@@ -501,7 +493,7 @@ void Win32Desktop::letPendingMessagesRun() {
   }
 }
 
-void Win32Desktop::letMessagesRunFor(std::uint32_t ms) {
+void Win32Desktop::letAllMessagesRunFor(std::uint32_t ms) {
   if (ms == 0) {
     letPendingMessagesRun();
     return;
@@ -611,17 +603,19 @@ void Win32Desktop::keysHandled() {
   if (hook_.running()) hook_.keysHandled();
 }
 
-bool Win32Desktop::startKeyHook() {
+KeyHookStart Win32Desktop::startKeyHook() {
   if (hook_.running()) {
     const bool ok = hook_.reinstall();
     log(ok ? "desktop: key hook installed again" : "desktop: key hook could not be installed again");
-    return ok;
+    return {ok, inputWatched_};
   }
   if (logFile_) hook_.setLog([this](const std::string& line) { log(line); });
   hook_.setWake(main_.get(), kKeyWakeMessage);
   const bool ok = hook_.start();
   log(ok ? "desktop: key hook started" : "desktop: key hook refused");
-  return ok;
+  // The system drops a slow hook without a word; raw input beside it shows that.
+  if (ok && !inputWatched_) inputWatched_ = watchKeyboardInput();
+  return {ok, inputWatched_};
 }
 
 void Win32Desktop::stopKeyHook() { hook_.stop(); }
@@ -645,7 +639,7 @@ void Win32Desktop::onRawInput() {
   // when this thread was busy.
   const ULONGLONG now = GetTickCount64();
   const DWORD age = static_cast<DWORD>(now) - static_cast<DWORD>(GetMessageTime());
-  sink_->onKeyboardInput(age <= now ? now - age : now);
+  sink_->onKeyboard(KeyboardNews{false, age <= now ? now - age : now});
 }
 
 // ---------------------------------------------------------------- foreign windows
@@ -711,10 +705,16 @@ FrontApplication Win32Desktop::applicationOf(WindowHandle window) {
   if (n > 0) app.windowClass = fromWide(std::wstring_view(name, static_cast<std::size_t>(n)));
   DWORD pid = 0;
   const DWORD thread = GetWindowThreadProcessId(top, &pid);
-  // Asked at every key: the name of the last process asked is kept.
+  // Asked at every key: the name and the rights of the last process asked are kept (a process
+  // keeps its integrity level for its life).
   if (pid != 0 && pid == frontPid_) {
     app.program = frontProgram_;
+    app.elevated = frontElevated_;
   } else if (UniqueHandle process{OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)}) {
+    if (!ownIntegrity_) ownIntegrity_ = ownIntegrityLevel();
+    // A level that cannot be read proves nothing.
+    const std::optional<std::uint32_t> theirs = tokenIntegrity(process.get());
+    app.elevated = theirs && *ownIntegrity_ && **ownIntegrity_ < *theirs;
     wchar_t path[MAX_PATH];
     DWORD size = MAX_PATH;
     if (QueryFullProcessImageNameW(process.get(), 0, path, &size)) {
@@ -723,6 +723,7 @@ FrontApplication Win32Desktop::applicationOf(WindowHandle window) {
       app.program = fromWide(slash == std::wstring_view::npos ? full : full.substr(slash + 1));
       frontPid_ = pid;
       frontProgram_ = app.program;
+      frontElevated_ = app.elevated;
     }
   }
   GUITHREADINFO info{};
@@ -862,6 +863,16 @@ std::optional<Rect> Win32Desktop::primaryWorkArea() {
   RECT r{};
   if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return std::nullopt;
   return toRect(r);
+}
+
+std::optional<MonitorInfo> Win32Desktop::monitor(std::optional<Point> at) {
+  if (at) return monitorAt(*at);
+  // The primary monitor: the work area as the system gives it, the screen at the origin.
+  const std::optional<Rect> work = primaryWorkArea();
+  if (!work) return std::nullopt;
+  const Size s = screenSize();
+  return MonitorInfo{Rect{0, 0, s.width, s.height}, *work,
+                     monitorDpi(Point{(work->left + work->right) / 2, (work->top + work->bottom) / 2})};
 }
 
 const Win32Desktop::KnownMonitor* Win32Desktop::knownMonitor(Point p) const {
@@ -1247,7 +1258,8 @@ void Win32Desktop::onHotkeyMessage(WPARAM wParam, LPARAM lParam) {
   // An atom registered without the signed widening is recognised as well.
   if (it == hotkeyIds_.end()) it = hotkeyIds_.find(static_cast<std::int16_t>(static_cast<std::uint16_t>(registered)));
   if (it == hotkeyIds_.end() || sink_ == nullptr) return;
-  sink_->onHotkey(it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF));
+  sink_->onUserAction(UserAction::HotkeyPressed,
+                      HotkeyPress{it->second, static_cast<std::uint8_t>((static_cast<std::uintptr_t>(lParam) >> 16) & 0xFF)});
 }
 
 }  // namespace tlw::win32

@@ -56,15 +56,24 @@ class Win32Desktop : public Desktop {
   // --- Program ---
   void setEventSink(DesktopEvents* sink) override { sink_ = sink; }
   std::u16string programFolder();
-  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'\\', name); }
-  std::u16string settingsFile(const std::u16string& name) override { return programFile(name); }
+  std::u16string filePath(FileFolder folder, const std::u16string& name) override {
+    return folder == FileFolder::Program ? programFile(name) : settingsFile(name);
+  }
+  std::u16string programFile(const std::u16string& name) { return programFileIn(programFolder(), u'\\', name); }
+  std::u16string settingsFile(const std::u16string& name) { return programFile(name); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
   bool acquireSingleInstance() override;
+  std::optional<std::string> setting(const std::u16string& path, const std::string& section, const std::string& key,
+                                     const std::string* newValue = nullptr) override {
+    if (newValue == nullptr) return readSetting(path, section, key);
+    if (writeSetting(path, section, key, *newValue)) return *newValue;
+    return std::nullopt;
+  }
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
-                                         const std::string& key) override;
+                                         const std::string& key);
   bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
-                    const std::string& value) override;
+                    const std::string& value);
   std::uint64_t tickCount() override { return GetTickCount64(); }
   void log(const std::string& utf8Line) override;
 
@@ -86,12 +95,17 @@ class Win32Desktop : public Desktop {
     const auto state = static_cast<std::uint16_t>(GetAsyncKeyState(vk));
     return {(state & 0x8000u) != 0, (state & 1u) != 0};
   }
-  bool startKeyHook() override;
-  void stopKeyHook() override;
+  KeyHookStart runKeyHook(bool on) override {
+    if (on) return startKeyHook();
+    stopKeyHook();
+    return {};
+  }
+  KeyHookStart startKeyHook();
+  void stopKeyHook();
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
-  bool watchKeyboardInput() override;
+  bool watchKeyboardInput();
   std::uint64_t keyHookLastEvent() override { return hook_.lastEvent(); }
 
   // --- Foreign windows, focus, caret ---
@@ -115,29 +129,41 @@ class Win32Desktop : public Desktop {
   std::optional<InputMethodState> queryInputMethod(WindowHandle window) override;
 
   // --- Screen ---
-  std::optional<Rect> primaryWorkArea() override;
-  MonitorInfo monitorAt(Point p) override;
+  std::optional<MonitorInfo> monitor(std::optional<Point> at) override;
+  std::optional<Rect> primaryWorkArea();
+  MonitorInfo monitorAt(Point p);
 
   // --- Caret sources and monitor DPI ---
   bool getGuiThreadCaret(std::uint32_t thread, GuiThreadCaret& out);
   CaretAnswer accessibleCaret(WindowHandle window, std::uint32_t timeoutMs, Rect& screen, bool& password);
   CaretAnswer automationCaret(std::uint32_t timeoutMs, Rect& screen, bool& password);
   std::uint32_t monitorDpi(Point p);
-  Dpi currentDpi() override { return Dpi{static_cast<double>(dpiX_), static_cast<double>(dpiY_)}; }
-  void useDpi(std::uint32_t dpi) override;
+  Dpi windowDpi(std::uint32_t follow) override {
+    if (follow != 0) useDpi(follow);
+    return Dpi{static_cast<double>(dpiX_), static_cast<double>(dpiY_)};
+  }
+  void useDpi(std::uint32_t dpi);
 
   // --- Clipboard: the role, answered by clipboard_protocol.h ---
   std::optional<SavedClipboard> saveClipboard() override { return clipboard_.save(); }
   bool restoreClipboard(const SavedClipboard& saved) override { return clipboard_.restore(saved); }
-  std::optional<std::u16string> readClipboardText() override { return clipboard_.text(); }
-  bool setClipboardText(const std::u16string& text) override { return clipboard_.setText(text); }
-  std::uint32_t clipboardChangeCount() override { return GetClipboardSequenceNumber(); }
-  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
+  std::optional<std::u16string> textOnClipboard(const std::u16string* newText = nullptr) override {
+    if (newText == nullptr) return readClipboardText();
+    if (setClipboardText(*newText)) return *newText;  // it holds exactly that text
+    return std::nullopt;
+  }
+  std::uint32_t clipboardChangeCount(std::uint32_t since = 0, std::uint32_t maxMs = 0) override {
+    if (maxMs != 0) waitForClipboardChange(since, maxMs);
+    return GetClipboardSequenceNumber();
+  }
+  std::optional<std::u16string> readClipboardText() { return clipboard_.text(); }
+  bool setClipboardText(const std::u16string& text) { return clipboard_.setText(text); }
+  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs);
   std::unique_ptr<PasteOffer> offerPaste(const std::u16string& text, WindowHandle target,
                                          PasteOffer::Listener listener) override {
     return clipboard_.offer(text, target, std::move(listener));
   }
-  void waitForSentMessages(std::uint32_t maxMs) override;
+  void waitForSentMessages(std::uint32_t maxMs);
 
   // --- Windows' clipboard calls, for clipboard_protocol.h ---
   bool openClipboard();
@@ -170,8 +196,7 @@ class Win32Desktop : public Desktop {
   WindowHandle ownWindow(OwnWindow which) override {
     return which == OwnWindow::List ? mainWindow() : popupWindow();
   }
-  void showList(const ListWindowView& view) override;
-  ListWindowState listState() override;
+  ListWindowState showList(const ListWindowView& view) override;
   Size showPopup(const PopupWindowView& view) override;
   // The parts of those calls, each as Windows does it.
   bool getProgramWindowRect(WindowHandle window, Rect& out);  // outer, screen pixels
@@ -184,7 +209,12 @@ class Win32Desktop : public Desktop {
   Size setPopupLabel(const std::u16string& text);
 
   // --- Shell ---
-  bool setTrayIcon(const std::optional<std::u16string>& tip) override;
+  bool showTray(const TrayView& view) override {
+    const bool shown = view.removed ? setTrayIcon(std::nullopt) : view.tip ? setTrayIcon(view.tip) : true;
+    if (view.balloon) showTrayBalloon(view.balloon->title, view.balloon->text);
+    return shown;
+  }
+  bool setTrayIcon(const std::optional<std::u16string>& tip);
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
 
   // --- Hotkey dialog: the object handed out forwards to these ---
@@ -195,15 +225,27 @@ class Win32Desktop : public Desktop {
   void closeHotkeyDialog();
 
   // --- Start with Windows: a value of the current user's Run key ---
-  bool startsWithSystem() override;
-  bool setStartWithSystem(bool on) override;
+  bool startWithSystem(std::optional<bool> on) override {
+    if (on) setStartWithSystem(*on);
+    return startsWithSystem();
+  }
+  bool startsWithSystem();
+  bool setStartWithSystem(bool on);
 
   // --- Elevated windows ---
-  std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
+  // This program's integrity level (the RID of its mandatory label: 0x2000 medium, 0x3000 high).
+  std::optional<std::uint32_t> ownIntegrityLevel();
   bool takeRefusedKeys() override;
-  void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+  void showTrayBalloon(const std::u16string& title, const std::u16string& text);
   Language userLanguage() override;
-  void letMessagesRunFor(std::uint32_t ms) override;
+  void letMessagesRunFor(std::uint32_t ms, WhileWaiting meanwhile = WhileWaiting::Everything) override {
+    if (meanwhile == WhileWaiting::OthersAsking) {
+      waitForSentMessages(ms);
+    } else {
+      letAllMessagesRunFor(ms);
+    }
+  }
+  void letAllMessagesRunFor(std::uint32_t ms);
   void letPendingMessagesRun();
 
   static WindowHandle handleOf(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(h)); }
@@ -340,7 +382,10 @@ class Win32Desktop : public Desktop {
   bool trayAdded_ = false;
   DWORD frontPid_ = 0;  // the process last asked for its program name, and the answer
   std::u16string frontProgram_;
+  bool frontElevated_ = false;
+  std::optional<std::optional<std::uint32_t>> ownIntegrity_;  // asked once
   NOTIFYICONDATAW tray_{};
+  bool inputWatched_ = false;  // raw input registered beside the hook
   bool keysRefused_ = false;  // a SendInput inserted nothing since takeRefusedKeys
 
   KeyHook hook_{kOwnKeyMarker};

@@ -112,7 +112,8 @@ struct X11Clipboard::Offer : PasteOffer {
     if (clip_ != nullptr && clip_->offer_ == this) clip_->offer_ = nullptr;
   }
   PasteState state() override { return consumption.state(); }
-  bool putBack(const SavedClipboard& saved) override {
+  bool release(const SavedClipboard* saved) override { return saved != nullptr ? putBack(*saved) : keepText(); }
+  bool putBack(const SavedClipboard& saved) {
     if (consumption.state() == PasteState::Taken) return true;
     if (consumption.state() == PasteState::Restored) return true;
     if (clip_ == nullptr || clip_->offer_ != this) return false;
@@ -120,7 +121,7 @@ struct X11Clipboard::Offer : PasteOffer {
     consumption.restored();
     return true;
   }
-  bool keepText() override {
+  bool keepText() {
     // Nothing answers for the program after it ends; a clipboard manager that takes the
     // content over would (SAVE_TARGETS), where one runs.
     if (clip_ == nullptr || clip_->offer_ != this || consumption.over()) return false;

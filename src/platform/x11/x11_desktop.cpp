@@ -284,7 +284,7 @@ void X11Desktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
       ticket, [](gpointer data) { delete static_cast<TimerTicket*>(data); });
 }
 
-void X11Desktop::letMessagesRunFor(std::uint32_t ms) {
+void X11Desktop::letAllMessagesRunFor(std::uint32_t ms) {
   if (ms == 0) {
     letPendingMessagesRun();
     return;
@@ -313,9 +313,6 @@ void X11Desktop::waitForSentMessages(std::uint32_t maxMs) {
 
 // The keyboard, hotkeys and foreign windows: x11_desktop_input.cpp.
 
-// No integrity levels on X11: every client may send keys to every other.
-std::optional<std::uint32_t> X11Desktop::integrityLevel(WindowHandle) { return std::nullopt; }
-
 // ---------------------------------------------------------------- screen
 
 namespace {
@@ -327,6 +324,22 @@ Rect devicePixels(const GdkRectangle& r, int scale) {
 }
 
 }  // namespace
+
+std::optional<MonitorInfo> X11Desktop::monitor(std::optional<Point> at) {
+  if (at) return monitorAt(*at);
+  const std::optional<Rect> work = primaryWorkArea();
+  if (!work) return std::nullopt;
+  MonitorInfo info;
+  info.work = *work;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(gdkDisplay_);
+  if (!primary) primary = gdk_display_get_monitor(gdkDisplay_, 0);
+  if (primary) {
+    GdkRectangle g;
+    gdk_monitor_get_geometry(primary, &g);
+    info.bounds = devicePixels(g, std::max(1, gdk_monitor_get_scale_factor(primary)));
+  }
+  return info;
+}
 
 std::optional<Rect> X11Desktop::primaryWorkArea() {
   if (!gdkDisplay_) return std::nullopt;
@@ -418,18 +431,15 @@ std::optional<FocusedCaret> X11Desktop::focusedCaret() {
 
 WindowHandle X11Desktop::mainWindow() { return windows_ ? windows_->list() : WindowHandle::None; }
 WindowHandle X11Desktop::popupWindow() { return windows_ ? windows_->popup() : WindowHandle::None; }
-void X11Desktop::showList(const ListWindowView& view) {
-  if (!windows_) return;
+ListWindowState X11Desktop::showList(const ListWindowView& view) {
+  ListWindowState state;
+  if (!windows_) return state;
   const WindowHandle list = windows_->list();
   if (view.rows != nullptr) windows_->setRows(*view.rows);
   if (view.selection) windows_->setSelection(*view.selection);
   if (view.place) windows_->move(list, *view.place);
   if (view.box) windows_->resizeListBox(*view.box);
   if (view.visible) windows_->show(list, *view.visible);
-}
-ListWindowState X11Desktop::listState() {
-  ListWindowState state;
-  if (!windows_) return state;
   state.selection = windows_->selection();
   Rect r;
   if (windows_->rect(windows_->list(), r)) state.place = r;
@@ -449,6 +459,10 @@ void X11Desktop::useDpi(std::uint32_t dpi) {
   dpi_ = dpi;
   if (windows_) windows_->useDpi(dpi);
   log("desktop: dpi " + std::to_string(dpi));
+}
+Dpi X11Desktop::windowDpi(std::uint32_t follow) {
+  if (follow != 0) useDpi(follow);
+  return Dpi{static_cast<double>(dpi_), static_cast<double>(dpi_)};
 }
 
 // ---------------------------------------------------------------- shell
@@ -586,14 +600,14 @@ std::optional<std::u16string> X11Desktop::readClipboardText() {
   return clipboard_ ? clipboard_->readClipboardText() : std::nullopt;
 }
 bool X11Desktop::setClipboardText(const std::u16string& text) { return clipboard_ && clipboard_->setClipboardText(text); }
-std::uint32_t X11Desktop::clipboardChangeCount() { return clipboard_ ? clipboard_->clipboardChangeCount() : 0; }
+std::uint32_t X11Desktop::changeCountNow() { return clipboard_ ? clipboard_->clipboardChangeCount() : 0; }
 bool X11Desktop::waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) {
   const std::uint64_t end = tickCount() + maxMs;
   // A new owner comes as an event of the clipboard's connection, which the loop handles.
-  while (clipboardChangeCount() == since) {
+  while (changeCountNow() == since) {
     const std::uint64_t now = tickCount();
     if (now >= end) return false;
-    letMessagesRunFor(static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, 5)));
+    letAllMessagesRunFor(static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, 5)));
   }
   return true;
 }

@@ -52,14 +52,23 @@ class X11Desktop : public Desktop {
   // --- Files and the settings file ---
   std::u16string programFolder();
   std::u16string settingsFolder();
-  std::u16string programFile(const std::u16string& name) override { return programFileIn(programFolder(), u'/', name); }
-  std::u16string settingsFile(const std::u16string& name) override { return programFileIn(settingsFolder(), u'/', name); }
+  std::u16string filePath(FileFolder folder, const std::u16string& name) override {
+    return folder == FileFolder::Program ? programFile(name) : settingsFile(name);
+  }
+  std::u16string programFile(const std::u16string& name) { return programFileIn(programFolder(), u'/', name); }
+  std::u16string settingsFile(const std::u16string& name) { return programFileIn(settingsFolder(), u'/', name); }
   std::optional<std::string> fileContent(const std::u16string& path) override;
   std::u16string ansiToUnicode(const std::string& bytes) override;
+  std::optional<std::string> setting(const std::u16string& path, const std::string& section, const std::string& key,
+                                     const std::string* newValue = nullptr) override {
+    if (newValue == nullptr) return readSetting(path, section, key);
+    if (writeSetting(path, section, key, *newValue)) return *newValue;
+    return std::nullopt;
+  }
   std::optional<std::string> readSetting(const std::u16string& path, const std::string& section,
-                                         const std::string& key) override;
+                                         const std::string& key);
   bool writeSetting(const std::u16string& path, const std::string& section, const std::string& key,
-                    const std::string& value) override;
+                    const std::string& value);
 
   // --- Main loop and timers (GLib) ---
   std::uint64_t tickCount() override;
@@ -70,17 +79,28 @@ class X11Desktop : public Desktop {
   int createTimer(std::function<void()> onTick);
   void runTimer(int timerId, std::uint32_t intervalMs, bool enabled);
   void endTimer(int timerId);
-  void letMessagesRunFor(std::uint32_t ms) override;
-  void waitForSentMessages(std::uint32_t maxMs) override;
+  void letMessagesRunFor(std::uint32_t ms, WhileWaiting meanwhile = WhileWaiting::Everything) override {
+    if (meanwhile == WhileWaiting::OthersAsking) {
+      waitForSentMessages(ms);
+    } else {
+      letAllMessagesRunFor(ms);
+    }
+  }
+  void letAllMessagesRunFor(std::uint32_t ms);
+  void waitForSentMessages(std::uint32_t maxMs);
 
   // --- Keyboard: capture (XInput2 raw events), synthetic keys (XTest), key state ---
   KeyState keyState(int vk) override;
-  bool startKeyHook() override;
-  void stopKeyHook() override;
+  KeyHookStart runKeyHook(bool on) override {
+    if (on) return startKeyHook();
+    stopKeyHook();
+    return {};
+  }
+  KeyHookStart startKeyHook();
+  void stopKeyHook();
   bool nextKeyEvent(KeyEvent& out) override;
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
-  bool watchKeyboardInput() override;
   std::uint64_t keyHookLastEvent() override;
   bool takeRefusedKeys() override { return false; }
 
@@ -100,13 +120,13 @@ class X11Desktop : public Desktop {
   WindowHandle getFocusOf(WindowHandle window);
   FrontApplication applicationOf(WindowHandle window) override;
   bool ownsWindow(WindowHandle window);
-  std::optional<std::uint32_t> integrityLevel(WindowHandle window) override;
 
   // --- Screen ---
-  Dpi currentDpi() override { return Dpi{static_cast<double>(dpi_), static_cast<double>(dpi_)}; }
-  void useDpi(std::uint32_t dpi) override;
-  std::optional<Rect> primaryWorkArea() override;
-  MonitorInfo monitorAt(Point p) override;
+  Dpi windowDpi(std::uint32_t follow) override;
+  void useDpi(std::uint32_t dpi);
+  std::optional<MonitorInfo> monitor(std::optional<Point> at) override;
+  std::optional<Rect> primaryWorkArea();
+  MonitorInfo monitorAt(Point p);
   // The DPI of the screen as GTK draws text at it, in the server's pixels.
   std::uint32_t screenDpi();
 
@@ -119,21 +139,29 @@ class X11Desktop : public Desktop {
   WindowHandle ownWindow(OwnWindow which) override {
     return which == OwnWindow::List ? mainWindow() : popupWindow();
   }
-  void showList(const ListWindowView& view) override;
-  ListWindowState listState() override;
+  ListWindowState showList(const ListWindowView& view) override;
   Size showPopup(const PopupWindowView& view) override;
 
   // --- Shell: message boxes, tray, menus, the hotkey dialog ---
   MessageBoxResult askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                            MessageBoxButtons buttons) override;
-  bool setTrayIcon(const std::optional<std::u16string>& tip) override;
+  bool showTray(const TrayView& view) override {
+    const bool shown = view.removed ? setTrayIcon(std::nullopt) : view.tip ? setTrayIcon(view.tip) : true;
+    if (view.balloon) showTrayBalloon(view.balloon->title, view.balloon->text);
+    return shown;
+  }
+  bool setTrayIcon(const std::optional<std::u16string>& tip);
   int showMenu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point at) override;
   std::unique_ptr<HotkeyDialogWindow> openHotkeyDialog(const HotkeyDialogView& view) override;
-  void showTrayBalloon(const std::u16string& title, const std::u16string& text) override;
+  void showTrayBalloon(const std::u16string& title, const std::u16string& text);
 
   // --- Start with the system (an XDG autostart entry), the user's language ---
-  bool startsWithSystem() override;
-  bool setStartWithSystem(bool on) override;
+  bool startWithSystem(std::optional<bool> on) override {
+    if (on) setStartWithSystem(*on);
+    return startsWithSystem();
+  }
+  bool startsWithSystem();
+  bool setStartWithSystem(bool on);
   Language userLanguage() override;
 
   // --- Clipboard (CLIPBOARD ownership) ---
@@ -142,10 +170,19 @@ class X11Desktop : public Desktop {
   bool sameProcess(WindowHandle a, WindowHandle b);
   std::optional<SavedClipboard> saveClipboard() override;
   bool restoreClipboard(const SavedClipboard& saved) override;
-  std::optional<std::u16string> readClipboardText() override;
-  bool setClipboardText(const std::u16string& text) override;
-  std::uint32_t clipboardChangeCount() override;
-  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) override;
+  std::optional<std::u16string> textOnClipboard(const std::u16string* newText = nullptr) override {
+    if (newText == nullptr) return readClipboardText();
+    if (setClipboardText(*newText)) return *newText;  // it holds exactly that text
+    return std::nullopt;
+  }
+  std::uint32_t clipboardChangeCount(std::uint32_t since = 0, std::uint32_t maxMs = 0) override {
+    if (maxMs != 0) waitForClipboardChange(since, maxMs);
+    return changeCountNow();
+  }
+  std::optional<std::u16string> readClipboardText();
+  bool setClipboardText(const std::u16string& text);
+  std::uint32_t changeCountNow();
+  bool waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs);
   std::unique_ptr<PasteOffer> offerPaste(const std::u16string& text, WindowHandle target,
                                          PasteOffer::Listener listener) override;
 

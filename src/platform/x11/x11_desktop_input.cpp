@@ -26,11 +26,11 @@ WindowHandle handleOf(Window w) { return static_cast<WindowHandle>(w); }
 void X11Desktop::openKeyConnection() {
   KeyCapture::Hooks hooks;
   hooks.queued = [this] {
-    if (sink_) sink_->onKeyEvents();
+    if (sink_) sink_->onKeyboard(KeyboardNews{true, 0});
   };
   hooks.hotkey = [this](int id, std::uint8_t vk) {
     log("desktop: hotkey " + std::to_string(id) + " key " + std::to_string(vk));
-    if (sink_) sink_->onHotkey(id, vk);
+    if (sink_) sink_->onUserAction(UserAction::HotkeyPressed, HotkeyPress{id, vk});
   };
   hooks.ownWindow = [this](unsigned long w) { return ownsWindow(handleOf(w)); };
   hooks.log = [this](const std::string& line) { log(line); };
@@ -42,17 +42,18 @@ void X11Desktop::openKeyConnection() {
 // ---------------------------------------------------------------- keyboard
 
 KeyState X11Desktop::keyState(int vk) { return keys_ ? keys_->state(vk) : KeyState{}; }
-bool X11Desktop::startKeyHook() {
+KeyHookStart X11Desktop::startKeyHook() {
+  // Raw events are not dropped as a slow Windows hook is: nothing watches beside them.
   // Running, the capture starts again.
   if (keyCaptureOn_) {
-    if (!keys_) return false;
+    if (!keys_) return {};
     keys_->stop();
-    return keys_->start();
+    return {keys_->start(), false};
   }
   const bool ok = keys_ && keys_->ready() && keys_->start();
   log(ok ? "desktop: key capture on (XInput2 raw events)" : "desktop: key capture not available");
   keyCaptureOn_ = ok;
-  return ok;
+  return {ok, false};
 }
 void X11Desktop::stopKeyHook() {
   keyCaptureOn_ = false;
@@ -88,7 +89,6 @@ void X11Desktop::keysHandled() {
   if (keys_) keys_->handled();
 }
 // Raw events are not dropped the way a slow Windows hook is: there is nothing to watch for.
-bool X11Desktop::watchKeyboardInput() { return false; }
 std::uint64_t X11Desktop::keyHookLastEvent() { return keys_ ? keys_->lastEvent() : 0; }
 
 // ---------------------------------------------------------------- hotkeys

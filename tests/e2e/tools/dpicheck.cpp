@@ -35,7 +35,7 @@ int wmain() {
   const tlw::SizeAtDpi list{147, 158, tlw::Dpi{96, 96}};
   for (std::uint32_t dpi : {96u, 144u, 192u}) {
     desktop.useDpi(dpi);
-    const tlw::Dpi at = desktop.currentDpi();
+    const tlw::Dpi at = desktop.windowDpi(0);
     const tlw::LayoutRect place{0, 0, list.widthAt(at), list.heightAt(at)};
     desktop.moveProgramWindow(desktop.mainWindow(), tlw::windowRect(place));
     // The list box is 70 twips narrower than the window.

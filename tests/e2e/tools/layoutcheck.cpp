@@ -28,8 +28,7 @@ class EventsOnly : public KeyboardPort {
  public:
   std::deque<KeyEvent> events;
   KeyState keyState(int) override { return {}; }
-  bool startKeyHook() override { return true; }
-  void stopKeyHook() override {}
+  KeyHookStart runKeyHook(bool on) override { return {on, false}; }
   bool nextKeyEvent(KeyEvent& out) override {
     if (events.empty()) return false;
     out = events.front();
@@ -38,7 +37,6 @@ class EventsOnly : public KeyboardPort {
   }
   void sendKeys(const std::vector<KeyInput>&) override {}
   void keysHandled() override {}
-  bool watchKeyboardInput() override { return false; }
   std::uint64_t keyHookLastEvent() override { return 0; }
   bool takeRefusedKeys() override { return false; }
 };

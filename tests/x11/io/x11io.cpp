@@ -347,10 +347,10 @@ int main() {
       std::cout << (ok ? "state " : "timeout state=") << (offer ? stateName(offer->state()) : "none")
                 << " read_ms=" << readMs << " done_ms=" << doneMs << std::endl;
     } else if (command == "putback") {
-      const bool ok = offer && saved && offer->putBack(*saved);
+      const bool ok = offer && saved && offer->release(&*saved);
       std::cout << "putback ok=" << ok << " state=" << (offer ? stateName(offer->state()) : "none") << std::endl;
     } else if (command == "keep") {
-      const bool ok = offer && offer->keepText();
+      const bool ok = offer && offer->release(nullptr);
       std::cout << "keep ok=" << ok << " state=" << (offer ? stateName(offer->state()) : "none") << std::endl;
     } else if (command == "held") {
       std::cout << "held " << heldModifiers(display) << std::endl;
