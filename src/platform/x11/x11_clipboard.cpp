@@ -219,8 +219,14 @@ bool X11Clipboard::waitFor(const std::function<bool(XEvent&)>& pred, std::uint64
     }
     const std::uint64_t t = nowMs();
     if (t >= deadline) return false;
+    // The main loop does not run meanwhile: whoever must not wait that long is asked now and then.
+    std::uint64_t slice = deadline - t;
+    if (waitWatch_) {
+      waitWatch_();
+      slice = std::min<std::uint64_t>(slice, kWatchMs);
+    }
     pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(deadline - t));
+    poll(&fd, 1, static_cast<int>(slice));
   }
 }
 
@@ -644,7 +650,11 @@ void X11Clipboard::beforeKeys() {
     pasteInFlight_ = offer_ != nullptr;
     return;
   }
-  if (!pasteInFlight_) return;
+  awaitPasteRead();
+}
+
+void X11Clipboard::awaitPasteRead() {
+  if (display_ == nullptr || !pasteInFlight_) return;
   pasteInFlight_ = false;
   ErrorTrap trap(display_);
   const std::uint64_t deadline = nowMs() + kKeysAfterPasteBoundMs;

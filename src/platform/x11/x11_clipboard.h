@@ -70,6 +70,14 @@ class X11Clipboard {
   // back into the text) would overtake it. The first keys after an offer are its paste keystroke;
   // keys after those wait until the paste's reader is done, at most kKeysAfterPasteBoundMs.
   void beforeKeys();
+  // Until the reader of the paste keystroke sent last is done (the same bound): the user's keys
+  // held meanwhile go after its text.
+  void awaitPasteRead();
+
+  // Called at least every kWatchMs while the clipboard waits for an answer (the key hold's
+  // bound is kept meanwhile).
+  void setWaitWatch(std::function<void()> watch) { waitWatch_ = std::move(watch); }
+  static constexpr std::uint64_t kWatchMs = 25;
 
   // How long one answer of another clipboard owner may take (each target, each INCR chunk).
   static constexpr std::uint32_t kAnswerBoundMs = 1000;
@@ -135,6 +143,7 @@ class X11Clipboard {
   std::map<std::string, unsigned long> atoms_;
   std::uint64_t lastReadAt_ = 0;
   std::uint64_t lastDoneAt_ = 0;
+  std::function<void()> waitWatch_;
 };
 
 }  // namespace tlw::x11

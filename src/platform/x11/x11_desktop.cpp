@@ -66,6 +66,11 @@ X11Desktop::X11Desktop(const std::string& logPath) {
   setPasswordFocusSource([this] { return caret_ && caret_->passwordFocus(); });
   clipboard_ = std::make_unique<X11Clipboard>();
   if (!clipboard_->ready()) log("desktop: the clipboard's X connection could not be opened");
+  // The user's keys held behind a step never wait longer than their bound, also while the step
+  // waits for a clipboard answer.
+  clipboard_->setWaitWatch([this] {
+    if (keys_) keys_->checkHoldLimit();
+  });
   shell_ = std::make_unique<GtkShell>(
       [this](int button) {
         if (sink_)
@@ -467,6 +472,7 @@ Dpi X11Desktop::windowDpi(std::uint32_t follow) {
 MessageBoxResult X11Desktop::askUser(const std::u16string& text, const std::u16string& title, MessageBoxIcon icon,
                                      MessageBoxButtons buttons) {
   if (!shell_) return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::No : MessageBoxResult::Ok;
+  if (keys_) keys_->releaseHold();
   return shell_->askUser(text, title, icon, buttons);
 }
 bool X11Desktop::setTrayIcon(const std::optional<std::u16string>& tip) {
@@ -488,6 +494,9 @@ int X11Desktop::showMenu(WindowHandle, const std::vector<MenuEntry>& entries, Po
   // A tray host that asked for the menu shows it itself, from the rows served to it.
   if (tray_ && tray_->menuWanted()) return tray_->serveMenu(entries);
   if (tray_) at = tray_->takeMenuPoint().value_or(at);
+  // The menu takes the keyboard with a grab of its own, which ours would refuse: what is held
+  // goes to the editor first.
+  if (keys_) keys_->releaseHold();
   return shell_->showMenu(entries, at);
 }
 namespace {
@@ -507,6 +516,7 @@ class X11HotkeyDialog final : public HotkeyDialogWindow {
 
 std::unique_ptr<HotkeyDialogWindow> X11Desktop::openHotkeyDialog(const HotkeyDialogView& view) {
   if (!shell_) return nullptr;
+  if (keys_) keys_->releaseHold();
   shell_->showHotkeyDialog(view);
   if (!shell_->isHotkeyDialogOpen()) return nullptr;
   return std::make_unique<X11HotkeyDialog>(*shell_);

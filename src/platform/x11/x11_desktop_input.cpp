@@ -68,6 +68,13 @@ bool X11Desktop::nextKeyEvent(KeyEvent& out) {
     caretBeforeKey_ = caret_->caretOffset();
     keyReadAt_ = tickCount();
   }
+  // A held key goes to the editor as the program takes it, before the program acts on it, and
+  // after the text of a paste still on its way.
+  if (keys_->holding()) {
+    if (clipboard_) clipboard_->awaitPasteRead();
+    keys_->deliverTaken();
+    if (types) keyReadAt_ = tickCount();
+  }
   return true;
 }
 void X11Desktop::sendKeys(const std::vector<KeyInput>& keys) {
@@ -75,9 +82,10 @@ void X11Desktop::sendKeys(const std::vector<KeyInput>& keys) {
   if (clipboard_) clipboard_->beforeKeys();
   if (keys_) keys_->send(keys);
 }
-// X delivers the user's keys to the editor itself and cannot hold them back: nothing waits, but
-// the modifiers the program's keys changed go back to the user's.
+// The user's keys held behind the program's go on once a paste's text has arrived; the modifiers
+// the program's keys changed go back to the user's.
 void X11Desktop::keysHandled() {
+  if (clipboard_ && keys_ && keys_->holding()) clipboard_->awaitPasteRead();
   if (keys_) keys_->handled();
 }
 // Raw events are not dropped the way a slow Windows hook is: there is nothing to watch for.

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/key_codes.h"
@@ -30,6 +31,7 @@ int onXError(Display* display, XErrorEvent* error) {
 
 constexpr std::uint64_t kEchoLimitMs = 2000;
 constexpr std::size_t kMaxQueued = 4096;
+constexpr std::size_t kAllHeld = static_cast<std::size_t>(-1);
 
 }  // namespace
 
@@ -152,12 +154,28 @@ KeyCapture::KeyCapture(const std::string& displayName, Hooks hooks) : hooks_(std
 
   int devices = 0;
   if (XIDeviceInfo* info = XIQueryDevice(display_, XIAllDevices, &devices)) {
+    // XTest's keys come from the core keyboard's own XTest device ("Virtual core XTEST keyboard");
+    // another slave with XTEST in its name is somebody's keyboard.
+    std::string coreName;
     for (int i = 0; i < devices; ++i) {
-      if (info[i].use == XISlaveKeyboard && std::string(info[i].name).find("XTEST") != std::string::npos)
-        xtestKeyboard_ = info[i].deviceid;
+      if (info[i].use == XIMasterKeyboard && masterKeyboard_ < 0) {
+        masterKeyboard_ = info[i].deviceid;
+        coreName = info[i].name;
+      }
+    }
+    const std::string suffix = " keyboard";
+    if (coreName.size() > suffix.size() && coreName.compare(coreName.size() - suffix.size(), suffix.size(), suffix) == 0)
+      coreName.resize(coreName.size() - suffix.size());
+    for (int i = 0; i < devices; ++i) {
+      if (info[i].use != XISlaveKeyboard || info[i].attachment != masterKeyboard_) continue;
+      const std::string name = info[i].name;
+      if (name == coreName + " XTEST keyboard") xtestKeyboard_ = info[i].deviceid;
+      if (xtestKeyboard_ < 0 && name.find("XTEST") != std::string::npos) xtestKeyboard_ = info[i].deviceid;
     }
     XIFreeDeviceInfo(info);
   }
+  if (xtestKeyboard_ >= 0)
+    tryRequests([&] { xtestDevice_ = XOpenDevice(display_, static_cast<XID>(xtestKeyboard_)); });
   int tev = 0, terr = 0, tmaj = 0, tmin = 0;
   if (!XTestQueryExtension(display_, &tev, &terr, &tmaj, &tmin)) hooks_.log("keys: XTest is not there");
 
@@ -178,12 +196,15 @@ KeyCapture::KeyCapture(const std::string& displayName, Hooks hooks) : hooks_(std
 
 KeyCapture::~KeyCapture() {
   stopRepeat();
+  if (holding_) releaseHold();
+  if (holdTimer_ != 0) g_source_remove(holdTimer_);
   if (idleSource_ != 0) g_source_remove(idleSource_);
   if (source_) {
     g_source_destroy(source_);
     g_source_unref(source_);
   }
   if (display_) {
+    if (xtestDevice_) XCloseDevice(display_, static_cast<XDevice*>(xtestDevice_));
     XCloseDisplay(display_);
     if (gOwnDisplay == display_) {
       // Back to the handler before ours, unless someone has set another since.
@@ -212,6 +233,7 @@ bool KeyCapture::start() {
 
 void KeyCapture::stop() {
   if (!running_) return;
+  releaseHold();
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
   XISelectEvents(display_, root_, &mask, 1);
@@ -226,7 +248,50 @@ bool KeyCapture::pop(KeyEvent& out) {
   if (queue_.empty()) return false;
   out = queue_.front();
   queue_.pop_front();
+  ++popped_;
+  // A held press that is one of our hotkeys by now (the list came up after it was typed) never
+  // reaches the editor: it is raised as the hotkey's grab would have.
+  while (!heldPresses_.empty() && heldPresses_.front().seq < popped_) heldPresses_.pop_front();
+  if (!heldPresses_.empty() && heldPresses_.front().seq == popped_) {
+    const HeldPress p = heldPresses_.front();
+    heldPresses_.pop_front();
+    const auto grab = grabs_.find({p.keycode, p.mods & relevantMods()});
+    if (out.kind == KeyEvent::Kind::Key && !out.up && !out.hotkey && grab != grabs_.end() && grab->second.active) {
+      auto find = [&]() -> HeldKey* {
+        for (HeldKey& h : held_)
+          if (h.seq == popped_ && !h.up) return &h;
+        return nullptr;
+      };
+      HeldKey* h = find();
+      if (!h) {
+        // Its event for the grab not read yet, or none (it reached the editor before the grab).
+        quiet_ = true;
+        XSync(display_, False);
+        readEvents();
+        quiet_ = false;
+        h = find();
+      }
+      if (h) {
+        h->hotkey = true;
+        out.hotkey = true;
+        deferredHotkeys_.push_back({grab->second.id, grab->second.vk});
+      }
+      scheduleRead();
+    }
+  }
   return true;
+}
+
+void KeyCapture::scheduleRead() {
+  if (idleSource_ != 0) return;
+  idleSource_ = g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<KeyCapture*>(data);
+        self->idleSource_ = 0;
+        self->readEvents();
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void KeyCapture::readEvents() {
@@ -252,8 +317,12 @@ void KeyCapture::wake() {
 }
 
 void KeyCapture::push(const KeyEvent& e) {
-  if (queue_.size() >= kMaxQueued) queue_.pop_front();
+  if (queue_.size() >= kMaxQueued) {
+    queue_.pop_front();
+    ++popped_;
+  }
   queue_.push_back(e);
+  ++pushed_;
   wakePending_ = true;
 }
 
@@ -262,6 +331,14 @@ void KeyCapture::handle(XEvent& event) {
     if (!XGetEventData(display_, &event.xcookie)) return;
     const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
     const int type = event.xcookie.evtype;
+    if (type == XI_KeyPress || type == XI_KeyRelease) {
+      // A key that came to our grab instead of the editor (its raw event came just before).
+      const auto* key = static_cast<const XIDeviceEvent*>(event.xcookie.data);
+      onHeldKey(static_cast<unsigned>(key->detail), type == XI_KeyRelease, (key->flags & XIKeyRepeat) != 0,
+                key->sourceid, static_cast<unsigned>(key->mods.effective));
+      XFreeEventData(display_, &event.xcookie);
+      return;
+    }
     if (running_ && (type == XI_RawKeyPress || type == XI_RawKeyRelease)) {
       onRawKey(static_cast<unsigned>(raw->detail), raw->sourceid, type == XI_RawKeyRelease, raw->time);
     } else if (running_ && type == XI_RawButtonPress) {
@@ -295,8 +372,11 @@ void KeyCapture::handle(XEvent& event) {
       if (it == grabs_.end()) break;
       // The press made the passive grab active: while the key is down every key would come to
       // us, the program's own Ctrl+V and Left too. The grab stays in place for the next press.
-      XUngrabKeyboard(display_, event.xkey.time);
-      XFlush(display_);
+      // Our hold (closed by the press's raw event) took the keyboard over from it already.
+      if (!holding_) {
+        XUngrabKeyboard(display_, event.xkey.time);
+        XFlush(display_);
+      }
       if (quiet_ || !deferredHotkeys_.empty()) {
         deferredHotkeys_.push_back({it->second.id, it->second.vk});
         break;
@@ -308,7 +388,10 @@ void KeyCapture::handle(XEvent& event) {
     case FocusOut:
       // Our own hotkey's grab says the same; its press came just before as a raw event.
       if (event.xfocus.window == watchedFocus_ && event.xfocus.mode == NotifyGrab) {
-        if (ownGrabKey_ == 0) grabbedAway_ = true;
+        // Our hold's grab tells it too: its events carry the serial of our grab request.
+        bool ours = false;
+        for (unsigned long serial : ownGrabSerials_) ours = ours || event.xfocus.serial == serial;
+        if (!ours && ownGrabKey_ == 0) grabbedAway_ = true;
       }
       break;
     case FocusIn:
@@ -347,6 +430,14 @@ void KeyCapture::onKeymapChanged() {
     for (int b = 0; b < 8; ++b) repeating += (bits >> b) & 1;
   hooks_.log("keys: repeat " + std::string(repeatOn_ ? "on" : "off") + " after " + std::to_string(repeatDelay_) +
              " ms every " + std::to_string(repeatInterval_) + " ms, " + std::to_string(repeating) + " keys repeat");
+  for (auto& keys : modifierKeys_) keys.clear();
+  if (XModifierKeymap* map = XGetModifierMapping(display_)) {
+    for (int bit = 0; bit < 8; ++bit)
+      for (int i = 0; i < map->max_keypermod; ++i)
+        if (const KeyCode kc = map->modifiermap[bit * map->max_keypermod + i]) modifierKeys_[bit].push_back(kc);
+    XFreeModifiermap(map);
+  }
+  managedMods_ = 0xFFu & ~(xmod::Lock | numLockMask_);
   for (auto& list : keycodesOfVk_) list.clear();
   for (int kc = keymap_->minKeycode(); kc <= keymap_->maxKeycode(); ++kc) {
     const auto code = static_cast<unsigned>(kc);
@@ -413,6 +504,15 @@ void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up, unsigned long
     expected_.pop_front();
     return;
   }
+  if (keycode < 256) {
+    userDown_[keycode] = !up;
+    // The XTest device may hold a key for the user (a Shift put back while the user held it on
+    // the keyboard): once the user lets go, it lets go too.
+    if (up && sourceId != xtestKeyboard_ && isModifierKey(keycode) && xtestKeys()[keycode]) {
+      sendOne(keycode, false);
+      XFlush(display_);
+    }
+  }
   if (!up) {
     const auto grab = grabs_.find({keycode, mods_ & relevantMods()});
     if (grab != grabs_.end() && grab->second.active) ownGrabKey_ = keycode;
@@ -427,7 +527,17 @@ void KeyCapture::onRawKey(unsigned keycode, int sourceId, bool up, unsigned long
     stopRepeat();
     startRepeat(keycode, time);
   }
+  const std::uint64_t before = pushed_;
   userKeyDown(keycode, up);
+  const bool queued = pushed_ != before && queue_.back().kind == KeyEvent::Kind::Key;
+  lastRawKeycode_ = keycode;
+  lastRawSeq_ = queued ? pushed_ : 0;
+  if (queued && !up && holding_) {
+    if (heldPresses_.size() >= kMaxQueued) heldPresses_.pop_front();
+    heldPresses_.push_back(HeldPress{pushed_, keycode, userModifiers()});
+  }
+  // A key that may make the program write: the keys after it wait for what it sends.
+  if (queued && !up && !isModifierKey(keycode)) closeGate();
 }
 
 bool KeyCapture::repeats(unsigned keycode) const {
@@ -480,7 +590,10 @@ void KeyCapture::catchUpRepeats(unsigned long time) {
 }
 
 void KeyCapture::userKeyDown(unsigned keycode, bool up) {
-  KeyEvent e = keyEventOf(*keymap_, keycode, up, mods_, group_, dead_);
+  // While keys are held the master's modifiers are what the editor has reached, not what the
+  // user holds: the key is read with the user's.
+  const unsigned mods = holding_ ? (mods_ & ~managedMods_) | userModifiers() : mods_;
+  KeyEvent e = keyEventOf(*keymap_, keycode, up, mods, group_, dead_);
   // What the user holds, for putting it back after the program's own keys.
   auto side = [&](bool (&sides)[2], std::uint8_t left, std::uint8_t right) {
     if (e.vk == left) sides[0] = !up;
@@ -505,7 +618,7 @@ void KeyCapture::userKeyDown(unsigned keycode, bool up) {
   // menu of its own) are no typing.
   if (!foreign || grabbedAway_ || e.vk == 0) return;
   if (!up) {
-    const auto grab = grabs_.find({keycode, mods_ & relevantMods()});
+    const auto grab = grabs_.find({keycode, mods & relevantMods()});
     e.hotkey = grab != grabs_.end() && grab->second.active;
   }
   push(e);
@@ -558,9 +671,237 @@ unsigned KeyCapture::keycodeOf(std::uint8_t vk) {
 }
 
 void KeyCapture::sendOne(unsigned keycode, bool down) {
+  if (keycode < 256 && isModifierKey(keycode)) {
+    // Shift, Ctrl and Alt as the master has them: a press the XTest device holds already is
+    // there; a release of the user's own press goes through the XTest device's press first.
+    const bool held = xtestKeys()[keycode];
+    if (down && held) return;
+    if (!down && !held) {
+      char keys[32] = {};
+      XQueryKeymap(display_, keys);
+      if (!(keys[keycode / 8] & (1 << (keycode % 8)))) return;
+      sendOne(keycode, true);
+    }
+  }
   XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
   if (expected_.size() >= 256) expected_.pop_front();
   expected_.push_back(Expected{keycode, !down, hooks_.now()});
+}
+
+bool KeyCapture::isModifierKey(unsigned keycode) const {
+  for (const auto& keys : modifierKeys_)
+    for (unsigned kc : keys)
+      if (kc == keycode) return true;
+  return false;
+}
+
+unsigned KeyCapture::userModifiers() const {
+  unsigned mods = 0;
+  for (unsigned bit = 0; bit < 8; ++bit)
+    for (unsigned kc : modifierKeys_[bit])
+      if (kc < 256 && userDown_[kc]) mods |= 1u << bit;
+  return mods;
+}
+
+std::bitset<256> KeyCapture::xtestKeys() {
+  // Asked of the server: a typist on the same device (xdotool) changes it behind our back, and a
+  // press the device holds already, or a release it does not, would be dropped without an echo.
+  std::bitset<256> keys;
+  if (!xtestDevice_) return keys;
+  if (XDeviceState* state = XQueryDeviceState(display_, static_cast<XDevice*>(xtestDevice_))) {
+    const XInputClass* c = state->data;
+    for (int i = 0; i < state->num_classes; ++i) {
+      if (c->c_class == KeyClass) {
+        const auto* k = reinterpret_cast<const XKeyState*>(c);
+        for (unsigned kc = 0; kc < 256 && kc / 8 < 32; ++kc) keys[kc] = (k->keys[kc / 8] & (1 << (kc % 8))) != 0;
+      }
+      c = reinterpret_cast<const XInputClass*>(reinterpret_cast<const char*>(c) + c->length);
+    }
+    XFreeDeviceState(state);
+  }
+  return keys;
+}
+
+KeyboardState KeyCapture::keyboardState() {
+  KeyboardState state;
+  char keys[32] = {};
+  XQueryKeymap(display_, keys);
+  for (unsigned kc = 0; kc < 256; ++kc) state.master[kc] = (keys[kc / 8] & (1 << (kc % 8))) != 0;
+  state.xtest = xtestKeys();
+  return state;
+}
+
+void KeyCapture::sendPlan(const KeyPlan& plan) {
+  // Each event as planned: the plan knows what the devices hold.
+  for (const FakeKey& k : plan.events()) {
+    XTestFakeKeyEvent(display_, k.keycode, k.down ? True : False, CurrentTime);
+    if (expected_.size() >= 256) expected_.pop_front();
+    expected_.push_back(Expected{k.keycode, !k.down, hooks_.now()});
+  }
+}
+
+// ---------------------------------------------------------------- keys in order
+
+bool KeyCapture::grabKeyboard() {
+  // On the focus window itself: the editor keeps the focus and sees no focus change. The raw
+  // events are asked for in the grab too: a grab of our own stops them coming to the root's.
+  if (masterKeyboard_ < 0 || !focusKnown_ || !lastFocusForeign_ || lastFocus_ == XNone || lastFocus_ == PointerRoot)
+    return false;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_KeyPress);
+  XISetMask(bits, XI_KeyRelease);
+  XIEventMask mask{masterKeyboard_, static_cast<int>(sizeof bits), bits};
+  Status status = !Success;
+  const Window window = lastFocus_;
+  // The focus window hears of it as of any grab (FocusOut, NotifyGrab): known by the request's
+  // serial as ours, not another client's.
+  if (ownGrabSerials_.size() >= 8) ownGrabSerials_.pop_front();
+  ownGrabSerials_.push_back(NextRequest(display_));
+  const bool ok = tryRequests([&] {
+    status = XIGrabDevice(display_, masterKeyboard_, window, CurrentTime, XNone, XIGrabModeAsync, XIGrabModeAsync,
+                          False, &mask);
+  });
+  return ok && status == Success;
+}
+
+void KeyCapture::closeGate() {
+  if (holding_ || !running_) return;
+  // A hotkey's press has made its passive grab (on the root) active: the focus window was told
+  // the keyboard went to the root, and hears nothing of a grab of ours taking over from it, so
+  // the editor would count itself without the focus (and say so on the accessibility bus) until
+  // ours ends. The passive grab goes first; ours on the focus window leaves the editor focused.
+  if (ownGrabKey_ != 0) XUngrabKeyboard(display_, CurrentTime);
+  // Another client's grab (an open menu) has the keys anyway: the grab fails and nothing waits.
+  if (!grabKeyboard()) return;
+  holding_ = true;
+  holdSince_ = hooks_.now();
+  if (holdTimer_ == 0) holdTimer_ = g_timeout_add(static_cast<unsigned>(kHoldLimitMs), onHoldLimit, this);
+}
+
+void KeyCapture::onHeldKey(unsigned keycode, bool up, bool repeat, int sourceId, unsigned mods) {
+  if (!running_) return;
+  HeldKey h;
+  h.keycode = keycode;
+  h.up = up;
+  h.repeat = repeat;
+  h.modifier = isModifierKey(keycode);
+  h.mods = userModifiers();
+  // Its raw event has already counted it among the user's keys.
+  h.before = h.mods;
+  if (h.modifier) {
+    std::bitset<256> without = userDown_;
+    if (keycode < 256) without[keycode] = up;
+    unsigned before = 0;
+    for (unsigned bit = 0; bit < 8; ++bit)
+      for (unsigned kc : modifierKeys_[bit])
+        if (kc < 256 && without[kc]) before |= 1u << bit;
+    h.before = before;
+  }
+  // Its raw event queued it just before; a repeat has none.
+  if (!repeat && keycode == lastRawKeycode_) {
+    h.seq = lastRawSeq_;
+    lastRawSeq_ = 0;
+  }
+
+  if (!up && !repeat) {
+    // One of our hotkeys: the passive grab cannot take it while ours is on, so it is raised here,
+    // after the keys before it, as that grab would have.
+    const auto grab = grabs_.find({keycode, mods & relevantMods()});
+    if (grab != grabs_.end() && grab->second.active) {
+      h.hotkey = true;
+      if (quiet_ || !deferredHotkeys_.empty()) {
+        deferredHotkeys_.push_back({grab->second.id, grab->second.vk});
+      } else {
+        if (wakePending_) wake();
+        if (hooks_.hotkey) hooks_.hotkey(grab->second.id, grab->second.vk);
+      }
+    }
+  }
+  (void)sourceId;
+  held_.push_back(h);
+}
+
+void KeyCapture::grabServer() {
+  // The server is ours meanwhile: no other client's keys fall between the ungrab, the held keys
+  // and the grab again. What came before is read first, so that what the devices hold is known
+  // (the user may type on the XTest device too).
+  XGrabServer(display_);
+  quiet_ = true;
+  XSync(display_, False);
+  readEvents();
+  quiet_ = false;
+  if (wakePending_ || !deferredHotkeys_.empty()) scheduleRead();
+}
+
+void KeyCapture::replayHeld(std::size_t count, bool keepHolding) {
+  const std::size_t known = held_.size();
+  grabServer();
+  // Keys that came meanwhile wait for the program like the others (all: every one goes).
+  const bool all = count == kAllHeld;
+  if (!all && held_.size() > known && holding_) keepHolding = true;
+  if (holding_) XIUngrabDevice(display_, masterKeyboard_, CurrentTime);
+  count = std::min(count, held_.size());
+  KeyboardState state = keyboardState();
+  KeyPlan plan(state, modifierKeys_, managedMods_);
+  const std::vector<HeldKey> going(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
+  plan.replay(going);
+  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
+  // Then the modifiers the user holds now: a typist on the XTest device (xdotool) reads them and
+  // presses only what is not down yet. A step's keys set those of their moment themselves.
+  plan.setModifiers(userModifiers());
+  sendPlan(plan);
+  if (keepHolding) {
+    if (!grabKeyboard()) {
+      // The focus went away meanwhile: what is left goes on as it is.
+      KeyboardState rest = keyboardState();
+      KeyPlan late(rest, modifierKeys_, managedMods_);
+      late.replay(held_);
+      late.setModifiers(userModifiers());
+      sendPlan(late);
+      held_.clear();
+      holding_ = false;
+    }
+  } else {
+    holding_ = false;
+  }
+  XUngrabServer(display_);
+  XFlush(display_);
+}
+
+void KeyCapture::deliverTaken() {
+  if (!holding_ || held_.empty()) return;
+  const std::size_t n = takenPrefix(held_, popped_);
+  if (n > 0) replayHeld(n, true);
+}
+
+void KeyCapture::releaseHold() {
+  if (!holding_) return;
+  // Whatever was held goes to the editor; the events the program has not taken yet it reads as
+  // given already.
+  replayHeld(kAllHeld, false);
+}
+
+void KeyCapture::checkHoldLimit() {
+  if (!holding_ || hooks_.now() - holdSince_ < kHoldLimitMs) return;
+  hooks_.log("keys: the held keys went on after " + std::to_string(kHoldLimitMs) + " ms");
+  releaseHold();
+}
+
+int KeyCapture::onHoldLimit(void* data) {
+  auto* self = static_cast<KeyCapture*>(data);
+  self->holdTimer_ = 0;
+  if (!self->holding_) return G_SOURCE_REMOVE;
+  const std::uint64_t now = self->hooks_.now();
+  if (now - self->holdSince_ < kHoldLimitMs) {
+    self->holdTimer_ =
+        g_timeout_add(static_cast<unsigned>(kHoldLimitMs - (now - self->holdSince_)), onHoldLimit, self);
+    return G_SOURCE_REMOVE;
+  }
+  self->hooks_.log("keys: the held keys went on after " + std::to_string(kHoldLimitMs) + " ms");
+  XSync(self->display_, False);
+  self->readEvents();
+  self->releaseHold();
+  return G_SOURCE_REMOVE;
 }
 
 bool KeyCapture::typeCharacter(char32_t c) {
@@ -613,6 +954,42 @@ bool KeyCapture::typeCharacter(char32_t c) {
 
 void KeyCapture::send(const std::vector<KeyInput>& keys) {
   if (!ready_) return;
+  // Our grab would take the program's keys as well: it goes for the moment (the server ours, so
+  // that no other client's key falls in between) and comes back after them.
+  const bool held = holding_;
+  std::size_t given = 0;
+  if (held) {
+    grabServer();
+    XIUngrabDevice(display_, masterKeyboard_, CurrentTime);
+    given = takenPrefix(held_, popped_);
+    if (given > 0) {
+      KeyboardState state = keyboardState();
+      KeyPlan plan(state, modifierKeys_, managedMods_);
+      const std::vector<HeldKey> going(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(given));
+      plan.replay(going);
+      held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(given));
+      sendPlan(plan);
+    }
+  }
+  // A step's keys come where the user's typing has reached for the editor: with the modifiers of
+  // that moment, not with a Shift pressed since for a key still held. Its later keys go on from
+  // where its earlier ones left them (a paste that let Shift go, then the caret's Left keys).
+  const unsigned from =
+      (!sentMods_ || given > 0) ? (held && !held_.empty() ? held_.front().before : userModifiers()) : stepMods_;
+  if (held) {
+    KeyboardState state = keyboardState();
+    KeyPlan plan(state, modifierKeys_, managedMods_);
+    plan.setModifiers(from);
+    sendPlan(plan);
+  }
+  stepMods_ = from;
+  for (const KeyInput& k : keys) {
+    unsigned bit = 0;
+    if (k.vk == 16 || k.vk == 0xA0 || k.vk == 0xA1) bit = xmod::Shift;
+    if (k.vk == 17 || k.vk == 0xA2 || k.vk == 0xA3) bit = xmod::Control;
+    if (k.vk == 18 || k.vk == 0xA4 || k.vk == 0xA5) bit = keymap_->altMask();
+    stepMods_ = k.up ? stepMods_ & ~bit : stepMods_ | bit;
+  }
   char16_t high = 0;
   for (const KeyInput& k : keys) {
     const bool up = k.up;
@@ -640,11 +1017,22 @@ void KeyCapture::send(const std::vector<KeyInput>& keys) {
   // The next sequence of the same step starts where this one left Shift, Ctrl and Alt (a paste
   // that let the user's Shift go, then the caret's Left keys unshifted); handled() puts them back.
   sentMods_ = afterKeys(sentMods_.value_or(userMods_), keys);
+  if (held) {
+    if (!grabKeyboard()) {
+      KeyboardState rest = keyboardState();
+      KeyPlan late(rest, modifierKeys_, managedMods_);
+      late.replay(held_);
+      sendPlan(late);
+      held_.clear();
+      holding_ = false;
+    }
+    XUngrabServer(display_);
+  }
   XFlush(display_);
 }
 
 void KeyCapture::handled() {
-  if (!ready_ || !sentMods_) return;
+  if (!ready_ || (!sentMods_ && !holding_)) return;
   // The user's own releases that the server has seen by now count: a Shift let go while the
   // program pasted must not be pressed again. Read without telling anyone (the program is
   // finishing its step); what came is told from the loop right after.
@@ -661,16 +1049,21 @@ void KeyCapture::handled() {
           return G_SOURCE_REMOVE;
         },
         this);
-  // Shift, Ctrl and Alt back to what the user holds, so that the user's next key is as typed.
-  const ModifierState sent = *sentMods_;
   sentMods_.reset();
-  auto restore = [&](bool now, bool want, KeySym sym) {
-    if (now == want) return;
-    if (unsigned kc = XKeysymToKeycode(display_, sym)) sendOne(kc, want);
-  };
-  restore(sent.shift, userMods_.shift, XK_Shift_L);
-  restore(sent.ctrl, userMods_.ctrl, XK_Control_L);
-  restore(sent.alt, userMods_.alt, XK_Alt_L);
+  if (holding_) {
+    // The held keys the program has taken go on, and the modifiers back to what the user had at
+    // the first key still held (or holds now); the grab ends once nothing is held.
+    holdSince_ = hooks_.now();
+    const std::size_t n = takenPrefix(held_, popped_);
+    replayHeld(n, n < held_.size());
+    XFlush(display_);
+    return;
+  }
+  // Shift, Ctrl and Alt back to what the user holds, so that the user's next key is as typed.
+  KeyboardState state = keyboardState();
+  KeyPlan plan(state, modifierKeys_, managedMods_);
+  plan.setModifiers(userModifiers());
+  sendPlan(plan);
   XFlush(display_);
 }
 

@@ -11,6 +11,9 @@
 // one line per trial and the medians, as the Windows probe does:
 //   trial=I echo_ms=E list_ms=L
 //   median_echo_ms=E median_list_ms=L p90_echo_ms=.. p90_list_ms=.. ratio=L/E trials=N missed=M
+// With LATENCYPROBE_FOLLOW_MS=F set, "p" follows each "<" F ms later, as a fast typist's next key
+// comes while the program still handles the one before, and its echo is timed from its own press
+// (follow_ms, median_follow_ms, p90_follow_ms).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -181,17 +184,36 @@ int main(int argc, char** argv) {
   std::printf("list_window=0x%lx named=%d\n", gList, gList != None ? 1 : 0);
   std::mt19937 rng(12345);
   std::uniform_int_distribution<int> jitter(gap / 2, gap + gap / 2);
-  std::vector<double> echoes, lists;
+  const char* followEnv = std::getenv("LATENCYPROBE_FOLLOW_MS");
+  const int follow = followEnv ? std::max(0, std::atoi(followEnv)) : -1;
+  std::vector<double> echoes, lists, follows;
   int missed = 0;
   for (int i = 0; i < trials; ++i) {
     gEchoAt = gMapAt = gUnmapAt = gDeleteAt = -1;
     const double t0 = nowMs();
     tap(XK_comma, true);
-    waitFor([&] { return gEchoAt >= 0 && gMapAt >= 0; }, 2000);
+    double followed = -1;
+    if (follow >= 0) {
+      // The first echo, then the next key F ms after the first press, and the echo after it.
+      waitFor([&] { return gEchoAt >= 0 && nowMs() - t0 >= follow; }, 2000);
+      const double firstEcho = gEchoAt;
+      const double t1 = nowMs();
+      tap(XK_p, false);
+      waitFor([&] { return gEchoAt > t1 && gMapAt >= 0; }, 2000);
+      followed = gEchoAt > t1 ? gEchoAt - t1 : -1;
+      gEchoAt = firstEcho;
+    } else {
+      waitFor([&] { return gEchoAt >= 0 && gMapAt >= 0; }, 2000);
+    }
     const double echo = gEchoAt >= 0 ? gEchoAt - t0 : -1;
     const double shown = gMapAt >= 0 ? gMapAt - t0 : -1;
-    char line[128];
-    std::snprintf(line, sizeof line, "trial=%d echo_ms=%.3f list_ms=%.3f", i, echo, shown);
+    char line[160];
+    if (follow >= 0) {
+      std::snprintf(line, sizeof line, "trial=%d echo_ms=%.3f list_ms=%.3f follow_ms=%.3f", i, echo, shown, followed);
+      if (followed >= 0) follows.push_back(followed);
+    } else {
+      std::snprintf(line, sizeof line, "trial=%d echo_ms=%.3f list_ms=%.3f", i, echo, shown);
+    }
     std::printf("%s\n", line);
     std::fflush(stdout);
     if (echo < 0 || shown < 0) {
@@ -205,8 +227,17 @@ int main(int argc, char** argv) {
     waitFor([] { return false; }, 50);
     tap(XK_BackSpace, false);
     waitFor([] { return gDeleteAt >= 0; }, 2000);
+    if (follow >= 0) {
+      gDeleteAt = -1;
+      waitFor([] { return false; }, 50);
+      tap(XK_BackSpace, false);
+      waitFor([] { return gDeleteAt >= 0; }, 2000);
+    }
     waitFor([] { return false; }, jitter(rng));
   }
+  if (follow >= 0)
+    std::printf("median_follow_ms=%.3f p90_follow_ms=%.3f follow_after_ms=%d followed=%zu\n", percentile(follows, 0.5),
+                percentile(follows, 0.9), follow, follows.size());
   const double me = percentile(echoes, 0.5), ml = percentile(lists, 0.5);
   std::printf(
       "median_echo_ms=%.3f median_list_ms=%.3f p90_echo_ms=%.3f p90_list_ms=%.3f ratio=%.2f trials=%d missed=%d\n", me,
