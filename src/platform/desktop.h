@@ -260,7 +260,7 @@ class DesktopEvents {
 
 // The desktop by role. A part takes the roles it uses; a test fake implements only those.
 
-// What KeyboardPort::startKeyHook got going.
+// What KeyboardPort::runKeyHook(true) got going.
 struct KeyHookStart {
   bool hooked = false;  // the hook runs: key events come (nextKeyEvent)
   // All keyboard input is watched too, independent of the hook (raw input on Windows):
@@ -347,7 +347,7 @@ class WindowPort {
   virtual ~WindowPort() = default;
   // The window in front and its focus. Mouse-downs outside the program's windows and foreground
   // or focus changes come with the key events (KeyboardPort::nextKeyEvent, KeyEvent::Kind) once
-  // startKeyHook has started the hooks.
+  // runKeyHook has started the hooks.
   virtual FrontWindow front() = 0;
   // False when the window is gone or did not come to the front.
   virtual bool bringToFront(WindowHandle window) = 0;
