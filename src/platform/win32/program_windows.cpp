@@ -281,14 +281,14 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
 
 LRESULT CALLBACK Win32Desktop::listBoxClickProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<Win32Desktop*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  if (self == nullptr || self->listBoxProc_ == nullptr) return DefWindowProcW(h, message, wParam, lParam);
+  if (self == nullptr || self->listBoxProc_.previous() == nullptr) return DefWindowProcW(h, message, wParam, lParam);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       // Select the row under the pointer as the list box would, without its SetFocus.
-      const LRESULT hit = CallWindowProcW(self->listBoxProc_, h, LB_ITEMFROMPOINT, 0, lParam);
+      const LRESULT hit = CallWindowProcW(self->listBoxProc_.previous(), h, LB_ITEMFROMPOINT, 0, lParam);
       if (HIWORD(hit) == 0) {
-        CallWindowProcW(self->listBoxProc_, h, LB_SETCURSEL, LOWORD(hit), 0);
+        CallWindowProcW(self->listBoxProc_.previous(), h, LB_SETCURSEL, LOWORD(hit), 0);
         if (message == WM_LBUTTONDBLCLK)
           SendMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), LBN_DBLCLK), reinterpret_cast<LPARAM>(h));
       }
@@ -305,7 +305,7 @@ LRESULT CALLBACK Win32Desktop::listBoxClickProc(HWND h, UINT message, WPARAM wPa
     default:
       break;
   }
-  return CallWindowProcW(self->listBoxProc_, h, message, wParam, lParam);
+  return CallWindowProcW(self->listBoxProc_.previous(), h, message, wParam, lParam);
 }
 
 LRESULT Win32Desktop::listHitTest(HWND h, LPARAM lParam) {

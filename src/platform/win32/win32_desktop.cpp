@@ -181,6 +181,25 @@ void deleteHandle(ClipKind kind, HANDLE h) {
   }
 }
 
+// A clipboard data handle of its kind, ours until SetClipboardData takes it: released to the
+// system on success, freed the kind's way otherwise.
+class ClipHandle {
+ public:
+  ClipHandle(ClipKind kind, HANDLE h) : kind_(kind), h_(h) {}
+  ~ClipHandle() {
+    if (h_ != nullptr) deleteHandle(kind_, h_);
+  }
+  ClipHandle(const ClipHandle&) = delete;
+  ClipHandle& operator=(const ClipHandle&) = delete;
+  HANDLE get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+  void releaseToSystem() { h_ = nullptr; }
+
+ private:
+  ClipKind kind_;
+  HANDLE h_;
+};
+
 constexpr char kTagFor[] = {'M', 'E', 'W', 'B', 'P', 'U'};  // by ClipKind, for the GDI object range
 
 }  // namespace
@@ -225,8 +244,7 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     // The list box's own click handling takes the focus, which activates the list window and
     // takes the foreground from the window being typed in; clicks are handled in front of it.
     SetWindowLongPtrW(list_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    listBoxProc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&listBoxClickProc)));
+    listBoxProc_ = WindowProcReplacement(list_, &listBoxClickProc);
   }
   popup_.reset(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"TagloomweaverPopup", nullptr,
                                WS_POPUP | WS_BORDER, 0, 0, twipsToPixelsX(3270), twipsToPixelsY(2175), nullptr,
@@ -261,6 +279,7 @@ Win32Desktop::~Win32Desktop() {
   // font, brush, icons, mutex and log file follow as members.
   dialog_.reset();
   popup_.reset();
+  listBoxProc_.reset();  // the list box's own procedure again before it is destroyed with main_
   main_.reset();
   list_ = nullptr;
 }
@@ -1114,12 +1133,12 @@ bool Win32Desktop::setClipboardData(std::uint32_t format, const std::string& byt
     kind = at != std::end(kTagFor) ? static_cast<ClipKind>(at - std::begin(kTagFor)) : ClipKind::Memory;
     content.erase(content.begin());
   }
-  HANDLE handle = nullptr;
+  HANDLE made = nullptr;
   switch (kind) {
-    case ClipKind::EnhMetafile: handle = makeEnhMetafile(content); break;
-    case ClipKind::MetafilePict: handle = makeMetafilePict(content); break;
-    case ClipKind::Bitmap: handle = makeBitmap(content); break;
-    case ClipKind::Palette: handle = makePalette(content); break;
+    case ClipKind::EnhMetafile: made = makeEnhMetafile(content); break;
+    case ClipKind::MetafilePict: made = makeMetafilePict(content); break;
+    case ClipKind::Bitmap: made = makeBitmap(content); break;
+    case ClipKind::Palette: made = makePalette(content); break;
     case ClipKind::Unkeepable: return false;
     case ClipKind::Memory: {
       UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<SIZE_T>(content.size(), 1)));
@@ -1129,18 +1148,17 @@ bool Win32Desktop::setClipboardData(std::uint32_t format, const std::string& byt
         if (lock.data() == nullptr) return false;
         if (!content.empty()) std::memcpy(lock.data(), content.data(), content.size());
       }
-      handle = block.release();
+      made = block.release();
       break;
     }
   }
-  if (handle == nullptr) return false;
+  ClipHandle handle(kind, made);
+  if (!handle) return false;
   const ULONGLONG t0 = GetTickCount64();
-  HANDLE set = SetClipboardData(format, handle);
+  HANDLE set = SetClipboardData(format, handle.get());
   logIfSlow("SetClipboardData", t0);
-  if (set == nullptr) {
-    deleteHandle(kind, handle);  // still ours
-    return false;
-  }
+  if (set == nullptr) return false;  // still ours: freed as handle goes
+  handle.releaseToSystem();
   if (writing_) writing_->blocks[format] = bytes.empty() ? std::string(1, '\0') : bytes;
   return true;
 }

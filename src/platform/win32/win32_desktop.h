@@ -338,7 +338,7 @@ class Win32Desktop : public Desktop {
   UniqueBrush popupBrush_;
   UniqueWindow main_;
   HWND list_ = nullptr;            // child of main_, destroyed with it
-  WNDPROC listBoxProc_ = nullptr;  // the list box's own procedure, behind listBoxClickProc
+  WindowProcReplacement listBoxProc_;  // listBoxClickProc in front of the list box's own procedure
   UniqueWindow popup_;
   UniqueWindow dialog_;
   // Children of dialog_, destroyed with it.

@@ -90,6 +90,52 @@ class ThreadTimer {
   UINT_PTR id_;
 };
 
+// A window's procedure replaced by ours (subclassing) until the object goes, then the one before
+// put back, so that the window never calls into an owner that is gone. Left alone when the window
+// has already gone or someone has replaced ours in turn (putting ours back would cut them out).
+class WindowProcReplacement {
+ public:
+  WindowProcReplacement() = default;
+  WindowProcReplacement(HWND window, WNDPROC ours)
+      : window_(window),
+        ours_(ours),
+        previous_(reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ours)))) {
+    if (previous_ == nullptr) window_ = nullptr;  // not replaced
+  }
+  ~WindowProcReplacement() { reset(); }
+  WindowProcReplacement(WindowProcReplacement&& other) noexcept
+      : window_(std::exchange(other.window_, nullptr)),
+        ours_(std::exchange(other.ours_, nullptr)),
+        previous_(std::exchange(other.previous_, nullptr)) {}
+  WindowProcReplacement& operator=(WindowProcReplacement&& other) noexcept {
+    if (this != &other) {
+      reset();
+      window_ = std::exchange(other.window_, nullptr);
+      ours_ = std::exchange(other.ours_, nullptr);
+      previous_ = std::exchange(other.previous_, nullptr);
+    }
+    return *this;
+  }
+  WindowProcReplacement(const WindowProcReplacement&) = delete;
+  WindowProcReplacement& operator=(const WindowProcReplacement&) = delete;
+
+  // The procedure ours passes messages on to; null when nothing was replaced.
+  WNDPROC previous() const { return previous_; }
+  void reset() {
+    if (window_ != nullptr && IsWindow(window_) &&
+        GetWindowLongPtrW(window_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(ours_))
+      SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    window_ = nullptr;
+    ours_ = nullptr;
+    previous_ = nullptr;
+  }
+
+ private:
+  HWND window_ = nullptr;
+  WNDPROC ours_ = nullptr;
+  WNDPROC previous_ = nullptr;
+};
+
 // A window's client-area DC (GetDC), or with whole = true its window DC (GetWindowDC).
 class WindowDc {
  public:
