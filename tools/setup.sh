@@ -14,10 +14,11 @@ for g in "${groups[@]}"; do
     wine) pkgs+=(wine wine64 xvfb xdotool x11-apps x11-utils imagemagick fonts-wine fonts-ipafont-gothic locales zip unzip xkb-data) ;;
     # The Linux program (GTK 3, Xlib with XInput2, XTest and XKB, AT-SPI) and its tests under Xvfb
     # against a GTK 3 editor, with a session bus, the accessibility bus and an optional window manager;
+    # an input method (IBus with Anthy) composing Japanese while the program holds keys;
     # a Japanese font for the list, the popup and the menus, and the screenshots.
     x11) pkgs+=(pkg-config libgtk-3-dev libx11-dev libxi-dev libxtst-dev libxfixes-dev libatspi2.0-dev libxkbcommon-dev
                 xvfb xdotool xclip mousepad stterm openbox dbus at-spi2-core python3-gi gir1.2-atspi-2.0
-                fonts-ipafont-gothic x11-apps x11-utils imagemagick) ;;
+                ibus ibus-anthy fonts-ipafont-gothic x11-apps x11-utils imagemagick) ;;
     node) command -v npm >/dev/null 2>&1 || pkgs+=(nodejs npm) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
     # The zip, and the manifest check (Debian's own Python: /usr/bin/python3).

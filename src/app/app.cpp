@@ -26,6 +26,20 @@ std::vector<std::u16string> applyStoredSettings(WindowPort& windows, SettingsFil
   return stored.unreadAppRules;
 }
 
+void followSettings(Settings& settings, CandidateList& list, CaretLocator& locator) {
+  settings.onChange([&settings, &list, &locator](SettingChange what) {
+    const Options& o = settings.options();
+    if (what == SettingChange::ListSize) list.takeSettingsSize(o.listSize);
+    if (what != SettingChange::ListOffsets) return;
+    locator.setdX(o.listOffsetX);
+    locator.setdY(o.listOffsetY);
+    // An offset beyond the locator's limit is not taken: the settings keep the one it holds.
+    if (locator.getdX() != o.listOffsetX || locator.getdY() != o.listOffsetY)
+      settings.setListOffsets(locator.getdX(), locator.getdY());
+  });
+  list.setResizeListener([&settings](Size pixels) { settings.setListSize(pixels); });
+}
+
 namespace {
 const std::u16string kTitle = u"Tagloomweaver";
 }
@@ -54,8 +68,9 @@ App::App(Desktop& d)
   settings.onChange([this](SettingChange what) {
     if (what == SettingChange::Language && running_) switchLanguage();
   });
-  // The list's size is a setting: the user's resize is kept there at once.
-  list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
+  // The list's size is a setting: the user's resize is kept there at once, and the list and the
+  // locator follow every change of their settings.
+  followSettings(settings, list, locator);
   // The list's keys are held by the hotkeys' side while it is shown, and not while the focused
   // window's input method composes.
   writer.setListKeys(&hotkeys);

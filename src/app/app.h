@@ -42,6 +42,10 @@ std::vector<std::u16string> applyStoredSettings(WindowPort& windows, SettingsFil
                                                 AppRules& appRules, CandidateList& list, CaretLocator& locator,
                                                 Language userLanguage = Language::Japanese);
 
+// The list's size and the locator's offsets follow the settings from here on: each change is
+// taken by the part, and the user's resize of the list is told to the settings.
+void followSettings(Settings& settings, CandidateList& list, CaretLocator& locator);
+
 class App : public DesktopEvents {
  public:
   explicit App(Desktop& desktop);

@@ -171,6 +171,13 @@ void CandidateList::setSizePixels(std::int32_t width, std::int32_t height) {
   fitListBox();
 }
 
+void CandidateList::takeSettingsSize(Size pixels) {
+  if (pixels == sizePixels()) return;
+  size_ = SizeAtDpi{double(pixels.width), double(pixels.height), settingsDpi_};
+  pushGeometry();
+  fitListBox();
+}
+
 Size CandidateList::sizePixels() const {
   // Halves go to the even pixel, as the settings file expects. A sum of fractions a hair beside
   // a half counts as that half.

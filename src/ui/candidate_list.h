@@ -73,6 +73,9 @@ class CandidateList {
   // Size in pixels, as the settings file stores it: pixels of the DPI the windows follow when it
   // is set (the settings' DPI), whatever monitor the list has been on since.
   void setSizePixels(std::int32_t width, std::int32_t height);
+  // The settings' size changed: taken as pixels of the settings' DPI. The list's own resize told
+  // back leaves its size as it was taken, at that monitor's DPI, so that no pixel moves.
+  void takeSettingsSize(Size pixels);
   Size sizePixels() const;
   // The window's place and size, pixels at the DPI the windows follow now.
   LayoutRect bounds() const;

@@ -77,5 +77,25 @@ TEST(PlacementApp, ListAndDescriptionStayInsideTheWorkAreaAndOffTheLine) {
   }
 }
 
+// A resize on a monitor of another scale is told to the settings in the primary's pixels and
+// comes back to the list as its change: the list keeps the size the user gave it. 250 px at 150 %
+// are 166.7 px of 100 %, stored as 167, which would be 250.5 px and so 251 px if taken back.
+TEST(PlacementApp, AResizeToldToTheSettingsMovesNoPixel) {
+  ScenarioOptions o;
+  o.start = false;
+  Scenario s(o);
+  s.desktop.setMonitors(kMonitors);
+  s.desktop.setMonitorDpis({96, 144});
+  s.start();
+  s.editor().setRect({1400, 100, 2400, 900});
+  s.type(u"<");
+  ASSERT_TRUE(s.listVisible());
+  s.desktop.userResizesList(250, 100);
+  EXPECT_EQ(s.app->settings.options().listSize, (Size{167, 67}));
+  const Rect list = s.desktop.programWindowRect(SimDesktop::kMainWindow);
+  EXPECT_EQ(list.width(), 250);
+  EXPECT_EQ(list.height(), 100);
+}
+
 }  // namespace
 }  // namespace tlw::sim

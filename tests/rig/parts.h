@@ -197,7 +197,7 @@ struct PartsOn : DesktopEvents {
     list.setVisibilityListener([this](bool shown) {
       if (!shown) hotkeys.releaseListKeys();
     });
-    list.setResizeListener([this](Size pixels) { settings.setListSize(pixels); });
+    followSettings(settings, list, locator);
     hotkeys.setActions({[this] { titleFlash.mnuOffChange(); }, [] {}, [this] { typing.checkSpell(u"decide"); },
                         [this](std::int16_t mode) { typing.showModeList(mode); }, [] { return false; },
                         [this] { return appRules.offFor(desktop.frontApplication()); }, {}, {}, {},

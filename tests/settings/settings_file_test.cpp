@@ -286,4 +286,32 @@ TEST(SettingsFile, PathGetsOneSeparator) {
 }
 
 }  // namespace
+
+// The list's size and the locator's offsets follow the settings after start-up too.
+TEST(SettingsFile, TheListAndTheOffsetsFollowLaterChanges) {
+  for (const double twipsPerPixel : {15.0, 12.0}) {  // 96 and 120 dpi
+    SCOPED_TRACE(twipsPerPixel);
+    Parts p;
+    p.desktop.setTwipsPerPixel(twipsPerPixel, twipsPerPixel);
+    p.readSettings();
+    p.settings.setListSize({221, 97});
+    EXPECT_EQ(p.list.sizePixels(), (Size{221, 97}));
+    EXPECT_EQ(p.desktop.programWindowRect(sim::SimDesktop::kMainWindow).width(), 221);
+    EXPECT_EQ(p.desktop.programWindowRect(sim::SimDesktop::kMainWindow).height(), 97);
+  }
+  Parts p;
+  p.readSettings();
+  p.settings.setListOffsets(12, -7);
+  EXPECT_EQ(p.locator.getdX(), 12);
+  EXPECT_EQ(p.locator.getdY(), -7);
+  // Beyond the locator's limit an offset is not taken, and the settings keep the one it holds.
+  p.settings.setListOffsets(51, 3);
+  EXPECT_EQ(p.locator.getdX(), 12);
+  EXPECT_EQ(p.locator.getdY(), 3);
+  EXPECT_EQ(p.settings.options().listOffsetX, 12);
+  EXPECT_EQ(p.settings.options().listOffsetY, 3);
+  p.writeSettings();
+  EXPECT_EQ(p.iniValue("x_ListPosModify"), "12");
+  EXPECT_EQ(p.iniValue("y_ListPosModify"), "3");
+}
 }  // namespace tlw
