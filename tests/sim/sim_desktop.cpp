@@ -1,6 +1,7 @@
 #include "sim/sim_desktop.h"
 
 #include "platform/numbered_timer.h"
+#include "platform/owned_hotkey_dialog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1303,23 +1304,9 @@ void SimDesktop::taskbarCreated() {
   if (trayWanted_) addTrayIcon(trayWindow_, trayTip_);
 }
 
-namespace {
-class SimHotkeyDialog final : public HotkeyDialogWindow {
- public:
-  explicit SimHotkeyDialog(SimDesktop& desktop) : desktop_(desktop) {}
-  ~SimHotkeyDialog() override { desktop_.closeHotkeyDialog(); }
-  void bringUp(const HotkeyDialogView& view) override { desktop_.showHotkeyDialog(view); }
-  void setLabel(const std::u16string& text) override { desktop_.setHotkeyDialogLabel(text); }
-  HotkeyDialogInput input() override { return desktop_.readHotkeyDialog().value_or(HotkeyDialogInput{}); }
-
- private:
-  SimDesktop& desktop_;
-};
-}  // namespace
-
 std::unique_ptr<HotkeyDialogWindow> SimDesktop::openHotkeyDialog(const HotkeyDialogView& view) {
   showHotkeyDialog(view);
-  return std::make_unique<SimHotkeyDialog>(*this);
+  return std::make_unique<OwnedHotkeyDialog<SimDesktop>>(*this);
 }
 
 void SimDesktop::showHotkeyDialog(const HotkeyDialogView& view) {

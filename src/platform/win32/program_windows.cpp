@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <functional>
 
+#include "platform/owned_hotkey_dialog.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
@@ -677,25 +678,10 @@ int Win32Desktop::showMenu(WindowHandle owner, const std::vector<MenuEntry>& ent
 
 // ---------------------------------------------------------------- hotkey dialog
 
-namespace {
-// The open dialog as the core holds it; the desktop keeps its window and controls.
-class Win32HotkeyDialog final : public HotkeyDialogWindow {
- public:
-  explicit Win32HotkeyDialog(Win32Desktop& desktop) : desktop_(desktop) {}
-  ~Win32HotkeyDialog() override { desktop_.closeHotkeyDialog(); }
-  void bringUp(const HotkeyDialogView& view) override { desktop_.showHotkeyDialog(view); }
-  void setLabel(const std::u16string& text) override { desktop_.setHotkeyDialogLabel(text); }
-  HotkeyDialogInput input() override { return desktop_.readHotkeyDialog().value_or(HotkeyDialogInput{}); }
-
- private:
-  Win32Desktop& desktop_;
-};
-}  // namespace
-
 std::unique_ptr<HotkeyDialogWindow> Win32Desktop::openHotkeyDialog(const HotkeyDialogView& view) {
   showHotkeyDialog(view);
   if (!dialog_) return nullptr;
-  return std::make_unique<Win32HotkeyDialog>(*this);
+  return std::make_unique<OwnedHotkeyDialog<Win32Desktop>>(*this);
 }
 
 void Win32Desktop::showHotkeyDialog(const HotkeyDialogView& view) {

@@ -1,4 +1,5 @@
 #include "platform/numbered_timer.h"
+#include "platform/owned_hotkey_dialog.h"
 #include "platform/x11/x11_desktop.h"
 
 #include "platform/start_entry.h"
@@ -499,27 +500,12 @@ int X11Desktop::showMenu(WindowHandle, const std::vector<MenuEntry>& entries, Po
   if (keys_) keys_->releaseHold();
   return shell_->showMenu(entries, at);
 }
-namespace {
-// The open dialog as the core holds it; GtkShell keeps its widgets.
-class X11HotkeyDialog final : public HotkeyDialogWindow {
- public:
-  explicit X11HotkeyDialog(GtkShell& shell) : shell_(shell) {}
-  ~X11HotkeyDialog() override { shell_.closeHotkeyDialog(); }
-  void bringUp(const HotkeyDialogView& view) override { shell_.showHotkeyDialog(view); }
-  void setLabel(const std::u16string& text) override { shell_.setHotkeyDialogLabel(text); }
-  HotkeyDialogInput input() override { return shell_.readHotkeyDialog(); }
-
- private:
-  GtkShell& shell_;
-};
-}  // namespace
-
 std::unique_ptr<HotkeyDialogWindow> X11Desktop::openHotkeyDialog(const HotkeyDialogView& view) {
   if (!shell_) return nullptr;
   if (keys_) keys_->releaseHold();
   shell_->showHotkeyDialog(view);
   if (!shell_->isHotkeyDialogOpen()) return nullptr;
-  return std::make_unique<X11HotkeyDialog>(*shell_);
+  return std::make_unique<OwnedHotkeyDialog<GtkShell>>(*shell_);
 }
 void X11Desktop::showTrayBalloon(const std::u16string& title, const std::u16string& text) {
   if (tray_)

@@ -1040,15 +1040,7 @@ void KeyCapture::handled() {
   XSync(display_, False);
   readEvents();
   quiet_ = false;
-  if ((wakePending_ || !deferredHotkeys_.empty()) && idleSource_ == 0)
-    idleSource_ = g_idle_add(
-        [](gpointer data) -> gboolean {
-          auto* self = static_cast<KeyCapture*>(data);
-          self->idleSource_ = 0;
-          self->readEvents();
-          return G_SOURCE_REMOVE;
-        },
-        this);
+  if (wakePending_ || !deferredHotkeys_.empty()) scheduleRead();
   sentMods_.reset();
   if (holding_) {
     // The held keys the program has taken go on, and the modifiers back to what the user had at
