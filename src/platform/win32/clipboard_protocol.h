@@ -186,7 +186,7 @@ class WindowsClipboard {
     return made;
   }
 
-  // --- The clipboard owner's messages, from the desktop's main window ---
+  // --- The clipboard owner's messages, from the desktop's message window ---
 
   // WM_RENDERFORMAT: put the offered text on the clipboard in the format asked for.
   void onRenderFormat(std::uint32_t format) {

@@ -1,5 +1,6 @@
 // The program's own windows: the candidate list (main window), the description popup, the
-// hotkey dialog, the notification icon and the pop-up menu.
+// hotkey dialog, the notification icon and the pop-up menu. The list also takes what only a
+// top-level window is sent (broadcasts, the shell's restart, close and end-of-session requests).
 #include <windows.h>
 #include <shellapi.h>
 #include <windowsx.h>
@@ -175,35 +176,6 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
     case kTrayMessage:
       if (sink_ != nullptr)
         sink_->onUserAction(LOWORD(lParam) == WM_RBUTTONUP ? UserAction::TrayMenuRequest : UserAction::TrayPointer);
-      return 0;
-    case WM_HOTKEY:
-      onHotkeyMessage(wParam, lParam);
-      return 0;
-    case kKeyWakeMessage:
-      hook_.wakeTaken();
-      if (sink_ != nullptr) sink_->onKeyboard(KeyboardNews{true, 0});
-      return 0;
-    case WM_INPUT:
-      onRawInput();
-      break;  // the default procedure frees the input's data
-    case WM_TIMER: {
-      auto it = timers_.find(static_cast<int>(wParam));
-      // The tick may end its own timer: it runs from a copy.
-      if (it != timers_.end() && it->second) {
-        const std::function<void()> tick = it->second;
-        tick();
-      }
-      return 0;
-    }
-    // The main window owns the clipboard while a paste is offered by delayed rendering.
-    case WM_RENDERFORMAT:
-      clipboard_.onRenderFormat(static_cast<std::uint32_t>(wParam));
-      return 0;
-    case WM_RENDERALLFORMATS:
-      clipboard_.onRenderAllFormats();
-      return 0;
-    case WM_DESTROYCLIPBOARD:
-      clipboard_.onDestroyClipboard();
       return 0;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;  // clicking a row must leave the foreign window active

@@ -225,6 +225,10 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
     log("desktop: window classes could not be registered");
     return;
   }
+  if (!createMessageWindow()) {
+    log("desktop: message window could not be created");
+    return;
+  }
   // The list: top-most, no task-bar button, never activated, no caption, created hidden (no
   // WS_VISIBLE) so nothing flashes on screen at start-up. Its sizable border is drawn and hit-tested
   // by the window itself rather than by WS_THICKFRAME: window managers treat a thick-frame window as
@@ -269,7 +273,7 @@ Win32Desktop::~Win32Desktop() {
   deleteTrayIcon();
   for (const auto& [id, callback] : timers_) {
     (void)callback;
-    if (main_) KillTimer(main_.get(), static_cast<UINT_PTR>(id));
+    if (messages_) KillTimer(messages_.get(), static_cast<UINT_PTR>(id));
   }
   // Nothing the core began may outlive the desktop: an open clipboard, attached thread input.
   if (clipboardOpen_) closeClipboard();
@@ -282,6 +286,70 @@ Win32Desktop::~Win32Desktop() {
   listBoxProc_.reset();  // the list box's own procedure again before it is destroyed with main_
   main_.reset();
   list_ = nullptr;
+  // Last: as the clipboard's owner it is asked to render an unread paste (WM_RENDERALLFORMATS).
+  messages_.reset();
+}
+
+// ---------------------------------------------------------------- the desktop's message window
+
+namespace {
+constexpr wchar_t kMessageClass[] = L"TagloomweaverDesktop";
+}  // namespace
+
+bool Win32Desktop::createMessageWindow() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.hInstance = instance_;
+  wc.lpfnWndProc = messageProc;
+  wc.lpszClassName = kMessageClass;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  messages_.reset(CreateWindowExW(0, kMessageClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_, nullptr));
+  if (!messages_) return false;
+  // Its creation's own messages need no desktop; everything after them does.
+  SetWindowLongPtrW(messages_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  return true;
+}
+
+LRESULT CALLBACK Win32Desktop::messageProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<Win32Desktop*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  return self != nullptr ? self->onDesktopMessage(h, message, wParam, lParam) : DefWindowProcW(h, message, wParam, lParam);
+}
+
+LRESULT Win32Desktop::onDesktopMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kKeyWakeMessage:
+      hook_.wakeTaken();
+      if (sink_ != nullptr) sink_->onKeyboard(KeyboardNews{true, 0});
+      return 0;
+    case WM_HOTKEY:
+      onHotkeyMessage(wParam, lParam);
+      return 0;
+    case WM_INPUT:
+      onRawInput();
+      break;  // the default procedure frees the input's data
+    case WM_TIMER: {
+      auto it = timers_.find(static_cast<int>(wParam));
+      // The tick may end its own timer: it runs from a copy.
+      if (it != timers_.end() && it->second) {
+        const std::function<void()> tick = it->second;
+        tick();
+      }
+      return 0;
+    }
+    // The owner's messages while a paste is offered by delayed rendering.
+    case WM_RENDERFORMAT:
+      clipboard_.onRenderFormat(static_cast<std::uint32_t>(wParam));
+      return 0;
+    case WM_RENDERALLFORMATS:
+      clipboard_.onRenderAllFormats();
+      return 0;
+    case WM_DESTROYCLIPBOARD:
+      clipboard_.onDestroyClipboard();
+      return 0;
+    default:
+      break;  // WM_CLIPBOARDUPDATE only wakes waitForClipboardChange
+  }
+  return DefWindowProcW(h, message, wParam, lParam);
 }
 
 // ---------------------------------------------------------------- program
@@ -559,16 +627,16 @@ int Win32Desktop::createTimer(std::function<void()> onTick) {
 }
 
 void Win32Desktop::endTimer(int timerId) {
-  if (timers_.erase(timerId) != 0 && main_) KillTimer(main_.get(), static_cast<UINT_PTR>(timerId));
+  if (timers_.erase(timerId) != 0 && messages_) KillTimer(messages_.get(), static_cast<UINT_PTR>(timerId));
 }
 
 void Win32Desktop::runTimer(int timerId, std::uint32_t intervalMs, bool enabled) {
-  if (!main_ || timers_.find(timerId) == timers_.end()) return;
+  if (!messages_ || timers_.find(timerId) == timers_.end()) return;
   if (enabled && intervalMs > 0) {
     // SetTimer with the same id restarts the interval, as a re-enabled toolkit timer does.
-    SetTimer(main_.get(), static_cast<UINT_PTR>(timerId), std::max<UINT>(intervalMs, USER_TIMER_MINIMUM), nullptr);
+    SetTimer(messages_.get(), static_cast<UINT_PTR>(timerId), std::max<UINT>(intervalMs, USER_TIMER_MINIMUM), nullptr);
   } else {
-    KillTimer(main_.get(), static_cast<UINT_PTR>(timerId));
+    KillTimer(messages_.get(), static_cast<UINT_PTR>(timerId));
   }
 }
 
@@ -629,7 +697,7 @@ KeyHookStart Win32Desktop::startKeyHook() {
     return {ok, inputWatched_};
   }
   if (logFile_) hook_.setLog([this](const std::string& line) { log(line); });
-  hook_.setWake(main_.get(), kKeyWakeMessage);
+  hook_.setWake(messages_.get(), kKeyWakeMessage);
   const bool ok = hook_.start();
   log(ok ? "desktop: key hook started" : "desktop: key hook refused");
   return {ok, inputWatched_};
@@ -638,14 +706,14 @@ KeyHookStart Win32Desktop::startKeyHook() {
 void Win32Desktop::stopKeyHook() { hook_.stop(); }
 
 bool Win32Desktop::watchKeyboardInput() {
-  // Raw input reaches the main window for every key, in the background too (INPUTSINK), and
+  // Raw input reaches the message window for every key, in the background too (INPUTSINK), and
   // is not removed for being slow as a hook is.
   RAWINPUTDEVICE device{};
   device.usUsagePage = 0x01;  // generic desktop controls
   device.usUsage = 0x06;      // keyboard
   device.dwFlags = RIDEV_INPUTSINK;
-  device.hwndTarget = main_.get();
-  const bool ok = main_ && RegisterRawInputDevices(&device, 1, sizeof device) != FALSE;
+  device.hwndTarget = messages_.get();
+  const bool ok = messages_ && RegisterRawInputDevices(&device, 1, sizeof device) != FALSE;
   log(ok ? "desktop: watching keyboard input" : "desktop: no watch of keyboard input");
   return ok;
 }
@@ -1037,13 +1105,13 @@ void Win32Desktop::logIfSlow(const char* what, unsigned long long startedAt) {
 bool Win32Desktop::openClipboard() {
   const ULONGLONG t0 = GetTickCount64();
   // With no owner window EmptyClipboard leaves the clipboard ownerless and SetClipboardData fails.
-  bool ok = OpenClipboard(main_.get()) != FALSE;
+  bool ok = OpenClipboard(messages_.get()) != FALSE;
   // Another program (Wine's own clipboard bridge to X among them) holds it open for a moment
   // after each change: a few more tries within 20 ms before giving up. Render requests are
   // answered meanwhile, so a reader that has it open and asks us for a format is not kept waiting.
   for (int attempt = 0; !ok && attempt < 10; ++attempt) {
     waitForSentMessages(2);
-    ok = OpenClipboard(main_.get()) != FALSE;
+    ok = OpenClipboard(messages_.get()) != FALSE;
   }
   if (ok && GetTickCount64() - t0 >= 5 && logFile_)
     log("desktop: OpenClipboard took " + std::to_string(GetTickCount64() - t0) + " ms");
@@ -1088,7 +1156,7 @@ std::vector<std::uint32_t> Win32Desktop::enumClipboardFormats() {
 
 const std::string* Win32Desktop::ownClipboardBytes(std::uint32_t format) const {
   if (ownWrite_.sequence == 0 || GetClipboardSequenceNumber() != ownWrite_.sequence) return nullptr;
-  if (GetClipboardOwner() != main_.get()) return nullptr;
+  if (GetClipboardOwner() != messages_.get()) return nullptr;
   auto it = ownWrite_.blocks.find(format);
   return it != ownWrite_.blocks.end() ? &it->second : nullptr;
 }
@@ -1164,7 +1232,7 @@ bool Win32Desktop::setClipboardData(std::uint32_t format, const std::string& byt
 bool Win32Desktop::waitForClipboardChange(std::uint32_t since, std::uint32_t maxMs) {
   // WM_CLIPBOARDUPDATE wakes the wait as soon as the copy lands; the short timeout covers a
   // system that does not send it, and a modal loop that takes the messages itself.
-  const bool listening = main_ && AddClipboardFormatListener(main_.get()) != FALSE;
+  const bool listening = messages_ && AddClipboardFormatListener(messages_.get()) != FALSE;
   const ULONGLONG end = GetTickCount64() + maxMs;
   bool changed = false;
   for (;;) {
@@ -1174,7 +1242,7 @@ bool Win32Desktop::waitForClipboardChange(std::uint32_t since, std::uint32_t max
     if (changed || quitting_ || now >= end) break;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(end - now, 10)), QS_ALLINPUT);
   }
-  if (listening) RemoveClipboardFormatListener(main_.get());
+  if (listening) RemoveClipboardFormatListener(messages_.get());
   return changed;
 }
 
@@ -1240,9 +1308,9 @@ class Win32Desktop::AtomHotkeys : public HotkeyHold {
       const int id = static_cast<std::int16_t>(atoms_[i]);
       desktop_.hotkeyIds_[id] = keys[i].id;
       // A key another program has stays unregistered; the hold takes nothing for it.
-      if (RegisterHotKey(desktop_.main_.get(), id, keys[i].modifiers, keys[i].vk)) {
+      if (RegisterHotKey(desktop_.messages_.get(), id, keys[i].modifiers, keys[i].vk)) {
         // The hook must know which presses Windows takes as the program's hotkeys.
-        desktop_.hook_.addHotkey(desktop_.mainWindow(), id, keys[i].modifiers, keys[i].vk);
+        desktop_.hook_.addHotkey(handleOf(desktop_.messages_.get()), id, keys[i].modifiers, keys[i].vk);
       }
     }
   }
@@ -1250,7 +1318,7 @@ class Win32Desktop::AtomHotkeys : public HotkeyHold {
     for (ATOM atom : atoms_) {
       const int id = static_cast<std::int16_t>(atom);
       desktop_.hook_.removeHotkey(id);
-      UnregisterHotKey(desktop_.main_.get(), id);
+      UnregisterHotKey(desktop_.messages_.get(), id);
     }
     for (ATOM atom : atoms_) GlobalDeleteAtom(atom);
   }

@@ -1,6 +1,8 @@
 // The real desktop: each operation of tlw::Desktop done by the Windows function of that purpose.
 // Owns the program's windows (the candidate list, which is also the main window, the description
-// popup and the hotkey dialog), the notification icon, the timers and the key hook.
+// popup and the hotkey dialog), the notification icon, the timers and the key hook. The desktop's
+// own messages (the key wake, hotkeys, raw input, timers, the clipboard owner's) go to a
+// message-only window of its own; what only a top-level window receives stays on the list.
 #pragma once
 
 #include <windows.h>
@@ -31,7 +33,7 @@ namespace tlw::win32 {
 inline constexpr ULONG_PTR kOwnKeyMarker = 0x544C5701;  // "TLW" 1
 // uCallbackMessage of the notification icon.
 inline constexpr UINT kTrayMessage = WM_APP + 1;
-// Posted by the key hook's thread to the main window when it queued key events.
+// Posted by the key hook's thread to the message window when it queued key events.
 inline constexpr UINT kKeyWakeMessage = WM_APP + 2;
 // How long after a typed key the caret may still be waited for (the editor has not moved it yet).
 inline constexpr ULONGLONG kEchoWaitMs = 50;
@@ -45,7 +47,7 @@ class Win32Desktop : public Desktop {
   Win32Desktop& operator=(const Win32Desktop&) = delete;
 
   // False when the window classes or windows could not be created.
-  bool ready() const { return main_ && popup_; }
+  bool ready() const { return messages_ && main_ && popup_; }
   // Exit code given to quit(), for a start-up that ended before the message loop.
   int exitCode() const { return exitCode_; }
   HWND listBoxHandle() const { return list_; }
@@ -188,11 +190,11 @@ class Win32Desktop : public Desktop {
   // CF_UNICODETEXT as UTF-16, CF_TEXT in the ANSI code page, CF_OEMTEXT in the OEM code page,
   // CF_LOCALE the user's locale id; with the clipboard open or while a render request is answered.
   bool renderClipboardText(std::uint32_t format, const std::u16string& text);
-  bool clipboardOwnedByProgram() { return main_ && GetClipboardOwner() == main_.get(); }
+  bool clipboardOwnedByProgram() { return messages_ && GetClipboardOwner() == messages_.get(); }
   WindowHandle clipboardOpenerWindow() { return handleOf(GetOpenClipboardWindow()); }
   bool sameProcess(WindowHandle a, WindowHandle b);
 
-  // --- Hotkeys: a global atom each, registered under it for the main window ---
+  // --- Hotkeys: a global atom each, registered under it for the message window ---
   std::unique_ptr<HotkeyHold> holdHotkeys(const std::vector<HotkeySpec>& keys) override;
 
   // --- The program's windows ---
@@ -268,6 +270,7 @@ class Win32Desktop : public Desktop {
   std::optional<std::u16string> readRunEntry(const std::u16string& name);
   bool writeRunEntry(const std::u16string& name, const std::u16string& command);
   bool deleteRunEntry(const std::u16string& name);
+  static LRESULT CALLBACK messageProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK mainProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK popupProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
@@ -275,6 +278,8 @@ class Win32Desktop : public Desktop {
   // WM_HOTKEY: the id the core gave the hotkey registered under wParam, and the key in lParam.
   void onHotkeyMessage(WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK listBoxClickProc(HWND, UINT, WPARAM, LPARAM);
+  bool createMessageWindow();
+  LRESULT onDesktopMessage(HWND, UINT, WPARAM, LPARAM);
   LRESULT onMainMessage(HWND, UINT, WPARAM, LPARAM);
   void onRawInput();
   LRESULT onPopupMessage(HWND, UINT, WPARAM, LPARAM);
@@ -331,7 +336,7 @@ class Win32Desktop : public Desktop {
   DesktopEvents* sink_ = nullptr;
   // Declared first, closed last: everything below may still log while it is released.
   UniqueFile logFile_;
-  // Before the windows: the main window owns the clipboard and may be asked to render as it goes.
+  // Before the windows: the message window owns the clipboard and may be asked to render as it goes.
   WindowsClipboard<Win32Desktop> clipboard_{*this};
   UniqueHandle instanceMutex_;
   // GDI objects and icons before the windows, so that they outlive the windows that use them.
@@ -341,6 +346,9 @@ class Win32Desktop : public Desktop {
   UniqueIcon iconLarge_;
   UniqueIcon iconSmall_;
   UniqueBrush popupBrush_;
+  // Message-only (HWND_MESSAGE): the key wake, WM_HOTKEY, WM_INPUT, WM_TIMER, the clipboard owner's
+  // and the clipboard listener's messages. Never in front, never sent a broadcast.
+  UniqueWindow messages_;
   UniqueWindow main_;
   HWND list_ = nullptr;            // child of main_, destroyed with it
   WindowProcReplacement listBoxProc_;  // listBoxClickProc in front of the list box's own procedure
