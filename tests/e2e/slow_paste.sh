@@ -13,6 +13,8 @@
 #    completion is typed as characters and the clipboard is not touched;
 #  - editors reading CF_TEXT or CF_OEMTEXT (which Wine makes from the delayed CF_UNICODETEXT)
 #    get the completion in code page 932, and CF_LOCALE is Japanese.
+#  - a paste still unread when the program is asked to close: the editor that reads it after
+#    the program has ended gets the completion.
 . "$(dirname "$0")/lib.sh"
 e2e_begin slow_paste slowedit keyprobe keyprobe_clip wincheck
 
@@ -227,5 +229,26 @@ for fmt in text oem; do
   wait_for 'EXIT$' "$PROBE_LOG" 30 || e2e_fail "$fmt: keyprobe ends"
   wait_until 20 not kill -0 "$probe_pid" || die "keyprobe did not end"
 done
+
+# ---- a paste nobody has read when the program closes: the text stays for its reader
+ELOG="$E2E_WORK/slowedit-exit.log"
+: >"$ELOG"
+# Long enough that the close request and the exit come first, even on a loaded machine.
+wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$ELOG")" --delay 15000 --title slowedit-exit >/dev/null 2>&1 &
+E2E_PIDS+=("$!")
+wait_for ' READY$' "$ELOG" 30 || die "slowedit-exit did not start"
+win=$(timeout 30 xdotool search --sync --onlyvisible --name '^slowedit-exit$' | head -n1)
+[ -n "$win" ] || die "slowedit-exit's window did not appear"
+timeout 10 xdotool windowfocus --sync "$win" || true
+exit_in_front() { wincheck fg | grep -q "title='slowedit-exit'"; }
+wait_until 10 exit_in_front || e2e_log "slowedit-exit is not reported in the foreground yet"
+xdotool type --delay 100 -- '<p>'
+e2e_check "at exit: the paste keystroke reached the editor" wait_for ' PASTE-KEY$' "$ELOG" 10
+wine taskkill /im tagloomweaver.exe >/dev/null 2>&1
+e2e_check "at exit: the program ends through its shut-down" e2e_wait_log 'ENDED$' 20
+wait_until 20 exe_gone || e2e_fail "at exit: the process ends"
+e2e_check "at exit: the editor had not read the paste before the program ended" not grep -q ' READ$' "$ELOG"
+exit_text_is() { [ "$(grep ' TEXT' "$ELOG" | tail -n1 | sed 's/^[0-9]* TEXT *//' | tr -d '\r')" = "$(utf16_hex '<p></p>')" ]; }
+e2e_check "at exit: the editor reads '</p>' after the program is gone" wait_until 30 exit_text_is
 
 e2e_end
