@@ -170,6 +170,31 @@ e2e_check "late: the read came more than 2 s after the keystroke" read_was_late
 e2e_check "late: the user's clipboard is back after the read" wait_until 5 late_clip_back
 e2e_check "late: no paste ran into a bound" not grep -q 'not read within' "$EXE_LOG"
 
+# ---- a paste nobody has read when the program closes: the text stays for its reader
+ELOG="$E2E_WORK/slowedit-exit.log"
+: >"$ELOG"
+# Long enough that the close request and the exit come first, even on a loaded machine.
+wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$ELOG")" --delay 15000 --title slowedit-exit >/dev/null 2>&1 &
+E2E_PIDS+=("$!")
+wait_for ' READY$' "$ELOG" 30 || die "slowedit-exit did not start"
+win=$(timeout 30 xdotool search --sync --onlyvisible --name '^slowedit-exit$' | head -n1)
+[ -n "$win" ] || die "slowedit-exit's window did not appear"
+timeout 10 xdotool windowfocus --sync "$win" || true
+exit_in_front() { wincheck fg | grep -q "title='slowedit-exit'"; }
+wait_until 10 exit_in_front || e2e_log "slowedit-exit is not reported in the foreground yet"
+xdotool type --delay 100 -- '<p>'
+e2e_check "at exit: the paste keystroke reached the editor" wait_for ' PASTE-KEY$' "$ELOG" 10
+wine taskkill /im tagloomweaver.exe >/dev/null 2>&1
+e2e_check "at exit: the program ends through its shut-down" e2e_wait_log 'ENDED$' 20
+wait_until 20 exe_gone || e2e_fail "at exit: the process ends"
+e2e_check "at exit: the editor had not read the paste before the program ended" not grep -q ' READ$' "$ELOG"
+exit_text_is() { [ "$(grep ' TEXT' "$ELOG" | tail -n1 | sed 's/^[0-9]* TEXT *//' | tr -d '\r')" = "$(utf16_hex '<p></p>')" ]; }
+e2e_check "at exit: the editor reads '</p>' after the program is gone" wait_until 30 exit_text_is
+# Here, before the clipboard part's own runs: after a hook process has ended, Wine at times
+# delivers no more keys to the program's hook. The program runs beside those as before.
+e2e_start_exe "$(e2e_program_folder slow_paste_again)"
+e2e_wait_log 'READY$' 40 || { e2e_fail "the exe reports READY again"; e2e_end; }
+
 # ---- the clipboard part alone: three pastes in a row into the slow editor
 for run in 1 2; do
   PROBE_LOG="$E2E_WORK/probe-$run.log"
@@ -229,26 +254,5 @@ for fmt in text oem; do
   wait_for 'EXIT$' "$PROBE_LOG" 30 || e2e_fail "$fmt: keyprobe ends"
   wait_until 20 not kill -0 "$probe_pid" || die "keyprobe did not end"
 done
-
-# ---- a paste nobody has read when the program closes: the text stays for its reader
-ELOG="$E2E_WORK/slowedit-exit.log"
-: >"$ELOG"
-# Long enough that the close request and the exit come first, even on a loaded machine.
-wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$ELOG")" --delay 15000 --title slowedit-exit >/dev/null 2>&1 &
-E2E_PIDS+=("$!")
-wait_for ' READY$' "$ELOG" 30 || die "slowedit-exit did not start"
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^slowedit-exit$' | head -n1)
-[ -n "$win" ] || die "slowedit-exit's window did not appear"
-timeout 10 xdotool windowfocus --sync "$win" || true
-exit_in_front() { wincheck fg | grep -q "title='slowedit-exit'"; }
-wait_until 10 exit_in_front || e2e_log "slowedit-exit is not reported in the foreground yet"
-xdotool type --delay 100 -- '<p>'
-e2e_check "at exit: the paste keystroke reached the editor" wait_for ' PASTE-KEY$' "$ELOG" 10
-wine taskkill /im tagloomweaver.exe >/dev/null 2>&1
-e2e_check "at exit: the program ends through its shut-down" e2e_wait_log 'ENDED$' 20
-wait_until 20 exe_gone || e2e_fail "at exit: the process ends"
-e2e_check "at exit: the editor had not read the paste before the program ended" not grep -q ' READ$' "$ELOG"
-exit_text_is() { [ "$(grep ' TEXT' "$ELOG" | tail -n1 | sed 's/^[0-9]* TEXT *//' | tr -d '\r')" = "$(utf16_hex '<p></p>')" ]; }
-e2e_check "at exit: the editor reads '</p>' after the program is gone" wait_until 30 exit_text_is
 
 e2e_end
