@@ -9,17 +9,20 @@
 # and runs it with the data of tests/fixtures/basic, the data bench/key_path.cpp uses: there "p"
 # is the only element it starts, so "<p" shows no list and the ">" is exactly "close the start tag,
 # paste the close tag and put the caret back". (With the shipped data "<p" lists four elements and
-# the ">" hides that list too.) Then, with the user's clipboard holding a text, three windows,
+# the ">" hides that list too.) Then, with the user's clipboard holding a text, five windows,
 # each from a reset of the counters to their write (test-mode messages):
 #   quiet: nothing typed for WINDOW_MS;
 #   key:   ">" typed, notepad reads "<p></p>" and the log says the user's clipboard is back, the
 #          rest of WINDOW_MS waited out: over 1 s, it holds the hook watch's check the key arms;
 #   short: notepad emptied and "<p" typed again, then the same ">", written as soon as the
-#          clipboard is back (about 350 ms in the exe).
+#          clipboard is back (about 350 ms in the exe);
+#   stall: "<p" typed again, the user-interface thread stalled 600 ms, then written;
+#   hook:  the same stall with the ">" typed early in it: the hook thread has the key alone.
 # Prints the files whose lines ran in each window with the count of their lines; the key's own
 # path: the files with a line that ran in the key window and not in the quiet one (a file of the
 # key window whose every line ran in the quiet window too ran for timers or idle work); and of
-# them, those the short window runs: the path up to the restore, without what the key armed.
+# them, those the short window runs: the path up to the restore, without what the key armed; and
+# the files the hook thread ran for the key (the hook window less the stall and quiet ones).
 # Needs the mingw-w64 toolchain with its gcov and what tests/e2e/lib.sh needs.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -91,11 +94,44 @@ window() {
   to=$(log_stamp_ms "$(grep 'coverage counters written (test)' "$EXE_LOG" | sed -n "$((dumps + 1))p")")
   key=$(awk -v from="$from" -F'[:. ]' '/ SPELL >$/ { t = (($1 * 60 + $2) * 60 + $3) * 1000 + $4; if (t >= from) { print t - from; exit } }' "$EXE_LOG")
   e2e_log "$name: written, $((to - from)) ms from the reset to the write in the exe${key:+, the '>' at $key ms}"
-  : >"$E2E_WORK/$name.jsonl"
+  collect "$name"
+}
+
+# collect NAME: the counters just written, read by gcov into $E2E_WORK/NAME.jsonl.
+collect() {
+  : >"$E2E_WORK/$1.jsonl"
   local f
   while read -r f; do
-    (cd "$E2E_WORK" && "$GCOV" --json-format --stdout "$f" 2>/dev/null) >>"$E2E_WORK/$name.jsonl" || true
+    (cd "$E2E_WORK" && "$GCOV" --json-format --stdout "$f" 2>/dev/null) >>"$E2E_WORK/$1.jsonl" || true
   done < <(find "$BUILD" -name '*.gcda')
+}
+
+# hook_window NAME [KEY]: the counters reset, the user-interface thread stalled 600 ms and then
+# writing them, and KEY typed early in the stall: what ran besides the stall's own work (NAME
+# without KEY) is what the hook thread did with the key alone. The program takes the key after the
+# write.
+hook_window() {
+  local name=$1 typed=${2:-} resets stalls dumps sent stall
+  find "$BUILD" -name '*.gcda' -delete
+  resets=$(log_count 'coverage counters reset (test)')
+  wincheck broadcast Tagloomweaver.Test.CoverageReset || die "$name: the reset message could not be sent"
+  wait_until 10 log_more_than "$resets" 'coverage counters reset (test)' || die "$name: the exe did not reset its counters"
+  stalls=$(log_count 'coverage: this thread stalls')
+  dumps=$(log_count 'coverage counters written (test)')
+  wincheck broadcast Tagloomweaver.Test.CoverageStallDump || die "$name: the stall message could not be sent"
+  wait_until 10 log_more_than "$stalls" 'coverage: this thread stalls' || die "$name: the exe did not stall"
+  if [ -n "$typed" ]; then xdotool type -- "$typed"; fi
+  sent=$(date +%H:%M:%S.%3N)
+  wait_until 30 log_more_than "$dumps" 'coverage counters written (test)' || die "$name: the exe did not write its counters"
+  stall=$(log_stamp_ms "$(grep 'coverage: this thread stalls' "$EXE_LOG" | sed -n "$((stalls + 1))p")")
+  sent=$(( $(log_stamp_ms "$sent ") - stall ))
+  if [ -n "$typed" ]; then
+    [ "$sent" -lt 400 ] || die "$name: the '$typed' went out $sent ms into the stall of 600 ms, too late to be sure the hook had it"
+    e2e_log "$name: written, the '$typed' sent $sent ms into the user-interface thread's stall of 600 ms"
+  else
+    e2e_log "$name: written after a stall of 600 ms with nothing typed"
+  fi
+  collect "$name"
 }
 
 quiet() { return 0; }
@@ -129,6 +165,11 @@ edit_clear Notepad || die "notepad could not be emptied"
 type_open
 window short close_tag_short
 user_clipboard_back
+edit_clear Notepad || die "notepad could not be emptied"
+type_open
+hook_window stall
+hook_window hook '>'
+user_clipboard_back
 kill "$EXE_PID" 2>/dev/null
 wait_until 20 exe_gone || e2e_log "the exe (pid $EXE_PID) is still running"
 find "$BUILD" -name '*.gcda' -delete
@@ -161,7 +202,7 @@ def show(title, files, of=None):
     for p in sorted(files):
         print(f"  {p} ({len(files[p])} of its {len(of[p])} lines)" if of else f"  {p} ({len(files[p])} lines)")
 
-key, quiet, short = ran("key"), ran("quiet"), ran("short")
+key, quiet, short, hook, stall = ran("key"), ran("quiet"), ran("short"), ran("hook"), ran("stall")
 show(f"key window (one '>' closing '<p', {window_ms} ms)", key)
 show(f"quiet window (nothing typed, {window_ms} ms)", quiet)
 own = minus(key, quiet)
@@ -172,6 +213,12 @@ up_to_restore = minus(short, quiet)
 show("up to the user's clipboard back (the short window, less the quiet one)", up_to_restore, short)
 later = sorted(set(own) - set(up_to_restore))
 print(f"on the key's own path only after the clipboard was back (timers the key armed): {len(later)}" + (": " + ", ".join(later) if later else ""))
+hook_own = minus(minus(hook, quiet), stall)
+show("on the hook thread, for the key alone (the user-interface thread stalled, less a stall with no key and the quiet window)", hook_own, hook)
+ui_only = sorted(set(up_to_restore) - set(hook_own))
+print(f"up to the restore and not in the hook thread's part (the user-interface thread, or the hook thread for the program's own keys): {len(ui_only)}")
+for p in ui_only:
+    print(f"  {p}")
 strays = sorted(set(up_to_restore) - set(own))
 if strays:
     print(f"in the short window and not in the key window: {', '.join(strays)}")
