@@ -565,7 +565,7 @@ void TypingMachine::decideStep() {
   if (state_.completionMode == ModeElement) state_.quote = 0;
 
   // After an ending that closes the tag: back to idle element typing.
-  auto finishClosed = [this](TypingState& st) {
+  auto finishClosed = [](TypingState& st) {
     st.inTag = false;
     st.savedElement = -1;
     st.currentElement = -1;

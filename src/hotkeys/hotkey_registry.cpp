@@ -15,10 +15,9 @@ bool keyDown(KeyboardPort& desktop, int vk) { return desktop.keyState(vk).down; 
 
 }  // namespace
 
-HotkeyRegistry::HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort,
-                               Settings& settings, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
+HotkeyRegistry::HotkeyRegistry(KeyboardPort& keyboard, HotkeyPort& hotkeyPort, Settings& settings,
+                               CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
     : keyboard_(keyboard),
-      windows_(windows),
       hotkeyPort_(hotkeyPort),
       settings_(settings),
       list_(list),

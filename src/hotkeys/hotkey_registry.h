@@ -42,13 +42,12 @@ struct HotkeyActions {
 
 class HotkeyRegistry : public ListKeys {
  public:
-  HotkeyRegistry(KeyboardPort& keyboard, WindowPort& windows, HotkeyPort& hotkeyPort, Settings& settings,
-                 CandidateList& list, KeyPoller& poller, SyntheticKeys& keys);
+  HotkeyRegistry(KeyboardPort& keyboard, HotkeyPort& hotkeyPort, Settings& settings, CandidateList& list,
+                 KeyPoller& poller, SyntheticKeys& keys);
   // Any desktop that plays all these roles (the program's, or a test's).
   template <class D>
   HotkeyRegistry(D& desktop, Settings& settings, CandidateList& list, KeyPoller& poller, SyntheticKeys& keys)
-      : HotkeyRegistry(static_cast<KeyboardPort&>(desktop), static_cast<WindowPort&>(desktop),
-                       static_cast<HotkeyPort&>(desktop), settings, list, poller, keys) {}
+      : HotkeyRegistry(static_cast<KeyboardPort&>(desktop), static_cast<HotkeyPort&>(desktop), settings, list, poller, keys) {}
   void setActions(HotkeyActions actions);
   // Asked first at every hotkey: a completion the user has left ends, and its list with it; a
   // navigation hotkey whose list is gone then goes to listKeyGone.
@@ -106,7 +105,6 @@ class HotkeyRegistry : public ListKeys {
   void maskAltRelease(std::int32_t modifiers);
 
   KeyboardPort& keyboard_;
-  WindowPort& windows_;
   HotkeyPort& hotkeyPort_;
   Settings& settings_;
   CandidateList& list_;

@@ -13,6 +13,11 @@
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
 
+#ifdef TLW_COVERAGE
+extern "C" void __gcov_reset(void);
+extern "C" void __gcov_dump(void);
+#endif
+
 namespace tlw::win32 {
 
 namespace {
@@ -158,6 +163,19 @@ LRESULT CALLBACK Win32Desktop::dialogProc(HWND h, UINT message, WPARAM wParam, L
 }
 
 LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+#ifdef TLW_COVERAGE
+  // First, so that as little as possible of this procedure runs around a reset or a write.
+  if (message == coverageResetMessage_ && coverageResetMessage_ != 0) {
+    log("desktop: coverage counters reset (test)");
+    __gcov_reset();
+    return 0;
+  }
+  if (message == coverageDumpMessage_ && coverageDumpMessage_ != 0) {
+    __gcov_dump();
+    log("desktop: coverage counters written (test)");
+    return 0;
+  }
+#endif
   if (message == taskbarCreatedMessage_ && taskbarCreatedMessage_ != 0) {
     // The new shell knows no icon of ours: it comes back with the tip it had.
     if (trayWanted_) {

@@ -218,6 +218,12 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
   systemDpi_ = dpiY_;
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
   if (logFile_) dropKeyHookMessage_ = RegisterWindowMessageW(L"Tagloomweaver.Test.DropKeyHook");
+#ifdef TLW_COVERAGE
+  if (logFile_) {
+    coverageResetMessage_ = RegisterWindowMessageW(L"Tagloomweaver.Test.CoverageReset");
+    coverageDumpMessage_ = RegisterWindowMessageW(L"Tagloomweaver.Test.CoverageDump");
+  }
+#endif
   // Run elevated, the program would not hear a restarted shell without this exception.
   ChangeWindowMessageFilter(taskbarCreatedMessage_, MSGFLT_ADD);
   createFont();

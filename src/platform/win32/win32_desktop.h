@@ -353,6 +353,11 @@ class Win32Desktop : public Desktop {
   UINT taskbarCreatedMessage_ = 0;
   // Test mode only (a log is written): removes the key hook the way Windows drops a slow one.
   UINT dropKeyHookMessage_ = 0;
+#ifdef TLW_COVERAGE
+  // Coverage build in test mode only: reset and write the line counters (bench/key_path-wine.sh).
+  UINT coverageResetMessage_ = 0;
+  UINT coverageDumpMessage_ = 0;
+#endif
   int dpiX_ = 96;
   int dpiY_ = 96;
   int systemDpi_ = 96;                      // the DPI at start-up, which the message font is made for
