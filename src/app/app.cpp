@@ -63,7 +63,6 @@ App::App(Desktop& d)
       titleFlash(d, typing, options),
       menuController(settings, appRules, typing),
       tray(d, typing, menuController),
-      hookWatch(d, [this] { fallBackToPolling(); }),
       startWithWindows(d) {
   settings.onChange([this](SettingChange what) {
     if (what == SettingChange::Language && running_) switchLanguage();
@@ -172,7 +171,6 @@ bool App::start() {
     wakeActive_ = keyWake_;
   }
   if (wakeActive_) {
-    if (!hookWatch.start(hook.watched)) desktop.log("KEY HOOK UNWATCHED: a dropped key hook would go unnoticed");
     desktop.log("INPUT: key wake");
   } else {
     timer1On_ = true;
@@ -189,7 +187,6 @@ void App::shutDown() {
   if (timer1_) timer1_->run(1, false);
   contextTimer_->run(KeyRoute::kWatchIntervalMs, false);
   timer1On_ = false;
-  hookWatch.stop();
   list.form_visible(false);
   // A paste still waiting for its read cannot be answered once the program is gone.
   clipboard.shutDown();
@@ -227,7 +224,8 @@ void App::onInputTimer() {
 }
 
 void App::onKeyboard(const KeyboardNews& news) {
-  if (news.inputAt != 0) hookWatch.onKeyboardInput(news.inputAt);
+  // The desktop keeps its hook; it tells only of a hook it could not put back.
+  if (news.hookLost && poller.captureMode() == CaptureMode::KeyEvents && !ending_) fallBackToPolling();
   // Without the wake the 1 ms tick reads the queue.
   if (news.queued && wakeActive_) runInput();
 }

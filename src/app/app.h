@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/key_hook_watch.h"
 #include "completion/key_route.h"
 #include "completion/typing_machine.h"
 #include "dictionary/dictionaries.h"
@@ -101,7 +100,6 @@ class App : public DesktopEvents {
   TitleFlash titleFlash;
   SettingsMenuController menuController;
   TrayIcon tray;
-  KeyHookWatch hookWatch;
   StartWithWindows startWithWindows;
 
  private:

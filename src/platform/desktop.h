@@ -245,10 +245,9 @@ struct KeyboardNews {
   // The key hook queued events: read them with nextKeyEvent. One word may stand for several
   // events; none comes while nothing is typed.
   bool queued = false;
-  // The system saw a keyboard event from any source, whether the key hook saw it or not, at this
-  // tickCount() (the event's own time, which may be a little before the word); 0 for none. Only
-  // while the key hook's start said the input is watched (KeyHookStart::watched).
-  std::uint64_t inputAt = 0;
+  // The key hook is gone for good: the system dropped it and the desktop could not install it
+  // again. No key event comes from now on; the keys are to be polled (keyState).
+  bool hookLost = false;
 };
 
 // Toolkit events of the program's own windows, delivered on the user-interface thread.
@@ -257,7 +256,7 @@ class DesktopEvents {
   virtual ~DesktopEvents() = default;
   // hotkey says which hotkey for UserAction::HotkeyPressed.
   virtual void onUserAction(UserAction action, HotkeyPress hotkey = {}) = 0;
-  // The key wake (see KeyboardPort's "Key wake" block) and the watch of all keyboard input.
+  // The key wake (see KeyboardPort's "Key wake" block) and the loss of the key hook.
   virtual void onKeyboard(const KeyboardNews& news) { (void)news; }
 };
 
@@ -266,10 +265,6 @@ class DesktopEvents {
 // What KeyboardPort::runKeyHook(true) got going.
 struct KeyHookStart {
   bool hooked = false;  // the hook runs: key events come (nextKeyEvent)
-  // All keyboard input is watched too, independent of the hook (raw input on Windows):
-  // DesktopEvents::onKeyboard (KeyboardNews::inputAt) follows each event, so that a hook the
-  // system dropped shows.
-  bool watched = false;
   explicit operator bool() const { return hooked; }
 };
 
@@ -280,10 +275,11 @@ class KeyboardPort {
   // Whether the key is down now, and whether it went down since the last time it was asked
   // (asking clears that).
   virtual KeyState keyState(int vk) = 0;
-  // Low-level key observation, on or off. On starts the hook, and the watch of all keyboard
-  // input beside it where the desktop has one (not hooked when not available); while the hook
-  // runs, it installs it again (the system may drop a hook without a word), the events already
-  // queued kept. Off stops it, and answers nothing.
+  // Low-level key observation, on or off. On starts the hook (not hooked when not available);
+  // while the hook runs, it installs it again, the events already queued kept. The desktop keeps
+  // its hook itself: where the system may drop a hook without a word, it watches for that and
+  // puts the hook back, and says only when it could not (KeyboardNews::hookLost). Off stops it,
+  // and answers nothing.
   virtual KeyHookStart runKeyHook(bool on) = 0;
   // Next observed key-down of the user (not the program's own events), oldest first.
   // Key-ups of the same keys may be reported too, in order, with KeyEvent::up set.
@@ -303,9 +299,7 @@ class KeyboardPort {
   // --- Key wake ---
   // While the key hook runs, the desktop wakes the user-interface thread with
   // DesktopEvents::onKeyboard (KeyboardNews::queued) soon after the hook queued events, so the program needs no
-  // timer to find them. Windows removes a low-level hook whose procedure was too slow, without
-  // a word; the watch of all keyboard input (KeyHookStart::watched) and this call let the
-  // program notice that and put the hook back.
+  // timer to find them.
   // tickCount() of the last key event the hook procedure saw, the program's own included;
   // 0 before the first.
   virtual std::uint64_t keyHookLastEvent() = 0;

@@ -1,6 +1,6 @@
 // The key wake in the whole program: the hook wakes the program for each key, nothing runs
-// while nobody types, timers run only while something waits, and a hook that Windows dropped
-// comes back (or the program falls back to polling).
+// while nobody types, timers run only while something waits, and a hook the desktop could not
+// put back leaves the program polling.
 #include <algorithm>
 
 #include "sim/scenario.h"
@@ -42,7 +42,6 @@ TEST(KeyWakeApp, IdleProgramRunsNoTimerAndAKeyIsHandledAtOnce) {
   EXPECT_TRUE(s.desktop.timerEnabled(s.app->contextTimerId()));
   EXPECT_EQ(s.desktop.enabledTimerCount(), 1u);
   s.press(vk::Escape);
-  s.advance(KeyHookWatch::kCheckDelayMs);
   EXPECT_EQ(s.desktop.enabledTimerCount(), 0u);
 }
 
@@ -77,9 +76,7 @@ TEST(KeyWakeApp, TimersRunOnlyWhileSomethingWaits) {
   EXPECT_TRUE(s.desktop.timerEnabled(s.app->clipboard.timerId()));
   s.settle();
   EXPECT_EQ(s.textWithCaret(), u"<p>|</p>");
-  EXPECT_TRUE(s.desktop.timerEnabled(s.app->hookWatch.timerId()));  // the check after typing
-  s.advance(KeyHookWatch::kCheckDelayMs);
-  EXPECT_EQ(s.desktop.enabledTimerCount(), 0u);
+  EXPECT_EQ(s.desktop.enabledTimerCount(), 0u);  // typing arms nothing of the program's
 
   // The title flash of the on/off switch.
   s.chord({vk::Control, vk::Shift}, 'Z');
@@ -98,7 +95,6 @@ TEST(KeyWakeApp, TimersRunOnlyWhileSomethingWaits) {
   s.press(vk::Return);
   s.settle();
   s.type(u"c");
-  s.advance(KeyHookWatch::kCheckDelayMs);
   ASSERT_TRUE(s.listVisible());
   ASSERT_EQ(s.desktop.enabledTimerCount(), 1u);  // the shown list's foreground watch
   // Enter's hotkey message on its own, outside a tick: after the decide, the keys that came
@@ -116,7 +112,6 @@ TEST(KeyWakeApp, TimersRunOnlyWhileSomethingWaits) {
   EXPECT_FALSE(s.desktop.timerEnabled(input));
   s.press(vk::Escape);
   s.settle();
-  s.advance(KeyHookWatch::kCheckDelayMs);
   EXPECT_EQ(s.desktop.enabledTimerCount(), 0u);
 
   // Enter was a hotkey before; now it is typing and is handed on at once: the hook marks the
@@ -130,72 +125,44 @@ TEST(KeyWakeApp, TimersRunOnlyWhileSomethingWaits) {
   EXPECT_FALSE(s.desktop.timerEnabled(input));
   s.desktop.releaseKey(vk::Return);
   s.settle();
-  s.advance(KeyHookWatch::kCheckDelayMs);
   EXPECT_EQ(s.desktop.enabledTimerCount(), 0u);
 }
 
-TEST(KeyWakeApp, ADroppedHookIsInstalledAgainSoonAfterTheNextKey) {
-  Scenario s;
-  ASSERT_EQ(s.desktop.keyHookInstalls(), 1);
-  s.desktop.dropKeyHook();
-  s.advance(5000);  // nobody types: nothing notices, nothing runs
-  EXPECT_EQ(s.desktop.enabledTimerCount(), 0u);
+// The Win32 desktop watches its hook and puts a dropped one back itself; what the program hears
+// of is a hook that could not come back, with the key wake or with the tick reading the hook.
+TEST(KeyWakeApp, AHookLostForGoodLeavesTheProgramPolling) {
+  for (const bool wake : {true, false}) {
+    SCOPED_TRACE(wake ? "key wake" : "tick reads the hook");
+    ScenarioOptions o;
+    o.start = false;
+    Scenario s(o);
+    s.app = std::make_unique<App>(s.desktop);
+    s.app->setKeyWake(wake);
+    ASSERT_TRUE(s.app->start());
+    ASSERT_EQ(s.app->poller.captureMode(), CaptureMode::KeyEvents);
+    s.desktop.loseKeyHook();
+    s.type(u"<");
+    ASSERT_TRUE(s.waitFor([&] { return s.desktop.hasLogLine("KEYS POLLED: the key hook could not be installed again"); },
+                          2000));
+    EXPECT_FALSE(s.app->keyWakeActive());
+    EXPECT_EQ(s.app->poller.captureMode(), CaptureMode::Polling);
+    EXPECT_FALSE(s.desktop.keyHookRunning());
+    EXPECT_TRUE(s.desktop.timerEnabled(s.app->inputTimerId()));
+    EXPECT_EQ(s.desktop.timerInterval(s.app->inputTimerId()), 1u);
 
-  const std::uint64_t typedAt = s.desktop.now();
-  s.type(u"<");
-  EXPECT_FALSE(s.listVisible());  // the hook is gone: this key is lost
-  ASSERT_TRUE(s.waitFor([&] { return s.desktop.hasLogLine("KEY HOOK REINSTALLED"); }, 2000));
-  EXPECT_LE(s.desktop.now() - typedAt, 2000u);
-  EXPECT_EQ(s.desktop.keyHookInstalls(), 2);
-  EXPECT_FALSE(s.desktop.keyHookDropped());
-
-  s.editor().setText(u"");
-  s.type(u"<ta");
-  EXPECT_TRUE(s.listVisible());
-  EXPECT_EQ(s.listRows(), (Rows{u"table"}));
-  s.advance(3000);
-  EXPECT_EQ(s.desktop.enabledTimerCount(), 1u);  // the shown list's foreground watch
-  EXPECT_EQ(s.desktop.keyHookInstalls(), 2);  // a live hook is left alone
-  EXPECT_TRUE(s.app->keyWakeActive());
-}
-
-TEST(KeyWakeApp, TheWatchChecksOnlyWhileKeysComeAndAtMostOncePerDelay) {
-  Scenario s;
-  const int watch = s.app->hookWatch.timerId();
-  s.advance(10000);
-  EXPECT_EQ(s.desktop.timerFireCount(watch), 0);
-  s.type(u"abcdefghij", 30, 200);  // about 2.3 s of typing
-  s.advance(3000);
-  const int checks = s.desktop.timerFireCount(watch);
-  EXPECT_GE(checks, 2);
-  EXPECT_LE(checks, 4);
-  s.advance(10000);
-  EXPECT_EQ(s.desktop.timerFireCount(watch), checks);
-  EXPECT_EQ(s.desktop.keyHookInstalls(), 1);
-}
-
-TEST(KeyWakeApp, AHookThatCannotComeBackLeavesTheProgramPolling) {
-  Scenario s;
-  s.desktop.setKeyHookAvailable(false);
-  s.desktop.dropKeyHook();
-  s.type(u"<");
-  ASSERT_TRUE(s.waitFor([&] { return s.desktop.hasLogLine("KEYS POLLED: the key hook could not be installed again"); },
-                        2000));
-  EXPECT_FALSE(s.app->keyWakeActive());
-  EXPECT_EQ(s.app->poller.captureMode(), CaptureMode::Polling);
-  EXPECT_FALSE(s.desktop.keyHookRunning());
-  EXPECT_TRUE(s.desktop.timerEnabled(s.app->inputTimerId()));
-  EXPECT_EQ(s.desktop.timerInterval(s.app->inputTimerId()), 1u);
-
-  // The first poll may still find the lost "<" by its "pressed since" bit: start afresh.
-  s.press(vk::Escape);
-  s.settle();
-  s.editor().setText(u"");
-  s.type(u"<ta");
-  EXPECT_TRUE(s.listVisible());
-  EXPECT_EQ(s.listRows(), (Rows{u"table"}));
-  s.advance(5000);
-  EXPECT_EQ(countLines(s.desktop, "KEYS POLLED: the key hook could not be installed again"), 1);
+    // The first poll may still find the lost "<" by its "pressed since" bit: start afresh.
+    s.press(vk::Escape);
+    s.settle();
+    s.editor().setText(u"");
+    s.type(u"<ta");
+    EXPECT_TRUE(s.listVisible());
+    EXPECT_EQ(s.listRows(), (Rows{u"table"}));
+    // A second word of the loss changes nothing.
+    s.desktop.loseKeyHook();
+    s.advance(5000);
+    EXPECT_EQ(countLines(s.desktop, "KEYS POLLED: the key hook could not be installed again"), 1);
+    EXPECT_EQ(s.app->poller.captureMode(), CaptureMode::Polling);
+  }
 }
 
 TEST(KeyWakeApp, WithoutAHookTheOneMillisecondTickRunsAsBefore) {

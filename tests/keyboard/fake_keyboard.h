@@ -50,7 +50,7 @@ class FakeKeyboard : public KeyboardPort {
     since_[i] = false;
     return r;
   }
-  KeyHookStart runKeyHook(bool on) override { return {on, false}; }
+  KeyHookStart runKeyHook(bool on) override { return {on}; }
   bool nextKeyEvent(KeyEvent& out) override {
     if (events_.empty()) return false;
     out = events_.front();

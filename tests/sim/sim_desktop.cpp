@@ -519,19 +519,17 @@ std::uint32_t SimDesktop::scanCodeOf(std::uint32_t key) {
 KeyHookStart SimDesktop::startKeyHook() {
   // Running, the hook is installed again (it may have been dropped); the queue stays.
   if (hookRunning_) {
-    if (!hookAvailable_) return {false, keyboardWatched_};
+    if (!hookAvailable_) return {false};
     hookDropped_ = false;
-    ++hookInstalls_;
-    return {true, keyboardWatched_};
+    return {true};
   }
   if (!hookRunning_ && hookAvailable_) {
-    ++hookInstalls_;
     gate_.reset(ModifierState{async_[vk::Shift], async_[vk::Control], async_[vk::Menu]});
     hookForeground_ = foreground_;
   }
   hookRunning_ = hookAvailable_;
   hookDropped_ = false;
-  return {hookRunning_, keyboardWatched_};
+  return {hookRunning_};
 }
 
 void SimDesktop::stopKeyHook() {
@@ -1374,7 +1372,6 @@ void SimDesktop::programExited() {
   ownerWindowGone_ = true;
   programOwnsClipboard_ = false;
   stopKeyHook();
-  keyboardWatched_ = false;
   wakePosted_ = false;
   attached_.clear();
   trayPresent_ = false;

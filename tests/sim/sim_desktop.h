@@ -451,18 +451,13 @@ class SimDesktop : public Desktop {
   // --- Key wake (sim_key_wake.cpp) ---
   // As on Windows, the hook thread posts a wake message to the main window when it queued key
   // events (one outstanding at a time); its dispatch calls DesktopEvents::onKeyboard.
-  // The raw-input watch posts one message per key event of any source; its dispatch calls
-  // DesktopEvents::onKeyboard (inputAt).
   static constexpr std::uint32_t kKeyWakeMessage = 0x8010;  // WM_APP + 16
-  static constexpr std::uint32_t kInputMessage = 0x00FF;    // WM_INPUT
-  // Windows removes the hook without telling the program (its procedure was too slow): from now
-  // on the hook sees nothing until it is installed again.
-  void dropKeyHook() { hookDropped_ = true; }
-  bool keyHookDropped() const { return hookDropped_; }
-  int keyHookInstalls() const { return hookInstalls_; }  // first install and every reinstall
-  int keyWakes() const { return keyWakes_; }             // wake messages dispatched
-  bool keyboardWatched() const { return keyboardWatched_; }
-  void setKeyboardWatchAvailable(bool available) { keyboardWatchAvailable_ = available; }
+  static constexpr std::uint32_t kHookLostMessage = 0x8011;
+  // Windows dropped the hook and the desktop could not install it again (the Win32 desktop's
+  // own watch finds that out): the hook sees nothing from now on, and a message of the main
+  // window tells the program (KeyboardNews::hookLost).
+  void loseKeyHook();
+  int keyWakes() const { return keyWakes_; }  // wake messages dispatched
 
   // --- Hotkeys and atoms ---
   // Another program registers this combination first; false when it is already taken.
@@ -695,23 +690,16 @@ class SimDesktop : public Desktop {
   std::uint32_t scanCodeOf(std::uint32_t vk);
   // A key of the program as keybd_event takes it: an extended key with the layout's scan code.
   SentKey sentKeyOf(const KeyInput& k);
-  // The role's hook comes with the raw-input watch beside it, as the Win32 desktop's does;
-  // startKeyHook alone is the hook only (what the benchmarks and the key tests drive).
   KeyHookStart runKeyHook(bool on) override {
-    if (!on) {
-      stopKeyHook();
-      return {};
-    }
-    KeyHookStart started = startKeyHook();
-    if (started.hooked && !keyboardWatched_) started.watched = watchKeyboardInput();
-    return started;
+    if (on) return startKeyHook();
+    stopKeyHook();
+    return {};
   }
   KeyHookStart startKeyHook();
   void stopKeyHook();
   bool nextKeyEvent(KeyEvent& out) override;
   void sendKeys(const std::vector<KeyInput>& keys) override;
   void keysHandled() override;
-  bool watchKeyboardInput();
   std::uint64_t keyHookLastEvent() override { return hookLastEvent_; }
 
 
@@ -1013,15 +1001,12 @@ class SimDesktop : public Desktop {
   std::function<void()> programActs_;
   // Key wake (sim_key_wake.cpp).
   bool hookDropped_ = false;
-  int hookInstalls_ = 0;
   bool wakePosted_ = false;
   // The foreground at the hook's last key-down or window change, as the real hook keeps it.
   WindowHandle hookForeground_ = WindowHandle::None;
   int keyWakes_ = 0;
   std::uint64_t hookLastEvent_ = 0;
-  bool keyboardWatchAvailable_ = true;
-  bool keyboardWatched_ = false;
-  // A key transition as the hook and the raw-input watch see it; true when the hook held it
+  // A key transition as the hook sees it; true when the hook held it
   // back (user is false for the program's own events and the held keys it gives again).
   bool keyWakeObserve(std::uint8_t side, bool down, bool user);
   // The main window's own procedure for the two messages above; false for other messages.

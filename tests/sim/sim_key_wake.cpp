@@ -1,10 +1,9 @@
-// The simulated key wake: the hook thread's wake message, the raw-input watch, a dropped hook.
+// The simulated key wake: the hook thread's wake message, a hook lost for good.
 #include "sim/sim_desktop.h"
 
 namespace tlw::sim {
 
 bool SimDesktop::keyWakeObserve(std::uint8_t side, bool down, bool user) {
-  if (keyboardWatched_) postMessage(kMainWindow, kInputMessage, 0, static_cast<std::intptr_t>(now_));
   if (!hookRunning_ || hookDropped_) return false;
   hookLastEvent_ = now_;
   if (!user) return false;  // the program's own events: seen, not queued
@@ -33,24 +32,25 @@ bool SimDesktop::keyWakeObserve(std::uint8_t side, bool down, bool user) {
   return held;
 }
 
-bool SimDesktop::keyWakeMessage(std::uint32_t message, std::uintptr_t, std::intptr_t lParam) {
+bool SimDesktop::keyWakeMessage(std::uint32_t message, std::uintptr_t, std::intptr_t) {
   if (message == kKeyWakeMessage) {
     // Cleared before the call: events queued while it runs post a new wake.
     wakePosted_ = false;
     ++keyWakes_;
-    if (sink_) sink_->onKeyboard(KeyboardNews{true, 0});
+    if (sink_) sink_->onKeyboard(KeyboardNews{.queued = true});
     return true;
   }
-  if (message == kInputMessage) {
-    if (sink_) sink_->onKeyboard(KeyboardNews{false, static_cast<std::uint64_t>(lParam)});
+  if (message == kHookLostMessage) {
+    if (sink_) sink_->onKeyboard(KeyboardNews{.hookLost = true});
     return true;
   }
   return false;
 }
 
-bool SimDesktop::watchKeyboardInput() {
-  keyboardWatched_ = keyboardWatchAvailable_;
-  return keyboardWatched_;
+void SimDesktop::loseKeyHook() {
+  hookDropped_ = true;
+  hookAvailable_ = false;
+  postMessage(kMainWindow, kHookLostMessage, 0, 0);
 }
 
 

@@ -199,7 +199,7 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case kKeyWakeMessage:
       hook_.wakeTaken();
-      if (sink_ != nullptr) sink_->onKeyboard(KeyboardNews{true, 0});
+      if (sink_ != nullptr) sink_->onKeyboard(KeyboardNews{.queued = true});
       return 0;
     case WM_INPUT:
       onRawInput();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/win32/key_hook_check.h"
 #include "platform/win32/wide.h"
 
 namespace tlw::win32 {
@@ -628,20 +629,43 @@ void Win32Desktop::keysHandled() {
   if (hook_.running()) hook_.keysHandled();
 }
 
+KeyHookStart Win32Desktop::runKeyHook(bool on) {
+  if (!on) {
+    stopKeyHook();
+    return {};
+  }
+  const KeyHookStart started = startKeyHook();
+  if (!started.hooked || hookWatched_) return started;
+  // The system drops a slow hook without a word; raw input beside it shows that.
+  if (!inputWatched_) {
+    inputWatched_ = watchKeyboardInput();
+    if (!inputWatched_) log("KEY HOOK UNWATCHED: a dropped key hook would go unnoticed");
+    else hookCheckTimer_ = createTimer([this] { checkKeyHook(); });
+  }
+  hookWatched_ = inputWatched_;
+  lastInput_ = 0;
+  return started;
+}
+
 KeyHookStart Win32Desktop::startKeyHook() {
   if (hook_.running()) {
     const bool ok = hook_.reinstall();
     log(ok ? "desktop: key hook installed again" : "desktop: key hook could not be installed again");
-    return {ok, inputWatched_};
+    return {ok};
   }
   if (logFile_) hook_.setLog([this](const std::string& line) { log(line); });
   hook_.setWake(main_.get(), kKeyWakeMessage);
   const bool ok = hook_.start();
   log(ok ? "desktop: key hook started" : "desktop: key hook refused");
-  return {ok, inputWatched_};
+  return {ok};
 }
 
-void Win32Desktop::stopKeyHook() { hook_.stop(); }
+void Win32Desktop::stopKeyHook() {
+  hook_.stop();
+  hookWatched_ = false;
+  if (hookCheckArmed_) runTimer(hookCheckTimer_, 0, false);
+  hookCheckArmed_ = false;
+}
 
 bool Win32Desktop::watchKeyboardInput() {
   // Raw input reaches the main window for every key, in the background too (INPUTSINK), and
@@ -656,13 +680,35 @@ bool Win32Desktop::watchKeyboardInput() {
   return ok;
 }
 
+// Every keyboard input of any source: noted, and the check armed if it is not. Nothing else runs
+// per key, so a live hook costs the key next to nothing.
 void Win32Desktop::onRawInput() {
-  if (sink_ == nullptr) return;
+  if (!hookWatched_) return;
   // The message's own time (32-bit tick count) on the 64-bit clock: it may be older than now
   // when this thread was busy.
   const ULONGLONG now = GetTickCount64();
   const DWORD age = static_cast<DWORD>(now) - static_cast<DWORD>(GetMessageTime());
-  sink_->onKeyboard(KeyboardNews{false, age <= now ? now - age : now});
+  lastInput_ = std::max<std::uint64_t>(lastInput_, age <= now ? now - age : now);
+  if (hookCheckArmed_) return;
+  hookCheckArmed_ = true;
+  runTimer(hookCheckTimer_, kHookCheckDelayMs, true);
+}
+
+void Win32Desktop::checkKeyHook() {
+  runTimer(hookCheckTimer_, 0, false);
+  hookCheckArmed_ = false;
+  if (!hookWatched_) return;
+  const std::uint64_t hookLast = hook_.lastEvent();
+  if (!keyHookDropped(lastInput_, hookLast)) return;
+  log("desktop: the key hook saw no key for " + std::to_string(lastInput_ - hookLast) +
+      " ms of keyboard input; installing it again");
+  if (startKeyHook()) {  // running, it is installed again
+    log("KEY HOOK REINSTALLED");
+    return;
+  }
+  // Gone for good: the core polls the keys from now on.
+  hookWatched_ = false;
+  if (sink_ != nullptr) sink_->onKeyboard(KeyboardNews{.hookLost = true});
 }
 
 // ---------------------------------------------------------------- foreign windows

@@ -95,16 +95,7 @@ class Win32Desktop : public Desktop {
     const auto state = static_cast<std::uint16_t>(GetAsyncKeyState(vk));
     return {(state & 0x8000u) != 0, (state & 1u) != 0};
   }
-  KeyHookStart runKeyHook(bool on) override {
-    if (!on) {
-      stopKeyHook();
-      return {};
-    }
-    KeyHookStart started = startKeyHook();
-    // The system drops a slow hook without a word; raw input beside it shows that.
-    if (started.hooked && !inputWatched_) started.watched = inputWatched_ = watchKeyboardInput();
-    return started;
-  }
+  KeyHookStart runKeyHook(bool on) override;
   KeyHookStart startKeyHook();
   void stopKeyHook();
   bool nextKeyEvent(KeyEvent& out) override { return hook_.pop(out); }
@@ -277,6 +268,7 @@ class Win32Desktop : public Desktop {
   static LRESULT CALLBACK listBoxClickProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT onMainMessage(HWND, UINT, WPARAM, LPARAM);
   void onRawInput();
+  void checkKeyHook();
   LRESULT onPopupMessage(HWND, UINT, WPARAM, LPARAM);
   LRESULT onDialogMessage(HWND, UINT, WPARAM, LPARAM);
 
@@ -395,7 +387,13 @@ class Win32Desktop : public Desktop {
   bool frontElevated_ = false;
   std::optional<std::optional<std::uint32_t>> ownIntegrity_;  // asked once
   NOTIFYICONDATAW tray_{};
-  bool inputWatched_ = false;  // raw input registered beside the hook
+  // The watch of the key hook: raw input registered beside it, the last keyboard input it saw,
+  // and the check (key_hook_check.h) armed by the first input after the previous one.
+  bool inputWatched_ = false;
+  bool hookWatched_ = false;  // the hook runs and is watched; false once it is lost
+  bool hookCheckArmed_ = false;
+  int hookCheckTimer_ = 0;
+  std::uint64_t lastInput_ = 0;
   bool keysRefused_ = false;  // a SendInput inserted nothing since takeRefusedKeys
 
   KeyHook hook_{kOwnKeyMarker};

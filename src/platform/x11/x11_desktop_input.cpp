@@ -26,7 +26,7 @@ WindowHandle handleOf(Window w) { return static_cast<WindowHandle>(w); }
 void X11Desktop::openKeyConnection() {
   KeyCapture::Hooks hooks;
   hooks.queued = [this] {
-    if (sink_) sink_->onKeyboard(KeyboardNews{true, 0});
+    if (sink_) sink_->onKeyboard(KeyboardNews{.queued = true});
   };
   hooks.hotkey = [this](int id, std::uint8_t vk) {
     log("desktop: hotkey " + std::to_string(id) + " key " + std::to_string(vk));
@@ -43,17 +43,17 @@ void X11Desktop::openKeyConnection() {
 
 KeyState X11Desktop::keyState(int vk) { return keys_ ? keys_->state(vk) : KeyState{}; }
 KeyHookStart X11Desktop::startKeyHook() {
-  // Raw events are not dropped as a slow Windows hook is: nothing watches beside them.
-  // Running, the capture starts again.
+  // Raw events are not dropped as a slow Windows hook is: nothing watches beside them, and the
+  // hook is never lost. Running, the capture starts again.
   if (keyCaptureOn_) {
     if (!keys_) return {};
     keys_->stop();
-    return {keys_->start(), false};
+    return {keys_->start()};
   }
   const bool ok = keys_ && keys_->ready() && keys_->start();
   log(ok ? "desktop: key capture on (XInput2 raw events)" : "desktop: key capture not available");
   keyCaptureOn_ = ok;
-  return {ok, false};
+  return {ok};
 }
 void X11Desktop::stopKeyHook() {
   keyCaptureOn_ = false;

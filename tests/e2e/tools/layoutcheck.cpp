@@ -28,7 +28,7 @@ class EventsOnly : public KeyboardPort {
  public:
   std::deque<KeyEvent> events;
   KeyState keyState(int) override { return {}; }
-  KeyHookStart runKeyHook(bool on) override { return {on, false}; }
+  KeyHookStart runKeyHook(bool on) override { return {on}; }
   bool nextKeyEvent(KeyEvent& out) override {
     if (events.empty()) return false;
     out = events.front();
