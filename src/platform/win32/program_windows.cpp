@@ -175,6 +175,15 @@ LRESULT Win32Desktop::onMainMessage(HWND h, UINT message, WPARAM wParam, LPARAM 
     log("desktop: coverage counters written (test)");
     return 0;
   }
+  if (message == coverageStallDumpMessage_ && coverageStallDumpMessage_ != 0) {
+    // A key typed meanwhile runs on the hook thread only: its wake waits behind this message.
+    // Shorter than the hold limit (750 ms), after which the hook would let held keys go itself.
+    log("desktop: coverage: this thread stalls 600 ms (test)");
+    Sleep(600);
+    __gcov_dump();
+    log("desktop: coverage counters written (test)");
+    return 0;
+  }
 #endif
   if (message == taskbarCreatedMessage_ && taskbarCreatedMessage_ != 0) {
     // The new shell knows no icon of ours: it comes back with the tip it had.

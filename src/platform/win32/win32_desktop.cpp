@@ -223,6 +223,7 @@ Win32Desktop::Win32Desktop(HINSTANCE instance, const std::wstring& logPath) : in
   if (logFile_) {
     coverageResetMessage_ = RegisterWindowMessageW(L"Tagloomweaver.Test.CoverageReset");
     coverageDumpMessage_ = RegisterWindowMessageW(L"Tagloomweaver.Test.CoverageDump");
+    coverageStallDumpMessage_ = RegisterWindowMessageW(L"Tagloomweaver.Test.CoverageStallDump");
   }
 #endif
   // Run elevated, the program would not hear a restarted shell without this exception.

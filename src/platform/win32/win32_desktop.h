@@ -349,6 +349,7 @@ class Win32Desktop : public Desktop {
   // Coverage build in test mode only: reset and write the line counters (bench/key_path-wine.sh).
   UINT coverageResetMessage_ = 0;
   UINT coverageDumpMessage_ = 0;
+  UINT coverageStallDumpMessage_ = 0;  // writes after this thread stalled: what the hook thread ran alone
 #endif
   int dpiX_ = 96;
   int dpiY_ = 96;
