@@ -182,8 +182,8 @@ void BM_HookKeystroke(benchmark::State& state) {
 BENCHMARK(BM_HookKeystroke)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 // One key through the whole program on the simulated desktop, woken by the key hook: the App's
-// questions of where the key goes (the window in front, its application and rule, the input
-// method), the poller, the typing machine and the writer. The simulated desktop's own time is in
+// questions of where the key goes (the window in front; its application and rule, kept while the
+// window stays; the input method), the poller, the typing machine and the writer. The simulated desktop's own time is in
 // the figure too (each key is handled in the next millisecond of its clock). Arg: 0, "hello",
 // space and Enter outside any tag; 1, "<tab", Esc, "<di", Esc.
 void BM_AppKeystroke(benchmark::State& state) {

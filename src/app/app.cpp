@@ -98,7 +98,8 @@ App::App(Desktop& d)
   hotkeys.setPlaceCheck([this] { route.checkPlace(); });
   // Nothing is pasted where the application keeps its keys, a password field above all.
   clipboard.setTargetCheck([this](WindowHandle target) { return route.mayWriteInto(target); });
-  clipboard.setPasteMethodFor([this] { return appRules.pasteFor(desktop.frontApplication()); });
+  // The paste keystroke of the application the paste goes to, as the route keeps it.
+  clipboard.setPasteMethodFor([this](WindowHandle target) { return route.pasteMethodFor(target); });
   titleFlash.setFrontNote([this]() -> std::u16string {
     const FrontApplication front = desktop.frontApplication();
     const Language l = options.language;
@@ -119,6 +120,7 @@ App::App(Desktop& d)
                              [this] { return startWithWindows.isOn(); }, [this] { startWithWindows.toggle(); },
                              [this] { return desktop.applicationOf(tray.userWindow()); },
                              [this](const std::u16string& note) {
+                               route.rulesChanged();
                                desktop.log("APP RULE " + utf16ToUtf8(note));
                                titleFlash.flashText(note);
                              }});
@@ -146,6 +148,7 @@ bool App::start() {
   popup.hide();
   for (const std::u16string& line : applyStoredSettings(desktop, settingsFile, settings, appRules, list, locator, desktop.userLanguage()))
     desktop.log("APP RULE IGNORED: " + utf16ToUtf8(line));
+  route.rulesChanged();
   if (!readTagData(desktop, dictionaries, options.language)) {
     shutDown();
     return false;

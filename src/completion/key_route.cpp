@@ -16,14 +16,23 @@ KeyRoute::KeyRoute(Desktop& desktop, Completion& typing, const CandidateList& li
       hotkeys_(hotkeys),
       options_(options) {}
 
-KeyRoute::Front KeyRoute::askFront() {
-  const FrontWindow now = desktop_.front();
-  return Front{now.window, now.focus, now.own, std::nullopt};
+const KeyRoute::KeptApplication& KeyRoute::applicationOf(const Front& front) {
+  if (kept_.valid && front.window == kept_.window && front.focus == kept_.focus) return kept_;
+  kept_.app = desktop_.applicationOf(front.window);
+  kept_.window = front.window;
+  kept_.focus = front.focus;
+  const AppRule* rule = appRules_.ruleFor(kept_.app);
+  kept_.ruleOff = rule != nullptr && rule->off;
+  kept_.paste = appRules_.pasteFor(kept_.app);
+  // Nothing in front, or one of the program's own windows (its menu may switch a rule, its box
+  // may stand over a change): the next window is asked afresh even when it is the same one.
+  kept_.valid = front.window != WindowHandle::None && !front.own;
+  return kept_;
 }
 
-FrontApplication& KeyRoute::applicationOf(Front& front) {
-  if (!front.application) front.application = desktop_.applicationOf(front.window);
-  return *front.application;
+std::optional<PasteMethod> KeyRoute::pasteMethodFor(WindowHandle target) {
+  if (kept_.valid && kept_.window == target) return kept_.paste;
+  return appRules_.pasteFor(desktop_.applicationOf(target));
 }
 
 KeyWay KeyRoute::where(const std::u16string& spell, bool ctrl, bool keysInOrder, bool inHotkey) {
@@ -71,15 +80,15 @@ bool KeyRoute::checkPlace() {
   return checkPlace(front);
 }
 
-bool KeyRoute::checkPlace(Front& front) {
+bool KeyRoute::checkPlace(const Front& front) {
   // Nothing in front happens for a moment during a switch; it decides nothing.
   // Nor does one of the program's own windows: the list, the popup, the dialog, boxes and menus.
   if (front.window == WindowHandle::None || front.own) return false;
   const WindowHandle focus = front.focus;
   if (front.window != window_) {
-    const FrontApplication& app = applicationOf(front);
+    const FrontApplication& app = applicationOf(front).app;
     desktop_.log("FRONT " + utf16ToUtf8(app.program) + " " + utf16ToUtf8(app.windowClass) +
-                 (app.passwordFocus ? " password" : ""));
+                 (front.password ? " password" : ""));
   }
   if (window_ == WindowHandle::None) {
     window_ = front.window;
@@ -104,9 +113,12 @@ bool KeyRoute::frontKeepsKeys() {
   return frontKeepsKeys(front);
 }
 
-bool KeyRoute::frontKeepsKeys(Front& front) {
-  // Marked in the key's own answer: the focus is a password field for the rest of this key.
-  FrontApplication& app = applicationOf(front);
+bool KeyRoute::frontKeepsKeys(const Front& front) {
+  const KeptApplication& kept = applicationOf(front);
+  const FrontApplication& app = kept.app;
+  // The focus's own style, asked with the front at every key; a password field is off whatever
+  // the rules say.
+  bool password = front.password;
   // A password field that only the caret source told of stays one while the focus stays there.
   if (locator_.inPasswordField()) {
     const WindowHandle focus = front.focus;
@@ -115,19 +127,20 @@ bool KeyRoute::frontKeepsKeys(Front& front) {
       passwordFocus_ = focus;
     }
     if (front.window == passwordWindow_ && focus == passwordFocus_) {
-      app.passwordFocus = true;
+      password = true;
     } else {
       forgetPasswordField();
     }
   }
-  const bool off = appRules_.offFor(app);
+  const bool off = password || kept.ruleOff;
   // Said once per change, for the log's reader and the end-to-end tests.
   if (!loggedFront_ || app.program != loggedFront_->program || app.windowClass != loggedFront_->windowClass ||
-      app.passwordFocus != loggedFront_->passwordFocus || off != loggedFrontOff_) {
+      password != loggedFront_->passwordFocus || off != loggedFrontOff_) {
     loggedFront_ = app;
+    loggedFront_->passwordFocus = password;
     loggedFrontOff_ = off;
     desktop_.log(std::string(off ? "APP OFF " : "APP ON ") + utf16ToUtf8(app.program) + " " +
-                 utf16ToUtf8(app.windowClass) + (app.passwordFocus ? " password" : ""));
+                 utf16ToUtf8(app.windowClass) + (password ? " password" : ""));
   }
   if (off != hotkeys_.keysKeptForFront()) hotkeys_.keepKeysForFront(off);
   return off;
@@ -150,11 +163,11 @@ void KeyRoute::tell(WindowHandle window) {
   desktop_.showTray(TrayView{}.withBalloon(u"Tagloomweaver", text(Text::ElevatedWindow, options_.language)));
 }
 
-bool KeyRoute::refuses(Front& front) {
+bool KeyRoute::refuses(const Front& front) {
   if (front.window == WindowHandle::None) return false;
   // The application runs above the program (rights that cannot be read prove nothing), or a
   // refusal of keys showed it.
-  if (!refusing_.count(front.window) && !applicationOf(front).elevated) return false;
+  if (!refusing_.count(front.window) && !applicationOf(front).app.elevated) return false;
   tell(front.window);
   return true;
 }

@@ -1,7 +1,9 @@
 // Where a key goes. At every key the route asks the desktop once what is in front (the window, its
-// focus, the application) and answers: on to the typing machine; not for us, and why; or the
-// completion's place was left. It is the one owner of that question: the hotkeys, the clipboard's
-// target check and the list's timer ask it too.
+// focus, whether the focus hides what is typed) and answers: on to the typing machine; not for us,
+// and why; or the completion's place was left. It is the one owner of that question: the hotkeys,
+// the clipboard's target check and the list's timer ask it too. The application in front and what
+// its rule says are kept, and asked again only when the window or its focus changed, the rules
+// changed, or one of the program's own windows was in front in between.
 //
 // A completion (the typed text, the open element, the list with its hotkeys, the description)
 // belongs to the window, the control and the caret place where it was typed. The route ends it the
@@ -82,6 +84,11 @@ class KeyRoute {
   // The application in front keeps every key: its rule says off, or the focus is a password
   // field. Its hotkeys follow it at once (the registry lets them go while it keeps its keys).
   bool frontKeepsKeys();
+  // The rules per application changed (the menu switched one): the next question asks them again.
+  void rulesChanged() { kept_.valid = false; }
+  // The paste method of target's application by its rule (a terminal's without one); nullopt:
+  // the menu's. The answer kept for the window in front when the paste goes there.
+  std::optional<PasteMethod> pasteMethodFor(WindowHandle target);
   // True when the foreground window takes no keys from the program. Tells the user (once per window).
   bool foregroundRefuses();
   // True when the desktop refused keys sent since the last call: the foreground window is then
@@ -114,20 +121,25 @@ class KeyRoute {
   static constexpr std::uint32_t kWatchIntervalMs = 50;
 
  private:
-  // What is in front, asked once for a key: the window, its focus, whether it is the program's;
-  // its application only when needed.
-  struct Front {
+  // What is in front, asked once for a key: the window, its focus, whether it is the program's,
+  // whether the focus hides what is typed.
+  using Front = FrontWindow;
+  Front askFront() { return desktop_.front(); }
+  // The application in front and its rule: a process keeps its program, class and rights, so
+  // they are asked once for a window and its focus.
+  struct KeptApplication {
+    bool valid = false;
     WindowHandle window = WindowHandle::None;
     WindowHandle focus = WindowHandle::None;
-    bool own = false;
-    std::optional<FrontApplication> application;
+    FrontApplication app;
+    bool ruleOff = false;
+    std::optional<PasteMethod> paste;
   };
-  Front askFront();
-  FrontApplication& applicationOf(Front& front);
+  const KeptApplication& applicationOf(const Front& front);
 
-  bool checkPlace(Front& front);
-  bool frontKeepsKeys(Front& front);
-  bool refuses(Front& front);
+  bool checkPlace(const Front& front);
+  bool frontKeepsKeys(const Front& front);
+  bool refuses(const Front& front);
   void tell(WindowHandle window);
   void forgetPasswordField();
 
@@ -148,6 +160,7 @@ class KeyRoute {
   WindowHandle focus_ = WindowHandle::None;
   // The window in front for the key being handled (admit's window).
   WindowHandle keyWindow_ = WindowHandle::None;
+  KeptApplication kept_;
   // What the log last said of the application in front.
   std::optional<FrontApplication> loggedFront_;
   bool loggedFrontOff_ = false;

@@ -310,16 +310,16 @@ void ClipboardInserter::onTimer() {
   }
 }
 
-PasteMethod ClipboardInserter::pasteMethod() const {
+PasteMethod ClipboardInserter::pasteMethod(WindowHandle target) const {
   if (pasteMethodFor_) {
-    if (const std::optional<PasteMethod> own = pasteMethodFor_()) return *own;
+    if (const std::optional<PasteMethod> own = pasteMethodFor_(target)) return *own;
   }
   return options_.pasteMethod;
 }
 
 void ClipboardInserter::sendPasteKeys(WindowHandle target) {
   windows_.bringToFront(target);
-  OwnKeys(keyboard_, poller_).paste(pasteMethod(), flags_, PasteFlavour::Insertion);
+  OwnKeys(keyboard_, poller_).paste(pasteMethod(target), flags_, PasteFlavour::Insertion);
   timers_.letMessagesRun();
 }
 

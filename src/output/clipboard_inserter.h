@@ -54,10 +54,12 @@ class ClipboardInserter {
   bool clipInsert(const std::u16string& str);
   // Asked with the foreground window before every insertion: false keeps the text out of it.
   void setTargetCheck(std::function<bool(WindowHandle)> mayWriteInto) { mayWriteInto_ = std::move(mayWriteInto); }
-  // The paste method of the application in front, where it has one of its own.
-  void setPasteMethodFor(std::function<std::optional<PasteMethod>()> ofFront) { pasteMethodFor_ = std::move(ofFront); }
-  // The keystroke that pastes now: the application's own, else the menu's.
-  PasteMethod pasteMethod() const;
+  // The paste method of the application the paste goes to, where it has one of its own.
+  void setPasteMethodFor(std::function<std::optional<PasteMethod>(WindowHandle target)> ofTarget) {
+    pasteMethodFor_ = std::move(ofTarget);
+  }
+  // The keystroke that pastes into target: its application's own, else the menu's.
+  PasteMethod pasteMethod(WindowHandle target) const;
   // Runs right before the message that the clipboard could not be opened: the list and its hotkeys
   // go away first, so what the user sees matches where the keys go.
   void setBeforeFailureMessage(std::function<void()> hook) { beforeFailureMessage_ = std::move(hook); }
@@ -163,7 +165,7 @@ class ClipboardInserter {
   std::uint64_t renderedAt_ = 0;
   int restoreCount_ = 0;
   std::function<bool(WindowHandle)> mayWriteInto_;
-  std::function<std::optional<PasteMethod>()> pasteMethodFor_;
+  std::function<std::optional<PasteMethod>(WindowHandle)> pasteMethodFor_;
   std::function<void()> beforeFailureMessage_;
 };
 

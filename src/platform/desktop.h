@@ -107,6 +107,9 @@ struct FrontWindow {
   // and for the program's own windows.
   WindowHandle focus = WindowHandle::None;
   bool own = false;
+  // The focus hides what is typed. Asked with the focus, since a field's style can change while
+  // the focus stays (a "show password" box) and a toolkit may move its focus inside one window.
+  bool password = false;
   friend bool operator==(const FrontWindow&, const FrontWindow&) = default;
 };
 
@@ -357,7 +360,8 @@ class WindowPort {
   virtual std::optional<InputMethodState> queryInputMethod(WindowHandle window) = 0;
 
   // The application of a top-level window (the foreground window, or the one that was in front
-  // when the menu opened); empty fields for WindowHandle::None.
+  // when the menu opened); empty fields for WindowHandle::None. Its program, class and rights
+  // stay for the window's life, so KeyRoute asks again only when the window or focus changes.
   virtual FrontApplication applicationOf(WindowHandle window) = 0;
   FrontApplication frontApplication() { return applicationOf(front().window); }
 

@@ -245,7 +245,7 @@ void WrapPaste::paste(std::int16_t leftCount) {
 }
 
 void WrapPaste::sendPasteKeys() {
-  OwnKeys(keyboard_, poller_).paste(clipboard_.pasteMethod(), flags_, PasteFlavour::WrapPaste);
+  OwnKeys(keyboard_, poller_).paste(clipboard_.pasteMethod(exchangeWindow), flags_, PasteFlavour::WrapPaste);
   timers_.letMessagesRun();
 }
 

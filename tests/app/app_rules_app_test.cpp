@@ -2,6 +2,7 @@
 // keys (no list, no closing, the hotkeys as its own keys, in typed order), a password field is
 // never completed, and the rules come from the settings file and the tray menu.
 #include <algorithm>
+#include <functional>
 
 #include "core/key_codes.h"
 #include "core/text.h"
@@ -208,6 +209,57 @@ TEST(AppRulesApp, APasswordFieldGetsNoListNoPasteAndKeepsItsKeys) {
   s.editor().setPasswordFocus(false);
   s.typeAndSettle(u"<b>");
   EXPECT_EQ(s.text(), u"<p>\n<b></b>");
+}
+
+// The application in front is asked once for its window, not at every key; its own paste
+// method still goes with each paste.
+TEST(AppRulesApp, TheApplicationIsAskedOnceWhileTheWindowStays) {
+  Scenario s(withIni("[Applications]\r\nnotepad.exe=paste:1\r\n"));
+  const int before = s.desktop.applicationQuestions();
+  s.typeAndSettle(u"<p>one <b>two three");
+  EXPECT_EQ(s.textWithCaret(), u"<p>one <b>two three|</b></p>");
+  EXPECT_EQ(s.editor().pasteCount(), 2);
+  EXPECT_EQ(s.desktop.applicationQuestions(), before + 1);
+  EXPECT_TRUE(std::any_of(s.desktop.sentKeys().begin(), s.desktop.sentKeys().end(),
+                          [](const SentKey& k) { return k.vk == vk::Insert && k.down(); }));
+}
+
+// What the kept answer depends on, changed between two keys: the very next key follows it.
+TEST(AppRulesApp, EachChangeOfTheApplicationOrItsRuleCountsFromTheNextKey) {
+  struct Case {
+    const char* name;
+    const char* ini;
+    std::function<void(Scenario&)> change;
+    bool listAfter;  // a "<" typed next shows the list
+  };
+  const Case cases[] = {
+      {"switched off through the menu", "", [](Scenario& s) { s.chooseTrayMenu(u"notepad.exe で使わない"); }, false},
+      {"switched back on through the menu", kNotepadOff, [](Scenario& s) { s.chooseTrayMenu(u"notepad.exe"); }, true},
+      {"another window whose rule is off", "[Applications]\r\nwordpad.exe=off\r\n",
+       [](Scenario& s) {
+         s.desktop.setWinEventsDelivered(false);
+         s.desktop.userActivates(addWordPad(s).handle());
+       },
+       false},
+      {"the focus moved into a password field",
+       "",
+       [](Scenario& s) {
+         s.editor().setPasswordFocus(true);
+         s.desktop.userMovesFocus(s.editor().handle());
+       },
+       false},
+      // A "show password" box turns the style off and on while the focus stays.
+      {"the field's password style set where the focus stays", "",
+       [](Scenario& s) { s.editor().setPasswordFocus(true); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario s(withIni(c.ini));
+    s.typeAndSettle(u"<p>");
+    c.change(s);
+    s.type(u"<");
+    EXPECT_EQ(s.listVisible(), c.listAfter);
+  }
 }
 
 }  // namespace

@@ -34,9 +34,14 @@ const RouteCase kCases[] = {
     {"a shortcut changed the text", {}, tlw::spell::EditShortcut, false, KeyGoes::LeftContext, "shortcut", true},
     {"Enter the editor got with the list shown", {}, tlw::spell::Return, false, KeyGoes::LeftContext, "line break", true},
     {"a click", {}, tlw::spell::MouseDown, false, KeyGoes::Noted, "mouse", true},
-    {"a window above the program's level", [](Scenario& s) { s.desktop.setIntegrityLevel(s.editor().handle(), kHigh); },
-     u"b", false, KeyGoes::NotForUs, "elevated", true},
-    {"an application switched off", [](Scenario& s) { s.app->appRules.addLine(u"notepad.exe=off"); }, u"b", false,
+    {"a window above the program's level", [](Scenario& s) {
+       // A process keeps its level for its life: the window that runs above is another one.
+       s.desktop.setWinEventsDelivered(false);
+       SimEditor& admin = s.desktop.addEditor(u"管理者: メモ帳");
+       s.desktop.setIntegrityLevel(admin.handle(), kHigh);
+       s.desktop.userActivates(admin.handle());
+     }, u"b", false, KeyGoes::NotForUs, "elevated", true},
+    {"an application switched off", [](Scenario& s) { s.chooseTrayMenu(u"notepad.exe で使わない"); }, u"b", false,
      KeyGoes::NotForUs, "application", true},
     {"a password field", [](Scenario& s) { s.editor().setPasswordFocus(true); }, u"b", false, KeyGoes::NotForUs,
      "application", true},

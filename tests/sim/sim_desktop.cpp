@@ -803,6 +803,7 @@ bool SimDesktop::getWindowRect(WindowHandle window, Rect& out) {
 }
 
 FrontApplication SimDesktop::applicationOf(WindowHandle window) {
+  ++applicationQuestions_;
   FrontApplication app;
   if (programWindow(window)) {
     app = {u"tagloomweaver.exe", windowClassOf(window), false};

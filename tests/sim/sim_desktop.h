@@ -705,7 +705,9 @@ class SimDesktop : public Desktop {
 
   FrontWindow front() override {
     const bool own = ownsWindow(foreground_);
-    return FrontWindow{foreground_, own ? WindowHandle::None : getFocusOf(foreground_), own};
+    if (own) return FrontWindow{foreground_, WindowHandle::None, true, false};
+    const SimEditor* e = foregroundEditor();
+    return FrontWindow{foreground_, getFocusOf(foreground_), false, e != nullptr && e->passwordFocus()};
   }
   WindowHandle foregroundWindow() { return foreground_; }
   bool bringToFront(WindowHandle window) override;
@@ -718,6 +720,8 @@ class SimDesktop : public Desktop {
   WindowHandle getFocus();
   WindowHandle getFocusOf(WindowHandle window);
   FrontApplication applicationOf(WindowHandle window) override;
+  // How often the application of a window was asked (a process question, on Windows).
+  int applicationQuestions() const { return applicationQuestions_; }
   bool getCaretPos(Point& out);
   bool getWindowRect(WindowHandle window, Rect& out);
   std::u16string windowClassOf(WindowHandle window);
@@ -1046,6 +1050,7 @@ class SimDesktop : public Desktop {
 
   // Foreign windows.
   std::vector<std::unique_ptr<SimEditor>> editors_;
+  int applicationQuestions_ = 0;
   std::uintptr_t nextWindow_ = 0x2000;
   std::uint32_t nextThread_ = 200;
   WindowHandle foreground_ = WindowHandle::None;

@@ -784,6 +784,20 @@ void Win32Desktop::checkKeyHook() {
 
 WindowHandle Win32Desktop::foregroundWindow() { return handleOf(GetForegroundWindow()); }
 
+namespace {
+
+// ES_PASSWORD means a password only on the edit controls (plain and rich); other classes use the
+// bit for other styles. Both reads are of the window's own record, no message to its thread.
+bool hidesTyping(HWND focus) {
+  wchar_t name[256];
+  const int n = GetClassNameW(focus, name, static_cast<int>(std::size(name)));
+  std::wstring cls(name, static_cast<std::size_t>(n > 0 ? n : 0));
+  for (wchar_t& c : cls) c = static_cast<wchar_t>(towlower(c));
+  return cls.find(L"edit") != std::wstring::npos && (GetWindowLongPtrW(focus, GWL_STYLE) & ES_PASSWORD) != 0;
+}
+
+}  // namespace
+
 FrontWindow Win32Desktop::front() {
   FrontWindow f;
   const HWND fg = GetForegroundWindow();
@@ -795,7 +809,10 @@ FrontWindow Win32Desktop::front() {
   if (thread == 0 || f.own) return f;
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  if (GetGUIThreadInfo(thread, &info)) f.focus = handleOf(info.hwndFocus);
+  if (GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr) {
+    f.focus = handleOf(info.hwndFocus);
+    f.password = hidesTyping(info.hwndFocus);
+  }
   return f;
 }
 
@@ -843,8 +860,8 @@ FrontApplication Win32Desktop::applicationOf(WindowHandle window) {
   if (n > 0) app.windowClass = fromWide(std::wstring_view(name, static_cast<std::size_t>(n)));
   DWORD pid = 0;
   const DWORD thread = GetWindowThreadProcessId(top, &pid);
-  // Asked at every key: the name and the rights of the last process asked are kept (a process
-  // keeps its integrity level for its life).
+  // Asked at each change of the window in front: the name and the rights of the last process
+  // asked are kept (a process keeps its integrity level for its life).
   if (pid != 0 && pid == frontPid_) {
     app.program = frontProgram_;
     app.elevated = frontElevated_;
@@ -866,15 +883,8 @@ FrontApplication Win32Desktop::applicationOf(WindowHandle window) {
   }
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  if (thread != 0 && GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr) {
-    // ES_PASSWORD means a password only on the edit controls (plain and rich); other classes
-    // use the bit for other styles.
-    n = GetClassNameW(info.hwndFocus, name, static_cast<int>(std::size(name)));
-    std::wstring cls(name, static_cast<std::size_t>(n > 0 ? n : 0));
-    for (wchar_t& c : cls) c = static_cast<wchar_t>(towlower(c));
-    if (cls.find(L"edit") != std::wstring::npos)
-      app.passwordFocus = (GetWindowLongPtrW(info.hwndFocus, GWL_STYLE) & ES_PASSWORD) != 0;
-  }
+  if (thread != 0 && GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr)
+    app.passwordFocus = hidesTyping(info.hwndFocus);
   return app;
 }
 

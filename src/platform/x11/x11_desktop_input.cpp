@@ -197,7 +197,10 @@ FrontWindow X11Desktop::front() {
   f.window = foregroundWindow();
   if (f.window == WindowHandle::None) return f;
   f.own = ownsWindow(f.window);
-  if (!f.own) f.focus = getFocusOf(f.window);
+  if (f.own) return f;
+  f.focus = getFocusOf(f.window);
+  // GTK moves its focus inside one X window: the password role comes from AT-SPI's focus events.
+  f.password = passwordFocus_ ? passwordFocus_() : false;
   return f;
 }
 
