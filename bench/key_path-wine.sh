@@ -9,14 +9,14 @@
 # and runs it with the data of tests/fixtures/basic, the data bench/key_path.cpp uses: there "p"
 # is the only element it starts, so "<p" shows no list and the ">" is exactly "close the start tag,
 # paste the close tag and put the caret back". (With the shipped data "<p" lists four elements and
-# the ">" hides that list too.) Then, with the user's clipboard holding a text, five windows,
-# each from a reset of the counters to their write (test-mode messages):
+# the ">" hides that list too.) After a first "<p>" (the first paste of a run does more than any
+# later one), notepad is emptied, the user's text copied and "<p" typed before each ">";
+# each window runs from a reset of the counters to their write (test-mode messages):
 #   quiet: nothing typed for WINDOW_MS;
 #   key:   ">" typed, notepad reads "<p></p>" and the log says the user's clipboard is back, the
 #          rest of WINDOW_MS waited out: over 1 s, it holds the hook watch's check the key arms;
-#   short: notepad emptied and "<p" typed again, then the same ">", written as soon as the
-#          clipboard is back (about 350 ms in the exe);
-#   stall: "<p" typed again, the user-interface thread stalled 600 ms, then written;
+#   short: the same ">", written as soon as the clipboard is back (about 300 ms in the exe);
+#   stall: the user-interface thread stalled 600 ms, then written;
 #   hook:  the same stall with the ">" typed early in it: the hook thread has the key alone.
 # Prints the files whose lines ran in each window with the count of their lines; the key's own
 # path: the files with a line that ran in the key window and not in the quiet one (a file of the
@@ -54,10 +54,12 @@ e2e_start_exe "$folder"
 e2e_wait_log 'READY$' 60 || die "the exe did not report READY"
 e2e_start_notepad
 wait_until 10 notepad_in_front || die "notepad is not in front"
-wincheck set-clip 'CLIP' >/dev/null || die "the clipboard could not be set"
 
-# type_open: "<p" in notepad, no list, and the hook's watch quiet again.
+# type_open: an empty notepad, the user's "CLIP" copied, "<p" typed; no list, and the hook's watch
+# quiet again.
 type_open() {
+  edit_clear Notepad || die "notepad could not be emptied"
+  wincheck set-clip 'CLIP' >/dev/null || die "the clipboard could not be set"
   type_keys '<p'
   wait_until 10 notepad_text_is "$(utf16_hex '<p')" || die "notepad does not show '<p' (it shows '$(wincheck text-utf8)')"
   # The list would show while the program handles "p", before it lets the next message run.
@@ -157,15 +159,17 @@ user_clipboard_back() {
   grep -E 'clipboard: (read|restored)' "$EXE_LOG" | tail -n 2 | sed 's/^/    /'
 }
 
+# Once before any window: the first paste of a run registers the clipboard's marks, which no
+# later one does.
+type_open
+close_tag || die "the first '>' did not close the tag"
 type_open
 window quiet quiet pad
 window key close_tag pad
 user_clipboard_back
-edit_clear Notepad || die "notepad could not be emptied"
 type_open
 window short close_tag_short
 user_clipboard_back
-edit_clear Notepad || die "notepad could not be emptied"
 type_open
 hook_window stall
 hook_window hook '>'
