@@ -27,6 +27,23 @@ set_user_clip() {
 }
 restores() { grep -c 'clipboard: restored' "$EXE_LOG"; }
 reads() { grep -c 'clipboard: read ' "$EXE_LOG"; }
+# start_slowedit TITLE LOG DELAY: a slow editor of that title, logging to LOG, busy DELAY ms after
+# a paste keystroke before it reads; in front once it is up. Its window in SLOWEDIT_WIN.
+start_slowedit() {
+  local title=$1 log=$2 delay=$3 win
+  : >"$log"
+  wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$log")" --delay "$delay" --title "$title" >"$E2E_WORK/$title.out" 2>&1 &
+  E2E_PIDS+=("$!")
+  wait_for ' READY$' "$log" 30 || die "$title did not start"
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n1)
+  [ -n "$win" ] || die "$title's window did not appear"
+  timeout 10 xdotool windowfocus --sync "$win" || true
+  slowedit_in_front() { wincheck fg | grep -q "title='$title'"; }
+  wait_until 10 slowedit_in_front || e2e_log "$title is not reported in the foreground yet"
+  SLOWEDIT_WIN=$win
+}
+# logged_text_is LOG TEXT: the slow editor's last logged text is exactly TEXT.
+logged_text_is() { [ "$(grep ' TEXT' "$1" | tail -n1 | sed 's/^[0-9]* TEXT *//' | tr -d '\r')" = "$(utf16_hex "$2")" ]; }
 
 folder=$(e2e_program_folder slow_paste)
 e2e_start_exe "$folder"
@@ -34,18 +51,10 @@ e2e_wait_log 'READY$' 40 || { e2e_fail "the exe reports READY"; e2e_end; }
 
 # ---- the slow editor
 SLOW_LOG="$E2E_WORK/slowedit.log"
-: >"$SLOW_LOG"
-wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$SLOW_LOG")" --delay 800 >"$E2E_WORK/slowedit.out" 2>&1 &
-E2E_PIDS+=("$!")
-wait_for ' READY$' "$SLOW_LOG" 30 || die "slowedit did not start"
-SLOW_WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^slowedit$' | head -n1)
-[ -n "$SLOW_WIN" ] || die "slowedit's window did not appear"
+start_slowedit slowedit "$SLOW_LOG" 800
+SLOW_WIN=$SLOWEDIT_WIN
 slow_in_front() { wincheck fg | grep -q "class='TlwSlowEdit'"; }
-timeout 10 xdotool windowfocus --sync "$SLOW_WIN" || true
-wait_until 10 slow_in_front || e2e_log "slowedit is not reported in the foreground yet"
-
-# slow_text_is TEXT: the editor's last logged text is exactly TEXT.
-slow_text_is() { [ "$(grep ' TEXT' "$SLOW_LOG" | tail -n1 | sed 's/^[0-9]* TEXT *//' | tr -d '\r')" = "$(utf16_hex "$1")" ]; }
+slow_text_is() { logged_text_is "$SLOW_LOG" "$1"; }
 
 want=''
 for round in 1 2 3; do
@@ -143,15 +152,7 @@ wait_until 30 not kill -0 "$hold_pid" || e2e_log "the holder did not end"
 
 # ---- an editor busy for 2.5 s before it reads the paste gets the completion
 LATE_LOG="$E2E_WORK/slowedit-late.log"
-: >"$LATE_LOG"
-wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$LATE_LOG")" --delay 2500 --title slowedit-late >/dev/null 2>&1 &
-E2E_PIDS+=("$!")
-wait_for ' READY$' "$LATE_LOG" 30 || die "slowedit-late did not start"
-late_win=$(timeout 30 xdotool search --sync --onlyvisible --name '^slowedit-late$' | head -n1)
-[ -n "$late_win" ] || die "slowedit-late's window did not appear"
-timeout 10 xdotool windowfocus --sync "$late_win" || true
-late_in_front() { wincheck fg | grep -q "title='slowedit-late'"; }
-wait_until 10 late_in_front || e2e_log "slowedit-late is not reported in the foreground yet"
+start_slowedit slowedit-late "$LATE_LOG" 2500
 user_text_late='MY-OWN-CLIP'
 want_late="text=$(utf16_hex "$user_text_late")"$'\n'"data=00 01 FF 00 7A 7A 00"
 wine "$E2E_TOOLS_DIR/keyprobe_clip.exe" set "$user_text_late" >/dev/null 2>&1 || e2e_fail "late: the user's clipboard is set"
@@ -159,7 +160,7 @@ late_clip_back() { [ "$(clip_now)" = "$want_late" ]; }
 wait_until 5 late_clip_back || e2e_fail "late: the user's clipboard is set"
 n0=$(reads)
 xdotool type --delay 100 -- 'ab <p>'
-late_text_is() { [ "$(grep ' TEXT' "$LATE_LOG" | tail -n1 | sed 's/^[0-9]* TEXT *//' | tr -d '\r')" = "$(utf16_hex "$1")" ]; }
+late_text_is() { logged_text_is "$LATE_LOG" "$1"; }
 e2e_check "late: 'ab <p>' becomes 'ab <p></p>' in an editor reading 2.5 s late" wait_until 15 late_text_is 'ab <p></p>'
 read_since() { [ "$(reads)" -gt "$n0" ]; }
 e2e_check "late: the program saw the read" wait_until 5 read_since
@@ -172,23 +173,15 @@ e2e_check "late: no paste ran into a bound" not grep -q 'not read within' "$EXE_
 
 # ---- a paste nobody has read when the program closes: the text stays for its reader
 ELOG="$E2E_WORK/slowedit-exit.log"
-: >"$ELOG"
 # Long enough that the close request and the exit come first, even on a loaded machine.
-wine "$E2E_TOOLS_DIR/slowedit.exe" --log "$(winpath "$ELOG")" --delay 15000 --title slowedit-exit >/dev/null 2>&1 &
-E2E_PIDS+=("$!")
-wait_for ' READY$' "$ELOG" 30 || die "slowedit-exit did not start"
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^slowedit-exit$' | head -n1)
-[ -n "$win" ] || die "slowedit-exit's window did not appear"
-timeout 10 xdotool windowfocus --sync "$win" || true
-exit_in_front() { wincheck fg | grep -q "title='slowedit-exit'"; }
-wait_until 10 exit_in_front || e2e_log "slowedit-exit is not reported in the foreground yet"
+start_slowedit slowedit-exit "$ELOG" 15000
 xdotool type --delay 100 -- '<p>'
 e2e_check "at exit: the paste keystroke reached the editor" wait_for ' PASTE-KEY$' "$ELOG" 10
 wine taskkill /im tagloomweaver.exe >/dev/null 2>&1
 e2e_check "at exit: the program ends through its shut-down" e2e_wait_log 'ENDED$' 20
 wait_until 20 exe_gone || e2e_fail "at exit: the process ends"
 e2e_check "at exit: the editor had not read the paste before the program ended" not grep -q ' READ$' "$ELOG"
-exit_text_is() { [ "$(grep ' TEXT' "$ELOG" | tail -n1 | sed 's/^[0-9]* TEXT *//' | tr -d '\r')" = "$(utf16_hex '<p></p>')" ]; }
+exit_text_is() { logged_text_is "$ELOG" '<p></p>'; }
 e2e_check "at exit: the editor reads '</p>' after the program is gone" wait_until 30 exit_text_is
 # Here, before the clipboard part's own runs: after a hook process has ended, Wine at times
 # delivers no more keys to the program's hook. The program runs beside those as before.
